@@ -1,0 +1,172 @@
+#include "app/MainForm.h"
+
+#include "app/Application.h"
+#include "app/HandlerGuard.h"
+#include "app/Services.h"
+#include "data/DataTableModel.h"
+#include "link/SerialPort.h"
+#include "link/VersionGates.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QStatusBar>
+
+TMainForm::TMainForm(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setupUi(this);
+    // The menu of the service functions is hidden in the layout; creation shows it.
+    SzervizMenu->menuAction()->setVisible(false);
+
+    gridModel_ = new DataTableModel(27, this);
+    AdatokGrid->setModel(gridModel_);
+    AdatokGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    AdatokGrid->horizontalHeader()->setHighlightSections(false);
+
+    AdatokSaveDefaultExt = QStringLiteral("txt");
+    AdatokSaveFilter = QStringLiteral(
+        "Csv, dfs and text files|*.csv;*.txt;*.dfs|Csv files|*.csv|Dfs files|*.dfs|Txt files|*.txt|All files|*.*");
+    OpenDialogDatFilter = QStringLiteral("Dfs files|*.dfs|All files|*.*");
+
+    RxIntervalSlow = 200;
+    RxIntervalNormal = 5;
+    RecalculationMethod = 0;
+    ResetLinkState();
+
+    connectHandlers();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::connectHandlers()
+{
+    const std::pair<QAction*, void (TMainForm::*)()> menuHandlers[] = {
+        {MenuOpenData, &TMainForm::MenuOpenDataClick},
+        {MenuSavedata, &TMainForm::MenuSavedataClick},
+        {MenuExportData, &TMainForm::MenuExportDataClick},
+        {MenuSavedataTXT, &TMainForm::MenuSavedataTXTClick},
+        {MenuExit, &TMainForm::MenuExitClick},
+        {MenuCommon, &TMainForm::MenuCommonClick},
+        {MenuStoring, &TMainForm::MenuStoringClick},
+        {MenuBluetooth, &TMainForm::MenuBluetoothClick},
+        {MenuTime, &TMainForm::MenuTimeClick},
+        {MenuSerial, &TMainForm::MenuSerialClick},
+        {MenuModem, &TMainForm::MenuModemClick},
+        {MenuDataRecalc, &TMainForm::MenuDataRecalcClick},
+        {MenuErase, &TMainForm::MenuEraseClick},
+        {MenuIdentRead, &TMainForm::MenuIdentReadClick},
+        {MenuSerialSearch, &TMainForm::MenuSerialSearchClick},
+        {MenuSerialMan, &TMainForm::MenuSerialManClick},
+        {MenuBlueReset, &TMainForm::MenuBlueResetClick},
+        {MenuKimenetek, &TMainForm::MenuKimenetekClick},
+        {MenuMemoriaTerkep, &TMainForm::MenuMemoriaTerkepClick},
+        {MenuTimeOffset, &TMainForm::MenuTimeOffsetClick},
+        {MenuFirmUpdate, &TMainForm::MenuFirmUpdateClick},
+        {MenuLines, &TMainForm::MenuLinesClick},
+        {MenuSum, &TMainForm::MenuSumClick},
+        {MenuRazovudRead, &TMainForm::MenuRazovudReadClick},
+        {MenuRazovudRadarSettingsRead, &TMainForm::MenuRazovudRadarSettingsReadClick},
+        {MenuRazovudRadarSettings, &TMainForm::MenuRazovudRadarSettingsClick},
+        {MenuRazovudSetVar, &TMainForm::MenuRazovudSetVarClick},
+        {MenuRazovudFirmware, &TMainForm::MenuRazovudFirmwareClick},
+        {MenuFeedback, &TMainForm::MenuFeedbackClick},
+        {MenuAbout, &TMainForm::MenuAboutClick},
+        {MenuAlap, &TMainForm::MenuAlapClick},
+        {MenuGyari, &TMainForm::MenuGyariClick},
+        {MenuFWParams, &TMainForm::MenuFWParamsClick},
+    };
+    for (const auto& [action, handler] : menuHandlers)
+        connect(action, &QAction::triggered, this, [this, handler = handler] { runGuarded([&] { (this->*handler)(); }); });
+    // MenuAutoTime and MenuPortSearch are check items: the action toggles its own mark once per click.
+
+    connect(ButtonDownload, &QPushButton::clicked, this, [this] { runGuarded([this] { ButtonDownloadClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
+    connect(RadarTesztBtn, &QPushButton::clicked, this, [this] { runGuarded([this] { RadarTesztBtnClick(); }); });
+    connect(AdatokGrid, &QTableView::doubleClicked, this, [this] { runGuarded([this] { AdatokGridDblClick(); }); });
+
+    RxTimer.setOnTimer([this] { RxTimerTimer(); });
+    TimeOut.setOnTimer([this] { TimeOutTimer(); });
+    RxTimer2.setOnTimer([this] { RxTimer2Timer(); });
+    ParancsTimer.setOnTimer([this] { ParancsTimerTimer(); });
+    RadarTimer.setOnTimer([this] { RadarTimerTimer(); });
+    ExcelTimer.setOnTimer([this] { ExcelTimerTimer(); });
+    FwUpdateTimer.setOnTimer([this] { FwUpdateTimerTimer(); });
+
+    // The application's activation also redraws the grid.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            runGuarded([this] { FormActivate(); });
+    });
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        runGuarded([this] { FormShow(); });
+}
+
+void TMainForm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        runGuarded([this] { FormActivate(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    bool allowed = false;
+    runGuarded([&] { allowed = FormCloseQuery(); });
+    if (!allowed) {
+        event->ignore();
+        return;
+    }
+    runGuarded([this] { FormClose(); });
+    event->accept();
+    // The program ends with its main window, whatever other window is still open.
+    QCoreApplication::exit(Application::ExitStatus());
+}
+
+void TMainForm::FormShow()
+{
+    GridRedrawOn = true;
+}
+
+void TMainForm::SetGridRedraw(bool on)
+{
+    AdatokGrid->setUpdatesEnabled(on);
+    AdatokGrid->viewport()->setUpdatesEnabled(on);
+}
+
+void TMainForm::FormActivate()
+{
+    if (ProcessingData)
+        return;
+    SetGridRedraw(true);
+    AdatokGrid->viewport()->repaint();
+    if (!GridRedrawOn)
+        SetGridRedraw(false);
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (!UnsavedData)
+        return true;
+    return Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning);
+}
+
+void TMainForm::SetStatusText(const QString& text)
+{
+    StatusBar->showMessage(text);
+}
+
+QString TMainForm::StatusText() const
+{
+    return StatusBar->currentMessage();
+}
+
+bool TMainForm::IsExtendedFirmware() const
+{
+    return VersionGates::isExtendedFirmware(SignVersionMajor, SignVersionMinor, SignVersionNumber);
+}

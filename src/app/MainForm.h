@@ -1,0 +1,274 @@
+#pragma once
+
+#include "app/VclTimer.h"
+#include "ui_MainForm.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class DataTableModel;
+class QFileDialog;
+class SerialPort;
+
+// The reply-routing closures: a memory block (address and 16 data bytes) and its length,
+// or an acknowledge without arguments. Empty means the slot is not armed.
+using MemoryReadCallback = std::function<void(const uint8_t* block, int length)>;
+using ReplyCallback = std::function<void()>;
+
+// One stored traffic record: its time and its raw bytes.
+struct MeasurementRecord
+{
+    double Time = 0; // days since 30 December 1899
+    QByteArray Raw;
+};
+
+struct RadarVarItem
+{
+    QString Name;
+    QString Value;
+};
+
+enum RadarVarStateCode : int32_t { RadarVarIdle = 0, RadarVarReadAll = 1, RadarVarGet = 2, RadarVarSet = 3 };
+
+// The main window: the hub every subsystem reads and writes.
+class TMainForm : public QMainWindow, public Ui::TMainForm
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // ---- window events
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormClose();
+
+    // ---- menu handlers
+    void MenuOpenDataClick();
+    void MenuSavedataClick();
+    void MenuExportDataClick();
+    void MenuSavedataTXTClick();
+    void MenuExitClick();
+    void MenuCommonClick();
+    void MenuStoringClick();
+    void MenuBluetoothClick();
+    void MenuTimeClick();
+    void MenuSerialClick();
+    void MenuModemClick();
+    void MenuDataRecalcClick();
+    void MenuEraseClick();
+    void MenuIdentReadClick();
+    void MenuSerialSearchClick();
+    void MenuSerialManClick();
+    void MenuBlueResetClick();
+    void MenuKimenetekClick();
+    void MenuMemoriaTerkepClick();
+    void MenuTimeOffsetClick();
+    void MenuFirmUpdateClick();
+    void MenuLinesClick();
+    void MenuSumClick();
+    void MenuRazovudReadClick();
+    void MenuRazovudRadarSettingsReadClick();
+    void MenuRazovudRadarSettingsClick();
+    void MenuRazovudSetVarClick();
+    void MenuRazovudFirmwareClick();
+    void MenuFeedbackClick();
+    void MenuAboutClick();
+    void MenuAlapClick();
+    void MenuGyariClick();
+    void MenuFWParamsClick();
+
+    // ---- buttons and grid
+    void ButtonDownloadClick();
+    void Button1Click();
+    void RadarTesztBtnClick();
+    void AdatokGridDblClick();
+
+    // ---- timers
+    void RxTimerTimer();
+    void TimeOutTimer();
+    void RxTimer2Timer();
+    void ParancsTimerTimer();
+    void RadarTimerTimer();
+    void ExcelTimerTimer();
+    void FwUpdateTimerTimer();
+
+    // ---- link state
+    void ResetLinkState();
+
+    // ---- version gates
+    bool IsExtendedFirmware() const;
+
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    DataTableModel* Grid() const { return gridModel_; }
+
+    // Drawing of AdatokGrid on or off (the bulk-update mode of long edits).
+    void SetGridRedraw(bool on);
+
+    // ---- timers (design intervals, all off)
+    VclTimer RxTimer{5};
+    VclTimer TimeOut{2000};
+    VclTimer RxTimer2{50};
+    VclTimer ParancsTimer{2000};
+    VclTimer RadarTimer{500};
+    VclTimer ExcelTimer{2000};
+    VclTimer FwUpdateTimer{1000};
+
+    // ---- dialogs' settings (filters and titles; the dialogs themselves go through the Prompter)
+    QString AdatokSaveFilter;
+    QString AdatokSaveTitle;
+    QString AdatokSaveDefaultExt;
+    QString OpenDialogBinFilter;
+    QString OpenDialogBinTitle;
+    QString OpenDialogDatFilter;
+    QString OpenDialogRadarFilter;
+
+    // ---- link and receive
+    QByteArray RxBuffer;
+    uint32_t RxLength = 0;
+    uint32_t TickRxCount = 0;
+    uint32_t RadarFrameLength = 0;
+    int32_t RxIntervalNormal = 5;
+    int32_t RxIntervalSlow = 200;
+    bool BootloaderWaiting = false;
+    bool RadarFirmwareMode = false;
+    bool GridRedrawOn = false;
+    bool ProcessingData = false;
+
+    // ---- serial port and port search
+    std::unique_ptr<SerialPort> PortHandle;
+    QString PortName;
+    bool AutoScan = false;
+    int32_t AutoSearchTimeout = 0;
+    uint8_t PortSearchIndex = 0;
+    bool PortSearchActive = false;
+
+    // ---- identification
+    int32_t SignVersionMajor = 0;
+    int32_t SignVersionMinor = 0;
+    int32_t SignVersionNumber = 0;
+    int32_t ParameterisedMask = 0;
+    QString FactoryId;
+    QString RadarTypeCode, RadarTypeText;
+    QString DstCode, DstText;
+    QString RadarInputCode, RadarInputText;
+    QString DigitCode, DigitConfigText;
+    QString FwTypeCode, FwTypeText;
+    QString DataCollectorCode, DataCollectorText;
+    bool ShortScheduleRows = true;
+
+    // ---- who asked
+    bool ParamFormRead = false;
+    bool StoreReadByUser = false;
+    bool ClockFormOpen = false;
+    bool IdentReadByUser = false;
+    bool FwServiceRead = false;
+    bool FactoryResetPending = false;
+    bool ConnectSequence = false;
+    bool RadarInfoRequested = false;
+
+    // ---- reply routing
+    int32_t CallbackPending = 0;
+    int32_t ChainCallbackPending = 0;
+    MemoryReadCallback ReadCallback;
+    ReplyCallback AckCallback;
+    ReplyCallback FailCallback;
+    int32_t RadarVarState = RadarVarIdle;
+
+    // ---- downloaded data
+    std::vector<MeasurementRecord> DataRecords;
+    int32_t RecordWarnings = 0;
+    bool UnsavedData = false;
+    uint8_t PageRetries = 0;
+    uint16_t RadarPage = 0;
+    bool AbortDownload = false;
+    uint8_t StoringPeriod = 0;
+    int32_t RecalculationMethod = 0;
+    QString DownloadCaption;
+    QString ExportFileName;
+    bool ExportConfirmed = false;
+
+    // ---- radar
+    int32_t RadarMultiPage = 0;
+    int32_t RadarPagesPerRequest = 1;
+    int32_t RazovudPages = 0;
+    int32_t PendingRadarCommand = 0;
+    std::vector<RadarVarItem> RadarVarQueue;
+    int32_t RadarVarIndex = 0;
+    int32_t RadarVarRetries = 0;
+    int32_t RadarVarSetSent = 0;
+    QString RadarReplyText;
+    bool WarnUnknownRecordFormat = true;
+    QString SavedProgressLabel;
+    int32_t RadarPageRetries = 0;
+    QByteArray RadarFirmwareImage;
+    uint8_t RadarBootState = 0;
+    int32_t RadarBootPage = 0;
+
+    // ---- controller firmware
+    QByteArray FirmwareImage;
+    uint32_t FirmwareSize = 0;
+    int32_t FirmwarePagesLeft = 0;
+    int32_t FirmwareStartPage = 0;
+    uint8_t FirmwareTailBytes = 0;
+    bool FirmwareUploadActive = false;
+    int32_t FirmwareUpdateRequested = 0;
+    bool AwaitRestart = false;
+    int32_t RestartCountdown = 0;
+
+    // ---- settings and texts
+    QString Language;
+    QString ProductVersion;
+    QString ObsoleteVersion;
+    std::array<QString, 10> RadarVarDefaults;
+
+    // Texts of the main window that are not control captions, named after their keys.
+    QString DateTimeFileFormat, DateConvError, NoValidFilename, NoUseSpecChar, DemoMode;
+    QString SaveDialogTitleDfs, SaveDialogTitleTxt, SignNotFoundMsg, SaveDialogTitleXls, Rosszradarfw;
+    QString StatusProgress, StatusFinish, StatusTimeout, PopupFinish, PopupTimeout, NoExcel, Opening;
+    QString StatusError, BlueReset, CantOpenPort, PortTimeoutError;
+    QString FullEraseConfirm, FullEraseOk, RazovudVarSetOk, RazovudVarGetError, CaptionRazovudVarSet;
+    QString CaptionRazovudVarGet, FactID, SWverzio, NoSave, SeparatorCSV, SeparatorTXT;
+    QString FirmFinish, FirmError, FirmWait;
+    QString RadarL, Radar0, Radar1, Radar2, Radar3, Radar4, Radar5, RadarP;
+    QString IdoszamL, Idoszam0, Idoszam1, Idoszam2, Idoszam3, Idoszam4, Idoszam5, IdoszamI, IdoszamP;
+    QString RadarbemsebL, Radarbemseb0, Radarbemseb1, Radarbemseb2, RadarbemsebP;
+    QString ConfigDigitL, ConfigDigit2, ConfigDigit5, ConfigDigit1, ConfigDigitP, ConfigDigit0;
+    QString ConfigFWTypeL, ConfigFWTypeR, ConfigFWTypeT, ConfigFWType0, ConfigFWTypeP;
+    QString ConfigAdatgyujtL, ConfigAdatgyujtS, ConfigAdatgyujtH, ConfigAdatgyujt0, AgyDivoRedu, AgyKVD;
+    QString ResetFactoryConfirm, MemoryReadNotSupported, TimeOffsetNotSupported, FlashConfigNotSupported;
+    QString InternalErrorMsg, ObsoleteTavenorMsg;
+    QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
+    QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
+    QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
+
+    // Factory defaults.
+    QString DefLocID;
+    int32_t DefUnit = 0, DefMinInt = 0, DefMaxInt = 0, DefMinSp = 0, DefMaxSp = 0, DefLimit = 0, DefFlash = 0;
+    int32_t DefMode = 0, DefSchedule = 0, DefTolerance = 0, DefAuxFlash = 0, DefCosDelta = 0, DefPeriod = 0;
+    int32_t DefAlsoHatar = 0, DefStep = 0, DefMag = 0, DefUttol = 0, DefTav = 0;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void connectHandlers();
+
+    DataTableModel* gridModel_ = nullptr;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,53 @@
+// Menu handlers of the main window that belong to no other subsystem, and the
+// firmware gates of the service items.
+#include "app/MainForm.h"
+
+#include "app/Services.h"
+#include "config/CommonForm.h"
+#include "config/TimeOffsetForm.h"
+#include "link/VersionGates.h"
+#include "service/FlashForm.h"
+#include "service/MemoryReadForm.h"
+
+void TMainForm::MenuExitClick()
+{
+    close();
+}
+
+void TMainForm::MenuSerialClick()
+{
+    // The item is hidden and never did anything.
+}
+
+void TMainForm::MenuCommonClick()
+{
+    ParamFormRead = true;
+    CommonForm->ShowModal();
+}
+
+void TMainForm::MenuKimenetekClick()
+{
+    if (!VersionGates::hasFlashTiming(SignVersionNumber)) {
+        Services::prompter().message(FlashConfigNotSupported);
+        return;
+    }
+    FlashForm->ShowModal();
+}
+
+void TMainForm::MenuMemoriaTerkepClick()
+{
+    if (!IsExtendedFirmware()) {
+        Services::prompter().message(MemoryReadNotSupported);
+        return;
+    }
+    MemoryReadForm->ShowModal();
+}
+
+void TMainForm::MenuTimeOffsetClick()
+{
+    if (!IsExtendedFirmware()) {
+        Services::prompter().message(TimeOffsetNotSupported);
+        return;
+    }
+    TimeOffsetForm->ShowModal();
+}

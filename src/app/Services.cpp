@@ -1,0 +1,108 @@
+#include "app/Services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+
+namespace {
+
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
+
+class DesktopPrompter final : public Prompter
+{
+public:
+    void message(const QString& text, const QString& title, Icon icon) override
+    {
+        QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationName() : title, text,
+                        QMessageBox::Ok, dialogParent());
+        box.exec();
+    }
+
+    bool askYesNo(const QString& text, const QString& title, Icon icon) override
+    {
+        QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationName() : title, text,
+                        QMessageBox::Yes | QMessageBox::No, dialogParent());
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    QString openFileName(const QString& title, const QString& directory, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(dialogParent(), title, directory, filter);
+    }
+
+    QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
+                         QString* selectedFilter) override
+    {
+        return QFileDialog::getSaveFileName(dialogParent(), title, suggestedPath, filter, selectedFilter);
+    }
+
+    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+
+private:
+    static QMessageBox::Icon toQt(Icon icon)
+    {
+        switch (icon) {
+        case Icon::Information: return QMessageBox::Information;
+        case Icon::Warning: return QMessageBox::Warning;
+        case Icon::Error: return QMessageBox::Critical;
+        case Icon::Question: return QMessageBox::Question;
+        case Icon::None: break;
+        }
+        return QMessageBox::NoIcon;
+    }
+};
+
+class SystemClock final : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+class SystemLocale final : public LocaleFormats
+{
+public:
+    QString shortDateFormat() const override { return QLocale::system().dateFormat(QLocale::ShortFormat); }
+    QString timeFormat() const override { return QLocale::system().timeFormat(QLocale::LongFormat); }
+    QString timeSeparator() const override
+    {
+        // Qt has no direct query; the first non-letter of the time format is the separator.
+        const QString format = timeFormat();
+        for (const QChar c : format) {
+            if (!c.isLetter() && !c.isSpace())
+                return QString(c);
+        }
+        return QStringLiteral(":");
+    }
+    QString listSeparator() const override
+    {
+        // Locales with a decimal comma list with ';', as the desktop does.
+        return QLocale::system().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
+    }
+};
+
+DesktopPrompter desktopPrompter;
+SystemClock systemClock;
+SystemLocale systemLocale;
+
+Prompter* currentPrompter = &desktopPrompter;
+Clock* currentClock = &systemClock;
+LocaleFormats* currentLocale = &systemLocale;
+
+} // namespace
+
+namespace Services {
+
+Prompter& prompter() { return *currentPrompter; }
+Clock& clock() { return *currentClock; }
+LocaleFormats& locale() { return *currentLocale; }
+
+void setPrompter(Prompter* prompter) { currentPrompter = prompter ? prompter : &desktopPrompter; }
+void setClock(Clock* clock) { currentClock = clock ? clock : &systemClock; }
+void setLocale(LocaleFormats* locale) { currentLocale = locale ? locale : &systemLocale; }
+
+} // namespace Services

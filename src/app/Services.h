@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+// Everything the program asks of the desktop goes through here, so tests can
+// answer in place of the user.
+class Prompter
+{
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
+
+    virtual ~Prompter() = default;
+    virtual void message(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
+    // True for Yes.
+    virtual bool askYesNo(const QString& text, const QString& title = {}, Icon icon = Icon::Warning) = 0;
+    // Empty when the user cancels.
+    virtual QString openFileName(const QString& title, const QString& directory, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
+                                 QString* selectedFilter = nullptr) = 0;
+    // Opens a URL (mailto:, http:, file:) in the desktop's program for it.
+    virtual bool openUrl(const QUrl& url) = 0;
+};
+
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0; // local time
+};
+
+// The user's locale as the program uses it. Formats use Qt's date/time pattern letters.
+class LocaleFormats
+{
+public:
+    virtual ~LocaleFormats() = default;
+    virtual QString shortDateFormat() const = 0;
+    virtual QString timeFormat() const = 0;
+    virtual QString timeSeparator() const = 0;
+    virtual QString listSeparator() const = 0;
+};
+
+namespace Services {
+Prompter& prompter();
+Clock& clock();
+LocaleFormats& locale();
+
+// Replace a service (tests); nullptr restores the desktop one. The caller keeps ownership.
+void setPrompter(Prompter* prompter);
+void setClock(Clock* clock);
+void setLocale(LocaleFormats* locale);
+} // namespace Services

@@ -1,0 +1,25 @@
+#include "app/MainForm.h"
+
+void TMainForm::ResetLinkState()
+{
+    TickRxCount = 0;
+    BootloaderWaiting = false;
+    RadarFirmwareMode = false;
+    IdentReadByUser = false;
+    ParamFormRead = false;
+    ClockFormOpen = false;
+    ConnectSequence = false;
+    CallbackPending = 0;
+    ShortScheduleRows = true;
+    RadarPageRetries = 0;
+    SignVersionMajor = 0;
+    SignVersionMinor = 0;
+    SignVersionNumber = 0;
+    RecordWarnings = 0;
+    ParameterisedMask = 0;
+    RadarTypeText = Radar0;
+    DstText = Idoszam0;
+    RadarInputText = Radarbemseb0;
+    DigitConfigText = ConfigDigit0;
+    FwTypeText = ConfigFWType0;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/Form.h"
+
+class TSerialForm : public TForm
+{
+    Q_OBJECT
+public:
+    using TForm::TForm;
+};
+
+extern TSerialForm* SerialForm;

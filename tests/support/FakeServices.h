@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/Services.h"
+
+#include <QStringList>
+
+#include <deque>
+
+// Answers in place of the user and records what the program showed.
+class FakePrompter : public Prompter
+{
+public:
+    struct Shown
+    {
+        QString text;
+        QString title;
+        Icon icon;
+        bool question;
+    };
+
+    FakePrompter() { Services::setPrompter(this); }
+    ~FakePrompter() override { Services::setPrompter(nullptr); }
+
+    void message(const QString& text, const QString& title, Icon icon) override
+    {
+        shown.push_back({text, title, icon, false});
+    }
+    bool askYesNo(const QString& text, const QString& title, Icon icon) override
+    {
+        shown.push_back({text, title, icon, true});
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    QString openFileName(const QString& title, const QString&, const QString& filter) override
+    {
+        fileDialogs.append(title + QLatin1Char('|') + filter);
+        return nextFileName();
+    }
+    QString saveFileName(const QString& title, const QString&, const QString& filter, QString*) override
+    {
+        fileDialogs.append(title + QLatin1Char('|') + filter);
+        return nextFileName();
+    }
+    bool openUrl(const QUrl& url) override
+    {
+        openedUrls.append(url);
+        return true;
+    }
+
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Shown& s : shown)
+            result.append(s.text);
+        return result;
+    }
+
+    std::deque<bool> answers;      // for askYesNo, in order; No when empty
+    std::deque<QString> fileNames; // for the file dialogs, in order; cancel when empty
+    std::vector<Shown> shown;
+    QStringList fileDialogs;
+    QList<QUrl> openedUrls;
+
+private:
+    QString nextFileName()
+    {
+        if (fileNames.empty())
+            return {};
+        QString name = fileNames.front();
+        fileNames.pop_front();
+        return name;
+    }
+};
+
+class FakeClock : public Clock
+{
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2017, 10, 3), QTime(9, 5, 7, 45)))
+        : current(std::move(start))
+    {
+        Services::setClock(this);
+    }
+    ~FakeClock() override { Services::setClock(nullptr); }
+    QDateTime now() const override { return current; }
+
+    QDateTime current;
+};
+
+class FakeLocale : public LocaleFormats
+{
+public:
+    FakeLocale() { Services::setLocale(this); }
+    ~FakeLocale() override { Services::setLocale(nullptr); }
+    QString shortDateFormat() const override { return shortDate; }
+    QString timeFormat() const override { return time; }
+    QString timeSeparator() const override { return separator; }
+    QString listSeparator() const override { return list; }
+
+    QString shortDate = QStringLiteral("yyyy.MM.dd");
+    QString time = QStringLiteral("HH:mm:ss");
+    QString separator = QStringLiteral(":");
+    QString list = QStringLiteral(";");
+};

@@ -1,0 +1,312 @@
+#include "app/Forms.h"
+#include "app/HandlerGuard.h"
+#include "app/MainForm.h"
+#include "app/VclTimer.h"
+#include "data/DataTableModel.h"
+#include "service/FlashForm.h"
+#include "service/MemoryReadForm.h"
+#include "config/TimeOffsetForm.h"
+#include "support/FakeServices.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CreateAllForms(); }
+    void TearDown() override { FreeAllForms(); }
+
+    // Runs the handler and reports which modal window it opened, closing it again.
+    template <class Handler>
+    QWidget* modalOpenedBy(Handler handler)
+    {
+        QWidget* opened = nullptr;
+        QTimer::singleShot(0, [&] {
+            opened = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QDialog*>(opened))
+                dialog->reject();
+        });
+        handler();
+        QCoreApplication::processEvents();
+        return opened;
+    }
+
+    FakePrompter prompter;
+};
+
+TEST_F(MainWindowTest, EveryWindowExistsOnceWithItsName)
+{
+    const std::vector<std::pair<QWidget*, const char*>> windows = {
+        {MainForm, "MainForm"}, {FlashForm, "FlashForm"}, {MemoryReadForm, "MemoryReadForm"},
+        {TimeOffsetForm, "TimeOffsetForm"}};
+    for (const auto& [window, name] : windows) {
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_EQ(window->objectName(), QString::fromLatin1(name));
+    }
+    FreeAllForms();
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(FlashForm, nullptr);
+    CreateAllForms(); // for TearDown
+}
+
+TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsAndTheHiddenOnesStayHidden)
+{
+    struct Item
+    {
+        QAction* action;
+        const char* caption;
+        bool visible;
+    };
+    const Item items[] = {
+        {MainForm->FileMenu->menuAction(), "File", true},
+        {MainForm->MenuOpenData, "Adatok importálása", false},
+        {MainForm->MenuSavedata, "Adatokdfsbe", true},
+        {MainForm->MenuExit, "Kilépés", true},
+        {MainForm->EditMenu->menuAction(), "Beállítások", true},
+        {MainForm->MenuSerial, "Soros port beállítása", true},
+        {MainForm->MenuAutoTime, "Óra letöltése kapcsolódáskor", true},
+        {MainForm->TablaMenu->menuAction(), "Tábla", true},
+        {MainForm->MenuKimenetek, "Kimenetek...", true},
+        {MainForm->MenuMemoriaTerkep, "Memóriatérkép...", true},
+        {MainForm->MenuTimeOffset, "Időoffszet...", false},
+        {MainForm->MenuFirmUpdate, "Firmware", true},
+        {MainForm->RadarMenu->menuAction(), "Radar", true},
+        {MainForm->MenuRazovudSetVar, "Radarváltozó", false},
+        {MainForm->MenuRazovudFirmware, "Radar firmware", true},
+        {MainForm->AboutMenu->menuAction(), "About", true},
+        {MainForm->MenuFeedback, "Visszajelzés", true},
+        {MainForm->SzervizMenu->menuAction(), "Szerviz", true},
+        {MainForm->MenuAlap, "Alapértelmezett beállítások", true},
+        {MainForm->MenuGyari, "Gyári azonosító beírása", false},
+        {MainForm->MenuFWParams, "Firmware &paraméterek...", false},
+    };
+    for (const Item& item : items) {
+        EXPECT_EQ(item.action->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(item.action->isVisible(), item.visible) << item.caption;
+    }
+    for (QAction* separator : {MainForm->N1, MainForm->N2, MainForm->N3, MainForm->N4, MainForm->N5})
+        EXPECT_TRUE(separator->isSeparator());
+    EXPECT_EQ(MainForm->menuBar()->actions().size(), 7);
+}
+
+TEST_F(MainWindowTest, CheckItemsToggleOncePerClick)
+{
+    for (QAction* item : {MainForm->MenuAutoTime, MainForm->MenuPortSearch}) {
+        const bool before = item->isChecked();
+        item->trigger();
+        EXPECT_EQ(item->isChecked(), !before);
+        item->trigger();
+        EXPECT_EQ(item->isChecked(), before);
+    }
+}
+
+TEST_F(MainWindowTest, FirmwareGatesOfTheServiceItems)
+{
+    MainForm->FlashConfigNotSupported = QStringLiteral("no flash");
+    MainForm->MemoryReadNotSupported = QStringLiteral("no map");
+    MainForm->TimeOffsetNotSupported = QStringLiteral("no offset");
+
+    struct Case
+    {
+        int major, minor, number;
+        bool extended, flash;
+    };
+    const Case cases[] = {
+        {0, 0, 0, false, false},       {1, 110, 1110, false, false}, {1, 111, 1111, true, false},
+        {2, 107, 2107, false, false},  {2, 108, 2108, true, false},  {2, 133, 2133, true, true},
+        {6, 0, 60, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        MainForm->SignVersionMajor = c.major;
+        MainForm->SignVersionMinor = c.minor;
+        MainForm->SignVersionNumber = c.number;
+        EXPECT_EQ(MainForm->IsExtendedFirmware(), c.extended);
+
+        struct Gate
+        {
+            QAction* item;
+            bool open;
+            QWidget* window;
+            const char* refusal;
+        };
+        const Gate gates[] = {{MainForm->MenuKimenetek, c.flash, FlashForm, "no flash"},
+                              {MainForm->MenuMemoriaTerkep, c.extended, MemoryReadForm, "no map"},
+                              {MainForm->MenuTimeOffset, c.extended, TimeOffsetForm, "no offset"}};
+        for (const Gate& gate : gates) {
+            prompter.shown.clear();
+            QWidget* opened = modalOpenedBy([&] { gate.item->trigger(); });
+            if (gate.open) {
+                EXPECT_EQ(opened, gate.window);
+                EXPECT_TRUE(prompter.shown.empty());
+            } else {
+                EXPECT_EQ(opened, nullptr);
+                EXPECT_EQ(prompter.texts(), QStringList{QString::fromLatin1(gate.refusal)});
+            }
+        }
+    }
+}
+
+TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedDataAndNoKeepsEverything)
+{
+    MainForm->NoSave = QStringLiteral("No saved data");
+    MainForm->show();
+    MainForm->Grid()->SetRowCount(3);
+    MainForm->Grid()->SetCell(1, 1, QStringLiteral("7"));
+    MainForm->UnsavedData = true;
+
+    prompter.answers = {false};
+    EXPECT_FALSE(MainForm->close());
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_EQ(MainForm->Grid()->Cell(1, 1), QStringLiteral("7"));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("No saved data"));
+    EXPECT_TRUE(prompter.shown[0].question);
+
+    prompter.answers = {true};
+    EXPECT_TRUE(MainForm->close());
+    EXPECT_EQ(prompter.shown.size(), 2u);
+
+    MainForm->show();
+    MainForm->UnsavedData = false;
+    EXPECT_TRUE(MainForm->close());
+    EXPECT_EQ(prompter.shown.size(), 2u);
+}
+
+TEST_F(MainWindowTest, DataGridHasItsColumnsAndTitleRow)
+{
+    DataTableModel* grid = MainForm->Grid();
+    EXPECT_EQ(grid->ColCount(), 26);
+    EXPECT_EQ(grid->RowCount(), 2);
+    EXPECT_EQ(MainForm->AdatokGrid->horizontalHeader()->sectionSize(0), 110);
+    EXPECT_EQ(MainForm->AdatokGrid->model(), grid);
+    EXPECT_FALSE(MainForm->Button1->isVisibleTo(MainForm));
+    EXPECT_FALSE(MainForm->Button1->isEnabled());
+    EXPECT_FALSE(MainForm->RadarTesztBtn->isEnabled());
+    EXPECT_TRUE(MainForm->windowTitle().startsWith(QStringLiteral("Tavenor ")));
+}
+
+TEST_F(MainWindowTest, TimersStartOffWithTheirDesignIntervals)
+{
+    const std::pair<VclTimer*, int> timers[] = {
+        {&MainForm->TimeOut, 2000},     {&MainForm->RxTimer2, 50},   {&MainForm->ParancsTimer, 2000},
+        {&MainForm->RadarTimer, 500},   {&MainForm->ExcelTimer, 2000}, {&MainForm->FwUpdateTimer, 1000}};
+    for (const auto& [timer, interval] : timers) {
+        EXPECT_FALSE(timer->Enabled());
+        EXPECT_EQ(timer->Interval(), interval);
+    }
+}
+
+TEST(DataTableModel, AddressesRowsAsTheGridDid)
+{
+    DataTableModel grid(26);
+    grid.SetCell(0, 0, QStringLiteral("Date"));
+    grid.SetRowCount(5);
+    for (int row = 1; row <= 3; ++row)
+        grid.SetCell(0, row, QString::number(row));
+    EXPECT_EQ(grid.rowCount(), 4); // the title row is the header
+    EXPECT_EQ(grid.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    EXPECT_EQ(grid.data(grid.index(0, 0)).toString(), QStringLiteral("1"));
+
+    grid.RemoveRows(2, 1);
+    EXPECT_EQ(grid.RowCount(), 4);
+    EXPECT_EQ(grid.Cell(0, 2), QStringLiteral("3"));
+    grid.InsertRows(1, 2);
+    EXPECT_EQ(grid.Cell(0, 3), QStringLiteral("1"));
+    EXPECT_EQ(grid.Cell(0, 1), QString());
+
+    grid.RemoveRows(1, 100); // never below the title row and one row
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cell(0, 0), QStringLiteral("Date"));
+    EXPECT_EQ(grid.Cell(30, 1), QString());
+    grid.ClearData();
+    EXPECT_EQ(grid.RowCount(), 2);
+}
+
+TEST(HandlerGuard, ShowsTheMessageAndGoesOn)
+{
+    FakePrompter prompter;
+    bool after = false;
+    runGuarded([] { throw std::runtime_error("boom"); });
+    runGuarded([] { throw 42; });
+    runGuarded([&] { after = true; });
+    EXPECT_TRUE(after);
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("boom"));
+    EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Error);
+    EXPECT_EQ(prompter.shown[1].text, QString());
+}
+
+TEST(VclTimer, Rules)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(VclTimer&)> act; // on a timer enabled at 1000 ms, 50 ms in
+        bool counting;
+        bool restarted;
+    };
+    const Case cases[] = {
+        {"enable again keeps the countdown", [](VclTimer& t) { t.setEnabled(true); }, true, false},
+        {"same interval keeps the countdown", [](VclTimer& t) { t.setInterval(1000); }, true, false},
+        {"new interval restarts", [](VclTimer& t) { t.setInterval(3000); }, true, true},
+        {"interval 0 stops counting but stays enabled", [](VclTimer& t) { t.setInterval(0); }, false, false},
+        {"negative interval never counts", [](VclTimer& t) { t.setInterval(-5); }, false, false},
+        {"disable stops", [](VclTimer& t) { t.setEnabled(false); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VclTimer timer(1000);
+        timer.setEnabled(true);
+        QTest::qWait(50);
+        const int before = timer.remainingTime();
+        ASSERT_LT(before, 1000);
+        c.act(timer);
+        EXPECT_EQ(timer.isCounting(), c.counting);
+        if (c.counting) {
+            if (c.restarted)
+                EXPECT_GT(timer.remainingTime(), 1000);
+            else
+                EXPECT_LE(timer.remainingTime(), before);
+        }
+    }
+
+    VclTimer zero(0);
+    zero.setEnabled(true);
+    EXPECT_TRUE(zero.Enabled());
+    QSignalSpy zeroFired(&zero, &VclTimer::fired);
+    QTest::qWait(30);
+    EXPECT_EQ(zeroFired.count(), 0);
+}
+
+TEST(VclTimer, FiresWithTagAndAHandlerErrorDoesNotStopIt)
+{
+    FakePrompter prompter;
+    VclTimer timer(5);
+    timer.Tag = 'a';
+    int ticks = 0;
+    timer.setOnTimer([&] {
+        ++ticks;
+        throw std::runtime_error("tick failed");
+    });
+    timer.setEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, 5000));
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.Tag, 'a');
+    EXPECT_GE(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[0].text, QStringLiteral("tick failed"));
+}
+
+} // namespace
