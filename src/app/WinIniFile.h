@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// An INI file read and written the way the Windows profile functions do it:
+// names match without regard to case, the first matching section and key win,
+// values are trimmed and lose one pair of enclosing quotes, and a write changes
+// one line in place and leaves every other byte of the file alone. The file is
+// in code page 1250.
+//
+// Every call works on the file as it is on disk at that moment, so several
+// objects on one file (or another program) never lose each other's changes.
+class WinIniFile
+{
+public:
+    // Values longer than this are cut when read.
+    static constexpr qsizetype MaxValueLength = 2047;
+
+    explicit WinIniFile(QString fileName);
+
+    QString fileName() const;
+
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    // Decimal that fits 32 bits, or hex after "0x", "0X" or "$"; anything else gives the default.
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    // An integer other than 0 is true; text such as "false" gives the default.
+    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    bool sectionExists(const QString& section) const;
+    bool valueExists(const QString& section, const QString& key) const;
+    // Keys of the first matching section, as spelled in the file, in file order.
+    QStringList readSectionKeys(const QString& section) const;
+
+    // Each write updates the file on disk at once; false when it cannot be read or written.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+
+private:
+    struct Document;
+
+    // The file as it is now; parsed again only when its bytes have changed.
+    std::shared_ptr<const Document> current() const;
+    // The value as read (unquoted and cut), or nothing when the key is missing.
+    std::optional<QString> value(const QString& section, const QString& key) const;
+
+    QString m_fileName;
+    mutable std::shared_ptr<const Document> m_cache;
+};

@@ -1,0 +1,270 @@
+#include "app/WinIniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+class WinIniFileTest : public ::testing::Test
+{
+protected:
+    QString path() const { return m_dir.filePath(QStringLiteral("rizu.ini")); }
+
+    void setFile(const QByteArray& bytes) const
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray fileBytes() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(WinIniFileTest, ReadsStringsAsTheProfileFunctionsDo)
+{
+    const QString missing = QStringLiteral("<default>");
+    const struct
+    {
+        const char* what;
+        QByteArray file;
+        QString section;
+        QString key;
+        QString expected;
+    } cases[] = {
+        {"plain", "[S]\r\nk=v\r\n", "S", "k", "v"},
+        {"LF line ends", "[S]\nk=v\n", "S", "k", "v"},
+        {"no line end at the end", "[S]\r\nk=v", "S", "k", "v"},
+        {"names and value trimmed", "  [ S ]  \r\n\t k \t=  a b \t\r\n", "S", "k", "a b"},
+        {"section and key ignore case", "[SeRiAl]\r\nPORT=COM1\r\n", "serial", "port", "COM1"},
+        {"first key wins", "[S]\r\nk=1\r\nK=2\r\n", "S", "k", "1"},
+        {"first section wins", "[S]\r\nk=1\r\n[s]\r\nk=2\r\n", "S", "k", "1"},
+        {"key only in a later duplicate section", "[S]\r\na=1\r\n[S]\r\nk=2\r\n", "S", "k", missing},
+        {"key in another section", "[A]\r\nk=1\r\n[B]\r\n", "B", "k", missing},
+        {"missing section", "[A]\r\nk=1\r\n", "B", "k", missing},
+        {"keys before any section", "k=1\r\n[S]\r\n", "S", "k", missing},
+        {"comment line", "[S]\r\n;k=1\r\n", "S", "k", missing},
+        {"indented comment line", "[S]\r\n   ;k=1\r\nk=2\r\n", "S", "k", "2"},
+        {"no inline comment", "[S]\r\nk=b ;c\r\n", "S", "k", "b ;c"},
+        {"no escapes", "[S]\r\nk=C:\\new\\t\r\n", "S", "k", "C:\\new\\t"},
+        {"first equals sign splits", "[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
+        {"empty value is not the default", "[S]\r\nk=\r\n", "S", "k", ""},
+        {"line without equals sign is no key", "[S]\r\nk\r\n", "S", "k", missing},
+        {"double quotes removed", "[S]\r\nk=\" a \"\r\n", "S", "k", " a "},
+        {"single quotes removed", "[S]\r\nk='x'\r\n", "S", "k", "x"},
+        {"only one pair removed", "[S]\r\nk=\"\"x\"\"\r\n", "S", "k", "\"x\""},
+        {"empty quotes", "[S]\r\nk=\"\"\r\n", "S", "k", ""},
+        {"unmatched quotes kept", "[S]\r\nk=\"x'\r\n", "S", "k", "\"x'"},
+        {"leading quote only kept", "[S]\r\nk=\"x\r\n", "S", "k", "\"x"},
+        {"single quote character kept", "[S]\r\nk=\"\r\n", "S", "k", "\""},
+        {"quotes inside the blanks", "[S]\r\nk=  'x'  \r\n", "S", "k", "x"},
+        {"no-break space is text", "[S]\r\nk=\xA0x\xA0\r\n", "S", "k", QString::fromUtf16(u"\u00A0x\u00A0")},
+        {"code page text", "[\xD5sz]\r\nn\xE9v=\xC1rv\xEDzt\xFBr\xF5\r\n", QString::fromUtf16(u"ősz"),
+         QString::fromUtf16(u"NÉV"), QString::fromUtf16(u"Árvíztűrő")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setFile(c.file);
+        EXPECT_EQ(WinIniFile(path()).readString(c.section, c.key, missing), c.expected);
+    }
+}
+
+TEST_F(WinIniFileTest, CutsValuesAt2047Characters)
+{
+    const QByteArray longValue(3000, 'x');
+    setFile("[S]\r\nlong=" + longValue + "\r\nquoted=\"" + QByteArray(2047, 'y') + "\"\r\n");
+    const WinIniFile ini(path());
+    EXPECT_EQ(ini.readString("S", "long"), QString(2047, u'x'));
+    EXPECT_EQ(ini.readString("S", "quoted"), QString(2047, u'y'));
+}
+
+TEST_F(WinIniFileTest, ReadsIntegersOrTheDefault)
+{
+    constexpr int kDefault = -7777;
+    const struct
+    {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"123", 123},
+        {"007", 7},
+        {"+5", 5},
+        {"-5", -5},
+        {"  42  ", 42},
+        {"\"42\"", 42},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", kDefault},
+        {"-2147483649", kDefault},
+        {"99999999999999999999", kDefault},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"$ff", 255},
+        {"0x7FFFFFFF", 2147483647},
+        {"0xFFFFFFFF", -1},
+        {"0x100000005", 5},
+        {"0x", kDefault},
+        {"$", kDefault},
+        {"0xG", kDefault},
+        {"$1G", kDefault},
+        {"-0x10", kDefault},
+        {"12abc", kDefault},
+        {"1.5", kDefault},
+        {"1 2", kDefault},
+        {"abc", kDefault},
+        {"-", kDefault},
+        {"+", kDefault},
+        {"", kDefault},
+    };
+    QByteArray file = "[N]\r\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        file += "k" + QByteArray::number(qulonglong(i)) + "=" + cases[i].text + "\r\n";
+    setFile(file);
+
+    const WinIniFile ini(path());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(ini.readInteger("N", "k" + QString::number(i), kDefault), cases[i].expected);
+    }
+    EXPECT_EQ(ini.readInteger("N", "missing", kDefault), kDefault);
+}
+
+TEST_F(WinIniFileTest, ReadsBooleansAsIntegers)
+{
+    const struct
+    {
+        const char* text; // nullptr: key missing
+        bool withDefaultFalse;
+        bool withDefaultTrue;
+    } cases[] = {
+        {"1", true, true},      {"0", false, false},     {"-1", true, true},     {"2", true, true},
+        {"0x0", false, false},  {"false", false, true},  {"true", false, true},  {"", false, true},
+        {nullptr, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "<missing>");
+        setFile(c.text ? QByteArray("[Serial]\r\nAutoScan=") + c.text + "\r\n" : QByteArray("[Serial]\r\n"));
+        const WinIniFile ini(path());
+        EXPECT_EQ(ini.readBool("Serial", "AutoScan", false), c.withDefaultFalse);
+        EXPECT_EQ(ini.readBool("Serial", "AutoScan", true), c.withDefaultTrue);
+    }
+}
+
+TEST_F(WinIniFileTest, ListsSectionsAndKeys)
+{
+    setFile("[Serial]\r\nPort=COM1\r\n; Old=1\r\nport=COM9\r\nAutoScan=0\r\n\r\n[SERIAL]\r\nExtra=1\r\n[Form]\r\n");
+    const WinIniFile ini(path());
+    EXPECT_TRUE(ini.sectionExists("sErIaL"));
+    EXPECT_TRUE(ini.sectionExists("form"));
+    EXPECT_FALSE(ini.sectionExists("Status"));
+    EXPECT_TRUE(ini.valueExists("serial", "AUTOSCAN"));
+    EXPECT_FALSE(ini.valueExists("Serial", "Extra"));
+    EXPECT_FALSE(ini.valueExists("Serial", "Old"));
+    EXPECT_EQ(ini.readSectionKeys("SERIAL"), (QStringList{"Port", "port", "AutoScan"}));
+    EXPECT_EQ(ini.readSectionKeys("Form"), QStringList());
+    EXPECT_EQ(ini.readSectionKeys("Status"), QStringList());
+    EXPECT_EQ(ini.fileName(), path());
+}
+
+TEST_F(WinIniFileTest, MissingFileReadsAsEmptyAndIsCreatedByTheFirstWrite)
+{
+    WinIniFile ini(path());
+    EXPECT_EQ(ini.readString("Serial", "Port", "COM2:115200,8,N,1"), "COM2:115200,8,N,1");
+    EXPECT_EQ(ini.readInteger("Serial", "AutoSearchTimeout", 4000), 4000);
+    EXPECT_FALSE(ini.sectionExists("Serial"));
+    EXPECT_FALSE(QFile::exists(path()));
+
+    ASSERT_TRUE(ini.writeString("Serial", "Port", "COM3:115200,8,N,1"));
+    EXPECT_EQ(fileBytes(), "[Serial]\r\nPort=COM3:115200,8,N,1\r\n");
+}
+
+TEST_F(WinIniFileTest, WritesLinesInPlaceAndKeepsEveryOtherByte)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray before;
+        QString section;
+        QString key;
+        QString value;
+        QByteArray after;
+    } cases[] = {
+        {"existing key keeps its spelling and gets CRLF",
+         "; settings\n[Form]\r\nTop=1\r\n  [ serial ] ; x\n  PORT = COM1 \nAutoScan=1\r\n\r\n[Status]\nA=1",
+         "Serial", "Port", "COM7",
+         "; settings\n[Form]\r\nTop=1\r\n  [ serial ] ; x\nPORT=COM7\r\nAutoScan=1\r\n\r\n[Status]\nA=1"},
+        {"first of duplicate keys and sections",
+         "[S]\r\nk=1\r\nk=2\r\n[S]\r\nk=3\r\n", "s", "K", "9", "[S]\r\nk=9\r\nk=2\r\n[S]\r\nk=3\r\n"},
+        {"unended last line replaced", "[S]\r\nk=1", "S", "k", "2", "[S]\r\nk=2\r\n"},
+        {"new key after the section's last key",
+         "[A]\r\nx=1\r\ny=2\r\n; trailing comment\r\n\r\n[B]\r\nz=3\n", "a", "new", "5",
+         "[A]\r\nx=1\r\ny=2\r\nnew=5\r\n; trailing comment\r\n\r\n[B]\r\nz=3\n"},
+        {"new key in a section without keys", "[A]\r\n; c\r\n\r\n[B]\r\nz=3\r\n", "A", "k", "v",
+         "[A]\r\n; c\r\nk=v\r\n\r\n[B]\r\nz=3\r\n"},
+        {"new key after an unended last line", "[A]\r\nx=1", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
+        {"new section at the end", "[A]\r\nx=1\n", "B", "k", "v", "[A]\r\nx=1\n[B]\r\nk=v\r\n"},
+        {"new section after an unended last line", "[A]\r\nx=1", "B", "k", "v", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        {"code page text", "[A]\r\nx=1\r\n", QString::fromUtf16(u"Ősz"), QString::fromUtf16(u"Név"),
+         QString::fromUtf16(u"Árvíztűrő 日"), "[A]\r\nx=1\r\n[\xD5sz]\r\nN\xE9v=\xC1rv\xEDzt\xFBr\xF5 ?\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setFile(c.before);
+        ASSERT_TRUE(WinIniFile(path()).writeString(c.section, c.key, c.value));
+        EXPECT_EQ(fileBytes(), c.after);
+    }
+}
+
+TEST_F(WinIniFileTest, WritesIntegersAndBooleans)
+{
+    WinIniFile ini(path());
+    ASSERT_TRUE(ini.writeInteger("Form", "Top", -12));
+    ASSERT_TRUE(ini.writeBool("Form", "InitMax", true));
+    ASSERT_TRUE(ini.writeBool("Serial", "AutoScan", false));
+    EXPECT_EQ(fileBytes(), "[Form]\r\nTop=-12\r\nInitMax=1\r\n[Serial]\r\nAutoScan=0\r\n");
+    EXPECT_EQ(ini.readInteger("form", "top", 0), -12);
+    EXPECT_TRUE(ini.readBool("Form", "InitMax", false));
+    EXPECT_FALSE(ini.readBool("Serial", "AutoScan", true));
+}
+
+TEST_F(WinIniFileTest, TextRoundTripsThroughTheCodePage)
+{
+    const QString text = QString::fromUtf16(u"ÁRVÍZTŰRŐ tükörfúrógép – „idézet” 25 °C");
+    WinIniFile ini(path());
+    ASSERT_TRUE(ini.writeString("Hu", "Text", text));
+    EXPECT_EQ(WinIniFile(path()).readString("HU", "text"), text);
+}
+
+TEST_F(WinIniFileTest, TwoObjectsOnOneFileKeepEachOthersChanges)
+{
+    WinIniFile first(path());
+    WinIniFile second(path());
+    EXPECT_EQ(first.readString("Serial", "Port", "none"), "none");
+    ASSERT_TRUE(first.writeString("Serial", "Port", "COM1"));
+    ASSERT_TRUE(second.writeInteger("Serial", "AutoSearchTimeout", 5000));
+    ASSERT_TRUE(first.writeBool("Form", "InitMax", false));
+    EXPECT_EQ(fileBytes(), "[Serial]\r\nPort=COM1\r\nAutoSearchTimeout=5000\r\n[Form]\r\nInitMax=0\r\n");
+    EXPECT_EQ(first.readInteger("Serial", "AutoSearchTimeout", 0), 5000);
+    EXPECT_EQ(second.readString("Serial", "Port"), "COM1");
+}
+
+TEST_F(WinIniFileTest, WriteFailsWhenTheFileCannotBeWritten)
+{
+    WinIniFile inMissingFolder(m_dir.filePath("no/such/folder/rizu.ini"));
+    EXPECT_FALSE(inMissingFolder.writeString("S", "k", "v"));
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("rizu.ini"));
+    WinIniFile onFolder(path());
+    EXPECT_FALSE(onFolder.writeInteger("S", "k", 1));
+    EXPECT_EQ(onFolder.readInteger("S", "k", 3), 3);
+}
+
+} // namespace
