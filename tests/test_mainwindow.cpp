@@ -7,6 +7,7 @@
 #include "service/MemoryReadForm.h"
 #include "config/TimeOffsetForm.h"
 #include "support/FakeServices.h"
+#include "support/TestProgramFolder.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -24,7 +25,12 @@ namespace {
 class MainWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CreateAllForms(); }
+    void SetUp() override
+    {
+        // A language file without texts: every caption is its design caption.
+        folder.write(QStringLiteral("Lang.ini"), "[Lang]\r\nLang=En\r\n");
+        CreateAllForms();
+    }
     void TearDown() override { FreeAllForms(); }
 
     // Runs the handler and reports which modal window it opened, closing it again.
@@ -42,6 +48,7 @@ protected:
         return opened;
     }
 
+    TestProgramFolder folder{TestProgramFolder::Lang::None};
     FakePrompter prompter;
 };
 
@@ -89,7 +96,7 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsAndTheHiddenOnesStayHidden)
         {MainForm->SzervizMenu->menuAction(), "Szerviz", true},
         {MainForm->MenuAlap, "Alapértelmezett beállítások", true},
         {MainForm->MenuGyari, "Gyári azonosító beírása", false},
-        {MainForm->MenuFWParams, "Firmware &paraméterek...", false},
+        {MainForm->MenuFWParams, "Firmware parameters...", false},
     };
     for (const Item& item : items) {
         EXPECT_EQ(item.action->text(), QString::fromUtf8(item.caption));

@@ -104,8 +104,17 @@ public:
     void ExcelTimerTimer();
     void FwUpdateTimerTimer();
 
+    // ---- shared helpers
+    // Appends to the monthly log; text without a final line feed waits for the rest of its line.
+    bool WriteLog(const QString& message);
+    // The pop-up message for 1500 ms ("Ready" after each completed exchange).
+    void ShowInfoPopup(const QString& text);
+    void ReadProductVersion();
+
     // ---- link state
     void ResetLinkState();
+    // Opens the stored port or starts the automatic search, and sends the first probe.
+    void StartConnection();
 
     // ---- version gates
     bool IsExtendedFirmware() const;
@@ -272,3 +281,6 @@ private:
 };
 
 extern TMainForm* MainForm;
+
+// rizu.ini beside the program.
+QString SettingsFilePath();

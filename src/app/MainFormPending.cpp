@@ -40,3 +40,6 @@ void TMainForm::ParancsTimerTimer() {}
 void TMainForm::RadarTimerTimer() {}
 void TMainForm::ExcelTimerTimer() {}
 void TMainForm::FwUpdateTimerTimer() {}
+void TMainForm::StartConnection() {}
+void TMainForm::ReadProductVersion() { ProductVersion = QStringLiteral(SIGNDESK_VERSION); }
+void TMainForm::ShowInfoPopup(const QString&) {}
