@@ -34,10 +34,14 @@ TMainForm::TMainForm(QWidget* parent)
     RecalculationMethod = 0;
     ResetLinkState();
 
+    setSerialLogSink([this](const QString& text) { WriteLog(text); });
     connectHandlers();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm()
+{
+    setSerialLogSink({});
+}
 
 void TMainForm::connectHandlers()
 {

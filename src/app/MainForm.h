@@ -16,6 +16,7 @@
 #include <vector>
 
 class DataTableModel;
+class ReplyPayload;
 class QFileDialog;
 class SerialPort;
 
@@ -109,7 +110,67 @@ public:
     bool WriteLog(const QString& message);
     // The pop-up message for 1500 ms ("Ready" after each completed exchange).
     void ShowInfoPopup(const QString& text);
-    void ReadProductVersion();
+    // Fills ProductVersion from the build; false when the build carries none.
+    bool ReadProductVersion();
+
+    // ---- controller frames and requests
+    // Wraps a payload (first byte the command code) into a controller frame;
+    // false, and nothing built, when the payload is too long for the LEN byte.
+    bool BuildCommandFrame(QByteArrayView payload, QByteArray& frame);
+    // Checks a frame from the sign and hands out its payload.
+    bool ParseReplyFrame(QByteArrayView frame, QByteArray& payload);
+    // The one write path to the port; bytes written, 0 when the port is closed.
+    int WritePort(QByteArrayView bytes);
+    // What every sender does: frame and write the command, arm TimeOut for the
+    // awaited reply (0: nothing particular), set its interval unless 0 (kept),
+    // show the progress text. Arm a reply-routing slot before calling.
+    void SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs = 0);
+
+    // ---- receive dispatcher (one controller frame per tick)
+    // Whether a tick may wait for the port: a reply or a bootloader prompt is due.
+    bool ReplyAwaited() const;
+    // Handlers of the replies, by reply code; each runs after the generic handling.
+    void ReplyModemSettingsWritten(const ReplyPayload& reply);  // '#'
+    void ReplyMemoryWritten(const ReplyPayload& reply);         // ')'
+    void ReplyMemoryBlock(const ReplyPayload& reply);           // ']'
+    void ReplyGeneralParams(const ReplyPayload& reply);         // 'a'
+    void ReplyBootloaderRestart(const ReplyPayload& reply);     // 'b'
+    void ReplyBluetoothWritten(const ReplyPayload& reply);      // 'c'
+    void ReplySaturdayScheduleWritten(const ReplyPayload& reply); // 'd'
+    void ReplySundayScheduleWritten(const ReplyPayload& reply); // 'e'
+    void ReplyWeekdaySchedule(const ReplyPayload& reply);       // 'f'
+    void ReplyWeekdayScheduleWritten(const ReplyPayload& reply); // 'h'
+    void ReplyClock(const ReplyPayload& reply);                 // 'i'
+    void ReplyClockSet(const ReplyPayload& reply);              // 'j'
+    void ReplySaturdaySchedule(const ReplyPayload& reply);      // 'k'
+    void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
+    void ReplySundaySchedule(const ReplyPayload& reply);        // 'm'
+    void ReplySystemInfo(const ReplyPayload& reply);            // 'n'
+    void ReplySpecialDaysWritten(const ReplyPayload& reply);    // 'p'
+    void ReplySpecialDays(const ReplyPayload& reply);           // 'q'
+    void ReplyGeneralParamsWritten(const ReplyPayload& reply);  // 'r'
+    void ReplyStoringParamsWritten(const ReplyPayload& reply);  // 's'
+    void ReplyStoringParams(const ReplyPayload& reply);         // 't'
+    void ReplyStatisticsErased(const ReplyPayload& reply);      // 'u'
+    void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
+    void ReplyModemSettings(const ReplyPayload& reply);         // 'w'
+    void ReplyDataBlock(const ReplyPayload& reply);             // 'x'
+    void ReplyProbeAnswer(const ReplyPayload& reply);           // 'y'
+    void ReplyClockWithSecondsSet(const ReplyPayload& reply);   // '}'
+    // The parts of 'n' and 'p' that a routed chain end replaces.
+    void DecodeSystemInfo(const ReplyPayload& reply);
+    void ContinueAfterSystemInfo();
+    void FinishParameterWrite();
+
+    // Bootloader bytes while an upload runs, and a '?' from a controller without firmware.
+    void HandleBootloaderPrompt(uint8_t prompt);
+    enum class MissingFirmwareOutcome { Continue, SkipFrame, ProgramEnds };
+    MissingFirmwareOutcome HandleMissingFirmware();
+
+    // ---- timeouts
+    // Radar frame around a payload.
+    QByteArray BuildRadarFrame(QByteArrayView payload);
+    bool SearchNextPort();
 
     // ---- link state
     void ResetLinkState();
@@ -151,6 +212,12 @@ public:
     uint32_t RadarFrameLength = 0;
     int32_t RxIntervalNormal = 5;
     int32_t RxIntervalSlow = 200;
+    // Tick interval while a reply is due: the tick waits in its first read, so
+    // the interval only adds to each exchange.
+    int32_t RxIntervalAwaiting = 1;
+    // Bounds of one tick: the receive buffer and the time it may read.
+    static constexpr int RxBufferCap = 64 * 1024;
+    static constexpr int TickReadLimitMs = 1000;
     bool BootloaderWaiting = false;
     bool RadarFirmwareMode = false;
     bool GridRedrawOn = false;
@@ -236,6 +303,10 @@ public:
     int32_t FirmwareUpdateRequested = 0;
     bool AwaitRestart = false;
     int32_t RestartCountdown = 0;
+
+    // ---- shell: set by the reply to the general-parameter read; from then on the
+    // splash leaves the unit the sign reported alone
+    bool GeneralParamsReceived = false;
 
     // ---- settings and texts
     QString Language;

@@ -7,6 +7,9 @@ class TTimeForm : public TForm
     Q_OBJECT
 public:
     using TForm::TForm;
+
+    // The time-zone block read from the sign is valid.
+    bool TimezoneBlockValid = false;
 };
 
 extern TTimeForm* TimeForm;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+
+// The radar unit's data memory: pages 0 to 2047, asked for one or several at a time.
+inline constexpr int RadarPageCount = 2048;
+inline constexpr uint8_t RadarReadPage = 0x11;
+inline constexpr uint8_t RadarReadPages = 0x23;
+
+// Payload of a page request from `page` on; the multi-page count never asks
+// beyond the last page and is never 0.
+QByteArray RadarPageRequest(int page, bool multiPage, int pagesPerRequest);

@@ -1,0 +1,424 @@
+#include "Emulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace emu {
+
+namespace {
+
+constexpr int kBitsPerByte = 10;                // start, 8 data, stop
+constexpr std::int64_t kClosedPollUs = 10'000;  // how often a closed slave is checked for an opener
+
+std::string codeOf(ByteView payload)
+{
+    return FrameLog::codeToken(payload);
+}
+
+}  // namespace
+
+Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock& clock)
+    : m_options(std::move(options)), m_state(std::move(state)), m_log(log), m_clock(clock), m_line(m_options.link)
+{
+    registerControllerCommands(m_commands);
+}
+
+Emulator::~Emulator()
+{
+    if (m_controlFd >= 0) {
+        ::close(m_controlFd);
+        ::close(m_controlKeepAlive);
+        ::unlink(m_options.control.c_str());
+    }
+}
+
+bool Emulator::start(std::string& error)
+{
+    for (const std::string& spec : m_options.faults)
+        if (!armFault(spec, error)) return false;
+    if (!m_options.control.empty() && !openControl(error)) return false;
+    if (!m_line.open(error)) return false;
+    m_log.event("START", "link=" + m_options.link + " slave=" + m_line.slavePath() +
+                             " baud=" + std::to_string(m_options.baud) + (m_options.silent ? " silent" : ""));
+    return true;
+}
+
+void Emulator::run(SignalFlags& signals, const sigset_t& waitMask)
+{
+    while (!m_quit && !signals.stop) {
+        if (signals.save) {
+            signals.save = 0;
+            std::string error;
+            if (m_options.saveState.empty()) m_log.event("ERROR", "no --save-state file to save to");
+            else if (!saveState(m_options.saveState, error)) m_log.event("ERROR", error);
+        }
+        if (m_reopenAtUs >= 0 && m_clock.nowUs() >= m_reopenAtUs) reopen();
+        handleUnits(m_reader.expire(m_clock.nowUs()));
+        if (m_line.isOpen() && !m_peerOpen) checkClosedPeer();
+        pumpOutput();
+        if (m_quit) break;
+
+        // Sleep until the next thing that is due, or until a byte or signal comes.
+        const std::int64_t now = m_clock.nowUs();
+        std::int64_t wakeUs = -1;
+        auto wakeAt = [&](std::int64_t t) {
+            if (t >= 0 && (wakeUs < 0 || t < wakeUs)) wakeUs = t;
+        };
+        if (!m_output.empty()) {
+            const Chunk& c = m_output.front();
+            wakeAt(std::max(c.notBeforeUs, m_lineFreeUs + c.gapUs));
+        }
+        wakeAt(m_reader.deadlineUs());
+        wakeAt(m_reopenAtUs);
+        if (m_line.isOpen() && !m_peerOpen) wakeAt(now + kClosedPollUs);
+
+        pollfd fds[2];
+        nfds_t count = 0;
+        int lineIndex = -1;
+        int controlIndex = -1;
+        if (m_line.isOpen() && m_peerOpen) {
+            lineIndex = static_cast<int>(count);
+            fds[count++] = {m_line.fd(), POLLIN, 0};
+        }
+        if (m_controlFd >= 0) {
+            controlIndex = static_cast<int>(count);
+            fds[count++] = {m_controlFd, POLLIN, 0};
+        }
+        timespec timeout{};
+        timespec* timeoutPtr = nullptr;
+        if (wakeUs >= 0) {
+            const std::int64_t waitUs = std::max<std::int64_t>(0, wakeUs - now);
+            timeout.tv_sec = static_cast<time_t>(waitUs / 1'000'000);
+            timeout.tv_nsec = static_cast<long>((waitUs % 1'000'000) * 1000);
+            timeoutPtr = &timeout;
+        }
+        const int ready = ::ppoll(fds, count, timeoutPtr, &waitMask);
+        if (ready <= 0) continue;  // timeout, or a signal to look at
+        if (lineIndex >= 0 && fds[lineIndex].revents != 0) {
+            readLine();
+            if ((fds[lineIndex].revents & (POLLHUP | POLLERR)) && m_peerOpen) peerClosed();
+        }
+        if (controlIndex >= 0 && (fds[controlIndex].revents & POLLIN)) readControl();
+    }
+
+    if (!m_options.saveState.empty()) {
+        std::string error;
+        if (!saveState(m_options.saveState, error)) m_log.event("ERROR", error);
+    }
+    m_line.hangUp();
+    m_log.event("STOP");
+}
+
+void Emulator::readLine()
+{
+    std::uint8_t buffer[4096];
+    for (;;) {
+        const ssize_t n = m_line.read(buffer, sizeof buffer);
+        if (n > 0) {
+            onBytes(ByteView(buffer, static_cast<std::size_t>(n)));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // EIO: nobody holds the slave open any more.
+        if (n < 0 && errno == EIO && m_peerOpen) peerClosed();
+        return;
+    }
+}
+
+void Emulator::onBytes(ByteView bytes)
+{
+    if (!m_peerOpen) peerOpened();
+    const auto settings = m_line.settings();
+    // A pty keeps only speed and stop bits of what the opener sets: Linux forces 8 bits, no parity.
+    const bool lineOk = settings && settings->baud == m_options.baud && settings->dataBits == 8 &&
+                        settings->parity == 'N' && settings->stopBits == 1;
+    if (settings && settings != m_loggedLine) {
+        m_loggedLine = settings;
+        m_log.event("LINE", settings->text() + (lineOk ? "" : " mismatch"));
+    }
+    if (!lineOk && !m_options.laxLine) {
+        // A sign at another speed or framing reads noise.
+        m_log.frame("GARBLED", std::to_string(bytes.size()), bytes);
+        return;
+    }
+    handleUnits(m_reader.feed(bytes, m_clock.nowUs()));
+}
+
+void Emulator::handleUnits(const std::vector<RxUnit>& units)
+{
+    for (const RxUnit& unit : units) {
+        if (!m_line.isOpen()) return;  // hung up by an earlier frame of the batch
+        switch (unit.kind) {
+        case RxUnit::Kind::Frame:
+            m_log.frame("RX", codeOf(unit.payload()), unit.bytes);
+            handleCommand(unit.payload());
+            break;
+        case RxUnit::Kind::BadFrame:
+            m_log.frame("RXBAD", unit.reason, unit.bytes);
+            break;
+        case RxUnit::Kind::Junk:
+            m_log.frame("JUNK", std::to_string(unit.bytes.size()), unit.bytes);
+            break;
+        }
+    }
+}
+
+void Emulator::handleCommand(ByteView payload)
+{
+    if (payload.empty()) {
+        m_log.event("UNHANDLED", "<>");
+        return;
+    }
+    const std::uint8_t code = payload[0];
+    const CommandHandler* handler = m_commands.find(code);
+    if (!handler) {
+        m_log.event("UNHANDLED", codeOf(payload));
+        return;
+    }
+    if (m_options.silent) return;
+
+    const std::vector<Fault> faults = m_faults.take(code);
+    for (const Fault& f : faults) m_log.event("FAULT", "applied " + f.describe());
+    // The sign that stays silent or hangs up never got the command.
+    for (const Fault& f : faults) {
+        if (f.kind == FaultKind::Silent) return;
+        if (f.kind == FaultKind::Hangup) {
+            hangUp(f.valueMs);
+            return;
+        }
+    }
+    const CommandResult result = (*handler)(m_state, payload);
+    if (!result.note.empty()) m_log.event("NOTE", result.note);
+    for (const Bytes& reply : result.replies) queueReply(reply, faults);
+}
+
+void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults)
+{
+    Bytes frame = encodeSignFrame(payload);
+    std::int64_t delayUs = 0;
+    std::int64_t splitGapUs = -1;
+    Bytes prefix;
+    bool twice = false;
+    for (const Fault& f : faults) {
+        switch (f.kind) {
+        case FaultKind::BadCrc: frame[frame.size() - 3] ^= 0xFF; break;
+        case FaultKind::NoLineFeed: frame.pop_back(); break;
+        case FaultKind::Double: twice = true; break;
+        case FaultKind::Garbage: prefix.insert(prefix.end(), f.garbage.begin(), f.garbage.end()); break;
+        case FaultKind::Delay: delayUs += static_cast<std::int64_t>(f.valueMs) * 1000; break;
+        case FaultKind::Split: splitGapUs = static_cast<std::int64_t>(f.valueMs) * 1000; break;
+        case FaultKind::Silent:
+        case FaultKind::Hangup: break;
+        }
+    }
+    Bytes bytes = prefix;
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    if (twice) bytes.insert(bytes.end(), frame.begin(), frame.end());
+
+    const std::string code = codeOf(payload);
+    const std::int64_t notBefore = m_clock.nowUs() + delayUs;
+    if (splitGapUs >= 0 && bytes.size() >= 2) {
+        const auto half = static_cast<std::ptrdiff_t>(bytes.size() / 2);
+        m_output.push_back({Bytes(bytes.begin(), bytes.begin() + half), code, notBefore, 0});
+        m_output.push_back({Bytes(bytes.begin() + half, bytes.end()), code, 0, splitGapUs});
+    } else {
+        m_output.push_back({std::move(bytes), code, notBefore, 0});
+    }
+}
+
+void Emulator::pumpOutput()
+{
+    while (!m_output.empty()) {
+        const std::int64_t now = m_clock.nowUs();
+        Chunk& c = m_output.front();
+        if (now < std::max(c.notBeforeUs, m_lineFreeUs + c.gapUs)) return;
+        if (!m_peerOpen) {
+            m_log.frame("DROP", c.code, c.bytes);
+        } else {
+            std::string error;
+            if (m_line.write(c.bytes, error)) {
+                m_log.frame("TX", c.code, c.bytes);
+                // The next write waits until these bytes would have crossed the line.
+                m_lineFreeUs = now + lineTimeUs(c.bytes.size());
+            } else {
+                m_log.event("ERROR", "write: " + error);
+            }
+        }
+        m_output.pop_front();
+    }
+}
+
+std::int64_t Emulator::lineTimeUs(std::size_t bytes) const
+{
+    return static_cast<std::int64_t>(bytes) * kBitsPerByte * 1'000'000 / m_options.baud;
+}
+
+void Emulator::peerOpened()
+{
+    m_peerOpen = true;
+    m_loggedLine.reset();
+    m_log.event("OPEN");
+}
+
+void Emulator::peerClosed()
+{
+    m_peerOpen = false;
+    m_log.event("CLOSE");
+    m_reader.reset();
+    for (const Chunk& c : m_output) m_log.frame("DROP", c.code, c.bytes);
+    m_output.clear();
+    m_line.discardQueuedOutput();
+}
+
+void Emulator::checkClosedPeer()
+{
+    pollfd p{m_line.fd(), POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return;
+    if (p.revents & POLLIN) {
+        readLine();
+        if ((p.revents & POLLHUP) && m_peerOpen) peerClosed();
+    } else if (!(p.revents & POLLHUP)) {
+        peerOpened();
+    }
+}
+
+void Emulator::hangUp(int reopenMs)
+{
+    m_log.event("HANGUP", reopenMs > 0 ? "reopen=" + std::to_string(reopenMs) : "");
+    m_line.hangUp();
+    m_peerOpen = false;
+    m_reader.reset();
+    m_output.clear();
+    m_reopenAtUs = reopenMs > 0 ? m_clock.nowUs() + static_cast<std::int64_t>(reopenMs) * 1000 : -1;
+}
+
+void Emulator::reopen()
+{
+    m_reopenAtUs = -1;
+    std::string error;
+    if (m_line.open(error)) m_log.event("REOPEN", "slave=" + m_line.slavePath());
+    else m_log.event("ERROR", error);
+}
+
+bool Emulator::openControl(std::string& error)
+{
+    const char* path = m_options.control.c_str();
+    ::unlink(path);
+    if (::mkfifo(path, 0600) != 0) {
+        error = "mkfifo " + m_options.control + ": " + std::strerror(errno);
+        return false;
+    }
+    m_controlFd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Our own writer keeps the FIFO from reporting end of file between senders.
+    m_controlKeepAlive = m_controlFd >= 0 ? ::open(path, O_WRONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (m_controlFd < 0 || m_controlKeepAlive < 0) {
+        error = "cannot open control FIFO " + m_options.control + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void Emulator::readControl()
+{
+    char buffer[1024];
+    ssize_t n;
+    while ((n = ::read(m_controlFd, buffer, sizeof buffer)) > 0) m_controlBuffer.append(buffer, static_cast<std::size_t>(n));
+    std::size_t nl;
+    while ((nl = m_controlBuffer.find('\n')) != std::string::npos) {
+        std::string line(trim(std::string_view(m_controlBuffer).substr(0, nl)));
+        m_controlBuffer.erase(0, nl + 1);
+        if (line.empty()) continue;
+        std::string error;
+        if (handleControl(line, error)) {
+            m_log.event("CONTROL", "ok " + line);
+        } else {
+            m_log.event("ERROR", error);
+            m_log.event("CONTROL", "error " + line);
+        }
+    }
+}
+
+bool Emulator::handleControl(const std::string& line, std::string& error)
+{
+    const std::string_view text = line;
+    const auto space = text.find(' ');
+    const std::string_view verb = text.substr(0, space);
+    const std::string_view rest = space == std::string_view::npos ? std::string_view() : trim(text.substr(space + 1));
+
+    if (verb == "clear" || (verb == "fault" && rest.starts_with("clear"))) {
+        std::string_view what = verb == "clear" ? rest : trim(rest.substr(5));
+        if (what.empty()) {
+            m_faults.clear();
+        } else if (const auto kind = parseFaultKind(what)) {
+            m_faults.clear(*kind);
+        } else {
+            error = "unknown fault '" + std::string(what) + "'";
+            return false;
+        }
+        m_log.event("FAULT", "cleared" + (what.empty() ? std::string() : " " + std::string(what)));
+        return true;
+    }
+    if (verb == "fault") return armFault(rest, error);
+    if (verb == "hangup") {
+        const auto ms = rest.empty() ? std::optional<long>(0) : parseNumber(rest);
+        if (!ms) {
+            error = "hangup [MS]";
+            return false;
+        }
+        hangUp(static_cast<int>(*ms));
+        return true;
+    }
+    if (verb == "save") {
+        const std::string path = rest.empty() ? m_options.saveState : std::string(rest);
+        if (path.empty()) {
+            error = "save: no file given and no --save-state";
+            return false;
+        }
+        return saveState(path, error);
+    }
+    if (verb == "set") return applyScenarioLine(m_state, rest, error);
+    if (verb == "mark") {
+        m_log.event("MARK", rest);
+        return true;
+    }
+    if (verb == "quit") {
+        m_quit = true;
+        return true;
+    }
+    error = "unknown control command '" + std::string(verb) + "'";
+    return false;
+}
+
+bool Emulator::armFault(std::string_view spec, std::string& error)
+{
+    const auto fault = parseFault(spec, error);
+    if (!fault) return false;
+    m_log.event("FAULT", "armed " + fault->describe());
+    m_faults.add(*fault);
+    return true;
+}
+
+bool Emulator::saveState(const std::string& path, std::string& error)
+{
+    const std::string text = formatScenario(m_state);
+    const std::string tmp = path + ".new";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) ok = (::close(fd) == 0) && ok;
+    // Renamed into place, so that a reader never sees half a file.
+    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        error = "cannot save state to " + path + ": " + std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    m_log.event("SAVE", path);
+    return true;
+}
+
+}  // namespace emu

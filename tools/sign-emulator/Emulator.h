@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Commands.h"
+#include "Faults.h"
+#include "Frame.h"
+#include "FrameLog.h"
+#include "Options.h"
+#include "PtyLine.h"
+#include "State.h"
+
+#include <csignal>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace emu {
+
+// Set by signal handlers, read by the loop.
+struct SignalFlags {
+    volatile std::sig_atomic_t stop = 0;
+    volatile std::sig_atomic_t save = 0;
+};
+
+// Plays the sign on the line: reads frames, runs their handlers, paces the
+// replies and applies the armed faults.
+class Emulator {
+public:
+    Emulator(Options options, SignState state, FrameLog& log, const Clock& clock);
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    bool start(std::string& error);
+    // Until a stop signal or "quit"; waits with `waitMask` as the signal mask.
+    void run(SignalFlags& signals, const sigset_t& waitMask);
+
+private:
+    // One write() on the line; a reply may take several (split).
+    struct Chunk {
+        Bytes bytes;
+        std::string code;
+        std::int64_t notBeforeUs = 0;
+        std::int64_t gapUs = 0;  // pause after the line is free again
+    };
+
+    void readLine();
+    void onBytes(ByteView bytes);
+    void handleUnits(const std::vector<RxUnit>& units);
+    void handleCommand(ByteView payload);
+    void queueReply(ByteView payload, const std::vector<Fault>& faults);
+    void pumpOutput();
+    void peerOpened();
+    void peerClosed();
+    void checkClosedPeer();
+    void hangUp(int reopenMs);
+    void reopen();
+    std::int64_t lineTimeUs(std::size_t bytes) const;
+
+    bool openControl(std::string& error);
+    void readControl();
+    bool handleControl(const std::string& line, std::string& error);
+    bool armFault(std::string_view spec, std::string& error);
+    bool saveState(const std::string& path, std::string& error);
+
+    Options m_options;
+    SignState m_state;
+    FrameLog& m_log;
+    const Clock& m_clock;
+    PtyLine m_line;
+    FrameReader m_reader;
+    CommandTable m_commands;
+    FaultSet m_faults;
+    std::deque<Chunk> m_output;
+    std::int64_t m_lineFreeUs = 0;
+    bool m_peerOpen = false;
+    std::optional<LineSettings> m_loggedLine;
+    std::int64_t m_reopenAtUs = -1;
+    int m_controlFd = -1;
+    int m_controlKeepAlive = -1;
+    std::string m_controlBuffer;
+    bool m_quit = false;
+};
+
+}  // namespace emu

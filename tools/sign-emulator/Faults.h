@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Bytes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace emu {
+
+enum class FaultKind {
+    Silent,      // no reply
+    Delay,       // reply value ms late
+    BadCrc,      // CRC byte flipped
+    NoLineFeed,  // trailing 0x0A left out
+    Split,       // first half, pause value ms, the rest
+    Garbage,     // bytes written in front of the reply
+    Double,      // the reply twice in one write
+    Hangup,      // the line goes away; back after value ms when value > 0
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::Silent;
+    int valueMs = 0;
+    Bytes garbage;
+    std::optional<std::uint8_t> command;  // only replies to this command
+    int remaining = -1;                   // replies still to hit; -1: until cleared
+
+    std::string describe() const;
+};
+
+// "KIND [VALUE] [cmd=C|cmd=0xHH] [once|count=N]"; KIND-once is KIND once.
+std::optional<Fault> parseFault(std::string_view spec, std::string& error);
+std::optional<FaultKind> parseFaultKind(std::string_view name);
+std::string_view faultKindName(FaultKind kind);
+
+class FaultSet {
+public:
+    void add(Fault fault);
+    void clear();
+    void clear(FaultKind kind);
+    // The faults that hit the reply to `command`, counted down and dropped when used up.
+    std::vector<Fault> take(std::uint8_t command);
+    bool empty() const { return m_faults.empty(); }
+
+private:
+    std::vector<Fault> m_faults;
+};
+
+}  // namespace emu

@@ -1,0 +1,75 @@
+#include "Options.h"
+
+#include "Bytes.h"
+
+#include <string_view>
+
+namespace emu {
+
+const char* const kUsage =
+    "usage: sign-emulator --link PATH [options]\n"
+    "  --link PATH         symlink to the pseudo-terminal the program opens\n"
+    "  --scenario FILE     the sign's state (identification, memory, ...)\n"
+    "  --log FILE          frame log, '-' for standard output\n"
+    "  --baud N            line speed for pacing and the line check (115200)\n"
+    "  --silent            never answer (a port with nothing on it)\n"
+    "  --lax-line          answer even when the line settings are wrong\n"
+    "  --save-state FILE   write the state there on SIGUSR1, 'save' and at exit\n"
+    "  --control PATH      FIFO for control lines (fault ..., clear, hangup, save, set, mark, quit)\n"
+    "  --fault SPEC        arm a fault at start, e.g. --fault 'delay 500 cmd=N once'\n";
+
+bool parseOptions(int argc, char** argv, Options& options, bool& help, std::string& error)
+{
+    help = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return true;
+        } else if (arg == "--link") {
+            if (!value(options.link)) return false;
+        } else if (arg == "--scenario") {
+            if (!value(options.scenario)) return false;
+        } else if (arg == "--log") {
+            if (!value(options.log)) return false;
+        } else if (arg == "--save-state") {
+            if (!value(options.saveState)) return false;
+        } else if (arg == "--control") {
+            if (!value(options.control)) return false;
+        } else if (arg == "--fault") {
+            if (!value(text)) return false;
+            options.faults.push_back(text);
+        } else if (arg == "--baud") {
+            if (!value(text)) return false;
+            const auto n = parseNumber(text);
+            if (!n || *n < 50) {
+                error = "--baud needs a speed of at least 50";
+                return false;
+            }
+            options.baud = static_cast<unsigned>(*n);
+        } else if (arg == "--silent") {
+            options.silent = true;
+        } else if (arg == "--lax-line") {
+            options.laxLine = true;
+        } else {
+            error = "unknown argument " + std::string(arg);
+            return false;
+        }
+    }
+    if (options.link.empty()) {
+        error = "--link is required";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace emu
