@@ -31,6 +31,7 @@ protected:
     // Arms the read slot and records the blocks it receives.
     void armRead()
     {
+        MainForm->MemoryReadAddress = 0x10;  // the address of memoryBlock()
         MainForm->CallbackPending = 1;
         MainForm->ReadCallback = [this](const uint8_t* block, int length) {
             blocks.append(QByteArray(reinterpret_cast<const char*>(block), length));
@@ -162,9 +163,9 @@ TEST_F(DispatcherTest, GenericHandlingOfTheAwaitedCode)
         bool finishShown;
     };
     const Case cases[] = {
-        {"awaited code stops the timeout", QByteArray("a"), 'a', false, true},
+        {"awaited code stops the timeout", QByteArray("g"), 'g', false, true},
         {"'v' stops it whatever the tag", QByteArray("v"), 'x', false, false},
-        {"another code leaves it running", QByteArray("c"), 'a', true, false},
+        {"another code leaves it running", QByteArray("g"), 'a', true, false},
         {"empty payload matches a tag of 0", QByteArray(), 0, false, true},
     };
     for (const Case& c : cases) {
@@ -184,6 +185,7 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
 {
     // A closure that replaces its own slot while it runs.
     int calls = 0;
+    MainForm->MemoryReadAddress = 0x10;
     MainForm->CallbackPending = 1;
     MainForm->ReadCallback = [&](const uint8_t*, int length) {
         ++calls;
@@ -197,6 +199,7 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
     EXPECT_EQ(MainForm->CallbackPending, 0);
 
     // Pending without a closure: logged and reported.
+    MainForm->MemoryReadAddress = 0x10;
     MainForm->CallbackPending = 1;
     port.queueRead(reply(memoryBlock(7)));
     MainForm->RxTimerTimer();

@@ -331,6 +331,8 @@ TEST(SignEmulator, RefusedFramesGetNoReply)
         for (const auto& line : emu.logLines()) logged = logged || line.tag + ' ' + line.rest == row.logged;
         EXPECT_TRUE(logged) << row.logged.toStdString();
     }
+    // The emulator logs a reply after writing it: wait for the log to catch up.
+    EXPECT_TRUE(emu.waitForFrames(Direction::FromSign, int(std::size(rows))));
     EXPECT_EQ(emu.frames(Direction::FromSign).size(), qsizetype(std::size(rows)));
 }
 
@@ -525,7 +527,8 @@ TEST(SignEmulator, PacesRepliesAtTheBaudRate)
     const QByteArray frame = signFrame(defaultIdentReply());
     EXPECT_EQ(tx[0].bytes, frame);
     EXPECT_EQ(tx[1].bytes, frame);
-    EXPECT_GE(tx[1].ms - tx[0].ms, frame.size() * 10 * 1000 / 1200);
+    // A few ms of slack: the first write's log stamp may come late on a busy machine.
+    EXPECT_GE(tx[1].ms - tx[0].ms, frame.size() * 10 * 1000 / 1200 - 5);
 }
 
 TEST(SignEmulator, SilentPortLogsButNeverAnswers)

@@ -208,12 +208,16 @@ TEST_F(MainWindowTest, DataGridHasItsColumnsAndTitleRow)
 TEST_F(MainWindowTest, TimersStartOffWithTheirDesignIntervals)
 {
     const std::pair<VclTimer*, int> timers[] = {
-        {&MainForm->TimeOut, 2000},     {&MainForm->RxTimer2, 50},   {&MainForm->ParancsTimer, 2000},
+        {&MainForm->RxTimer2, 50},   {&MainForm->ParancsTimer, 2000},
         {&MainForm->RadarTimer, 500},   {&MainForm->ExcelTimer, 2000}, {&MainForm->FwUpdateTimer, 1000}};
     for (const auto& [timer, interval] : timers) {
         EXPECT_FALSE(timer->Enabled());
         EXPECT_EQ(timer->Interval(), interval);
     }
+    // The connection has started: the first expiry begins the port search.
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(MainForm->TimeOut.Interval(), MainForm->AutoSearchTimeout);
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
 }
 
 TEST(DataTableModel, AddressesRowsAsTheGridDid)

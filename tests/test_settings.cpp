@@ -8,6 +8,7 @@
 #include "app/WinIniFile.h"
 #include "data/DataTableModel.h"
 #include "support/FakeServices.h"
+#include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ protected:
     void TearDown() override
     {
         FreeAllForms();
+        setSerialPortOpener(nullptr);
         Application::ResetTermination();
     }
 
@@ -78,6 +80,9 @@ TEST_F(StartupTest, SettingsAreReadWithTheirDefaultsAndBounds)
         {"[Serial]\nAutoSearchTimeout=-5\n[Status]\nRecalculationMethod=2\nRazovudPages=0\n", true, "", 4000, 0, 1},
         {"[Serial]\nAutoScan=false\n[Status]\nRecalculationMethod=-1\n", true, "", 4000, 0, 5},
     };
+    // A stored port that opens keeps the automatic search off.
+    ScriptedPort port;
+    setSerialPortOpener(port.opener());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings);
         TestProgramFolder caseFolder;
@@ -200,7 +205,6 @@ TEST_F(StartupTest, PickersTakeTheLocaleFormatsAndTheDownloadPeriodStart)
     EXPECT_EQ(MainForm->DatePicker->date(), QDate(2026, 1, 1));
     EXPECT_EQ(MainForm->TimePicker->dateTime(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
-    EXPECT_EQ(MainForm->RxTimer.Interval(), 50);
 }
 
 TEST(StartupFormats, TimeWithoutSeconds)

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace {
 bool terminated = false;
@@ -38,6 +39,12 @@ int ExitStatus()
 
 void ResetTermination()
 {
+    if (terminated) {
+        // Terminate also asked Qt's loops to end, so every loop started later
+        // (a modal box, a wait) would return at once: let one loop take the request.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
     terminated = false;
     exitStatus = 0;
 }

@@ -96,6 +96,8 @@ void CreateAllForms()
     CreateForm(FwServiceForm, "FwServiceForm");
     CreateForm(FlashForm, "FlashForm");
     CreateForm(RazovudSetVarForm, "RazovudSetVarForm");
+    if (MainForm)
+        MainForm->WindowsCreated = true;
 }
 
 void FreeAllForms()

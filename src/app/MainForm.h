@@ -167,15 +167,65 @@ public:
     enum class MissingFirmwareOutcome { Continue, SkipFrame, ProgramEnds };
     MissingFirmwareOutcome HandleMissingFirmware();
 
+    // ---- controller bootloader upload (the image in FirmwareImage, FirmwareSize)
+    // Reply 'b' after a firmware-update request: upload mode on, header at once.
+    void StartControllerUpload();
+    void SendBootloaderHeader();  // '?'
+    void SendNextFirmwarePage();  // '#'
+    void FinishFirmwareUpload();  // '='
+    // The progress window's close handler calls this: an upload still running
+    // ends, its timeout stops and the ticks read normally again.
+    void EndControllerUpload();
+    // Reply 'b' after a software reset (hook: the restart wait).
+    void StartRestartCountdown();
+
+    // ---- maintenance commands
+    // 'U', awaiting 'u'.
+    void KvdErase();
+    // Erases without asking: for the end of a parameter write whose erase the
+    // user has just confirmed. Everything else goes through MenuEraseClick.
+    void EraseStatisticsConfirmed();
+    // Hook: the radar erase 2 s after 'U' for a DivoRedu collector.
+    void ScheduleRadarErase();
+    // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
+    void SendWeekdayScheduleWrite();
+
     // ---- timeouts
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
+
+    // ---- port search (the list is SerialForm's combo box, filled once at start)
+    // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
+    void ListSerialPorts(QStringList& list);
+    // Opens the next port of the list that opens and probes it; false at the end of the list.
     bool SearchNextPort();
 
     // ---- link state
     void ResetLinkState();
     // Opens the stored port or starts the automatic search, and sends the first probe.
     void StartConnection();
+
+    // ---- connect sequence: 'y' -> N, A, (F), T, (clock), (radar information)
+    void RequestIdentification();
+    void RequestSettings();
+    void ReadStoringParameters();
+    // Later work fills these; the chain runs through them.
+    void GeneralParamsIntoDialog(const ReplyPayload& reply);  // 'a' into the general-parameters dialog
+    void TickScheduleBox();                                    // its schedule box, before 'F'
+    void RefreshModeTableHeader();                             // mode table and data table headers after 'a'
+    void WeekdayScheduleIntoGrid(const ReplyPayload& reply);   // 'f' of the dialog's schedule read
+    void StoringParamsIntoDialog(const ReplyPayload& reply);   // 't' into the storing dialog
+    void ScheduleRadarInfo();                                  // deferred radar information request
+    void ClockDialogTimeSet();                                 // '}' while the clock dialog is open
+
+    // ---- identification
+    // Reads the firmware configuration block; ShowIdentification goes on with it.
+    void RequestConfigBlock();
+    void ShowIdentification(const uint8_t* block, int length);
+    // The six letters of the configuration block, for the fields whose flag is set.
+    void DecodeConfigBlock(const uint8_t* bytes);
+    // One line per field, each ending in "\n"; with marks, " (P)" behind parameterised values.
+    QString IdentificationText(bool parameterisedMarks) const;
 
     // ---- version gates
     bool IsExtendedFirmware() const;
@@ -222,6 +272,9 @@ public:
     bool RadarFirmwareMode = false;
     bool GridRedrawOn = false;
     bool ProcessingData = false;
+    // Every window exists. A splash shown while they are created lets the timers
+    // run; the receive tick and the reply timeout wait until then.
+    bool WindowsCreated = false;
 
     // ---- serial port and port search
     std::unique_ptr<SerialPort> PortHandle;
@@ -230,6 +283,8 @@ public:
     int32_t AutoSearchTimeout = 0;
     uint8_t PortSearchIndex = 0;
     bool PortSearchActive = false;
+    // How long each port of the search has to answer the probe.
+    int32_t ProbeTimeoutMs = 8000;
 
     // ---- identification
     int32_t SignVersionMajor = 0;
@@ -262,6 +317,9 @@ public:
     ReplyCallback AckCallback;
     ReplyCallback FailCallback;
     int32_t RadarVarState = RadarVarIdle;
+    // Address of the last memory read sent (SendRequest keeps it); -1 once its block
+    // has come or timed out. A block of another address is a late reply and is dropped.
+    int32_t MemoryReadAddress = -1;
 
     // ---- downloaded data
     std::vector<MeasurementRecord> DataRecords;
@@ -318,7 +376,7 @@ public:
     QString DateTimeFileFormat, DateConvError, NoValidFilename, NoUseSpecChar, DemoMode;
     QString SaveDialogTitleDfs, SaveDialogTitleTxt, SignNotFoundMsg, SaveDialogTitleXls, Rosszradarfw;
     QString StatusProgress, StatusFinish, StatusTimeout, PopupFinish, PopupTimeout, NoExcel, Opening;
-    QString StatusError, BlueReset, CantOpenPort, PortTimeoutError;
+    QString StatusError, BlueReset, BlueResetFailed, CantOpenPort, PortTimeoutError;
     QString FullEraseConfirm, FullEraseOk, RazovudVarSetOk, RazovudVarGetError, CaptionRazovudVarSet;
     QString CaptionRazovudVarGet, FactID, SWverzio, NoSave, SeparatorCSV, SeparatorTXT;
     QString FirmFinish, FirmError, FirmWait;

@@ -11,11 +11,6 @@ void TMainForm::MenuBluetoothClick() {}
 void TMainForm::MenuTimeClick() {}
 void TMainForm::MenuModemClick() {}
 void TMainForm::MenuDataRecalcClick() {}
-void TMainForm::MenuEraseClick() {}
-void TMainForm::MenuIdentReadClick() {}
-void TMainForm::MenuSerialSearchClick() {}
-void TMainForm::MenuSerialManClick() {}
-void TMainForm::MenuBlueResetClick() {}
 void TMainForm::MenuFirmUpdateClick() {}
 void TMainForm::MenuLinesClick() {}
 void TMainForm::MenuSumClick() {}
@@ -24,7 +19,6 @@ void TMainForm::MenuRazovudRadarSettingsReadClick() {}
 void TMainForm::MenuRazovudRadarSettingsClick() {}
 void TMainForm::MenuRazovudSetVarClick() {}
 void TMainForm::MenuRazovudFirmwareClick() {}
-void TMainForm::MenuAlapClick() {}
 void TMainForm::MenuGyariClick() {}
 void TMainForm::MenuFWParamsClick() {}
 void TMainForm::ButtonDownloadClick() {}
@@ -35,45 +29,65 @@ void TMainForm::ParancsTimerTimer() {}
 void TMainForm::RadarTimerTimer() {}
 void TMainForm::ExcelTimerTimer() {}
 void TMainForm::FwUpdateTimerTimer() {}
-void TMainForm::StartConnection() {}
+// Hooks of the maintenance commands and the bootloader upload for later work.
+// The radar erase: PendingRadarCommand := 2 and ParancsTimer on, whose tick sends it.
+void TMainForm::ScheduleRadarErase() {}
+// The parameter write goes on with the weekday schedule 'H', awaiting 'h'.
+void TMainForm::SendWeekdayScheduleWrite() {}
+// The 30-second wait for the controller's restart after a software reset.
+void TMainForm::StartRestartCountdown() {}
 
 #include "config/CommonForm.h"
 #include "link/ReplyPayload.h"
 #include "service/MemoryReadForm.h"
 
 void TMainForm::ReplyModemSettingsWritten(const ReplyPayload&) {}
-void TMainForm::ReplyGeneralParams(const ReplyPayload&) {}
-void TMainForm::ReplyBootloaderRestart(const ReplyPayload&) {}
 void TMainForm::ReplyBluetoothWritten(const ReplyPayload&) {}
 void TMainForm::ReplySaturdayScheduleWritten(const ReplyPayload&) {}
 void TMainForm::ReplySundayScheduleWritten(const ReplyPayload&) {}
-void TMainForm::ReplyWeekdaySchedule(const ReplyPayload&) {}
 void TMainForm::ReplyWeekdayScheduleWritten(const ReplyPayload&) {}
 void TMainForm::ReplyClock(const ReplyPayload&) {}
-void TMainForm::ReplyClockSet(const ReplyPayload&) {}
 void TMainForm::ReplySaturdaySchedule(const ReplyPayload&) {}
 void TMainForm::ReplyDownloadHeader(const ReplyPayload&) {}
 void TMainForm::ReplySundaySchedule(const ReplyPayload&) {}
 void TMainForm::ReplySpecialDays(const ReplyPayload&) {}
-void TMainForm::ReplyGeneralParamsWritten(const ReplyPayload&) {}
-void TMainForm::ReplyStoringParamsWritten(const ReplyPayload&) {}
-void TMainForm::ReplyStoringParams(const ReplyPayload&) {}
-void TMainForm::ReplyStatisticsErased(const ReplyPayload&) {}
 void TMainForm::ReplyDownloadEnd(const ReplyPayload&) {}
 void TMainForm::ReplyModemSettings(const ReplyPayload&) {}
 void TMainForm::ReplyDataBlock(const ReplyPayload&) {}
-void TMainForm::ReplyProbeAnswer(const ReplyPayload&) {}
-void TMainForm::ReplyClockWithSecondsSet(const ReplyPayload&) {}
-void TMainForm::DecodeSystemInfo(const ReplyPayload&) {}
-void TMainForm::ContinueAfterSystemInfo() {}
 void TMainForm::FinishParameterWrite() {}
-void TMainForm::HandleBootloaderPrompt(uint8_t) {}
-TMainForm::MissingFirmwareOutcome TMainForm::HandleMissingFirmware() { return MissingFirmwareOutcome::Continue; }
 QByteArray TMainForm::BuildRadarFrame(QByteArrayView) { return {}; }
-bool TMainForm::SearchNextPort() { return false; }
-void TMainForm::RxTimer2Timer() {}
+void TMainForm::RxTimer2Timer()
+{
+    // Until radar replies are handled: the frame is dropped and the receive tick goes on.
+    RxTimer2.setEnabled(false);
+    RxBuffer.clear();
+    RxLength = 0;
+    RxTimer.setInterval(RxIntervalNormal);
+    RxTimer.setEnabled(true);
+}
 
 void TMemoryReadForm::DumpStep(const uint8_t*, int) {}
 void TMemoryReadForm::ShowReadData(const uint8_t*, int) {}
 void TMemoryReadForm::WriteSecondHalf() {}
 void TMemoryReadForm::EndDump() {}
+
+// The connect sequence runs through these; the dialogs' own work fills them.
+#include "config/TimeForm.h"
+
+// 'a': the 41 parameter bytes into the general-parameters dialog.
+void TMainForm::GeneralParamsIntoDialog(const ReplyPayload&) {}
+// 'a' with the schedules on: the dialog's CheckBoxAdv ticked before 'F' goes out.
+void TMainForm::TickScheduleBox() {}
+// After 'a': mode table header, unit marker, the detector header row for radar type 4.
+void TMainForm::RefreshModeTableHeader() {}
+// 'f' of the dialog's own schedule read: the weekday grid, then 'K'.
+void TMainForm::WeekdayScheduleIntoGrid(const ReplyPayload&) {}
+// 't': the storing parameters into the storing dialog, RadioPeriod's marker back to 0.
+void TMainForm::StoringParamsIntoDialog(const ReplyPayload&) {}
+// Radar types 2 and 3: PendingRadarCommand 1, ParancsTimer on, the progress window
+// with CaptionRadarSysInfo, TimeOut 4000 ms; the radar information request follows.
+void TMainForm::ScheduleRadarInfo() {}
+// '}' while the clock dialog is open: the time-zone write, or "Time set." and Ready.
+void TMainForm::ClockDialogTimeSet() {}
+// With MenuAutoTime after 't': the PC clock as '{' (awaiting '}') or 'J' (awaiting 'j').
+void TTimeForm::SendPcTime() {}

@@ -203,6 +203,7 @@ void TMainForm::FormCreate()
         {"Opening", &TMainForm::Opening, "Opening..."},
         {"StatusError", &TMainForm::StatusError, "Error"},
         {"BlueReset", &TMainForm::BlueReset, "Bluetooth reset OK"},
+        {"BlueResetFailed", &TMainForm::BlueResetFailed, "Bluetooth reset not sent: the port is not open."},
         {"CantOpenPort", &TMainForm::CantOpenPort, "Cannot open port: "},
         {"PortTimeoutError", &TMainForm::PortTimeoutError, "Invalid port timeout value."},
     };

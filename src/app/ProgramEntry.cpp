@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/Forms.h"
 #include "app/MainForm.h"
+#include "shell/LogonForm.h"
 
 #include <QApplication>
 
@@ -21,6 +22,9 @@ int RunProgram(QApplication& app)
     if (Application::Terminated())
         return Application::ExitStatus();
     MainForm->show();
+    // The splash came up before the main window; it stays in front of it.
+    if (LogonForm->isVisible())
+        LogonForm->raise();
     const int status = app.exec();
     return Application::Terminated() ? Application::ExitStatus() : status;
 }

@@ -30,6 +30,13 @@ public:
         return box.exec() == QMessageBox::Yes;
     }
 
+    bool askOkAbort(const QString& text, const QString& title, Icon icon) override
+    {
+        QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationName() : title, text,
+                        QMessageBox::Ok | QMessageBox::Abort, dialogParent());
+        return box.exec() == QMessageBox::Ok;
+    }
+
     QString openFileName(const QString& title, const QString& directory, const QString& filter) override
     {
         return QFileDialog::getOpenFileName(dialogParent(), title, directory, filter);

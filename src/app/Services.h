@@ -17,6 +17,8 @@ public:
     virtual void message(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
     // True for Yes.
     virtual bool askYesNo(const QString& text, const QString& title = {}, Icon icon = Icon::Warning) = 0;
+    // Buttons OK and Abort; true for OK.
+    virtual bool askOkAbort(const QString& text, const QString& title = {}, Icon icon = Icon::Information) = 0;
     // Empty when the user cancels.
     virtual QString openFileName(const QString& title, const QString& directory, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,

@@ -10,6 +10,9 @@ public:
 
     // The time-zone block read from the sign is valid.
     bool TimezoneBlockValid = false;
+
+    // Sets the sign's clock to the PC's: '{' with seconds or 'J' without.
+    void SendPcTime();
 };
 
 extern TTimeForm* TimeForm;

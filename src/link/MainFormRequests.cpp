@@ -1,6 +1,7 @@
 // Framing, writing and the request sequence every sender follows.
 #include "app/MainForm.h"
 
+#include "link/CommandCodes.h"
 #include "link/ControllerFrame.h"
 #include "link/SerialPort.h"
 
@@ -28,6 +29,9 @@ int TMainForm::WritePort(QByteArrayView bytes)
 
 void TMainForm::SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs)
 {
+    // The block that answers a memory read must carry this address.
+    if (payload.size() >= 3 && static_cast<uint8_t>(payload[0]) == Cmd::ReadMemory)
+        MemoryReadAddress = static_cast<uint8_t>(payload[1]) | (static_cast<uint8_t>(payload[2]) << 8);
     QByteArray frame;
     if (BuildCommandFrame(payload, frame))
         WritePort(frame);
@@ -36,4 +40,7 @@ void TMainForm::SendRequest(QByteArrayView payload, int awaitedReply, int interv
         TimeOut.setInterval(intervalMs);
     TimeOut.setEnabled(true);
     SetStatusText(StatusProgress);
+    // The reply is due now: the next tick need not wait out the idle interval.
+    if (RxTimer.Enabled() && RxTimer.Interval() > RxIntervalAwaiting)
+        RxTimer.setInterval(RxIntervalAwaiting);
 }

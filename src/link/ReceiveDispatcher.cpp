@@ -7,6 +7,7 @@
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
+#include "link/SignMemory.h"
 #include "service/MemoryReadForm.h"
 
 #include <QElapsedTimer>
@@ -108,6 +109,9 @@ bool TMainForm::ReplyAwaited() const
 
 void TMainForm::RxTimerTimer()
 {
+    // The handlers reach every window; the tick comes again.
+    if (!WindowsCreated)
+        return;
     // 1.
     RxTimer.setEnabled(false);
     RxTimer.setInterval(RxIntervalNormal);
@@ -242,6 +246,25 @@ void TMainForm::ReplyMemoryBlock(const ReplyPayload& reply)
     std::array<uint8_t, 32> block{};
     for (int i = 0; i < 18; ++i)
         block[static_cast<size_t>(i)] = reply[1 + i];
+    // Only the block of the read in hand goes on: a late reply to an earlier read
+    // must not reach the closure or the window of the next one.
+    const uint32_t address = MemoryBlockAddress(block.data());
+    if (MemoryReadAddress < 0 || address != static_cast<uint32_t>(MemoryReadAddress)) {
+        const QString awaited = MemoryReadAddress < 0
+                                    ? QStringLiteral("none")
+                                    : QStringLiteral("0x%1").arg(MemoryReadAddress, 3, 16, QLatin1Char('0'));
+        WriteLog(QStringLiteral("Late memory block 0x%1 dropped (awaited: %2)\r\n")
+                     .arg(address, 3, 16, QLatin1Char('0'))
+                     .arg(awaited));
+        // The generic handling took it for the awaited reply; the read in hand still waits.
+        if (MemoryReadAddress >= 0 && !TimeOut.Enabled()) {
+            TimeOut.Tag = Reply::MemoryBlock;
+            TimeOut.setEnabled(true);
+            SetStatusText(StatusProgress);
+        }
+        return;
+    }
+    MemoryReadAddress = -1;
     if (CallbackPending) {
         CallbackPending = 0;
         if (ReadCallback) {

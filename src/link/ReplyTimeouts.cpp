@@ -35,6 +35,9 @@ QByteArray RadarPageRequest(int page, bool multiPage, int pagesPerRequest)
 
 void TMainForm::TimeOutTimer()
 {
+    // The branches reach the other windows; the timer stays on and expires again.
+    if (!WindowsCreated)
+        return;
     PurgeSerialPort(PortHandle.get());
     // A stray start byte with a large length would otherwise hold the buffer for good.
     if (RxLength > 0 && static_cast<uint8_t>(RxBuffer[0]) == FrameStart) {
@@ -121,6 +124,8 @@ void TMainForm::TimeOutTimer()
         ChainCallbackPending = 0;
         ReadCallback = nullptr;
         AckCallback = nullptr;
+        // A block that still comes belongs to no read any more.
+        MemoryReadAddress = -1;
     };
 
     // Clock with seconds.

@@ -1,5 +1,7 @@
 #include "link/VersionGates.h"
 
+#include "app/CodePage.h"
+
 namespace VersionGates {
 
 int32_t combinedNumber(int32_t major, int32_t minor)
@@ -18,6 +20,35 @@ bool isExtendedFirmware(int32_t major, int32_t minor, int32_t number)
 bool hasFlashTiming(int32_t number)
 {
     return number >= 2133;
+}
+
+bool hasDigitAndFirmwareType(int32_t number)
+{
+    return number >= 5133;
+}
+
+bool hasTimezoneBlock(int32_t number)
+{
+    return number >= 5135;
+}
+
+bool offersMode16(const QString& radarTypeText, const QString& radar3Text, int32_t number)
+{
+    const QByteArray type = CodePage::fromUnicode(radarTypeText);
+    const QByteArray radar3 = CodePage::fromUnicode(radar3Text);
+    return (type < radar3 && number >= 1107) || (type == radar3 && number >= 5130);
+}
+
+bool offersMode17(bool mode16Offered, int32_t number)
+{
+    return mode16Offered && number >= 5137;
+}
+
+bool isObsoleteProgram(int32_t major, const QString& obsoleteVersion)
+{
+    bool ok = false;
+    const int limit = obsoleteVersion.trimmed().toInt(&ok);
+    return ok && major >= limit;
 }
 
 } // namespace VersionGates

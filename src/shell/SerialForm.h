@@ -1,12 +1,22 @@
 #pragma once
 
 #include "app/Form.h"
+#include "ui_SerialForm.h"
 
-class TSerialForm : public TForm
+// The port dialog: the user picks the sign's port and the search timeout by hand.
+// Its combo box holds the port list of the search, filled once at start.
+class TSerialForm : public TForm, public Ui::TSerialForm
 {
     Q_OBJECT
 public:
-    using TForm::TForm;
+    explicit TSerialForm(QWidget* parent = nullptr);
+
+    void FormCreate() override;
+    void SerialOKClick();
+    void SerialCancelClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 extern TSerialForm* SerialForm;

@@ -34,6 +34,10 @@ public:
         answers.pop_front();
         return answer;
     }
+    bool askOkAbort(const QString& text, const QString& title, Icon icon) override
+    {
+        return askYesNo(text, title, icon); // the same answers: true for OK
+    }
     QString openFileName(const QString& title, const QString&, const QString& filter) override
     {
         fileDialogs.append(title + QLatin1Char('|') + filter);
@@ -58,7 +62,7 @@ public:
         return result;
     }
 
-    std::deque<bool> answers;      // for askYesNo, in order; No when empty
+    std::deque<bool> answers;      // for askYesNo and askOkAbort, in order; No (Abort) when empty
     std::deque<QString> fileNames; // for the file dialogs, in order; cancel when empty
     std::vector<Shown> shown;
     QStringList fileDialogs;

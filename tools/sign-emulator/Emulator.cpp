@@ -1,5 +1,10 @@
 #include "Emulator.h"
 
+#include "ConnectCommands.h"
+#include "RadarFrame.h"
+
+#include "MaintenanceCommands.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -23,9 +28,14 @@ std::string codeOf(ByteView payload)
 }  // namespace
 
 Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock& clock)
-    : m_options(std::move(options)), m_state(std::move(state)), m_log(log), m_clock(clock), m_line(m_options.link)
+    : m_options(std::move(options)), m_state(std::move(state)), m_log(log), m_clock(clock), m_line(m_options.link),
+      m_bootloader(log, m_options.firmwareOut, static_cast<std::int64_t>(m_options.bootPromptMs) * 1000)
 {
     registerControllerCommands(m_commands);
+    registerConnectCommands(m_commands);
+    registerRadarCommands(m_radarCommands);
+    registerBootloaderCommands(m_commands, m_bootloader, m_clock);
+    registerMaintenanceCommands(m_commands);
 }
 
 Emulator::~Emulator()
@@ -42,9 +52,15 @@ bool Emulator::start(std::string& error)
     for (const std::string& spec : m_options.faults)
         if (!armFault(spec, error)) return false;
     if (!m_options.control.empty() && !openControl(error)) return false;
+    if (!m_options.bootFault.empty()) {
+        const auto fault = parseBootFault(m_options.bootFault, error);
+        if (!fault) return false;
+        m_bootloader.setFault(*fault);
+    }
     if (!m_line.open(error)) return false;
     m_log.event("START", "link=" + m_options.link + " slave=" + m_line.slavePath() +
                              " baud=" + std::to_string(m_options.baud) + (m_options.silent ? " silent" : ""));
+    if (m_options.noFirmware) m_bootloader.enter(m_clock.nowUs(), true, "no firmware");
     return true;
 }
 
@@ -60,6 +76,7 @@ void Emulator::run(SignalFlags& signals, const sigset_t& waitMask)
         if (m_reopenAtUs >= 0 && m_clock.nowUs() >= m_reopenAtUs) reopen();
         handleUnits(m_reader.expire(m_clock.nowUs()));
         if (m_line.isOpen() && !m_peerOpen) checkClosedPeer();
+        if (m_bootloader.active() && m_peerOpen && !m_options.silent) queuePrompts(m_bootloader.poll(m_clock.nowUs()));
         pumpOutput();
         if (m_quit) break;
 
@@ -75,6 +92,7 @@ void Emulator::run(SignalFlags& signals, const sigset_t& waitMask)
         }
         wakeAt(m_reader.deadlineUs());
         wakeAt(m_reopenAtUs);
+        if (m_bootloader.active() && m_peerOpen) wakeAt(m_bootloader.deadlineUs());
         if (m_line.isOpen() && !m_peerOpen) wakeAt(now + kClosedPollUs);
 
         pollfd fds[2];
@@ -146,6 +164,12 @@ void Emulator::onBytes(ByteView bytes)
         m_log.frame("GARBLED", std::to_string(bytes.size()), bytes);
         return;
     }
+    // The bootloader reads raw records, not frames.
+    if (m_bootloader.active()) {
+        const Bytes prompts = m_bootloader.feed(bytes, m_clock.nowUs());
+        if (!m_options.silent) queuePrompts(prompts);
+        return;
+    }
     handleUnits(m_reader.feed(bytes, m_clock.nowUs()));
 }
 
@@ -161,6 +185,10 @@ void Emulator::handleUnits(const std::vector<RxUnit>& units)
         case RxUnit::Kind::BadFrame:
             m_log.frame("RXBAD", unit.reason, unit.bytes);
             break;
+        case RxUnit::Kind::RadarFrame:
+            m_log.frame("RX", codeOf(unit.radarPayload), unit.bytes);
+            handleCommand(unit.radarPayload, true);
+            break;
         case RxUnit::Kind::Junk:
             m_log.frame("JUNK", std::to_string(unit.bytes.size()), unit.bytes);
             break;
@@ -168,14 +196,14 @@ void Emulator::handleUnits(const std::vector<RxUnit>& units)
     }
 }
 
-void Emulator::handleCommand(ByteView payload)
+void Emulator::handleCommand(ByteView payload, bool radar)
 {
     if (payload.empty()) {
         m_log.event("UNHANDLED", "<>");
         return;
     }
     const std::uint8_t code = payload[0];
-    const CommandHandler* handler = m_commands.find(code);
+    const CommandHandler* handler = (radar ? m_radarCommands : m_commands).find(code);
     if (!handler) {
         m_log.event("UNHANDLED", codeOf(payload));
         return;
@@ -194,20 +222,23 @@ void Emulator::handleCommand(ByteView payload)
     }
     const CommandResult result = (*handler)(m_state, payload);
     if (!result.note.empty()) m_log.event("NOTE", result.note);
-    for (const Bytes& reply : result.replies) queueReply(reply, faults);
+    for (const Bytes& reply : result.replies) queueReply(reply, faults, radar);
 }
 
-void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults)
+void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bool radar)
 {
-    Bytes frame = encodeSignFrame(payload);
+    Bytes frame = radar ? encodeRadarFrame(payload) : encodeSignFrame(payload);
     std::int64_t delayUs = 0;
     std::int64_t splitGapUs = -1;
     Bytes prefix;
     bool twice = false;
     for (const Fault& f : faults) {
         switch (f.kind) {
-        case FaultKind::BadCrc: frame[frame.size() - 3] ^= 0xFF; break;
-        case FaultKind::NoLineFeed: frame.pop_back(); break;
+        // A radar frame ends with its CRC (or its escape pair) and the end byte, without a line feed.
+        case FaultKind::BadCrc: frame[frame.size() - (radar ? 2 : 3)] ^= 0xFF; break;
+        case FaultKind::NoLineFeed:
+            if (!radar) frame.pop_back();
+            break;
         case FaultKind::Double: twice = true; break;
         case FaultKind::Garbage: prefix.insert(prefix.end(), f.garbage.begin(), f.garbage.end()); break;
         case FaultKind::Delay: delayUs += static_cast<std::int64_t>(f.valueMs) * 1000; break;
@@ -228,6 +259,14 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults)
         m_output.push_back({Bytes(bytes.begin() + half, bytes.end()), code, 0, splitGapUs});
     } else {
         m_output.push_back({std::move(bytes), code, notBefore, 0});
+    }
+}
+
+void Emulator::queuePrompts(const Bytes& prompts)
+{
+    for (std::uint8_t prompt : prompts) {
+        const Bytes bytes{prompt};
+        m_output.push_back({bytes, codeOf(bytes), m_clock.nowUs(), 0});
     }
 }
 
@@ -270,6 +309,7 @@ void Emulator::peerClosed()
     m_peerOpen = false;
     m_log.event("CLOSE");
     m_reader.reset();
+    m_bootloader.lineClosed();
     for (const Chunk& c : m_output) m_log.frame("DROP", c.code, c.bytes);
     m_output.clear();
     m_line.discardQueuedOutput();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bootloader.h"
 #include "Commands.h"
 #include "Faults.h"
 #include "Frame.h"
@@ -46,8 +47,11 @@ private:
     void readLine();
     void onBytes(ByteView bytes);
     void handleUnits(const std::vector<RxUnit>& units);
-    void handleCommand(ByteView payload);
-    void queueReply(ByteView payload, const std::vector<Fault>& faults);
+    // radar: the payload came in a radar frame and its reply goes out in one.
+    void handleCommand(ByteView payload, bool radar = false);
+    void queueReply(ByteView payload, const std::vector<Fault>& faults, bool radar = false);
+    // The bootloader's one-byte prompts, each its own write.
+    void queuePrompts(const Bytes& prompts);
     void pumpOutput();
     void peerOpened();
     void peerClosed();
@@ -69,7 +73,9 @@ private:
     PtyLine m_line;
     FrameReader m_reader;
     CommandTable m_commands;
+    CommandTable m_radarCommands;
     FaultSet m_faults;
+    Bootloader m_bootloader;
     std::deque<Chunk> m_output;
     std::int64_t m_lineFreeUs = 0;
     bool m_peerOpen = false;

@@ -1,5 +1,9 @@
 #include "Frame.h"
 
+#include "RadarFrame.h"
+
+#include <algorithm>
+
 namespace emu {
 
 std::uint8_t crc8(ByteView bytes)
@@ -63,6 +67,28 @@ void FrameReader::parse(std::vector<RxUnit>& out)
 {
     std::size_t i = 0;
     while (i < m_buffer.size()) {
+        if (m_buffer[i] == kRadarStart) {
+            const auto from = m_buffer.begin() + static_cast<std::ptrdiff_t>(i) + 1;
+            const auto end = std::find(from, m_buffer.end(), kRadarEnd);
+            const std::size_t length = static_cast<std::size_t>(end - m_buffer.begin()) - i + 1;
+            if (end == m_buffer.end() && m_buffer.size() - i < kMaxRadarFrame) break;  // rest not here yet
+            if (end == m_buffer.end() || length > kMaxRadarFrame) {
+                m_junk.push_back(m_buffer[i++]);
+                continue;
+            }
+            flushJunk(out);
+            RxUnit unit;
+            unit.bytes.assign(m_buffer.begin() + static_cast<std::ptrdiff_t>(i), end + 1);
+            if (auto payload = decodeRadarFrame(unit.bytes, unit.reason)) {
+                unit.kind = RxUnit::Kind::RadarFrame;
+                unit.radarPayload = std::move(*payload);
+            } else {
+                unit.kind = RxUnit::Kind::BadFrame;
+            }
+            out.push_back(std::move(unit));
+            i += length;
+            continue;
+        }
         if (m_buffer[i] != kFrameStart) {
             m_junk.push_back(m_buffer[i++]);
             continue;

@@ -20,10 +20,11 @@ std::uint8_t crc8(ByteView bytes);
 Bytes encodeSignFrame(ByteView payload);
 
 struct RxUnit {
-    enum class Kind { Frame, BadFrame, Junk };
+    enum class Kind { Frame, BadFrame, Junk, RadarFrame };
     Kind kind = Kind::Junk;
     Bytes bytes;         // the whole frame (start byte to end byte), or the junk
     std::string reason;  // why a frame was refused
+    Bytes radarPayload;  // of a RadarFrame, unescaped and without its CRC
 
     ByteView payload() const { return ByteView(bytes).subspan(2, bytes.size() - 4); }
 };

@@ -35,15 +35,17 @@ bool FrameLog::open(const std::string& path, std::string& error)
 
 void FrameLog::frame(std::string_view tag, std::string_view info, ByteView bytes)
 {
-    std::string line = std::to_string(m_clock.nowMs()) + " " + std::string(tag) + " " + std::string(info);
-    if (!bytes.empty()) line += " " + toHex(bytes);
+    std::string line = std::to_string(m_clock.nowMs());
+    line.append(" ").append(tag).append(" ").append(info);
+    if (!bytes.empty()) line.append(" ").append(toHex(bytes));
     writeLine(line);
 }
 
 void FrameLog::event(std::string_view tag, std::string_view text)
 {
-    std::string line = std::to_string(m_clock.nowMs()) + " " + std::string(tag);
-    if (!text.empty()) line += " " + std::string(text);
+    std::string line = std::to_string(m_clock.nowMs());
+    line.append(" ").append(tag);
+    if (!text.empty()) line.append(" ").append(text);
     writeLine(line);
 }
 
@@ -52,7 +54,11 @@ std::string FrameLog::codeToken(ByteView payload)
     if (payload.empty()) return "<>";
     const std::uint8_t c = payload[0];
     if (c > 0x20 && c < 0x7F) return std::string(1, static_cast<char>(c));
-    return "<" + toHex(payload.first(1)) + ">";
+    // Built with append: GCC 12 warns falsely on "literal" + std::string at -O2.
+    std::string token("<");
+    token.append(toHex(payload.first(1)));
+    token.push_back('>');
+    return token;
 }
 
 void FrameLog::writeLine(const std::string& line)

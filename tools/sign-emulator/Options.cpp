@@ -16,7 +16,11 @@ const char* const kUsage =
     "  --lax-line          answer even when the line settings are wrong\n"
     "  --save-state FILE   write the state there on SIGUSR1, 'save' and at exit\n"
     "  --control PATH      FIFO for control lines (fault ..., clear, hangup, save, set, mark, quit)\n"
-    "  --fault SPEC        arm a fault at start, e.g. --fault 'delay 500 cmd=N once'\n";
+    "  --fault SPEC        arm a fault at start, e.g. --fault 'delay 500 cmd=N once'\n"
+    "  --no-firmware       start in the controller's bootloader: '?' to the probe\n"
+    "  --firmware-out FILE write the image of a completed bootloader upload there\n"
+    "  --boot-fault SPEC   extra-prompt, early-end N, silence N or restart N (once)\n"
+    "  --boot-prompt-ms N  interval of the bootloader's '?' while it waits (1000)\n";
 
 bool parseOptions(int argc, char** argv, Options& options, bool& help, std::string& error)
 {
@@ -56,6 +60,20 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help, std::stri
                 return false;
             }
             options.baud = static_cast<unsigned>(*n);
+        } else if (arg == "--no-firmware") {
+            options.noFirmware = true;
+        } else if (arg == "--firmware-out") {
+            if (!value(options.firmwareOut)) return false;
+        } else if (arg == "--boot-fault") {
+            if (!value(options.bootFault)) return false;
+        } else if (arg == "--boot-prompt-ms") {
+            if (!value(text)) return false;
+            const auto n = parseNumber(text);
+            if (!n || *n < 1 || *n > 60000) {
+                error = "--boot-prompt-ms needs 1 to 60000";
+                return false;
+            }
+            options.bootPromptMs = static_cast<unsigned>(*n);
         } else if (arg == "--silent") {
             options.silent = true;
         } else if (arg == "--lax-line") {

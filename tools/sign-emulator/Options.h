@@ -15,6 +15,11 @@ struct Options {
     bool silent = false;    // nothing on the port: never answers
     bool laxLine = false;   // answer whatever the line settings
     std::vector<std::string> faults;
+    // The controller's bootloader.
+    bool noFirmware = false;        // starts in the bootloader, answering with '?'
+    std::string firmwareOut;        // where a completed upload's image is written
+    std::string bootFault;          // one misbehaviour of the bootloader
+    unsigned bootPromptMs = 1000;   // how often it says '?' while it waits for a header
 };
 
 // False with a message for a bad command line; `help` when --help was asked.

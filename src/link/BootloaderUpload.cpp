@@ -1,0 +1,170 @@
+// The page upload to the controller's bootloader. Its prompts are single raw
+// bytes that the receive tick hands over while upload mode is on.
+#include "app/MainForm.h"
+
+#include "app/Application.h"
+#include "app/FileDialogFilter.h"
+#include "app/Services.h"
+#include "link/CommandCodes.h"
+#include "link/ControllerFirmware.h"
+#include "link/ReplyPayload.h"
+#include "link/SerialPort.h"
+#include "shell/ProgressForm.h"
+
+namespace {
+
+constexpr int BootloaderTag = 'w';
+constexpr int PromptTimeoutMs = 6000;
+
+} // namespace
+
+void TMainForm::HandleBootloaderPrompt(uint8_t prompt)
+{
+    switch (prompt) {
+    case Reply::BootloaderWaiting:
+        SendBootloaderHeader();
+        break;
+    case Reply::BootloaderNextPage:
+        SendNextFirmwarePage();
+        break;
+    case Reply::BootloaderComplete:
+        FinishFirmwareUpload();
+        break;
+    default:
+        break; // not a prompt
+    }
+}
+
+void TMainForm::ReplyBootloaderRestart(const ReplyPayload&)
+{
+    if (FirmwareUpdateRequested)
+        StartControllerUpload();
+    else if (AwaitRestart)
+        StartRestartCountdown();
+}
+
+void TMainForm::StartControllerUpload()
+{
+    FirmwareUploadActive = true;
+    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(FirmwareSize));
+    // The controller restarts into its bootloader, which takes the header without asking.
+    SendBootloaderHeader();
+}
+
+void TMainForm::SendBootloaderHeader()
+{
+    BootloaderWaiting = true;
+    WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
+    const int pages = ControllerFirmware::PageCount(FirmwareSize);
+    FirmwareTailBytes = static_cast<uint8_t>(FirmwareSize % ControllerFirmware::PageSize);
+    FirmwarePagesLeft = pages;
+    FirmwareStartPage = ControllerFirmware::FirstPage;
+    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, pages);
+    ProgressForm->show();
+    WritePort(ControllerFirmware::BuildHeader(FirmwareStartPage, pages));
+    TimeOut.Tag = BootloaderTag;
+    TimeOut.setEnabled(true);
+    TimeOut.setInterval(PromptTimeoutMs);
+    SetStatusText(StatusProgress);
+}
+
+void TMainForm::SendNextFirmwarePage()
+{
+    if (FirmwarePagesLeft <= 0) {
+        // The bootloader asks for more pages than there are.
+        TimeOut.setEnabled(false);
+        SetStatusText(StatusError);
+        ProgressForm->close();
+        FirmwareUploadActive = false;
+        BootloaderWaiting = false;
+        FirmwareUpdateRequested = 0;
+        RxTimer.setInterval(RxIntervalNormal);
+        WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
+        Services::prompter().message(FirmError + QStringLiteral(": negative page count"));
+        return;
+    }
+    WritePort(ControllerFirmware::BuildPageRecord(FirmwareImage, FirmwarePagesLeft - 1, FirmwareStartPage));
+    TimeOut.setEnabled(false);
+    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() - FirmwarePagesLeft);
+    --FirmwarePagesLeft;
+    TimeOut.Tag = BootloaderTag;
+    TimeOut.setEnabled(true);
+}
+
+void TMainForm::FinishFirmwareUpload()
+{
+    TimeOut.Tag = 0;
+    TimeOut.setEnabled(false);
+    FirmwareUploadActive = false;
+    FirmwareImage = QByteArray();
+    BootloaderWaiting = false;
+    FirmwareUpdateRequested = 0;
+    PortSearchActive = false;
+    RxTimer.setInterval(RxIntervalNormal);
+    if (FirmwarePagesLeft == 0) {
+        SetStatusText(StatusFinish);
+        ProgressForm->close();
+        WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
+        Services::prompter().message(FirmFinish);
+    } else {
+        WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
+        SetStatusText(StatusError);
+        ProgressForm->close();
+        Services::prompter().message(FirmError + QStringLiteral(": positive page count"));
+    }
+    PurgeSerialPort(PortHandle.get());
+}
+
+void TMainForm::EndControllerUpload()
+{
+    if (!FirmwareUploadActive)
+        return;
+    TimeOut.Tag = 0;
+    TimeOut.setEnabled(false);
+    FirmwareUploadActive = false;
+    PortSearchActive = false;
+    // Left set, the wait would keep every later tick at a single read, and a
+    // stale update request would turn a later 'w' timeout into a firmware error.
+    BootloaderWaiting = false;
+    FirmwareUpdateRequested = 0;
+}
+
+TMainForm::MissingFirmwareOutcome TMainForm::HandleMissingFirmware()
+{
+    RxTimer.setEnabled(false);
+    TimeOut.setEnabled(false);
+    TimeOut.Tag = 0;
+    SetStatusText(StatusFinish);
+    ProgressForm->close();
+    WriteLog(QStringLiteral("No controller firmware found\r\n"));
+
+    if (!Services::prompter().askOkAbort(FirmWait, {}, Prompter::Icon::Information)) {
+        Application::Terminate(0);
+        return MissingFirmwareOutcome::ProgramEnds;
+    }
+    const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
+    // The bootloader's next '?' asks again.
+    if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
+        return MissingFirmwareOutcome::Continue;
+
+    ControllerFirmware::File file = ControllerFirmware::Load(name);
+    switch (file.status) {
+    case ControllerFirmware::FileStatus::CannotOpen:
+        Services::prompter().message(QStringLiteral("Error opening firmware file."));
+        return MissingFirmwareOutcome::SkipFrame;
+    case ControllerFirmware::FileStatus::TooLarge:
+    case ControllerFirmware::FileStatus::Empty:
+        Services::prompter().message(QStringLiteral("The selected firmware file is not valid."));
+        return MissingFirmwareOutcome::SkipFrame;
+    case ControllerFirmware::FileStatus::Loaded:
+        break;
+    }
+    FirmwareImage = std::move(file.image);
+    FirmwareSize = file.size;
+    FirmwareUploadActive = true;
+    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(FirmwareSize));
+    // The header goes out on the bootloader's next '?'.
+    TimeOut.Tag = BootloaderTag;
+    TimeOut.setEnabled(true);
+    return MissingFirmwareOutcome::Continue;
+}

@@ -1,0 +1,140 @@
+// What the program reads from a sign once it has answered the probe:
+// 'N', 'A', ('F'), 'T', (the clock), (the radar information), ending with "Ready".
+// The replies are decoded into their dialogs by the dialogs' own code; this
+// file steers the chain from reply to reply.
+#include "app/MainForm.h"
+
+#include "app/HandlerGuard.h"
+#include "app/Services.h"
+#include "config/TimeForm.h"
+#include "link/CommandCodes.h"
+#include "link/ReplyPayload.h"
+#include "link/VersionGates.h"
+#include "shell/ProgressForm.h"
+
+#include <QTimer>
+
+namespace {
+
+// Payload byte of 'a' that puts the weekly schedules in force.
+constexpr int ScheduleSwitchOffset = 40;
+// A weekday schedule reply of at most this many bytes (line feed included) has 8-byte rows.
+constexpr uint32_t ShortScheduleReplyLength = 50;
+constexpr int StoringReadTimeoutMs = 1000;
+// While the progress window shows the storing read of the connection.
+constexpr int StoringStepTimeoutMs = 4000;
+
+QByteArray command(uint8_t code)
+{
+    return QByteArray(1, static_cast<char>(code));
+}
+
+bool isRazovudRadar(const TMainForm& form)
+{
+    return form.RadarTypeText == form.Radar2 || form.RadarTypeText == form.Radar3;
+}
+
+// The storing read of the connection, under its own caption in the progress window.
+void readStoringStep(TMainForm& form)
+{
+    form.ReadStoringParameters();
+    ProgressForm->ShowTemporaryCaption(form.CaptionKvdParameterInfo);
+    ProgressForm->show();
+    form.TimeOut.setInterval(StoringStepTimeoutMs);
+}
+
+} // namespace
+
+void TMainForm::RequestSettings()
+{
+    SendRequest(command(Cmd::ReadGeneralParams), Reply::GeneralParams);
+}
+
+void TMainForm::ReadStoringParameters()
+{
+    StoreReadByUser = false;
+    SendRequest(command(Cmd::ReadStoringParams), Reply::StoringParams, StoringReadTimeoutMs);
+}
+
+void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
+{
+    GeneralParamsIntoDialog(reply);
+    GeneralParamsReceived = true;
+    ConnectSequence = !ParamFormRead;
+    if (reply[ScheduleSwitchOffset] != 0 && !FwServiceRead) {
+        TickScheduleBox();
+        SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule);
+    } else if (ParamFormRead) {
+        TimeOut.setEnabled(false);
+        ShowInfoPopup(PopupFinish);
+    }
+    RefreshModeTableHeader();
+    if (!ParamFormRead && VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion)) {
+        // Shown once this receive tick is over: a box opened inside it would stop
+        // the reading while it stands, and the reply to the command just sent
+        // would time out although it has come.
+        QTimer::singleShot(0, this, [this] {
+            runGuarded([this] { Services::prompter().message(ObsoleteTavenorMsg); });
+        });
+    }
+    if (ParamFormRead || FwServiceRead) {
+        ParamFormRead = false;
+        FwServiceRead = false;
+        ShowInfoPopup(PopupFinish);
+        return;
+    }
+    // Without 'F' nothing is awaited now; after it the chain goes on at 'f'.
+    if (!TimeOut.Enabled())
+        readStoringStep(*this);
+}
+
+void TMainForm::ReplyWeekdaySchedule(const ReplyPayload& reply)
+{
+    ShortScheduleRows = RxLength <= ShortScheduleReplyLength;
+    if (ConnectSequence) {
+        // The connection only wanted the row size; the rows are not decoded.
+        ConnectSequence = false;
+        ShowInfoPopup(PopupFinish);
+        readStoringStep(*this);
+        return;
+    }
+    WeekdayScheduleIntoGrid(reply);
+}
+
+void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
+{
+    StoringParamsIntoDialog(reply);
+    if (!StoreReadByUser)
+        ProgressForm->close();
+    if (StoreReadByUser)
+        ShowInfoPopup(PopupFinish);
+    else if (MenuAutoTime->isChecked())
+        TimeForm->SendPcTime();
+    else if (isRazovudRadar(*this))
+        ScheduleRadarInfo();
+    else
+        ShowInfoPopup(PopupFinish);
+    StoreReadByUser = false;
+}
+
+void TMainForm::ReplyClockWithSecondsSet(const ReplyPayload&)
+{
+    TimeOut.setEnabled(false);
+    if (ClockFormOpen) {
+        ClockDialogTimeSet();
+        return;
+    }
+    if (isRazovudRadar(*this))
+        ScheduleRadarInfo();
+    WriteLog(QStringLiteral("Time set.\r\n"));
+    ShowInfoPopup(PopupFinish);
+}
+
+void TMainForm::ReplyClockSet(const ReplyPayload&)
+{
+    WriteLog(QStringLiteral("Time set.\r\n"));
+    if (ClockFormOpen)
+        ShowInfoPopup(PopupFinish);
+    else if (isRazovudRadar(*this))
+        ScheduleRadarInfo();
+}

@@ -1,0 +1,36 @@
+// The main window's part in the shell windows: the pop-up, the product version,
+// the feedback mail and the about window.
+#include "app/MainForm.h"
+
+#include "app/Services.h"
+#include "shell/AboutForm.h"
+#include "shell/FeedbackMail.h"
+#include "shell/MessageForm.h"
+
+void TMainForm::ShowInfoPopup(const QString& text)
+{
+    // A second call while it shows changes the text only: the hide timer keeps counting.
+    MessageForm->LabelMessage->setText(text);
+    MessageForm->show();
+    MessageForm->raise();
+}
+
+bool TMainForm::ReadProductVersion()
+{
+    ProductVersion = QStringLiteral(SIGNDESK_VERSION);
+    return !ProductVersion.isEmpty();
+}
+
+void TMainForm::MenuFeedbackClick()
+{
+    const QString address = QStringLiteral(SIGNDESK_SUPPORT_MAIL);
+    // Whether a mail program opened is not the program's business: nothing is reported.
+    Services::prompter().openUrl(FeedbackMailUrl(address, ComposeFeedbackMail(*this, address)));
+}
+
+void TMainForm::MenuAboutClick()
+{
+    AboutForm->show();
+    AboutForm->raise();
+    AboutForm->activateWindow();
+}

@@ -1,0 +1,210 @@
+#include "shell/ProgressForm.h"
+
+#include "app/HandlerGuard.h"
+#include "app/LangTexts.h"
+#include "app/MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+
+#include <initializer_list>
+
+TProgressForm::TProgressForm(QWidget* parent)
+    : TForm(parent)
+{
+    setupUi(this);
+    setFixedSize(402, 106);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The designed 8-point face: the labels are only 13 pixels high.
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    ButtonAbort->setIcon(style()->standardIcon(QStyle::SP_DialogAbortButton));
+    connect(ButtonAbort, &QPushButton::clicked, this, [this] { runGuarded([this] { ButtonAbortClick(); }); });
+}
+
+void TProgressForm::FormCreate()
+{
+    // Kept above the main window, which is shown after it at start.
+    setParent(MainForm, windowFlags());
+
+    const LangTexts lang;
+    ProgressFormCaption = lang.text(QStringLiteral("ProgressFormCaption"), QStringLiteral("Bluetooth Data Transfer"));
+    ProgressFormSummCaption = lang.text(QStringLiteral("ProgressFormSummCaption"), QStringLiteral("Data recalculation"));
+    ProgressFormFillCaption = lang.text(QStringLiteral("ProgressFormFillCaption"), QStringLiteral("Data processing"));
+    ProgressFormSaveCaption = lang.text(QStringLiteral("ProgressFormSaveCaption"), QStringLiteral("Save data"));
+    lang.caption(this, QStringLiteral("ProgressFormCaption"));
+    lang.caption(LabelProgress, QStringLiteral("LabelProgress"));
+    lang.caption(LabelSumm, QStringLiteral("LabelSumm"));
+    lang.caption(LabelProgSearch, QStringLiteral("LabelProgSearch"));
+    LabelSearchDevice->setText(lang.text(QStringLiteral("LabelSearchDevice"), QStringLiteral("Searching sign...")));
+    SearchDeviceText = lang.text(QStringLiteral("LabelSearchDevice"), QStringLiteral("Searching sign..."));
+    LabelMoment->setText(lang.text(QStringLiteral("LabelMoment"), QStringLiteral("This may take some moments...")));
+    LabelFirmUpdate->setText(lang.text(QStringLiteral("LabelFirmUpdate"), QStringLiteral("Firmware update...")));
+    ButtonAbort->setText(lang.text(QStringLiteral("ButtonAbort"), QStringLiteral("Abort")));
+    ProgressFwLabel = lang.text(QStringLiteral("ProgressFwLabel"), QStringLiteral("Please wait for the sign to restart"));
+    ProgressFwUnitLabel = lang.text(QStringLiteral("ProgressFwUnitLabel"), QStringLiteral("sec"));
+
+    SetLayout(ProgressLayout::Search);
+    PageCaption->clear();
+    // Visible from the start: the port search runs only while this window shows.
+    show();
+}
+
+void TProgressForm::SetLayout(ProgressLayout layout, int barMaximum)
+{
+    using Controls = std::initializer_list<QWidget*>;
+    const auto apply = [](Controls shown, Controls hidden) {
+        for (QWidget* w : hidden)
+            w->setVisible(false);
+        for (QWidget* w : shown)
+            w->setVisible(true);
+    };
+    // A range of 0..0 would turn the bar into a busy indicator.
+    const auto range = [this](int maximum) { ProgressBar->setRange(0, qMax(1, maximum)); };
+
+    switch (layout) {
+    case ProgressLayout::Search:
+        apply({LabelSearchDevice, LabelMoment},
+              {LabelProgress, ProgressBar, ButtonAbort, LabelProgSearch, LabelFirmUpdate, PageCaption});
+        break;
+    case ProgressLayout::RadarDownload:
+        apply({LabelProgress, ProgressBar, ButtonAbort, PageCaption},
+              {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        range(100);
+        PageCaption->setText(QStringLiteral("0"));
+        break;
+    case ProgressLayout::CollectorHeader:
+        apply({LabelProgSearch}, {LabelProgress, ProgressBar, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        break;
+    case ProgressLayout::CollectorRecords:
+        apply({LabelProgress, ProgressBar}, {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        range(barMaximum);
+        break;
+    case ProgressLayout::TemporaryInfo:
+        apply({LabelSearchDevice, LabelMoment},
+              {LabelProgress, ProgressBar, ButtonAbort, LabelProgSearch, LabelFirmUpdate});
+        break;
+    case ProgressLayout::DataProcessing:
+        apply({LabelSumm, ProgressBar}, {PageCaption, LabelProgress, LabelSearchDevice, LabelMoment});
+        range(barMaximum);
+        break;
+    case ProgressLayout::ControllerFirmware:
+        apply({ProgressBar, LabelFirmUpdate},
+              {LabelProgress, ButtonAbort, LabelProgSearch, LabelSearchDevice, LabelMoment});
+        range(barMaximum);
+        ProgressBar->setValue(0);
+        break;
+    case ProgressLayout::RadarFirmware:
+        apply({ProgressBar, LabelFirmUpdate},
+              {LabelProgress, ButtonAbort, LabelProgSearch, LabelSearchDevice, LabelMoment});
+        range(127);
+        ProgressBar->setValue(0);
+        break;
+    case ProgressLayout::RadarErase:
+        apply({LabelMoment},
+              {LabelProgress, ProgressBar, ButtonAbort, LabelProgSearch, LabelSearchDevice, LabelFirmUpdate, PageCaption});
+        range(100);
+        break;
+    case ProgressLayout::RestartWait:
+        apply({LabelSearchDevice}, {LabelProgress, ProgressBar, LabelProgSearch, LabelMoment, LabelFirmUpdate});
+        break;
+    case ProgressLayout::MemoryDump:
+        apply({LabelProgress, ProgressBar}, {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        range(barMaximum);
+        ProgressBar->setValue(0);
+        break;
+    }
+}
+
+void TProgressForm::ShowTemporaryCaption(const QString& caption)
+{
+    SetLayout(ProgressLayout::TemporaryInfo);
+    MainForm->SavedProgressLabel = LabelSearchDevice->text();
+    LabelSearchDevice->setText(caption);
+}
+
+void TProgressForm::centreOnMainWindow()
+{
+    if (!MainForm)
+        return;
+    const QRect main = MainForm->frameGeometry();
+    const QSize own = frameGeometry().size();
+    move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
+}
+
+void TProgressForm::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        centreOnMainWindow();
+    TForm::showEvent(event);
+    if (!event->spontaneous())
+        runGuarded([this] { FormShow(); });
+}
+
+void TProgressForm::FormShow()
+{
+    ProgressBar->setValue(0);
+}
+
+void TProgressForm::ButtonAbortClick()
+{
+    // The download parts see the flag at their next record or page; the window stays.
+    MainForm->AbortDownload = true;
+    MainForm->TimeOut.Tag = 0;
+    MainForm->TimeOut.setEnabled(false);
+}
+
+void TProgressForm::changeEvent(QEvent* event)
+{
+    TForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        runGuarded([this] { FormDeactivate(); });
+}
+
+void TProgressForm::FormDeactivate()
+{
+    if (!isEnabled() || !isVisible())
+        return;
+    // Once the activation has moved, take it back from another window of this
+    // program, but not from a modal dialog (which blocks this window) nor from
+    // another program.
+    QTimer::singleShot(0, this, [self = QPointer<TProgressForm>(this)] {
+        if (!self || !self->isVisible() || self->isActiveWindow())
+            return;
+        QWidget* active = QApplication::activeWindow();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!active || (modal && modal != self))
+            return;
+        self->raise();
+        self->activateWindow();
+    });
+}
+
+void TProgressForm::closeEvent(QCloseEvent* event)
+{
+    runGuarded([this] { FormClose(); });
+    TForm::closeEvent(event);
+}
+
+void TProgressForm::FormClose()
+{
+    // Closing the window gives up an upload that is still running.
+    if (MainForm)
+        MainForm->EndControllerUpload();
+}
+
+void TProgressForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close this window: closing it gives up the port search.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    TForm::keyPressEvent(event);
+}

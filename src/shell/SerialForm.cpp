@@ -1,0 +1,84 @@
+#include "shell/SerialForm.h"
+
+#include "app/HandlerGuard.h"
+#include "app/LangTexts.h"
+#include "app/MainForm.h"
+#include "app/Services.h"
+#include "app/WinIniFile.h"
+#include "link/PortList.h"
+#include "link/SerialPort.h"
+
+#include <QShowEvent>
+
+TSerialForm::TSerialForm(QWidget* parent)
+    : TForm(parent)
+{
+    setupUi(this);
+    setFixedSize(size());
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    connect(SerialOK, &QPushButton::clicked, this, [this] { runGuarded([this] { SerialOKClick(); }); });
+    connect(SerialCancel, &QPushButton::clicked, this, [this] { runGuarded([this] { SerialCancelClick(); }); });
+}
+
+void TSerialForm::FormCreate()
+{
+    const LangTexts lang;
+    lang.caption(this, QStringLiteral("SerialFormCaption"));
+    lang.caption(SerialLabel, QStringLiteral("SerialLabel"));
+    lang.caption(SerialTimeoutLabel, QStringLiteral("SerialTimeoutLabel"));
+    SerialTimeoutEdit->setText(QString::number(MainForm->AutoSearchTimeout));
+    QStringList ports;
+    MainForm->ListSerialPorts(ports);
+    SerialComboBox->clear();
+    SerialComboBox->addItems(ports);
+    SerialComboBox->setCurrentIndex(-1);
+}
+
+void TSerialForm::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous() && MainForm) {
+        const QRect main = MainForm->frameGeometry();
+        const QSize own = frameGeometry().size();
+        move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
+    }
+    TForm::showEvent(event);
+}
+
+void TSerialForm::SerialOKClick()
+{
+    if (SerialComboBox->currentIndex() < 0) {
+        if (isVisible())
+            SerialComboBox->setFocus();
+        return;
+    }
+    bool ok = false;
+    const int timeout = SerialTimeoutEdit->text().trimmed().toInt(&ok);
+    // A timer of 0 ms or less never expires: a silent port would hold the search for good.
+    if (!ok || timeout <= 0) {
+        Services::prompter().message(MainForm->PortTimeoutError);
+        return;
+    }
+    MainForm->AutoSearchTimeout = timeout;
+    WinIniFile(SettingsFilePath())
+        .writeString(QStringLiteral("Serial"), QStringLiteral("AutoSearchTimeout"), QString::number(timeout));
+
+    CloseSerialPort(MainForm->PortHandle);
+    MainForm->ResetLinkState();
+    MainForm->PortSearchActive = true;
+    MainForm->PortName = SearchPortText(BarePortName(SerialComboBox->currentText()));
+    MainForm->PortHandle = OpenSerialPort(PortDeviceText(MainForm->PortName));
+    if (!MainForm->PortHandle) {
+        Services::prompter().message(MainForm->CantOpenPort);
+        return;
+    }
+    MainForm->WritePort(ProbeFrame());
+    MainForm->TimeOut.setInterval(MainForm->AutoSearchTimeout);
+    MainForm->TimeOut.setEnabled(true);
+    MainForm->SetStatusText(MainForm->Opening);
+    accept();
+}
+
+void TSerialForm::SerialCancelClick()
+{
+    reject();
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/Application.h"
+#include "app/CodePage.h"
+#include "app/Forms.h"
+#include "app/LogWriter.h"
+#include "app/MainForm.h"
+#include "link/PortList.h"
+#include "link/SerialPort.h"
+#include "support/EmulatorProcess.h"
+#include "support/FakeServices.h"
+#include "support/TestProgramFolder.h"
+
+#include <QTest>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+// Records what the program showed and lets a test act while a box "stands".
+class HookedPrompter : public FakePrompter
+{
+public:
+    void message(const QString& text, const QString& title, Icon icon) override
+    {
+        FakePrompter::message(text, title, icon);
+        if (onMessage)
+            onMessage(text);
+    }
+    std::function<void(const QString&)> onMessage;
+};
+
+// The program's windows against sign emulators over pseudo-terminals: the
+// emulators' links are listed after the system's ports, and only they open,
+// so that a search never touches a device of the machine.
+class EmulatorWindows : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        FreeAllForms();
+        setSerialPortOpener(nullptr);
+        qunsetenv(ExtraPortsVariable);
+        Application::ResetTermination();
+    }
+
+    // Creates the windows with rizu.ini holding `settings` (the splash left out).
+    // A probe of the search waits probeTimeoutMs instead of 8 s.
+    void startProgram(const QStringList& ports, const QByteArray& settings, int probeTimeoutMs = 1500)
+    {
+        const QByteArray text = QByteArray(settings).replace("\n", "\r\n") + "[Form]\r\nLogonscreen=0\r\n";
+        folder.write(QStringLiteral("rizu.ini"), text);
+        qputenv(ExtraPortsVariable, ports.join(QLatin1Char(';')).toUtf8());
+        setSerialPortOpener([ports](const PortSettings& settings) -> std::unique_ptr<SerialPort> {
+            if (!ports.contains(settings.device))
+                return nullptr;
+            return QtSerialPort::open(settings);
+        });
+        CreateAllForms();
+        MainForm->ProbeTimeoutMs = probeTimeoutMs;
+    }
+
+    // Command codes the emulator received, in order.
+    static QStringList received(const EmulatorProcess& emu)
+    {
+        QStringList codes;
+        for (const EmulatorProcess::Frame& frame : emu.frames(EmulatorProcess::Direction::ToSign))
+            codes.append(frame.code);
+        return codes;
+    }
+
+    // Bounded wait until the emulator received `count` commands and the program awaits nothing.
+    static bool waitForQuiet(const EmulatorProcess& emu, int count, int timeoutMs = 15000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return emu.frames(EmulatorProcess::Direction::ToSign).size() >= count && !MainForm->TimeOut.Enabled() &&
+                       MainForm->RxLength == 0;
+            },
+            timeoutMs);
+    }
+
+    QString log() const { return CodePage::toUnicode(folder.read(LogWriter::fileName(clock.now()))); }
+
+    TestProgramFolder folder;
+    HookedPrompter prompter;
+    FakeClock clock;
+    FakeLocale locale;
+};

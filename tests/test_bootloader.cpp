@@ -1,0 +1,352 @@
+// The controller bootloader upload as the program does it: the records, the
+// prompts handled in the receive tick, its ends and the missing-firmware start.
+#include "app/Application.h"
+#include "app/FileDialogFilter.h"
+#include "link/ControllerFirmware.h"
+#include "link/ControllerFrame.h"
+#include "shell/ProgressForm.h"
+#include "support/MainWindowFixture.h"
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+uint8_t sum8(const QByteArray& bytes)
+{
+    uint8_t sum = 0;
+    for (const char b : bytes)
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(b));
+    return sum;
+}
+
+QByteArray patternFile(int size)
+{
+    QByteArray file(size, '\0');
+    for (int i = 0; i < size; ++i)
+        file[i] = static_cast<char>((i * 7 + 3) & 0xFF);
+    return file;
+}
+
+// The bytes of image page `page` as the bootloader must get them.
+QByteArray expectedPage(const QByteArray& file, int page)
+{
+    QByteArray bytes = file.mid(page * 64, 64);
+    bytes.append(QByteArray(64 - bytes.size(), '\xFF'));
+    return bytes;
+}
+
+class BootloaderTest : public MainWindowFixture
+{
+protected:
+    // One receive tick that reads these bytes; what the program wrote meanwhile.
+    QByteArray tick(const QByteArray& bytes)
+    {
+        const qsizetype before = port.writes().size();
+        port.queueRead(bytes);
+        MainForm->RxTimerTimer();
+        QByteArray out;
+        for (qsizetype i = before; i < port.writes().size(); ++i)
+            out += port.writes()[i];
+        return out;
+    }
+
+    // As the missing-firmware start leaves it: image loaded, waiting for '?'.
+    void loadImage(const QByteArray& file)
+    {
+        MainForm->FirmwareImage = ControllerFirmware::MakeImage(file);
+        MainForm->FirmwareSize = static_cast<uint32_t>(file.size());
+        MainForm->FirmwareUploadActive = true;
+    }
+
+    // Ends an upload in its middle and checks that nothing of it lingers.
+    void expectUploadEndedBy(const std::function<void()>& end);
+
+    QTemporaryDir files;
+};
+
+
+void BootloaderTest::expectUploadEndedBy(const std::function<void()>& end)
+{
+    loadImage(patternFile(130));
+    MainForm->FirmwareUpdateRequested = 1;
+    MainForm->PortSearchActive = true;
+    tick("?");
+    ASSERT_TRUE(MainForm->BootloaderWaiting);
+
+    end();
+    EXPECT_FALSE(MainForm->FirmwareUploadActive);
+    EXPECT_FALSE(MainForm->PortSearchActive);
+    EXPECT_FALSE(MainForm->BootloaderWaiting);
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(MainForm->TimeOut.Tag, 0);
+
+    // A later reply split over two reads is read whole in one tick again.
+    const QByteArray reply = *buildControllerFrame("u") + "\n";
+    port.queueRead(reply.left(3));
+    port.queueRead(reply.mid(3));
+    MainForm->TimeOut.Tag = 'u';
+    MainForm->TimeOut.setEnabled(true);
+    MainForm->RxTimerTimer();
+    EXPECT_EQ(log().count(QStringLiteral("Data erased.")), 1);
+    // A later 'w' timeout (a modem read) is no firmware error.
+    MainForm->TimeOut.Tag = 'w';
+    MainForm->TimeOut.setEnabled(true);
+    prompter.shown.clear();
+    MainForm->TimeOutTimer();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
+}
+
+TEST_F(BootloaderTest, HeaderAndPageRecordsForEachFileSize)
+{
+    struct Case
+    {
+        int size;
+        const char* header;
+        int pages;
+    };
+    const Case cases[] = {
+        {1, "2A000C000D0001BC", 1},
+        {64, "2A000C000D0001BC", 1},
+        {65, "2A000C000E0002BA", 2},
+        {130, "2A000C000F0003B8", 3},
+        {65535, "2A000C040C0400B6", 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QByteArray file = patternFile(c.size);
+        loadImage(file);
+        prompter.shown.clear();
+        const int purges = port.purgeCount();
+
+        const QByteArray header = tick("?");
+        EXPECT_EQ(header, hex(c.header));
+        EXPECT_EQ(sum8(header), 0);
+        EXPECT_TRUE(MainForm->BootloaderWaiting);
+        EXPECT_TRUE(ProgressForm->isVisible());
+        EXPECT_EQ(ProgressForm->ProgressBar->maximum(), c.pages);
+        EXPECT_EQ(MainForm->TimeOut.Tag, 'w');
+        EXPECT_EQ(MainForm->TimeOut.Interval(), 6000);
+
+        // Pages from the last to the first, numbered from 12.
+        for (int page = c.pages - 1; page >= 0; --page) {
+            const QByteArray record = tick("#");
+            ASSERT_EQ(record.size(), 68) << page;
+            EXPECT_EQ(record[0], ':');
+            EXPECT_EQ((static_cast<uint8_t>(record[1]) << 8) | static_cast<uint8_t>(record[2]), page + 12);
+            EXPECT_EQ(record.mid(3, 64), expectedPage(file, page)) << page;
+            EXPECT_EQ(sum8(record), 0) << page;
+            EXPECT_EQ(ProgressForm->ProgressBar->value(), c.pages - 1 - page);
+            EXPECT_TRUE(MainForm->TimeOut.Enabled());
+        }
+        EXPECT_TRUE(tick("=").isEmpty());
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->FirmFinish});
+        EXPECT_TRUE(log().endsWith(QStringLiteral("Controller firmware update completed.\r\n")));
+        EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+        EXPECT_EQ(port.purgeCount(), purges + 1);
+        EXPECT_FALSE(MainForm->FirmwareUploadActive);
+        EXPECT_FALSE(MainForm->BootloaderWaiting);
+        EXPECT_TRUE(MainForm->FirmwareImage.isEmpty());
+        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ProgressForm->isVisible());
+    }
+}
+
+TEST_F(BootloaderTest, PromptsOutOfTurn)
+{
+    struct Case
+    {
+        const char* what;
+        int fileSize;
+        std::vector<QByteArray> ticks; // after the header, one tick each
+        int pagesLeftAfter;      // -1: the upload ended
+        QString box;             // empty: none
+        const char* logLine;     // empty: none
+    };
+    TMainForm* f = MainForm;
+    const Case cases[] = {
+        {"'#' after the last page", 64, {"#", "#"}, -1, f->FirmError + QStringLiteral(": negative page count"),
+         "ERROR: Controller firmware update - negative page count\r\n"},
+        {"'=' after the first page of three", 130, {"#", "="}, -1, f->FirmError + QStringLiteral(": positive page count"),
+         "ERROR: Controller firmware update - positive page count\r\n"},
+        {"other bytes are ignored", 130, {"#", "A", "\xAA", *buildControllerFrame("u") + "\n"}, 2, {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadImage(patternFile(c.fileSize));
+        prompter.shown.clear();
+        ASSERT_EQ(tick("?").size(), 8);
+        QByteArray written;
+        for (const QByteArray& bytes : c.ticks)
+            written += tick(bytes);
+        EXPECT_EQ(written.size(), 68) << "one page, nothing for the rest";
+        EXPECT_TRUE(MainForm->RxBuffer.isEmpty());
+        if (c.pagesLeftAfter < 0) {
+            EXPECT_EQ(prompter.texts(), QStringList{c.box});
+            EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.logLine)));
+            EXPECT_EQ(MainForm->StatusText(), MainForm->StatusError);
+            EXPECT_FALSE(MainForm->FirmwareUploadActive);
+            EXPECT_FALSE(MainForm->BootloaderWaiting);
+            EXPECT_FALSE(MainForm->TimeOut.Enabled());
+            EXPECT_FALSE(ProgressForm->isVisible());
+        } else {
+            EXPECT_TRUE(prompter.shown.empty());
+            EXPECT_FALSE(log().contains(QStringLiteral("Data erased."))) << "a frame was dispatched";
+            EXPECT_EQ(MainForm->FirmwarePagesLeft, c.pagesLeftAfter);
+            EXPECT_TRUE(MainForm->FirmwareUploadActive);
+        }
+        MainForm->FirmwareUploadActive = false;
+        MainForm->BootloaderWaiting = false;
+    }
+}
+
+TEST_F(BootloaderTest, ASecondQuestionStartsOverFromTheLastPage)
+{
+    const QByteArray file = patternFile(130);
+    loadImage(file);
+    const QByteArray header = tick("?");
+    tick("#");
+    tick("#");
+    EXPECT_EQ(MainForm->FirmwarePagesLeft, 1);
+    EXPECT_EQ(tick("?"), header);
+    EXPECT_EQ(MainForm->FirmwarePagesLeft, 3);
+    EXPECT_EQ(tick("#").mid(1, 2), hex("000E"));
+}
+
+TEST_F(BootloaderTest, ReplyBStartsTheUploadOnlyAfterAFirmwareUpdateRequest)
+{
+    const QByteArray file = patternFile(200);
+    MainForm->FirmwareImage = ControllerFirmware::MakeImage(file);
+    MainForm->FirmwareSize = 200;
+    const QByteArray b = *buildControllerFrame("b") + "\n";
+
+    // After a timeout cleared the request: 'b' only stops the timeout.
+    MainForm->TimeOut.Tag = 'b';
+    MainForm->TimeOut.setEnabled(true);
+    EXPECT_TRUE(tick(b).isEmpty());
+    EXPECT_FALSE(MainForm->FirmwareUploadActive);
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+
+    MainForm->FirmwareUpdateRequested = 1;
+    MainForm->TimeOut.Tag = 'b';
+    MainForm->TimeOut.setEnabled(true);
+    EXPECT_EQ(tick(b), hex("2A000C00100004B6"));
+    EXPECT_TRUE(MainForm->FirmwareUploadActive);
+    EXPECT_TRUE(MainForm->BootloaderWaiting);
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'w');
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_TRUE(ProgressForm->isVisible());
+    EXPECT_TRUE(ProgressForm->LabelFirmUpdate->isVisibleTo(ProgressForm));
+    EXPECT_FALSE(ProgressForm->LabelSearchDevice->isVisibleTo(ProgressForm));
+    EXPECT_EQ(ProgressForm->ProgressBar->maximum(), 4);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusProgress);
+    EXPECT_EQ(tick("#").mid(0, 3), hex("3A000F"));
+}
+
+TEST_F(BootloaderTest, EndingTheUploadClearsTheWaitAndTheRequest)
+{
+    expectUploadEndedBy([] { MainForm->EndControllerUpload(); });
+}
+
+// Enabled once the progress window's close handler calls EndControllerUpload.
+TEST_F(BootloaderTest, ClosingTheProgressWindowEndsTheUpload)
+{
+    expectUploadEndedBy([] { ProgressForm->close(); });
+}
+
+TEST_F(BootloaderTest, MissingFirmwareStart)
+{
+    const QString good = files.filePath(QStringLiteral("fw.bin.old"));
+    const auto writeFile = [](const QString& path, int size) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(patternFile(size));
+    };
+    writeFile(good, 100);
+    writeFile(files.filePath(QStringLiteral("big.bin")), 65536);
+    writeFile(files.filePath(QStringLiteral("empty.bin")), 0);
+    writeFile(files.filePath(QStringLiteral("upper.BIN")), 100);
+
+    enum class End { ProgramEnds, Nothing, Refused, Loaded };
+    struct Case
+    {
+        const char* what;
+        bool ok;
+        QString file;  // empty: the dialog is cancelled
+        End end;
+        QString box;   // after the question
+    };
+    const QString notValid = QStringLiteral("The selected firmware file is not valid.");
+    const Case cases[] = {
+        {"Abort ends the program", false, {}, End::ProgramEnds, {}},
+        {"dialog cancelled", true, {}, End::Nothing, {}},
+        {"name without .bin", true, files.filePath(QStringLiteral("upper.BIN")), End::Nothing, {}},
+        {"file missing", true, files.filePath(QStringLiteral("none.bin")), End::Refused,
+         QStringLiteral("Error opening firmware file.")},
+        {"64 KiB", true, files.filePath(QStringLiteral("big.bin")), End::Refused, notValid},
+        {"empty", true, files.filePath(QStringLiteral("empty.bin")), End::Refused, notValid},
+        {"loaded", true, good, End::Loaded, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Application::ResetTermination();
+        prompter.shown.clear();
+        prompter.fileDialogs.clear();
+        prompter.answers = {c.ok};
+        if (!c.file.isEmpty())
+            prompter.fileNames = {c.file};
+        MainForm->PortSearchActive = true;
+        MainForm->FirmwareUploadActive = false;
+        MainForm->TimeOut.Tag = 'y';
+        MainForm->TimeOut.setEnabled(true);
+        ProgressForm->show();
+
+        EXPECT_TRUE(tick("??").isEmpty());
+        ASSERT_FALSE(prompter.shown.empty());
+        EXPECT_EQ(prompter.shown[0].text, MainForm->FirmWait);
+        EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Information);
+        EXPECT_TRUE(log().endsWith(QStringLiteral("No controller firmware found\r\n")));
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(Application::Terminated(), c.end == End::ProgramEnds);
+        EXPECT_EQ(MainForm->RxTimer.Enabled(), c.end != End::ProgramEnds);
+        EXPECT_EQ(MainForm->FirmwareUploadActive, c.end == End::Loaded);
+        EXPECT_EQ(MainForm->TimeOut.Enabled(), c.end == End::Loaded);
+        EXPECT_EQ(MainForm->TimeOut.Tag, c.end == End::Loaded ? 'w' : 0);
+        EXPECT_EQ(prompter.shown.size(), c.box.isEmpty() ? 1u : 2u);
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(prompter.shown.back().text, c.box);
+        }
+        if (c.ok) {
+            EXPECT_EQ(prompter.fileDialogs, QStringList{MainForm->OpenDialogBinTitle +
+                                                        QStringLiteral("|Bin (*.BIN *.bin);;* (*.*)")});
+        }
+        EXPECT_TRUE(MainForm->RxBuffer.isEmpty());
+        if (c.end == End::ProgramEnds) {
+            Application::ResetTermination();
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+            EXPECT_EQ(loop.exec(), 7);
+        }
+    }
+    // The next '?' sends the header; the search stays on until the upload ends.
+    EXPECT_EQ(tick("?"), hex("2A000C000E0002BA"));
+    EXPECT_TRUE(MainForm->PortSearchActive);
+    EXPECT_TRUE(ProgressForm->isVisible());
+    EXPECT_EQ(tick("#").mid(3, 36), patternFile(100).mid(64));
+}
+
+TEST(FileDialogFilter, DesignedFiltersBecomeQtFilters)
+{
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Bin (*.bin)|*.BIN|* (*.*)|*.*")), QStringLiteral("Bin (*.BIN *.bin);;* (*.*)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Dfs files|*.dfs|All files|*.*")),
+              QStringLiteral("Dfs files (*.dfs *.DFS);;All files (*.*)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Text (*.txt)")), QStringLiteral("Text (*.txt)"));
+}
+
+} // namespace

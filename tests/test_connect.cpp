@@ -1,0 +1,377 @@
+// Finding the sign, the port dialog and the chain of reads that follows the probe.
+#include "app/WinIniFile.h"
+#include "link/ControllerFrame.h"
+#include "link/PortList.h"
+#include "shell/MessageForm.h"
+#include "shell/ProgressForm.h"
+#include "shell/SerialForm.h"
+#include "support/EmulatorWindows.h"
+#include "support/MainWindowFixture.h"
+
+#include <QSerialPort>
+
+namespace {
+
+using Direction = EmulatorProcess::Direction;
+
+// A general-parameter block ('a' without its code) with the schedule switch as given.
+QString generalParams(bool schedulesOn)
+{
+    QByteArray block(41, '\0');
+    block.replace(0, 8, "EMU SIGN");
+    const char values[] = {0, 1, 100, 10, 90, 50, 70, 12, 2, static_cast<char>(schedulesOn ? 1 : 0), 0};
+    block.replace(30, 11, QByteArray(values, 11));
+    return QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(block.toHex(' ').toUpper()));
+}
+
+QString settingValue(const TestProgramFolder& folder, const char* key)
+{
+    return WinIniFile(folder.file(QStringLiteral("rizu.ini"))).readString(QStringLiteral("Serial"), QLatin1String(key));
+}
+
+TEST(PortList, SystemPortsSortedThenTheExtraOnesAsGiven)
+{
+    struct Case
+    {
+        QStringList system;
+        const char* extra;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{"COM10", "COM2", "COM1"}, "", {"COM1", "COM2", "COM10"}},
+        {{"ttyUSB0", "ttyS1", "ttyACM0", "ttyS0"}, nullptr, {"ttyACM0", "ttyS0", "ttyS1", "ttyUSB0"}},
+        {{}, "/tmp/a; ;/tmp/b;", {"/tmp/a", "/tmp/b"}},
+        {{"COM3"}, " /dev/serial/by-id/usb-FT:1.0-port0 ;COM1", {"COM3", "/dev/serial/by-id/usb-FT:1.0-port0", "COM1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(PortSearchList(c.system, QString::fromLatin1(c.extra)), c.expected);
+    }
+    EXPECT_EQ(BarePortName(QStringLiteral("COM3\r\n")), QStringLiteral("COM3"));
+    EXPECT_EQ(BarePortName(QStringLiteral("CO\r\nM3\r\n")), QStringLiteral("COM3\r\n"));
+    EXPECT_EQ(BarePortName(QStringLiteral("COM4\n")), QStringLiteral("COM4\n"));
+}
+
+class PortSearchTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        // Only COM4 and COM6 open; every open is recorded.
+        setSerialPortOpener([this, open = port.opener()](const PortSettings& s) -> std::unique_ptr<SerialPort> {
+            tried.append(s.device);
+            return s.device == QStringLiteral("COM4") || s.device == QStringLiteral("COM6") ? open(s) : nullptr;
+        });
+        CloseSerialPort(MainForm->PortHandle);
+        SerialForm->SerialComboBox->clear();
+        SerialForm->SerialComboBox->addItems({"COM3\r\n", "COM4", "COM5", "COM6"});
+        MainForm->AutoScan = true;
+        MainForm->AutoSearchTimeout = 3000;
+    }
+
+    // The timeout of the probe in hand, as the timer would fire it.
+    void probeTimesOut()
+    {
+        ASSERT_EQ(MainForm->TimeOut.Tag, 'y');
+        MainForm->TimeOutTimer();
+    }
+
+    QStringList tried;
+};
+
+TEST_F(PortSearchTest, EachStepProbesTheNextPortThatOpensUntilTheListEnds)
+{
+    MainForm->MenuSerialSearchClick();
+    EXPECT_EQ(tried, (QStringList{"COM3", "COM4"}));
+    EXPECT_EQ(MainForm->PortName, QStringLiteral("COM4:115200,8,N,1"));
+    EXPECT_EQ(port.written(), *buildControllerFrame("Y"));
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(MainForm->TimeOut.Interval(), 8000);
+    EXPECT_TRUE(MainForm->PortSearchActive);
+    EXPECT_TRUE(ProgressForm->isVisible());
+    EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), ProgressForm->SearchDeviceText + QStringLiteral(": COM4"));
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Opening);
+
+    const int closes = port.closeCount();
+    probeTimesOut();
+    EXPECT_EQ(tried, (QStringList{"COM3", "COM4", "COM5", "COM6"}));
+    EXPECT_EQ(port.closeCount(), closes + 1);
+    EXPECT_EQ(MainForm->PortName, QStringLiteral("COM6:115200,8,N,1"));
+    EXPECT_TRUE(prompter.shown.empty());
+
+    probeTimesOut();
+    EXPECT_FALSE(MainForm->PortHandle);
+    EXPECT_FALSE(MainForm->PortSearchActive);
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_EQ(MainForm->PortSearchIndex, 0);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusTimeout);
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+}
+
+TEST_F(PortSearchTest, AnEmptyListEndsAtOnceAndAClosedProgressWindowEndsTheSearch)
+{
+    SerialForm->SerialComboBox->clear();
+    EXPECT_FALSE(MainForm->SearchNextPort());
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
+    EXPECT_FALSE(ProgressForm->isVisible());
+
+    prompter.shown.clear();
+    SerialForm->SerialComboBox->addItems({"COM4", "COM6"});
+    ASSERT_TRUE(MainForm->SearchNextPort());
+    ProgressForm->close();
+    probeTimesOut();
+    EXPECT_EQ(tried, (QStringList{"COM4"}));
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Sign search aborted ('y')\r\n")));
+    EXPECT_EQ(MainForm->PortSearchIndex, 0);
+}
+
+TEST_F(PortSearchTest, TheMenuMarkOfTheAutomaticSearchOnlyToggles)
+{
+    const bool before = MainForm->MenuPortSearch->isChecked();
+    MainForm->MenuPortSearch->trigger();
+    EXPECT_NE(MainForm->MenuPortSearch->isChecked(), before);
+    EXPECT_TRUE(MainForm->AutoScan);
+    EXPECT_TRUE(tried.isEmpty());
+}
+
+class ConnectEndToEnd : public EmulatorWindows
+{
+};
+
+TEST_F(ConnectEndToEnd, SearchPassesASilentPortAndStoresThePortOfTheSign)
+{
+    EmulatorProcess silent(QString(), {QStringLiteral("--silent")});
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"));
+    ASSERT_TRUE(silent.isReady() && sign.isReady());
+    startProgram({silent.linkPath(), sign.linkPath()}, "[Serial]\nAutoSearchTimeout=300\n");
+    // Nothing opened before the first expiry: the probe of the start went nowhere.
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
+    EXPECT_FALSE(MainForm->PortHandle);
+
+    ASSERT_TRUE(waitForQuiet(sign, 4));
+    EXPECT_EQ(received(silent), QStringList{"Y"});
+    EXPECT_TRUE(silent.waitForLog(QRegularExpression(QStringLiteral("^CLOSE$"))));
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
+    EXPECT_EQ(sign.logLines(QStringLiteral("LINE")).value(0).rest, QStringLiteral("115200 8N1"));
+
+    const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
+    EXPECT_EQ(settingValue(folder, "Port"), portText);
+    EXPECT_TRUE(log().contains(QStringLiteral("Sign found on port: ") + portText + QStringLiteral("\r\n")));
+    EXPECT_FALSE(MainForm->PortSearchActive);
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(ConnectEndToEnd, AStoredPortIsProbedAtStartAndAMissingOneTurnsTheSearchOn)
+{
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"));
+    ASSERT_TRUE(sign.isReady());
+    const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
+    startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=5000\nPort=" + portText.toUtf8() + "\n");
+    EXPECT_TRUE(MainForm->PortHandle);
+    EXPECT_FALSE(MainForm->AutoScan);
+    EXPECT_EQ(MainForm->LabelIdent->text(), QStringLiteral("..."));
+    ASSERT_TRUE(waitForQuiet(sign, 4));
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
+    EXPECT_TRUE(log().contains(QStringLiteral("Sign found on port: ") + portText));
+    FreeAllForms();
+
+    // The stored port is gone: the search takes over, the menu mark stays off.
+    startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=300\nPort=/no/such/port:115200,8,N,1\n");
+    EXPECT_FALSE(MainForm->PortHandle);
+    EXPECT_TRUE(MainForm->AutoScan);
+    EXPECT_FALSE(MainForm->MenuPortSearch->isChecked());
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
+    ASSERT_TRUE(waitForQuiet(sign, 8));
+    EXPECT_EQ(received(sign).mid(4), (QStringList{"Y", "N", "A", "T"}));
+    EXPECT_EQ(settingValue(folder, "Port"), portText);
+}
+
+TEST_F(ConnectEndToEnd, TheChainReadsWhatEachSignNeeds)
+{
+    struct Case
+    {
+        const char* what;
+        QString scenario;
+        QStringList sent;
+        bool shortRows;
+        QString TMainForm::*radarText;
+        const char* collector;
+        bool readyAtEnd;  // radar types 2 and 3 end with the radar information instead
+    };
+    const Case cases[] = {
+        {"radar 1, no schedules", QStringLiteral("ident.radar-type = 1\n"), {"Y", "N", "A", "T"}, true,
+         &TMainForm::Radar1, "S", true},
+        {"radar 1, schedules in 9-byte rows", QStringLiteral("ident.radar-type = 1\n") + generalParams(true),
+         {"Y", "N", "A", "F", "T"}, false, &TMainForm::Radar1, "S", true},
+        {"radar 1, schedules in 8-byte rows",
+         QStringLiteral("ident.radar-type = 1\nschedule.row-size = 8\n") + generalParams(true),
+         {"Y", "N", "A", "F", "T"}, true, &TMainForm::Radar1, "S", true},
+        {"radar 3, no schedules", QStringLiteral("ident.radar-type = 3\n"), {"Y", "N", "A", "T"}, true,
+         &TMainForm::Radar3, "H", false},
+        {"radar 3, schedules", QStringLiteral("ident.radar-type = 3\n") + generalParams(true),
+         {"Y", "N", "A", "F", "T"}, false, &TMainForm::Radar3, "H", false},
+        {"parameterised radar: the configuration block first",
+         QStringLiteral("ident.radar-type = 'P'\nmemory.0x200 = 48 68\n"), {"Y", "N", "[", "A", "T"}, true,
+         &TMainForm::Radar3, "H", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatorProcess sign(c.scenario);
+        ASSERT_TRUE(sign.isReady());
+        startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+        ASSERT_TRUE(waitForQuiet(sign, static_cast<int>(c.sent.size())));
+        QTest::qWait(100);  // nothing more goes out
+        EXPECT_EQ(received(sign), c.sent);
+        EXPECT_EQ(MainForm->ShortScheduleRows, c.shortRows);
+        EXPECT_EQ(MainForm->RadarTypeText, MainForm->*c.radarText);
+        EXPECT_EQ(MainForm->DataCollectorCode, QString::fromLatin1(c.collector));
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);  // set for the storing read
+        if (c.readyAtEnd) {
+            EXPECT_TRUE(MessageForm->isVisible());
+            EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
+        }
+        EXPECT_TRUE(prompter.shown.empty());
+        FreeAllForms();
+    }
+}
+
+TEST_F(ConnectEndToEnd, TheObsoleteWarningDoesNotHoldUpTheReplies)
+{
+    EmulatorProcess sign(QStringLiteral("ident.major = 6\nident.minor = 0\nident.radar-type = 1\n") +
+                         generalParams(true));
+    ASSERT_TRUE(sign.isReady());
+    const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
+    // The box stands until the chain has gone on past 'F'; its reply must not time out meanwhile.
+    bool chainWentOn = false;
+    prompter.onMessage = [&](const QString& text) {
+        if (text == MainForm->ObsoleteTavenorMsg)
+            chainWentOn = QTest::qWaitFor([&] { return received(sign).contains(QStringLiteral("T")); }, 5000);
+    };
+    startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=3000\nPort=" + portText.toUtf8() + "\n");
+    ASSERT_TRUE(waitForQuiet(sign, 5));
+    EXPECT_TRUE(chainWentOn);
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "F", "T"}));
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->ObsoleteTavenorMsg});
+    EXPECT_FALSE(log().contains(QStringLiteral("Communication timeout.")));
+}
+
+TEST_F(ConnectEndToEnd, ClockRepliesEndTheChain)
+{
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"));
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+    ASSERT_TRUE(waitForQuiet(sign, 4));
+    MessageForm->hide();
+
+    // What the clock setting of the connection sends: with seconds, then without.
+    MainForm->SendRequest(QByteArray("{\x26\x03\x10\x02\x14\x30\x05", 8), '}');
+    ASSERT_TRUE(waitForQuiet(sign, 5));
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Time set.\r\n")));
+    EXPECT_TRUE(MessageForm->isVisible());
+    EXPECT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^NOTE clock set to 26 03 10 02 14 30 05$"))));
+
+    MessageForm->hide();
+    MainForm->SendRequest(QByteArray("J\x26\x03\x10\x02\x14\x31", 7), 'j');
+    ASSERT_TRUE(waitForQuiet(sign, 6));
+    EXPECT_EQ(log().count(QStringLiteral("Time set.\r\n")), 2);
+    EXPECT_FALSE(MessageForm->isVisible());  // radar type 1: 'j' ends without a pop-up
+    EXPECT_EQ(received(sign).mid(4), (QStringList{"{", "J"}));
+}
+
+TEST_F(ConnectEndToEnd, ThePortDialogRefusesWhatItCannotUseAndProbesTheChosenPort)
+{
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"));
+    ASSERT_TRUE(sign.isReady());
+    const QString missing = QStringLiteral("/no/such/port");
+    startProgram({missing, sign.linkPath()}, "[Serial]\nAutoSearchTimeout=60000\n");
+    MainForm->TimeOut.setEnabled(false);
+    MainForm->TimeOut.Tag = 0;
+    SerialForm->show();
+    EXPECT_EQ(SerialForm->SerialTimeoutEdit->text(), QStringLiteral("60000"));
+    const int listed = SerialForm->SerialComboBox->count();
+    ASSERT_GE(listed, 2);
+    EXPECT_EQ(SerialForm->SerialComboBox->itemText(listed - 1), sign.linkPath());
+    EXPECT_EQ(SerialForm->SerialComboBox->currentIndex(), -1);
+
+    // No port chosen: nothing happens.
+    SerialForm->SerialTimeoutEdit->setText(QStringLiteral("700"));
+    SerialForm->SerialOKClick();
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_TRUE(SerialForm->isVisible());
+
+    // A timeout that is no usable number: refused, nothing stored.
+    SerialForm->SerialComboBox->setCurrentIndex(listed - 1);
+    for (const char* text : {"", "abc", "12x", "0", "-5"}) {
+        SCOPED_TRACE(text);
+        prompter.shown.clear();
+        SerialForm->SerialTimeoutEdit->setText(QString::fromLatin1(text));
+        SerialForm->SerialOKClick();
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->PortTimeoutError});
+        EXPECT_EQ(MainForm->AutoSearchTimeout, 60000);
+        EXPECT_EQ(settingValue(folder, "AutoSearchTimeout"), QStringLiteral("60000"));
+    }
+
+    // A port that does not open: the dialog stays, the timeout is kept.
+    prompter.shown.clear();
+    SerialForm->SerialComboBox->setCurrentIndex(listed - 2);
+    SerialForm->SerialTimeoutEdit->setText(QStringLiteral("1500"));
+    SerialForm->SerialOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->CantOpenPort});
+    EXPECT_TRUE(SerialForm->isVisible());
+    EXPECT_FALSE(MainForm->PortHandle);
+    EXPECT_EQ(MainForm->PortName, missing + QStringLiteral(":115200,8,N,1"));
+    EXPECT_EQ(settingValue(folder, "AutoSearchTimeout"), QStringLiteral("1500"));
+    EXPECT_TRUE(received(sign).isEmpty());
+
+    // The sign's port: probed, the dialog closes and the chain follows.
+    prompter.shown.clear();
+    SerialForm->SerialComboBox->setCurrentIndex(listed - 1);
+    SerialForm->SerialOKClick();
+    EXPECT_FALSE(SerialForm->isVisible());
+    EXPECT_EQ(MainForm->TimeOut.Interval(), 1500);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Opening);
+    ASSERT_TRUE(waitForQuiet(sign, 4));
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+// The emulator's radar side, spoken to directly with the radar frame of the wire examples.
+TEST(SignEmulatorRadar, AnswersTheRadarInformationRequestInARadarFrame)
+{
+    EmulatorProcess sign(QStringLiteral("radar.info = \"RZV 2.05\\x0ACAP=3\"\n"));
+    ASSERT_TRUE(sign.isReady());
+    QSerialPort port(sign.linkPath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    port.setBaudRate(115200);
+    port.write(QByteArray("\xF3\x0E\xCE\xE1\xFC", 5));
+    QByteArray got;
+    for (int i = 0; i < 50 && !got.endsWith('\xFC'); ++i) {
+        port.waitForReadyRead(100);
+        got += port.readAll();
+    }
+    // F3, 0E, the text, CRC-16/XMODEM low and high, FC; no byte of it needs escaping here.
+    ASSERT_TRUE(got.startsWith(QByteArray("\xF3\x0E" "RZV 2.05\nCAP=3", 16))) << got.toHex(' ').toStdString();
+    ASSERT_EQ(got.size(), 19);
+    quint16 crc = 0;
+    for (char c : got.mid(1, 15)) {
+        crc ^= static_cast<quint16>(static_cast<quint8>(c) << 8);
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 0x8000) ? static_cast<quint16>((crc << 1) ^ 0x1021) : static_cast<quint16>(crc << 1);
+    }
+    EXPECT_EQ(static_cast<quint8>(got[16]), crc & 0xFF);
+    EXPECT_EQ(static_cast<quint8>(got[17]), crc >> 8);
+    EXPECT_EQ(sign.frames(Direction::ToSign).value(0).code, QStringLiteral("<0E>"));
+
+    // A wrong CRC gets no answer.
+    port.write(QByteArray("\xF3\x0E\xCE\xE2\xFC", 5));
+    EXPECT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^RXBAD radar-crc F3 0E CE E2 FC$"))));
+    EXPECT_EQ(sign.frames(Direction::FromSign).size(), 1);
+}
+
+} // namespace

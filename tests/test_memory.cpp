@@ -1,0 +1,196 @@
+// Sign memory reads and writes: the requests, the address check and the
+// routing of the replies, against the emulator's memory.
+#include "link/ControllerFrame.h"
+#include "link/SignMemory.h"
+#include "service/MemoryReadForm.h"
+#include "support/EmulatorWindows.h"
+#include "support/MainWindowFixture.h"
+
+namespace {
+
+using Direction = EmulatorProcess::Direction;
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+TEST(SignMemory, RequestPayloads)
+{
+    EXPECT_EQ(MemoryReadRequest(0x3FF), bytes({'[', 0xFF, 0x03}));
+    EXPECT_EQ(MemoryReadRequest(0x200), bytes({'[', 0x00, 0x02}));
+
+    struct Case
+    {
+        uint32_t address;
+        uint32_t length;
+        QByteArray expected;
+    };
+    const QByteArray data("ABCDEFGHIJKL");
+    const Case cases[] = {
+        {0x068, 8, bytes({'(', 0x68, 0x00, 8}) + "ABCDEFGH"},
+        {0x300, 12, bytes({'(', 0x00, 0x03, 8}) + "ABCDEFGH"},  // cut to 8
+        {0x3FC, 3, bytes({'(', 0xFC, 0x03, 3}) + "ABC"},        // runs past the end: sent as it is
+        {0x204, 0, bytes({'(', 0x04, 0x02, 0})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const auto* source = reinterpret_cast<const uint8_t*>(data.constData());
+        EXPECT_EQ(MemoryWriteRequest(c.address, source, c.length), c.expected);
+    }
+}
+
+class MemoryRequestTest : public MainWindowFixture
+{
+};
+
+TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
+{
+    EXPECT_TRUE(MemoryReadForm->InvalidAddressText.endsWith(QStringLiteral(" 0x0 - 0x3ff")));
+    const uint8_t data[8] = {};
+    MainForm->TimeOut.setInterval(1234);
+    MemoryReadForm->ReadMemory(0x400);
+    MemoryReadForm->WriteMemory(0x400, data, 8);
+    MemoryReadForm->ReadMemory(0xFFFFFFFF);
+    EXPECT_TRUE(port.writes().isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList(3, MemoryReadForm->InvalidAddressText));
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+
+    MemoryReadForm->ReadMemory(0x3FF);
+    EXPECT_EQ(port.written(), *buildControllerFrame(bytes({'[', 0xFF, 0x03})));
+    EXPECT_EQ(MainForm->TimeOut.Tag, ']');
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(MainForm->TimeOut.Interval(), 1234);  // the interval in force stays
+    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusProgress);
+
+    MemoryReadForm->WriteMemory(0x3FF, data, 1);
+    EXPECT_EQ(MainForm->TimeOut.Tag, ')');
+}
+
+TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
+{
+    QList<uint32_t> got;
+    const auto reply = [this](uint32_t address) {
+        QByteArray payload = bytes({']', int(address & 0xFF), int(address >> 8)}) + QByteArray(16, '\x5A');
+        port.queueRead(*buildControllerFrame(payload) + '\n');
+        MainForm->RxTimerTimer();
+    };
+    MainForm->CallbackPending = 1;
+    MainForm->ReadCallback = [&](const uint8_t* block, int length) {
+        EXPECT_EQ(length, 18);
+        got.append(MemoryBlockAddress(block));
+    };
+    MemoryReadForm->ReadMemory(0x200);
+
+    reply(0x100);  // late: a read before this one asked for it
+    EXPECT_TRUE(got.isEmpty());
+    EXPECT_EQ(MainForm->CallbackPending, 1);
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());  // the read in hand still waits
+    EXPECT_EQ(MainForm->TimeOut.Tag, ']');
+    EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x100 dropped (awaited: 0x200)\r\n")));
+
+    reply(0x200);
+    EXPECT_EQ(got, QList<uint32_t>{0x200});
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+
+    reply(0x200);  // the same block once more: nothing awaits it now
+    EXPECT_EQ(got, QList<uint32_t>{0x200});
+    EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x200 dropped (awaited: none)\r\n")));
+}
+
+class MemoryEndToEnd : public EmulatorWindows
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sign.isReady()) << sign.errorString().toStdString();
+        startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=60000\n");
+        MainForm->TimeOut.setEnabled(false);
+        MainForm->TimeOut.Tag = 0;
+        MainForm->PortSearchActive = false;
+        MainForm->PortHandle = OpenSerialPort(sign.linkPath() + QStringLiteral(":115200,8,N,1"));
+        ASSERT_TRUE(MainForm->PortHandle);
+        MainForm->TimeOut.setInterval(3000);
+    }
+
+    // Reads through the read slot, as the program's windows do; the block or nothing.
+    QByteArray read(uint32_t address)
+    {
+        QByteArray block;
+        MainForm->CallbackPending = 1;
+        MainForm->ReadCallback = [&](const uint8_t* b, int length) {
+            block = QByteArray(reinterpret_cast<const char*>(b), length);
+        };
+        MemoryReadForm->ReadMemory(address);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !block.isEmpty() || !MainForm->TimeOut.Enabled(); }, 10000));
+        return block;
+    }
+
+    bool write(uint32_t address, const QByteArray& data, uint32_t length)
+    {
+        int acks = 0;
+        MainForm->CallbackPending = 1;
+        MainForm->AckCallback = [&] {
+            ++acks;
+            MainForm->AckCallback = nullptr;
+        };
+        MemoryReadForm->WriteMemory(address, reinterpret_cast<const uint8_t*>(data.constData()), length);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return acks > 0 || !MainForm->TimeOut.Enabled(); }, 10000));
+        return acks == 1;
+    }
+
+    EmulatorProcess sign{QStringLiteral("memory.0x3F0 = 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n")};
+};
+
+TEST_F(MemoryEndToEnd, ReadsAndWritesReachTheSignsMemory)
+{
+    EXPECT_EQ(read(0x200), bytes({0x00, 0x02}) + QByteArray("ShKE5R").leftJustified(16, '\0'));
+    // From 0x3F8 on the block runs past the memory: the sign fills it with FF.
+    EXPECT_EQ(read(0x3F8), bytes({0xF8, 0x03, 8, 9, 10, 11, 12, 13, 14, 15}) + QByteArray(8, '\xFF'));
+
+    ASSERT_TRUE(write(0x300, "ABCDEFGHIJKL", 12));
+    EXPECT_EQ(sign.frames(Direction::ToSign).last().bytes.mid(2, 12), bytes({'(', 0x00, 0x03, 8}) + "ABCDEFGH");
+    EXPECT_EQ(read(0x300), bytes({0x00, 0x03}) + QByteArray("ABCDEFGH").leftJustified(16, '\0'));
+
+    ASSERT_TRUE(write(0x3FE, "xyz", 3));  // the byte past 0x3FF is dropped by the sign
+    EXPECT_EQ(read(0x3F8).mid(8), QByteArray("xy") + QByteArray(8, '\xFF'));
+    ASSERT_TRUE(write(0x204, {}, 0));
+    EXPECT_EQ(sign.frames(Direction::ToSign).last().bytes.mid(2, 4), bytes({'(', 0x04, 0x02, 0}));
+
+    const int sent = static_cast<int>(sign.frames(Direction::ToSign).size());
+    MemoryReadForm->ReadMemory(0x400);
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    QTest::qWait(200);
+    EXPECT_EQ(sign.frames(Direction::ToSign).size(), sent);
+    EXPECT_EQ(prompter.texts(), QStringList{MemoryReadForm->InvalidAddressText});
+}
+
+TEST_F(MemoryEndToEnd, ALateBlockOfAnEarlierReadNeverReachesTheNextReadsClosure)
+{
+    ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 1500 cmd=[ once")));
+    MainForm->TimeOut.setInterval(300);
+    QList<QByteArray> first;
+    MainForm->CallbackPending = 1;
+    MainForm->ReadCallback = [&](const uint8_t* b, int length) {
+        first.append(QByteArray(reinterpret_cast<const char*>(b), length));
+    };
+    MemoryReadForm->ReadMemory(0x3F0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled(); }, 5000));
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
+
+    // The next read's own block comes well after the late one (two frames in one
+    // receive tick would lose the second), and the read waits for it.
+    ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 2500 cmd=[ once")));
+    MainForm->TimeOut.setInterval(6000);
+    EXPECT_EQ(read(0x200).left(2), bytes({0x00, 0x02}));
+    EXPECT_TRUE(first.isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x3f0 dropped (awaited: 0x200)\r\n")));
+    // The emulator logs a reply after writing it: wait for the log to catch up.
+    EXPECT_TRUE(sign.waitForFrames(Direction::FromSign, 2));
+    EXPECT_EQ(sign.frames(Direction::FromSign).size(), 2);
+}
+
+} // namespace

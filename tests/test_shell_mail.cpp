@@ -1,0 +1,197 @@
+#include "app/MainForm.h"
+#include "shell/FeedbackMail.h"
+#include "shell/HyperLink.h"
+#include "shell/LogonForm.h"
+#include "support/FakeServices.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Address = QStringLiteral(SIGNDESK_SUPPORT_MAIL);
+
+// The identification of a sign as the main window holds it, with the
+// language file's default labels.
+void identify(TMainForm& form, int major, int minor, int number, int mask, const QString& factoryId)
+{
+    form.SignVersionMajor = major;
+    form.SignVersionMinor = minor;
+    form.SignVersionNumber = number;
+    form.ParameterisedMask = mask;
+    form.FactoryId = factoryId;
+    form.FactID = QStringLiteral("Gyártási azonosító:");
+    form.SWverzio = QStringLiteral("Sw verzió:");
+    form.ConfigAdatgyujtL = QStringLiteral("Data collection:");
+    form.RadarL = QStringLiteral("Radar:");
+    form.RadarbemsebL = QStringLiteral("Radar input:");
+    form.IdoszamL = QStringLiteral("DST Change:");
+    form.ConfigDigitL = QStringLiteral("Digit configuration:");
+    form.ConfigFWTypeL = QStringLiteral("Firmware type:");
+    form.DataCollectorText = QStringLiteral("DivoRedu");
+    form.RadarTypeText = QStringLiteral("Radar2");
+    form.RadarInputText = QStringLiteral("Kmh");
+    form.DstText = QStringLiteral("Central Europe");
+    form.DigitConfigText = QStringLiteral("2.5 digits (aux. flash: disabled)");
+    form.FwTypeText = QStringLiteral("Release");
+}
+
+TEST(FeedbackMail, DecodesBackIntoSubjectAndBody)
+{
+    const QString english = QStringLiteral("\n\n\nIf no internet connection is available, please save this text and "
+                                           "send it later to the ") + Address + QStringLiteral(" email address.");
+    const QString hungarian = QStringLiteral("\n\n\nAmennyiben nem érhető el internetkapcsolat, mentse el az üzenetet "
+                                             "és küldje el később az ") + Address + QStringLiteral(" címre.");
+    const QString sixLines = QStringLiteral("Gyártási azonosító: X&cc=e@x.org#\n"
+                                            "Sw verzió: 5.132\n"
+                                            "Data collection: DivoRedu\n"
+                                            "Radar: Radar2 (P)\n"
+                                            "Radar input: Kmh\n"
+                                            "DST Change: Central Europe\n");
+    struct Case
+    {
+        const char* name;
+        const char* language;
+        bool identified;
+        int minor, number, mask;
+        QString subject, body;
+    };
+    const Case cases[] = {
+        {"English, no sign", "En", false, 0, 0, 0, QStringLiteral("Tavenor bugreport"),
+         QStringLiteral("Enter text here\n\nTavenor version: 5.137.1.1\n") + english},
+        {"Hungarian, no sign", "Hu", false, 0, 0, 0, QStringLiteral("Tavenor hibajelentés"),
+         QStringLiteral("A hibajelentés szövege\n\nTavenor verzió: 5.137.1.1\n") + hungarian},
+        {"lower-case hu is English, older firmware: six lines", "hu", true, 132, 5132, 2,
+         QStringLiteral("Tavenor bugreport"),
+         QStringLiteral("Enter text here\n\nTavenor version: 5.137.1.1\n") + sixLines + english},
+        {"Hungarian, 5.133: eight lines, every value parameterised", "Hu", true, 133, 5133, 63,
+         QStringLiteral("Tavenor hibajelentés"),
+         QStringLiteral("A hibajelentés szövege\n\nTavenor verzió: 5.137.1.1\n"
+                        "Gyártási azonosító: X&cc=e@x.org#\n"
+                        "Sw verzió: 5.133\n"
+                        "Data collection: DivoRedu (P)\n"
+                        "Radar: Radar2 (P)\n"
+                        "Radar input: Kmh (P)\n"
+                        "DST Change: Central Europe (P)\n"
+                        "Digit configuration: 2.5 digits (aux. flash: disabled) (P)\n"
+                        "Firmware type: Release (P)\n") + hungarian},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMainForm form;
+        form.Language = QString::fromLatin1(c.language);
+        ASSERT_TRUE(form.ReadProductVersion());
+        if (c.identified)
+            identify(form, 5, c.minor, c.number, c.mask, QStringLiteral("X&cc=e@x.org#"));
+
+        FakePrompter prompter;
+        form.MenuFeedbackClick();
+        ASSERT_EQ(prompter.openedUrls.size(), 1);
+        const QUrl url = prompter.openedUrls.front();
+        ASSERT_TRUE(url.isValid());
+        EXPECT_EQ(url.scheme(), QStringLiteral("mailto"));
+        EXPECT_EQ(url.path(), Address);
+        EXPECT_FALSE(url.hasFragment());
+
+        // Nothing in the texts adds a recipient or a parameter.
+        const QUrlQuery query(url);
+        const auto items = query.queryItems(QUrl::FullyDecoded);
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[0].first, QStringLiteral("subject"));
+        EXPECT_EQ(items[1].first, QStringLiteral("body"));
+        EXPECT_EQ(items[0].second, c.subject);
+        EXPECT_EQ(items[1].second, c.body);
+        EXPECT_EQ(url.toEncoded().count('&'), 1);
+        EXPECT_FALSE(url.toEncoded().contains(' '));
+    }
+}
+
+TEST(HyperLink, StartsAsAnUnvisitedLinkWithoutAddress)
+{
+    THyperLink link;
+    EXPECT_TRUE(link.URL().isEmpty());
+    EXPECT_EQ(link.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(link.font().underline());
+    EXPECT_FALSE(link.font().bold());
+    EXPECT_FALSE(link.font().italic());
+    EXPECT_EQ(link.cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST(HyperLink, OpensTheAddressThenFiresTheClickThenTurnsPurple)
+{
+    for (const QString& address : {QStringLiteral("https://example.com/support"), QString()}) {
+        SCOPED_TRACE(address.toStdString());
+        FakePrompter prompter;
+        THyperLink link;
+        link.setText(QStringLiteral("example.com"));
+        link.SetURL(address);
+        link.resize(120, 20);
+
+        int clicks = 0;
+        qsizetype openedAtClick = -1;
+        QColor colourAtClick;
+        QObject::connect(&link, &THyperLink::clicked, [&] {
+            ++clicks;
+            openedAtClick = prompter.openedUrls.size();
+            colourAtClick = link.palette().color(QPalette::WindowText);
+        });
+        QTest::mouseClick(&link, Qt::LeftButton);
+
+        const qsizetype expectedOpened = address.isEmpty() ? 0 : 1;
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(openedAtClick, expectedOpened);
+        ASSERT_EQ(prompter.openedUrls.size(), expectedOpened);
+        if (!address.isEmpty()) {
+            EXPECT_EQ(prompter.openedUrls.front(), QUrl(address));
+        }
+        EXPECT_EQ(colourAtClick, QColor(0, 0, 255));
+        EXPECT_EQ(link.palette().color(QPalette::WindowText), QColor(128, 0, 128));
+    }
+}
+
+TEST(LanguagePicture, HungarianOnlyForExactlyHu)
+{
+    struct Case
+    {
+        const char* language;
+        int id;
+    };
+    const Case cases[] = {{"Hu", 1001}, {"hu", 1000}, {"HU", 1000}, {"En", 1000}, {"De", 1000}, {"", 1000}};
+    QLabel reference;
+    ASSERT_TRUE(TLogonForm::LoadLanguagePicture(QStringLiteral("En"), &reference));
+    const QImage english = reference.pixmap().toImage();
+    ASSERT_TRUE(TLogonForm::LoadLanguagePicture(QStringLiteral("Hu"), &reference));
+    const QImage hungarian = reference.pixmap().toImage();
+    ASSERT_NE(english, hungarian);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        EXPECT_EQ(TLogonForm::LanguagePictureId(QString::fromLatin1(c.language)), c.id);
+        QLabel picture;
+        picture.resize(646, 498);
+        ASSERT_TRUE(TLogonForm::LoadLanguagePicture(QString::fromLatin1(c.language), &picture));
+        EXPECT_EQ(picture.size(), QSize(639, 492));
+        EXPECT_EQ(picture.pixmap().toImage(), c.id == 1001 ? hungarian : english);
+    }
+}
+
+TEST(LanguagePicture, BothAreProgressiveJpegsOf639By492)
+{
+    QLabel registration;
+    TLogonForm::LoadLanguagePicture(QStringLiteral("En"), &registration);
+    for (const int id : {1000, 1001}) {
+        SCOPED_TRACE(id);
+        QFile file(QStringLiteral(":/pictures/%1").arg(id));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xFF\xD8"));
+        EXPECT_TRUE(bytes.contains("\xFF\xC2")); // start of a progressive frame
+        EXPECT_EQ(QImage::fromData(bytes, "JPG").size(), QSize(639, 492));
+    }
+}
+
+} // namespace

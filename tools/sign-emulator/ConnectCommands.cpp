@@ -1,0 +1,180 @@
+#include "ConnectCommands.h"
+
+#include <algorithm>
+#include <array>
+
+namespace emu {
+
+namespace {
+
+// State kept as scenario text under these keys, so that 'R' and 'S' (which
+// store what they are sent under the same keys) are read back by 'A' and 'T'.
+constexpr std::string_view kGeneralKey = "param.general";      // 41 bytes after the code
+constexpr std::string_view kStoringKey = "storing.block";      // 10 bytes after the code
+constexpr std::string_view kRowSizeKey = "schedule.row-size";  // 8 or 9
+constexpr std::string_view kWeekdayKey = "schedule.weekday";   // five 9-byte rows
+constexpr std::string_view kRadarInfoKey = "radar.info";       // quoted text
+
+constexpr std::size_t kGeneralSize = 41;
+constexpr std::size_t kStoringSize = 10;
+constexpr std::size_t kRows = 5;
+constexpr std::size_t kFullRow = 9;
+constexpr std::size_t kClockWithSecondsSize = 8;     // '{' and its data
+constexpr std::size_t kClockWithoutSecondsSize = 7;  // 'J' and its data
+
+const std::string* find(const SignState& state, std::string_view key)
+{
+    for (const auto& [k, v] : state.reserved)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+// The bytes of a key, or the default when the scenario has none; an error
+// note when the value is not what the key holds.
+std::optional<Bytes> block(const SignState& state, std::string_view key, const Bytes& fallback, std::string& note)
+{
+    const std::string* value = find(state, key);
+    if (!value) return fallback;
+    auto bytes = parseHex(*value);
+    if (!bytes || bytes->size() != fallback.size()) {
+        note = std::string(key) + ": " + std::to_string(fallback.size()) + " hex bytes expected";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+Bytes defaultGeneral()
+{
+    Bytes b(kGeneralSize, 0);
+    const std::string_view ident = "EMU SIGN";
+    std::copy(ident.begin(), ident.end(), b.begin());
+    // unit, light min/max, speed min/max, limit, flash, mode, tolerance, schedule, dot flash
+    const std::array<std::uint8_t, 11> values{0, 1, 100, 10, 90, 50, 70, 12, 2, 0, 0};
+    std::copy(values.begin(), values.end(), b.begin() + 30);
+    return b;
+}
+
+Bytes defaultWeekday()
+{
+    Bytes rows(kRows * kFullRow, 0);
+    for (std::size_t r = 0; r < kRows; ++r) rows[r * kFullRow] = 0xFF;  // empty slots
+    return rows;
+}
+
+Bytes defaultStoring()
+{
+    // cosine 100 %, 15 minutes, classes from 10 in steps of 10, 100 cm, 100 cm, 150 m
+    return {100, 0, 10, 10, 100, 0, 100, 0, 150, 0};
+}
+
+CommandResult withCode(std::uint8_t code, const std::optional<Bytes>& data, const std::string& note)
+{
+    if (!data) return {{}, note};
+    Bytes reply{code};
+    reply.insert(reply.end(), data->begin(), data->end());
+    return {{reply}, {}};
+}
+
+CommandResult generalParams(SignState& state, ByteView)
+{
+    std::string note;
+    const auto data = block(state, kGeneralKey, defaultGeneral(), note);
+    return withCode('a', data, note);
+}
+
+CommandResult weekdaySchedule(SignState& state, ByteView)
+{
+    std::string note;
+    auto rows = block(state, kWeekdayKey, defaultWeekday(), note);
+    std::size_t rowSize = kFullRow;
+    if (const std::string* value = find(state, kRowSizeKey)) {
+        const auto n = parseNumber(*value);
+        if (!n || (*n != 8 && *n != 9)) return {{}, std::string(kRowSizeKey) + ": 8 or 9 expected"};
+        rowSize = static_cast<std::size_t>(*n);
+    }
+    if (rows && rowSize < kFullRow) {
+        // Older signs: the dot-flash byte of each row is not there.
+        Bytes shortRows;
+        for (std::size_t r = 0; r < kRows; ++r)
+            shortRows.insert(shortRows.end(), rows->begin() + static_cast<std::ptrdiff_t>(r * kFullRow),
+                             rows->begin() + static_cast<std::ptrdiff_t>(r * kFullRow + rowSize));
+        rows = shortRows;
+    }
+    return withCode('f', rows, note);
+}
+
+CommandResult storingParams(SignState& state, ByteView)
+{
+    std::string note;
+    const auto data = block(state, kStoringKey, defaultStoring(), note);
+    return withCode('t', data, note);
+}
+
+CommandResult clockWithSeconds(SignState&, ByteView payload)
+{
+    if (payload.size() < kClockWithSecondsSize) return {{}, "clock with seconds: 8 bytes expected"};
+    return {{Bytes{'}'}}, "clock set to " + toHex(payload.subspan(1, kClockWithSecondsSize - 1))};
+}
+
+CommandResult clockWithoutSeconds(SignState&, ByteView payload)
+{
+    if (payload.size() < kClockWithoutSecondsSize) return {{}, "clock without seconds: 7 bytes expected"};
+    return {{Bytes{'j'}}, "clock set to " + toHex(payload.subspan(1, kClockWithoutSecondsSize - 1))};
+}
+
+// "text" with \\, \" and \xHH; nullopt when it is not such a text.
+std::optional<Bytes> unquote(std::string_view text)
+{
+    text = trim(text);
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+    text = text.substr(1, text.size() - 2);
+    Bytes out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out.push_back(static_cast<std::uint8_t>(text[i]));
+            continue;
+        }
+        if (i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
+            out.push_back(static_cast<std::uint8_t>(text[++i]));
+        } else if (i + 3 < text.size() && text[i + 1] == 'x') {
+            const auto byte = parseHex(text.substr(i + 2, 2));
+            if (!byte) return std::nullopt;
+            out.push_back((*byte)[0]);
+            i += 3;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+CommandResult radarInformation(SignState& state, ByteView)
+{
+    Bytes text = {'R', 'Z', 'V', '-', 'E', 'M', 'U', ' ', '1', '.', '0', '0', '\n', 'C', 'A', 'P', '=', '1'};
+    if (const std::string* value = find(state, kRadarInfoKey)) {
+        const auto quoted = unquote(*value);
+        if (!quoted) return {{}, std::string(kRadarInfoKey) + ": quoted text expected"};
+        text = *quoted;
+    }
+    Bytes reply{0x0E};
+    reply.insert(reply.end(), text.begin(), text.end());
+    return {{reply}, {}};
+}
+
+}  // namespace
+
+void registerConnectCommands(CommandTable& table)
+{
+    table.add('A', generalParams);
+    table.add('F', weekdaySchedule);
+    table.add('T', storingParams);
+    table.add('{', clockWithSeconds);
+    table.add('J', clockWithoutSeconds);
+}
+
+void registerRadarCommands(CommandTable& table)
+{
+    table.add(0x0E, radarInformation);
+}
+
+}  // namespace emu

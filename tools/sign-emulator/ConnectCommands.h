@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Commands.h"
+
+namespace emu {
+
+// What the program reads when it connects: 'A' general parameters ('a'),
+// 'F' weekday schedule ('f', rows of 8 or 9 bytes), 'T' storing parameters ('t'),
+// and the clock writes '{' ('}') and 'J' ('j').
+void registerConnectCommands(CommandTable& table);
+
+// Commands in radar frames: 0x0E radar information (0x0E and a text).
+void registerRadarCommands(CommandTable& table);
+
+}  // namespace emu
