@@ -521,6 +521,7 @@ TEST(SignEmulator, PacesRepliesAtTheBaudRate)
     ASSERT_TRUE(port.send(kIdent + kIdent));
     const QList<Token> both{frameToken(defaultIdentReply()), frameToken(defaultIdentReply())};
     EXPECT_EQ(port.readTokens(2, both.last()), both);
+    EXPECT_TRUE(emu.waitForFrames(Direction::FromSign, 2)); // the log follows the write
     const auto tx = emu.frames(Direction::FromSign);
     ASSERT_EQ(tx.size(), 2);
     // Each reply in one write; the second waits for the first to cross the line: 10 bits a byte.
