@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace {
 
@@ -74,7 +75,13 @@ class SystemLocale final : public LocaleFormats
 {
 public:
     QString shortDateFormat() const override { return QLocale::system().dateFormat(QLocale::ShortFormat); }
-    QString timeFormat() const override { return QLocale::system().timeFormat(QLocale::LongFormat); }
+    QString timeFormat() const override
+    {
+        // The long format carries the seconds, and also a time zone that no time display here wants.
+        QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+        format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+        return format.trimmed();
+    }
     QString timeSeparator() const override
     {
         // Qt has no direct query; the first non-letter of the time format is the separator.
