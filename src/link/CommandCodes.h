@@ -123,8 +123,8 @@ inline constexpr std::array<CommandSpec, 28> CommandTable{{
 // nullptr for a byte that is no command.
 constexpr const CommandSpec* findCommand(uint8_t command)
 {
-    for (const CommandSpec& spec : CommandTable)
-        if (spec.command == command)
-            return &spec;
+    for (const CommandSpec& item : CommandTable)
+        if (item.command == command)
+            return &item;
     return nullptr;
 }

@@ -41,12 +41,12 @@ std::string BootFault::describe() const
     return {};
 }
 
-std::optional<BootFault> parseBootFault(std::string_view spec, std::string& error)
+std::optional<BootFault> parseBootFault(std::string_view faultText, std::string& error)
 {
-    spec = trim(spec);
-    const auto space = spec.find(' ');
-    const std::string_view name = spec.substr(0, space);
-    const std::string_view value = space == std::string_view::npos ? std::string_view() : trim(spec.substr(space + 1));
+    faultText = trim(faultText);
+    const auto space = faultText.find(' ');
+    const std::string_view name = faultText.substr(0, space);
+    const std::string_view value = space == std::string_view::npos ? std::string_view() : trim(faultText.substr(space + 1));
     BootFault fault;
     if (name == "extra-prompt" && value.empty()) {
         fault.kind = BootFault::Kind::ExtraPrompt;

@@ -27,7 +27,7 @@ struct BootFault {
 };
 
 // "extra-prompt", "early-end N", "silence N", "restart N".
-std::optional<BootFault> parseBootFault(std::string_view spec, std::string& error);
+std::optional<BootFault> parseBootFault(std::string_view faultText, std::string& error);
 
 // The controller's bootloader. It takes raw records, not frames: the header
 // ('*', 0, first page 12, end page and page count big endian, checksum) and

@@ -49,8 +49,8 @@ Emulator::~Emulator()
 
 bool Emulator::start(std::string& error)
 {
-    for (const std::string& spec : m_options.faults)
-        if (!armFault(spec, error)) return false;
+    for (const std::string& faultText : m_options.faults)
+        if (!armFault(faultText, error)) return false;
     if (!m_options.control.empty() && !openControl(error)) return false;
     if (!m_options.bootFault.empty()) {
         const auto fault = parseBootFault(m_options.bootFault, error);
@@ -434,9 +434,9 @@ bool Emulator::handleControl(const std::string& line, std::string& error)
     return false;
 }
 
-bool Emulator::armFault(std::string_view spec, std::string& error)
+bool Emulator::armFault(std::string_view faultText, std::string& error)
 {
-    const auto fault = parseFault(spec, error);
+    const auto fault = parseFault(faultText, error);
     if (!fault) return false;
     m_log.event("FAULT", "armed " + fault->describe());
     m_faults.add(*fault);

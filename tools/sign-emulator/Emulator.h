@@ -63,7 +63,7 @@ private:
     bool openControl(std::string& error);
     void readControl();
     bool handleControl(const std::string& line, std::string& error);
-    bool armFault(std::string_view spec, std::string& error);
+    bool armFault(std::string_view faultText, std::string& error);
     bool saveState(const std::string& path, std::string& error);
 
     Options m_options;

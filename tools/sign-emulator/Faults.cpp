@@ -64,9 +64,9 @@ std::string Fault::describe() const
     return out;
 }
 
-std::optional<Fault> parseFault(std::string_view spec, std::string& error)
+std::optional<Fault> parseFault(std::string_view faultText, std::string& error)
 {
-    const auto w = words(spec);
+    const auto w = words(faultText);
     if (w.empty()) {
         error = "empty fault";
         return std::nullopt;

@@ -32,7 +32,7 @@ struct Fault {
 };
 
 // "KIND [VALUE] [cmd=C|cmd=0xHH] [once|count=N]"; KIND-once is KIND once.
-std::optional<Fault> parseFault(std::string_view spec, std::string& error);
+std::optional<Fault> parseFault(std::string_view faultText, std::string& error);
 std::optional<FaultKind> parseFaultKind(std::string_view name);
 std::string_view faultKindName(FaultKind kind);
 
