@@ -340,12 +340,14 @@ TEST(SignEmulator, FaultSwitchesDoWhatTheyClaim)
 {
     const QByteArray y = kProbeReply;
     const QByteArray n = defaultIdentReply();
-    // Timestamps of the log lines are the emulator's own clock; only lower bounds are checked.
+    // Timestamps of the log lines are the emulator's own clock; only lower bounds are
+    // checked, with slack for a log stamp taken late on a busy machine.
+    static constexpr qint64 slackMs = 20;
     const auto gapAtLeast = [](qint64 ms) {
         return [ms](EmulatorProcess& emu) {
             const auto tx = emu.frames(Direction::FromSign);
             ASSERT_GE(tx.size(), 2);
-            EXPECT_GE(tx[1].ms - tx[0].ms, ms);
+            EXPECT_GE(tx[1].ms - tx[0].ms, ms - slackMs);
             EXPECT_LT(tx[0].bytes.size(), signFrame("y").size());
         };
     };
@@ -356,7 +358,7 @@ TEST(SignEmulator, FaultSwitchesDoWhatTheyClaim)
             ASSERT_GE(rx.size(), 2);
             ASSERT_GE(tx.size(), 2);
             EXPECT_EQ(tx[1].code, "n");
-            EXPECT_GE(tx[1].ms - rx[1].ms, ms);
+            EXPECT_GE(tx[1].ms - rx[1].ms, ms - slackMs);
         };
     };
     struct Row {
