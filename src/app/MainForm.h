@@ -202,6 +202,8 @@ public:
 
     // ---- link state
     void ResetLinkState();
+    // Version, parameterised mask and the decoded identification texts back to "no sign".
+    void ClearSignVersionAndTexts();
     // Opens the stored port or starts the automatic search, and sends the first probe.
     void StartConnection();
 

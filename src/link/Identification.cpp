@@ -35,21 +35,13 @@ void TMainForm::DecodeSystemInfo(const ReplyPayload& reply)
     namespace At = SystemInfoOffset;
     // Nothing of the sign before survives: a digit configuration or a data
     // collector of another sign would change limits and the download path.
-    SignVersionMajor = 0;
-    SignVersionMinor = 0;
-    SignVersionNumber = 0;
-    ParameterisedMask = 0;
+    ClearSignVersionAndTexts();
     RadarTypeCode.clear();
     DstCode.clear();
     RadarInputCode.clear();
     DigitCode.clear();
     FwTypeCode.clear();
     DataCollectorCode.clear();
-    RadarTypeText = Radar0;
-    DstText = Idoszam0;
-    RadarInputText = Radarbemseb0;
-    DigitConfigText = ConfigDigit0;
-    FwTypeText = ConfigFWType0;
     DataCollectorText = ConfigAdatgyujt0;
     LabelAdatgyujt->setText(QStringLiteral("-"));
 

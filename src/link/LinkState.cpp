@@ -12,10 +12,15 @@ void TMainForm::ResetLinkState()
     CallbackPending = 0;
     ShortScheduleRows = true;
     RadarPageRetries = 0;
+    RecordWarnings = 0;
+    ClearSignVersionAndTexts();
+}
+
+void TMainForm::ClearSignVersionAndTexts()
+{
     SignVersionMajor = 0;
     SignVersionMinor = 0;
     SignVersionNumber = 0;
-    RecordWarnings = 0;
     ParameterisedMask = 0;
     RadarTypeText = Radar0;
     DstText = Idoszam0;
