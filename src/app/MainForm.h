@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
 #include "ui_MainForm.h"
 
@@ -238,6 +239,9 @@ public:
 
     // Drawing of AdatokGrid on or off (the bulk-update mode of long edits).
     void SetGridRedraw(bool on);
+
+    // Boxes of the link code (reply handlers, timeouts): shown after the tick, one at a time.
+    DeferredPrompts Prompts;
 
     // ---- timers (design intervals, all off)
     VclTimer RxTimer{5};
