@@ -2,20 +2,29 @@
 # Installs what is missing, builds and starts signdesk.
 #   scripts/run.sh              start the program (it searches the serial ports)
 #   scripts/run.sh --emulator   start it against the sign emulator, to try it without a sign
+# The program writes its monthly log into the folder it runs in: that is
+# ${XDG_STATE_HOME:-~/.local/state}/signdesk (or SIGNDESK_LOG_DIR), never the checkout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --gui
-build=build-release
+build="$PWD/build-release"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSIGNDESK_BUILD_TESTS=OFF
 cmake --build "$build" --parallel
+
+# Resolved here, before the program's own folder becomes the current one.
+scenario="${SIGNDESK_SCENARIO:+$(realpath "$SIGNDESK_SCENARIO")}"
+logdir="${SIGNDESK_LOG_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/signdesk}"
+mkdir -p "$logdir"
+cd "$logdir"
+echo "Log files in $logdir"
 
 if [[ "${1:-}" == "--emulator" ]]; then
     shift
     work=$(mktemp -d)
     link="$work/ttySIGN"
     "$build/tools/sign-emulator/sign-emulator" --link "$link" --log "$work/frames.log" \
-        ${SIGNDESK_SCENARIO:+--scenario "$SIGNDESK_SCENARIO"} &
+        ${scenario:+--scenario "$scenario"} &
     emulator=$!
     trap 'kill $emulator 2>/dev/null; wait $emulator 2>/dev/null; rm -rf "$work"' EXIT
     for _ in $(seq 100); do [[ -e "$link" ]] && break; sleep 0.05; done
