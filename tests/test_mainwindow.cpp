@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, MenuItemsHaveTheirCaptionsAndTheHiddenOnesStayHidden)
         {MainForm->MenuSavedata, "Adatokdfsbe", true},
         {MainForm->MenuExit, "Kilépés", true},
         {MainForm->EditMenu->menuAction(), "Beállítások", true},
-        {MainForm->MenuSerial, "Soros port beállítása", true},
+        {MainForm->MenuSerial, "Soros port beállítása", false},
         {MainForm->MenuAutoTime, "Óra letöltése kapcsolódáskor", true},
         {MainForm->TablaMenu->menuAction(), "Tábla", true},
         {MainForm->MenuKimenetek, "Kimenetek...", true},
