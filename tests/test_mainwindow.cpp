@@ -11,6 +11,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -190,6 +194,23 @@ TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedDataAndNoKeepsEverything)
     MainForm->UnsavedData = false;
     EXPECT_TRUE(MainForm->close());
     EXPECT_EQ(prompter.shown.size(), 2u);
+}
+
+TEST_F(MainWindowTest, StatusTextsStayWhenAMenuItemIsPointedAt)
+{
+    MainForm->show();
+    for (const QString& text : {QStringLiteral("Opening..."), QStringLiteral("Timeout"), QStringLiteral("Finish")}) {
+        MainForm->SetStatusText(text);
+        // What pointing at a menu item sends: its status tip, here an empty one.
+        QStatusTipEvent tip(QString{});
+        QCoreApplication::sendEvent(MainForm, &tip);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(MainForm->StatusText(), text);
+        const auto labels = MainForm->StatusBar->findChildren<QLabel*>();
+        const bool shown = std::any_of(labels.begin(), labels.end(),
+                                       [&](const QLabel* l) { return l->isVisible() && l->text() == text; });
+        EXPECT_TRUE(shown) << qPrintable(text);
+    }
 }
 
 TEST_F(MainWindowTest, DataGridHasItsColumnsAndTitleRow)

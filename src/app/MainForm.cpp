@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStatusBar>
 
 TMainForm::TMainForm(QWidget* parent)
@@ -23,6 +24,11 @@ TMainForm::TMainForm(QWidget* parent)
     AdatokGrid->setModel(gridModel_);
     AdatokGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdatokGrid->horizontalHeader()->setHighlightSections(false);
+
+    // A permanent label: the status tip of a menu item under the mouse would wipe a temporary message.
+    statusLabel_ = new QLabel(StatusBar);
+    statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
+    StatusBar->addPermanentWidget(statusLabel_, 1);
 
     AdatokSaveDefaultExt = QStringLiteral("txt");
     AdatokSaveFilter = QStringLiteral(
@@ -162,12 +168,12 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::SetStatusText(const QString& text)
 {
-    StatusBar->showMessage(text);
+    statusLabel_->setText(text);
 }
 
 QString TMainForm::StatusText() const
 {
-    return StatusBar->currentMessage();
+    return statusLabel_->text();
 }
 
 bool TMainForm::IsExtendedFirmware() const

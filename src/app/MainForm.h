@@ -19,6 +19,7 @@
 class DataTableModel;
 class ReplyPayload;
 class QFileDialog;
+class QLabel;
 class SerialPort;
 
 // The reply-routing closures: a memory block (address and 16 data bytes) and its length,
@@ -413,6 +414,7 @@ private:
     void connectHandlers();
 
     DataTableModel* gridModel_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
 };
 
 extern TMainForm* MainForm;
