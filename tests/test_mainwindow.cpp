@@ -196,6 +196,26 @@ TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedDataAndNoKeepsEverything)
     EXPECT_EQ(prompter.shown.size(), 2u);
 }
 
+TEST_F(MainWindowTest, AFailingCloseQueryRefusesOnceAndTheSecondCloseGoesAhead)
+{
+    // The question cannot be asked: every attempt throws.
+    struct ThrowingPrompter : FakePrompter
+    {
+        bool askYesNo(const QString& text, const QString& title, Icon icon) override
+        {
+            FakePrompter::askYesNo(text, title, icon);
+            throw std::runtime_error("no box");
+        }
+    } throwing;
+    MainForm->show();
+    MainForm->UnsavedData = true;
+    EXPECT_FALSE(MainForm->close());
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_TRUE(throwing.texts().contains(QStringLiteral("no box")));
+    EXPECT_TRUE(MainForm->close());
+    EXPECT_FALSE(MainForm->isVisible());
+}
+
 TEST_F(MainWindowTest, StatusTextsStayWhenAMenuItemIsPointedAt)
 {
     MainForm->show();

@@ -127,7 +127,15 @@ void TMainForm::changeEvent(QEvent* event)
 void TMainForm::closeEvent(QCloseEvent* event)
 {
     bool allowed = false;
-    runGuarded([&] { allowed = FormCloseQuery(); });
+    bool failed = true;
+    runGuarded([&] {
+        allowed = FormCloseQuery();
+        failed = false;
+    });
+    // The failure refuses this close; a failure that repeats must not keep the program running for good.
+    if (failed)
+        allowed = closeQueryFailed_;
+    closeQueryFailed_ = failed;
     if (!allowed) {
         event->ignore();
         return;

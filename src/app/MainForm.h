@@ -415,6 +415,8 @@ private:
 
     DataTableModel* gridModel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    // A close query that failed once does not keep the window open a second time.
+    bool closeQueryFailed_ = false;
 };
 
 extern TMainForm* MainForm;
