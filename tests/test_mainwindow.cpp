@@ -233,6 +233,36 @@ TEST_F(MainWindowTest, StatusTextsStayWhenAMenuItemIsPointedAt)
     }
 }
 
+TEST_F(MainWindowTest, ASwitchBackToTheProgramRepaintsTheGridOnce)
+{
+    // Drawing off, as while controller records arrive.
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    MainForm->show();
+    MainForm->activateWindow();
+    QCoreApplication::processEvents();
+    MainForm->GridRedrawOn = false;
+    MainForm->SetGridRedraw(false);
+    MainForm->AdatokGrid->viewport()->installEventFilter(&counter);
+
+    // One switch back brings both the window's and the application's activation.
+    QEvent activation(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(MainForm, &activation);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_FALSE(MainForm->AdatokGrid->viewport()->updatesEnabled());
+    MainForm->AdatokGrid->viewport()->removeEventFilter(&counter);
+}
+
 TEST_F(MainWindowTest, DataGridHasItsColumnsAndTitleRow)
 {
     DataTableModel* grid = MainForm->Grid();

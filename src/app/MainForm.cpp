@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent)
@@ -106,7 +107,18 @@ void TMainForm::connectHandlers()
     // The application's activation also redraws the grid.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            runGuarded([this] { FormActivate(); });
+            queueFormActivate();
+    });
+}
+
+void TMainForm::queueFormActivate()
+{
+    if (formActivateQueued_)
+        return;
+    formActivateQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        formActivateQueued_ = false;
+        runGuarded([this] { FormActivate(); });
     });
 }
 
@@ -121,7 +133,7 @@ void TMainForm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        runGuarded([this] { FormActivate(); });
+        queueFormActivate();
 }
 
 void TMainForm::closeEvent(QCloseEvent* event)

@@ -412,9 +412,13 @@ protected:
 
 private:
     void connectHandlers();
+    // The window's and the application's activation both come with one switch back
+    // to the program: they share one FormActivate, run once their events are through.
+    void queueFormActivate();
 
     DataTableModel* gridModel_ = nullptr;
     QLabel* statusLabel_ = nullptr;
+    bool formActivateQueued_ = false;
     // A close query that failed once does not keep the window open a second time.
     bool closeQueryFailed_ = false;
 };
