@@ -110,6 +110,34 @@ TEST(FeedbackMail, DecodesBackIntoSubjectAndBody)
     }
 }
 
+TEST(FeedbackMail, WritesEachLabelAsTheIdentificationBoxDoes)
+{
+    // Lang.ini carries its labels without a colon, the built-in defaults with one.
+    const QString lines = QStringLiteral("Gyártási azonosító: SIGN-7\n"
+                                         "Sw verzió: 5.133\n"
+                                         "Data collection: DivoRedu\n"
+                                         "Radar: Radar2 (P)\n"
+                                         "Radar input: Kmh\n"
+                                         "DST Change: Central Europe\n"
+                                         "Digit configuration: 2.5 digits (aux. flash: disabled)\n"
+                                         "Firmware type: Release\n");
+    for (const bool withColons : {true, false}) {
+        SCOPED_TRACE(withColons ? "labels with colons" : "labels without colons");
+        TMainForm form;
+        identify(form, 5, 133, 5133, 2, QStringLiteral("SIGN-7"));
+        if (!withColons) {
+            for (QString* label : {&form.FactID, &form.SWverzio, &form.ConfigAdatgyujtL, &form.RadarL,
+                                   &form.RadarbemsebL, &form.IdoszamL, &form.ConfigDigitL, &form.ConfigFWTypeL})
+                label->chop(1);
+        }
+        EXPECT_EQ(form.IdentificationText(true), lines);
+        EXPECT_EQ(form.IdentificationText(false), QString(lines).remove(QStringLiteral(" (P)")));
+        const FeedbackMail mail = ComposeFeedbackMail(form, Address);
+        EXPECT_TRUE(mail.body.contains(lines)) << qPrintable(mail.body);
+        EXPECT_FALSE(mail.body.contains(QStringLiteral("::")));
+    }
+}
+
 TEST(HyperLink, StartsAsAnUnvisitedLinkWithoutAddress)
 {
     THyperLink link;

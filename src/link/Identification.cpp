@@ -260,13 +260,16 @@ void TMainForm::DecodeConfigBlock(const uint8_t* bytes)
 
 QString TMainForm::IdentificationText(bool parameterisedMarks) const
 {
-    const auto line = [&](const QString& label, const QString& value, int flag) {
+    const auto line = [&](QString label, const QString& value, int flag) {
+        // The built-in labels end in ':', those of Lang.ini do not; the line adds its own.
+        label = label.trimmed();
+        while (label.endsWith(QLatin1Char(':')))
+            label = label.chopped(1).trimmed();
         const bool mark = parameterisedMarks && (ParameterisedMask & flag);
         return QStringLiteral("%1: %2%3\n").arg(label, value, mark ? QStringLiteral(" (P)") : QString());
     };
-    QString text = QStringLiteral("%1: %2\n").arg(FactID, FactoryId);
-    text += QStringLiteral("%1: %2.%3\n").arg(SWverzio, QString::number(SignVersionMajor),
-                                             QString::number(SignVersionMinor));
+    QString text = line(FactID, FactoryId, 0);
+    text += line(SWverzio, QStringLiteral("%1.%2").arg(SignVersionMajor).arg(SignVersionMinor), 0);
     text += line(ConfigAdatgyujtL, DataCollectorText, P_DC);
     text += line(RadarL, RadarTypeText, P_RT);
     text += line(RadarbemsebL, RadarInputText, P_RU);
