@@ -7,6 +7,7 @@
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,6 +52,7 @@ protected:
         const qsizetype before = port.writes().size();
         port.queueRead(bytes);
         MainForm->RxTimerTimer();
+        QCoreApplication::processEvents(); // the boxes the tick queued
         QByteArray out;
         for (qsizetype i = before; i < port.writes().size(); ++i)
             out += port.writes()[i];
@@ -204,6 +206,21 @@ TEST_F(BootloaderTest, PromptsOutOfTurn)
         MainForm->FirmwareUploadActive = false;
         MainForm->BootloaderWaiting = false;
     }
+}
+
+TEST_F(BootloaderTest, AnEndBeforeTheHeaderIsAFailedUpload)
+{
+    // As the missing-firmware start leaves it, nothing sent yet: no page is left
+    // to send because none was counted.
+    loadImage(patternFile(130));
+    MainForm->FirmwarePagesLeft = 0;
+    EXPECT_TRUE(tick("=").isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->FirmError + QStringLiteral(": no firmware sent")});
+    EXPECT_FALSE(log().contains(QStringLiteral("completed")));
+    EXPECT_TRUE(log().endsWith(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n")));
+    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusError);
+    EXPECT_FALSE(MainForm->FirmwareUploadActive);
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
 }
 
 TEST_F(BootloaderTest, ASecondQuestionStartsOverFromTheLastPage)

@@ -80,7 +80,7 @@ void TMainForm::SendNextFirmwarePage()
         FirmwareUpdateRequested = 0;
         RxTimer.setInterval(RxIntervalNormal);
         WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
-        Services::prompter().message(FirmError + QStringLiteral(": negative page count"));
+        Prompts.message(FirmError + QStringLiteral(": negative page count"));
         return;
     }
     WritePort(ControllerFirmware::BuildPageRecord(FirmwareImage, FirmwarePagesLeft - 1, FirmwareStartPage));
@@ -93,6 +93,8 @@ void TMainForm::SendNextFirmwarePage()
 
 void TMainForm::FinishFirmwareUpload()
 {
+    // Only a header sent makes the page count mean anything.
+    const bool headerSent = BootloaderWaiting;
     TimeOut.Tag = 0;
     TimeOut.setEnabled(false);
     FirmwareUploadActive = false;
@@ -101,16 +103,25 @@ void TMainForm::FinishFirmwareUpload()
     FirmwareUpdateRequested = 0;
     PortSearchActive = false;
     RxTimer.setInterval(RxIntervalNormal);
+    if (!headerSent) {
+        WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
+        SetStatusText(StatusError);
+        ProgressForm->close();
+        Prompts.message(FirmError + QStringLiteral(": no firmware sent"));
+        PurgeSerialPort(PortHandle.get());
+        return;
+    }
+
     if (FirmwarePagesLeft == 0) {
         SetStatusText(StatusFinish);
         ProgressForm->close();
         WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
-        Services::prompter().message(FirmFinish);
+        Prompts.message(FirmFinish);
     } else {
         WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
         SetStatusText(StatusError);
         ProgressForm->close();
-        Services::prompter().message(FirmError + QStringLiteral(": positive page count"));
+        Prompts.message(FirmError + QStringLiteral(": positive page count"));
     }
     PurgeSerialPort(PortHandle.get());
 }
