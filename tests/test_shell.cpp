@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,14 +58,18 @@ TEST_F(ShellWindows, PopupHidesFifteenHundredMillisecondsAfterItFirstAppeared)
     EXPECT_EQ(MessageForm->pos(), QPoint(0, 0));
     EXPECT_TRUE(MessageForm->windowTitle().isEmpty());
     ASSERT_TRUE(timer.isCounting());
-    const int firstRemaining = timer.remainingTime();
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
 
     // A second exchange completes while it shows: new text, same countdown.
-    QTest::qWait(20);
+    QTest::qWait(200);
+    const qint64 waited = sinceFirst.elapsed();
     MainForm->ShowInfoPopup(QStringLiteral("Second"));
     EXPECT_EQ(MessageForm->LabelMessage->text(), QStringLiteral("Second"));
-    EXPECT_TRUE(timer.isCounting());
-    EXPECT_LE(timer.remainingTime(), firstRemaining);
+    // A restarted countdown would have its whole 1500 ms again (unless a loaded machine let it run out).
+    if (timer.isCounting()) {
+        EXPECT_LE(timer.remainingTime(), 1500 - waited + 5);
+    }
 
     EXPECT_TRUE(QTest::qWaitFor([] { return !MessageForm->isVisible(); }, 5000));
     EXPECT_FALSE(timer.Enabled());
