@@ -256,6 +256,26 @@ TEST_F(WinIniFileTest, TwoObjectsOnOneFileKeepEachOthersChanges)
     EXPECT_EQ(second.readString("Serial", "Port"), "COM1");
 }
 
+TEST_F(WinIniFileTest, ReadsTheFileOnceAndThenWhatItWroteItself)
+{
+    setFile("[Lang]\r\nLang=Hu\r\n[Hu]\r\nA=1\r\nB=2\r\n");
+    WinIniFile ini(path());
+    EXPECT_EQ(ini.readString("Lang", "Lang"), "Hu");
+    // Changed on disk after the first read: this object's reads do not go back to the file.
+    setFile("[Lang]\r\nLang=En\r\n[Hu]\r\nA=9\r\n");
+    EXPECT_EQ(ini.readInteger("Hu", "A", 0), 1);
+    EXPECT_EQ(ini.readInteger("Hu", "B", 0), 2);
+    EXPECT_TRUE(ini.valueExists("Hu", "B"));
+    EXPECT_EQ(WinIniFile(path()).readInteger("Hu", "A", 0), 9);
+
+    // A write works on the file as it is now, and the object reads the result.
+    ASSERT_TRUE(ini.writeInteger("Hu", "C", 3));
+    EXPECT_EQ(fileBytes(), "[Lang]\r\nLang=En\r\n[Hu]\r\nA=9\r\nC=3\r\n");
+    EXPECT_EQ(ini.readInteger("Hu", "A", 0), 9);
+    EXPECT_EQ(ini.readString("Lang", "Lang"), "En");
+    EXPECT_FALSE(ini.valueExists("Hu", "B"));
+}
+
 TEST_F(WinIniFileTest, WriteFailsWhenTheFileCannotBeWritten)
 {
     WinIniFile inMissingFolder(m_dir.filePath("no/such/folder/rizu.ini"));

@@ -228,11 +228,12 @@ QString WinIniFile::fileName() const
 
 std::shared_ptr<const WinIniFile::Document> WinIniFile::current() const
 {
-    QByteArray bytes;
-    if (!readBytes(m_fileName, bytes))
-        bytes.clear(); // an unreadable file reads as empty
-    if (!m_cache || m_cache->bytes != bytes)
+    if (!m_cache) {
+        QByteArray bytes;
+        if (!readBytes(m_fileName, bytes))
+            bytes.clear(); // an unreadable file reads as empty
         m_cache = std::make_shared<const Document>(std::move(bytes));
+    }
     return m_cache;
 }
 
@@ -306,8 +307,12 @@ bool WinIniFile::writeString(const QString& section, const QString& key, const Q
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(document.toBytes());
-    return file.commit();
+    const QByteArray written = document.toBytes();
+    file.write(written);
+    if (!file.commit())
+        return false;
+    m_cache = std::make_shared<const Document>(written);
+    return true;
 }
 
 bool WinIniFile::writeInteger(const QString& section, const QString& key, int value)

@@ -12,8 +12,11 @@
 // one line in place and leaves every other byte of the file alone. The file is
 // in code page 1250.
 //
-// Every call works on the file as it is on disk at that moment, so several
-// objects on one file (or another program) never lose each other's changes.
+// Reads come from one reading of the file, taken at the object's first read:
+// a window reads all its keys from that. Each write reads the file on disk
+// afresh and changes its one line there, so several objects on one file (or
+// another program) never lose each other's changes; the object then reads
+// what it wrote.
 class WinIniFile
 {
 public:
@@ -43,7 +46,7 @@ public:
 private:
     struct Document;
 
-    // The file as it is now; parsed again only when its bytes have changed.
+    // The file as first read, or as last written by this object.
     std::shared_ptr<const Document> current() const;
     // The value as read (unquoted and cut), or nothing when the key is missing.
     std::optional<QString> value(const QString& section, const QString& key) const;
