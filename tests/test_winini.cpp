@@ -276,6 +276,37 @@ TEST_F(WinIniFileTest, ReadsTheFileOnceAndThenWhatItWroteItself)
     EXPECT_FALSE(ini.valueExists("Hu", "B"));
 }
 
+TEST_F(WinIniFileTest, LineBreaksAndNulInAWriteNeverMakeALineOfTheirOwn)
+{
+    const struct
+    {
+        const char* what;
+        QString section;
+        QString key;
+        QString value;
+        QByteArray after;
+    } cases[] = {
+        {"CR LF and a section in a value", "Serial", "Port", "COM1\r\n[Evil]\r\nAutoScan=0",
+         "[Serial]\r\nAutoScan=1\r\nPort=COM1  [Evil]  AutoScan=0\r\n"},
+        {"LF alone", "Serial", "Port", "a\nAutoScan=0", "[Serial]\r\nAutoScan=1\r\nPort=a AutoScan=0\r\n"},
+        {"CR alone", "Serial", "Port", "a\rb", "[Serial]\r\nAutoScan=1\r\nPort=a b\r\n"},
+        {"NUL", "Serial", "Port", QStringLiteral("a") + QChar(0) + QStringLiteral("b"),
+         "[Serial]\r\nAutoScan=1\r\nPort=a b\r\n"},
+        {"in the key", "Serial", "Port\n[X]\nk", "v", "[Serial]\r\nAutoScan=1\r\nPort [X] k=v\r\n"},
+        {"in the section", "New\r\nk=1", "Port", "v", "[Serial]\r\nAutoScan=1\r\n[New  k=1]\r\nPort=v\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setFile("[Serial]\r\nAutoScan=1\r\n");
+        ASSERT_TRUE(WinIniFile(path()).writeString(c.section, c.key, c.value));
+        EXPECT_EQ(fileBytes(), c.after);
+        const WinIniFile reread(path());
+        EXPECT_EQ(reread.readInteger("Serial", "AutoScan", -1), 1);
+        EXPECT_FALSE(reread.sectionExists("Evil"));
+        EXPECT_FALSE(reread.sectionExists("X"));
+    }
+}
+
 TEST_F(WinIniFileTest, WriteFailsWhenTheFileCannotBeWritten)
 {
     WinIniFile inMissingFolder(m_dir.filePath("no/such/folder/rizu.ini"));

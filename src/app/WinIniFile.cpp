@@ -96,6 +96,16 @@ std::optional<int> parseInteger(QStringView text)
     return parseDecimal(text);
 }
 
+// A line break or NUL inside a value would start a line, or a section, of its own.
+QString singleLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c == u'\r' || c == u'\n' || c == QChar(0))
+            c = u' ';
+    }
+    return text;
+}
+
 // Missing file: empty and true. A file that is there but cannot be read: false.
 bool readBytes(const QString& fileName, QByteArray& bytes)
 {
@@ -284,8 +294,11 @@ QStringList WinIniFile::readSectionKeys(const QString& section) const
     return keys;
 }
 
-bool WinIniFile::writeString(const QString& section, const QString& key, const QString& value)
+bool WinIniFile::writeString(const QString& rawSection, const QString& rawKey, const QString& rawValue)
 {
+    const QString section = singleLine(rawSection);
+    const QString key = singleLine(rawKey);
+    const QString value = singleLine(rawValue);
     QByteArray bytes;
     if (!readBytes(m_fileName, bytes))
         return false; // never overwrite a file we could not read

@@ -16,7 +16,8 @@
 // a window reads all its keys from that. Each write reads the file on disk
 // afresh and changes its one line there, so several objects on one file (or
 // another program) never lose each other's changes; the object then reads
-// what it wrote.
+// what it wrote. A CR, LF or NUL in a name or value is written as a blank: a
+// value never makes a line of its own.
 class WinIniFile
 {
 public:
