@@ -6,12 +6,15 @@
 #include "app/ProgramEntry.h"
 #include "app/StartupFormats.h"
 #include "app/WinIniFile.h"
+#include "app/WindowGeometry.h"
 #include "data/DataTableModel.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,48 @@ TEST_F(StartupTest, SettingsAreReadWithTheirDefaultsAndBounds)
         EXPECT_EQ(MainForm->AutoSearchTimeout, c.autoSearchTimeout);
         EXPECT_EQ(MainForm->RecalculationMethod, c.recalculation);
         EXPECT_EQ(MainForm->RazovudPages, c.razovudPages);
+        FreeAllForms();
+    }
+}
+
+TEST(WindowGeometry, KeepsAStoredGeometryOnTheScreenAndAtASaneSize)
+{
+    const QRect screen(0, 0, 1920, 1040);
+    const struct
+    {
+        int left, top, width, height;
+        QRect expected;
+    } cases[] = {
+        {30, 40, 800, 600, QRect(30, 40, 800, 600)},
+        {0, 0, 16777216, 16777216, QRect(0, 0, 1920, 1040)},
+        {0, 0, 100000, 570, QRect(0, 0, 1920, 570)},
+        {-5, -5, 0, -3, QRect(0, 0, 320, 240)},
+        {1800, 1000, 775, 570, QRect(1145, 470, 775, 570)},
+        {2147483647, -2147483647 - 1, 2147483647, 2147483647, QRect(0, 0, 1920, 1040)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+        EXPECT_EQ(WindowGeometry::clamped(c.left, c.top, c.width, c.height, screen), c.expected);
+    }
+    // A screen on the left of the primary one, and one smaller than the minimum.
+    EXPECT_EQ(WindowGeometry::clamped(-3000, 10, 800, 600, QRect(-1280, 0, 1280, 1024)), QRect(-1280, 10, 800, 600));
+    EXPECT_EQ(WindowGeometry::clamped(0, 0, 10, 10, QRect(0, 0, 200, 100)), QRect(0, 0, 200, 100));
+}
+
+TEST_F(StartupTest, AHugeStoredWindowSizeFitsTheScreen)
+{
+    for (const char* size : {"16777216", "100000"}) {
+        SCOPED_TRACE(size);
+        TestProgramFolder caseFolder;
+        caseFolder.write(QStringLiteral("rizu.ini"),
+                         crlf((QByteArray("[Form]\nTop=0\nLeft=0\nWidth=") + size + "\nHeight=" + size + "\n")
+                                  .constData()));
+        CreateAllForms();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(MainForm->width(), available.width());
+        EXPECT_LE(MainForm->height(), available.height());
+        MainForm->show();
+        MainForm->grab(); // painted at that size
         FreeAllForms();
     }
 }

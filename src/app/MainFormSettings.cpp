@@ -7,10 +7,13 @@
 #include "app/Services.h"
 #include "app/StartupFormats.h"
 #include "app/WinIniFile.h"
+#include "app/WindowGeometry.h"
 #include "data/DataTableModel.h"
 #include "link/SerialPort.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -71,9 +74,16 @@ void TMainForm::FormCreate()
             AutoSearchTimeout = DefaultAutoSearchTimeout;
         const int top = settings.readInteger(SectionForm, QStringLiteral("Top"), 0);
         const int left = settings.readInteger(SectionForm, QStringLiteral("Left"), 0);
-        move(left, top);
-        resize(settings.readInteger(SectionForm, QStringLiteral("Width"), 775),
-               settings.readInteger(SectionForm, QStringLiteral("Height"), 570));
+        const int width = settings.readInteger(SectionForm, QStringLiteral("Width"), 775);
+        const int height = settings.readInteger(SectionForm, QStringLiteral("Height"), 570);
+        // A size from the file as it stands could crash the start or eat memory, every start again.
+        const QScreen* screen = QGuiApplication::screenAt(QPoint(left, top));
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect geometry =
+            WindowGeometry::clamped(left, top, width, height, screen ? screen->availableGeometry() : QRect());
+        move(geometry.topLeft());
+        resize(geometry.size());
         if (settings.readBool(SectionForm, QStringLiteral("InitMax"), false))
             setWindowState(windowState() | Qt::WindowMaximized);
         else
