@@ -1,5 +1,7 @@
 #include "app/Form.h"
 
+#include "app/WindowGeometry.h"
+
 TForm::TForm(QWidget* parent)
     : QDialog(parent)
 {
@@ -8,4 +10,10 @@ TForm::TForm(QWidget* parent)
 int TForm::ShowModal()
 {
     return exec();
+}
+
+void TForm::centreOn(const QWidget* owner)
+{
+    if (owner)
+        move(WindowGeometry::centredOn(owner->frameGeometry(), frameGeometry().size()));
 }

@@ -15,4 +15,8 @@ public:
 
     // Shows the window modally; the receive and timeout timers keep running meanwhile.
     int ShowModal();
+
+protected:
+    // Top = owner top + owner height / 2 - own height / 2, left likewise; nothing without an owner.
+    void centreOn(const QWidget* owner);
 };

@@ -62,9 +62,7 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
 void TAboutForm::showEvent(QShowEvent* event)
 {
     // Centred on the main window each time it is shown.
-    if (!event->spontaneous() && MainForm) {
-        const QRect main = MainForm->frameGeometry();
-        move(main.left() + main.width() / 2 - width() / 2, main.top() + main.height() / 2 - height() / 2);
-    }
+    if (!event->spontaneous())
+        centreOn(MainForm);
     TForm::showEvent(event);
 }

@@ -129,19 +129,10 @@ void TProgressForm::ShowTemporaryCaption(const QString& caption)
     LabelSearchDevice->setText(caption);
 }
 
-void TProgressForm::centreOnMainWindow()
-{
-    if (!MainForm)
-        return;
-    const QRect main = MainForm->frameGeometry();
-    const QSize own = frameGeometry().size();
-    move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
-}
-
 void TProgressForm::showEvent(QShowEvent* event)
 {
     if (!event->spontaneous())
-        centreOnMainWindow();
+        centreOn(MainForm);
     TForm::showEvent(event);
     if (!event->spontaneous())
         runGuarded([this] { FormShow(); });

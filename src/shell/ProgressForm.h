@@ -60,8 +60,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
-    void centreOnMainWindow();
 };
 
 extern TProgressForm* ProgressForm;

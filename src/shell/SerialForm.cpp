@@ -36,11 +36,8 @@ void TSerialForm::FormCreate()
 
 void TSerialForm::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous() && MainForm) {
-        const QRect main = MainForm->frameGeometry();
-        const QSize own = frameGeometry().size();
-        move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
-    }
+    if (!event->spontaneous())
+        centreOn(MainForm);
     TForm::showEvent(event);
 }
 
