@@ -233,6 +233,8 @@ public:
 
     // ---- version gates
     bool IsExtendedFirmware() const;
+    // The identified radar is a Razovud unit (radar type 2 or 3).
+    bool IsRazovudRadar() const;
 
     void SetStatusText(const QString& text);
     QString StatusText() const;

@@ -138,14 +138,10 @@ void TMainForm::DecodeSystemInfo(const ReplyPayload& reply)
     }
 }
 
-namespace {
-
-bool isRazovudRadar(const TMainForm& form)
+bool TMainForm::IsRazovudRadar() const
 {
-    return form.RadarTypeText == form.Radar2 || form.RadarTypeText == form.Radar3;
+    return RadarTypeText == Radar2 || RadarTypeText == Radar3;
 }
-
-} // namespace
 
 void TMainForm::ContinueAfterSystemInfo()
 {
@@ -156,7 +152,7 @@ void TMainForm::ContinueAfterSystemInfo()
     const QString text = IdentificationText(false);
     WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     WriteLog(QStringLiteral("\r\n"));
-    RadarMenu->menuAction()->setEnabled(RadarTypeCode == QStringLiteral("h") || isRazovudRadar(*this));
+    RadarMenu->menuAction()->setEnabled(RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
     if (IdentReadByUser) {
         IdentReadByUser = false;
         // Nothing is awaited now, so a box inside the receive tick holds up nothing.
@@ -292,7 +288,7 @@ void TMainForm::ShowIdentification(const uint8_t* block, int length)
     const QString text = IdentificationText(true);
     WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     WriteLog(QStringLiteral("\r\n"));
-    RadarMenu->menuAction()->setVisible(RadarTypeCode == QStringLiteral("h") || isRazovudRadar(*this));
+    RadarMenu->menuAction()->setVisible(RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
     if (IdentReadByUser) {
         IdentReadByUser = false;
         Services::prompter().message(text);
