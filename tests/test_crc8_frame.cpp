@@ -172,39 +172,4 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty", {}, -1, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CommandTable, CodesAreUniqueAndFound)
-{
-    std::set<uint8_t> seen;
-    for (const CommandSpec& item : CommandTable) {
-        EXPECT_TRUE(seen.insert(item.command).second) << char(item.command);
-        EXPECT_EQ(findCommand(item.command), &item) << char(item.command);
-    }
-    for (uint8_t notACommand : {uint8_t('V'), uint8_t('X'), uint8_t('a'), uint8_t(0), uint8_t(0xF3)})
-        EXPECT_EQ(findCommand(notACommand), nullptr) << int(notACommand);
-}
-
-TEST(CommandTable, RepliesFollowTheLowerCaseRuleWithItsExceptions)
-{
-    const std::map<uint8_t, uint8_t> exceptions{{'[', ']'}, {'(', ')'}, {'{', '}'}, {'@', '#'},
-                                                 {'O', 'x'}, {'Z', 0}};
-    for (const CommandSpec& item : CommandTable) {
-        const auto it = exceptions.find(item.command);
-        const uint8_t expected = it != exceptions.end() ? it->second : uint8_t(std::tolower(item.command));
-        EXPECT_EQ(item.awaitedReply, expected) << char(item.command);
-    }
-}
-
-TEST(CommandTable, EveryPayloadFitsAFrameAndStartsWithItsCode)
-{
-    for (const CommandSpec& item : CommandTable) {
-        ASSERT_LE(item.minPayload, item.maxPayload) << char(item.command);
-        EXPECT_GE(item.minPayload, 1) << char(item.command);
-        QByteArray payload(item.maxPayload, '\0');
-        payload[0] = char(item.command);
-        const std::optional<QByteArray> frame = buildControllerFrame(payload);
-        ASSERT_TRUE(frame) << char(item.command);
-        EXPECT_EQ(uint8_t(frame->at(2)), item.command);
-    }
-}
-
 } // namespace

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 // First payload byte of a frame to the sign.
@@ -71,60 +70,3 @@ constexpr uint8_t BootloaderWaiting = '?';
 constexpr uint8_t BootloaderNextPage = '#';
 constexpr uint8_t BootloaderComplete = '=';
 } // namespace Reply
-
-// What a command carries and what its sender does with the reply timer.
-struct CommandSpec
-{
-    uint8_t command;
-    uint8_t minPayload;    // with the code byte
-    uint8_t maxPayload;    // schedules take exactly one of the two (short or full rows)
-    uint8_t awaitedReply;  // 0: the reply timer is left untouched
-    int intervalMs;        // IntervalKept or IntervalBySender otherwise
-};
-
-constexpr int IntervalKept = 0;       // the interval in force stays
-constexpr int IntervalBySender = -1;  // depends on who sends it, see below
-
-inline constexpr std::array<CommandSpec, 28> CommandTable{{
-    // By sender: the connect sequence keeps the interval, the parameters dialog sets 2000 ms.
-    {Cmd::ReadGeneralParams, 1, 1, Reply::GeneralParams, IntervalBySender},
-    {Cmd::RestartToBootloader, 1, 1, Reply::BootloaderRestart, IntervalKept},
-    {Cmd::WriteBluetooth, 33, 33, Reply::BluetoothWritten, IntervalKept},
-    {Cmd::WriteSaturdaySchedule, 41, 46, Reply::SaturdayScheduleWritten, IntervalKept},
-    {Cmd::WriteSundaySchedule, 41, 46, Reply::SundayScheduleWritten, IntervalKept},
-    {Cmd::ReadWeekdaySchedule, 1, 1, Reply::WeekdaySchedule, IntervalKept},
-    {Cmd::WriteFactoryId, 17, 17, Reply::FactoryIdWritten, 1000},
-    {Cmd::WriteWeekdaySchedule, 41, 46, Reply::WeekdayScheduleWritten, IntervalKept},
-    {Cmd::ReadClock, 1, 1, Reply::Clock, 1000},
-    {Cmd::SetClockWithoutSeconds, 7, 7, Reply::ClockSet, IntervalKept},
-    {Cmd::ReadSaturdaySchedule, 1, 1, Reply::SaturdaySchedule, IntervalKept},
-    // By sender: 2000 ms or 20000 ms, chosen by the download.
-    {Cmd::StartDownload, 6, 6, Reply::DownloadHeader, IntervalBySender},
-    {Cmd::ReadSundaySchedule, 1, 1, Reply::SundaySchedule, IntervalKept},
-    {Cmd::ReadSystemInfo, 1, 1, Reply::SystemInfo, IntervalKept},
-    {Cmd::NextDataBlock, 1, 1, Reply::DataBlock, IntervalKept},
-    {Cmd::WriteSpecialDays, 41, 41, Reply::SpecialDaysWritten, IntervalKept},
-    {Cmd::ReadSpecialDays, 1, 1, Reply::SpecialDays, IntervalKept},
-    {Cmd::WriteGeneralParams, 42, 42, Reply::GeneralParamsWritten, IntervalKept},
-    {Cmd::WriteStoringParams, 11, 11, Reply::StoringParamsWritten, IntervalKept},
-    {Cmd::ReadStoringParams, 1, 1, Reply::StoringParams, 1000},
-    {Cmd::EraseStatistics, 1, 1, Reply::StatisticsErased, IntervalKept},
-    {Cmd::ReadModemSettings, 1, 1, Reply::ModemSettings, 2000},
-    // By sender: 8000 ms in the port search, otherwise what the port dialog or start-up sets.
-    {Cmd::Probe, 1, 1, Reply::ProbeAnswer, IntervalBySender},
-    {Cmd::ResetBluetooth, 1, 1, 0, IntervalKept},
-    {Cmd::WriteMemory, 5, 12, Reply::MemoryWritten, IntervalKept},  // address, length 1..8, data
-    {Cmd::WriteModemSettings, 105, 105, Reply::ModemSettingsWritten, IntervalKept},
-    {Cmd::ReadMemory, 3, 3, Reply::MemoryBlock, IntervalKept},
-    // The automatic clock setting awaits a value of its own.
-    {Cmd::SetClockWithSeconds, 8, 8, Reply::ClockWithSecondsSet, IntervalKept},
-}};
-
-// nullptr for a byte that is no command.
-constexpr const CommandSpec* findCommand(uint8_t command)
-{
-    for (const CommandSpec& item : CommandTable)
-        if (item.command == command)
-            return &item;
-    return nullptr;
-}
