@@ -532,6 +532,11 @@ TEST(SignEmulator, PacesRepliesAtTheBaudRate)
     EXPECT_EQ(tx[1].bytes, frame);
     // A few ms of slack: the first write's log stamp may come late on a busy machine.
     EXPECT_GE(tx[1].ms - tx[0].ms, frame.size() * 10 * 1000 / 1200 - 5);
+    // Both directions: the first reply is written only once its command and the
+    // reply itself would have crossed the line (the log stamps only ever come late).
+    const auto rx = emu.frames(Direction::ToSign);
+    ASSERT_GE(rx.size(), 1);
+    EXPECT_GE(tx[0].ms - rx[0].ms, (kIdent.size() + frame.size()) * 10 * 1000 / 1200 - 1);
 }
 
 TEST(SignEmulator, SilentPortLogsButNeverAnswers)

@@ -86,10 +86,7 @@ void Emulator::run(SignalFlags& signals, const sigset_t& waitMask)
         auto wakeAt = [&](std::int64_t t) {
             if (t >= 0 && (wakeUs < 0 || t < wakeUs)) wakeUs = t;
         };
-        if (!m_output.empty()) {
-            const Chunk& c = m_output.front();
-            wakeAt(std::max(c.notBeforeUs, m_lineFreeUs + c.gapUs));
-        }
+        if (!m_output.empty()) wakeAt(dueUs(m_output.front()));
         wakeAt(m_reader.deadlineUs());
         wakeAt(m_reopenAtUs);
         if (m_bootloader.active() && m_peerOpen) wakeAt(m_bootloader.deadlineUs());
@@ -166,8 +163,9 @@ void Emulator::onBytes(ByteView bytes)
     }
     // The bootloader reads raw records, not frames.
     if (m_bootloader.active()) {
+        const std::int64_t arrivedUs = inboundEndUs(bytes.size());
         const Bytes prompts = m_bootloader.feed(bytes, m_clock.nowUs());
-        if (!m_options.silent) queuePrompts(prompts);
+        if (!m_options.silent) queuePrompts(prompts, arrivedUs);
         return;
     }
     handleUnits(m_reader.feed(bytes, m_clock.nowUs()));
@@ -177,6 +175,8 @@ void Emulator::handleUnits(const std::vector<RxUnit>& units)
 {
     for (const RxUnit& unit : units) {
         if (!m_line.isOpen()) return;  // hung up by an earlier frame of the batch
+        // A reply starts only once its command would have crossed the line.
+        m_requestEndUs = inboundEndUs(unit.bytes.size());
         switch (unit.kind) {
         case RxUnit::Kind::Frame:
             m_log.frame("RX", codeOf(unit.payload()), unit.bytes);
@@ -252,7 +252,7 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
     if (twice) bytes.insert(bytes.end(), frame.begin(), frame.end());
 
     const std::string code = codeOf(payload);
-    const std::int64_t notBefore = m_clock.nowUs() + delayUs;
+    const std::int64_t notBefore = std::max(m_clock.nowUs(), m_requestEndUs) + delayUs;
     if (splitGapUs >= 0 && bytes.size() >= 2) {
         const auto half = static_cast<std::ptrdiff_t>(bytes.size() / 2);
         m_output.push_back({Bytes(bytes.begin(), bytes.begin() + half), code, notBefore, 0});
@@ -262,12 +262,24 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
     }
 }
 
-void Emulator::queuePrompts(const Bytes& prompts)
+void Emulator::queuePrompts(const Bytes& prompts, std::int64_t notBeforeUs)
 {
     for (std::uint8_t prompt : prompts) {
         const Bytes bytes{prompt};
-        m_output.push_back({bytes, codeOf(bytes), m_clock.nowUs(), 0});
+        m_output.push_back({bytes, codeOf(bytes), std::max(m_clock.nowUs(), notBeforeUs), 0});
     }
+}
+
+std::int64_t Emulator::inboundEndUs(std::size_t bytes)
+{
+    m_inboundFreeUs = std::max(m_clock.nowUs(), m_inboundFreeUs) + lineTimeUs(bytes);
+    return m_inboundFreeUs;
+}
+
+std::int64_t Emulator::dueUs(const Chunk& c) const
+{
+    // A pty hands bytes over at once: they are held back until the line would have carried them.
+    return std::max(c.notBeforeUs, m_lineFreeUs + c.gapUs) + lineTimeUs(c.bytes.size());
 }
 
 void Emulator::pumpOutput()
@@ -275,15 +287,16 @@ void Emulator::pumpOutput()
     while (!m_output.empty()) {
         const std::int64_t now = m_clock.nowUs();
         Chunk& c = m_output.front();
-        if (now < std::max(c.notBeforeUs, m_lineFreeUs + c.gapUs)) return;
+        const std::int64_t due = dueUs(c);
+        if (now < due) return;
         if (!m_peerOpen) {
             m_log.frame("DROP", c.code, c.bytes);
         } else {
             std::string error;
             if (m_line.write(c.bytes, error)) {
                 m_log.frame("TX", c.code, c.bytes);
-                // The next write waits until these bytes would have crossed the line.
-                m_lineFreeUs = now + lineTimeUs(c.bytes.size());
+                // The line is free again once these bytes have crossed it.
+                m_lineFreeUs = due;
             } else {
                 m_log.event("ERROR", "write: " + error);
             }

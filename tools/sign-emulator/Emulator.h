@@ -50,8 +50,12 @@ private:
     // radar: the payload came in a radar frame and its reply goes out in one.
     void handleCommand(ByteView payload, bool radar = false);
     void queueReply(ByteView payload, const std::vector<Fault>& faults, bool radar = false);
-    // The bootloader's one-byte prompts, each its own write.
-    void queuePrompts(const Bytes& prompts);
+    // The bootloader's one-byte prompts, each its own write, none before notBeforeUs.
+    void queuePrompts(const Bytes& prompts, std::int64_t notBeforeUs = 0);
+    // When bytes that came from the program now would have crossed the line, after those before them.
+    std::int64_t inboundEndUs(std::size_t bytes);
+    // When a chunk has crossed the line and may be written whole.
+    std::int64_t dueUs(const Chunk& c) const;
     void pumpOutput();
     void peerOpened();
     void peerClosed();
@@ -78,6 +82,8 @@ private:
     Bootloader m_bootloader;
     std::deque<Chunk> m_output;
     std::int64_t m_lineFreeUs = 0;
+    std::int64_t m_inboundFreeUs = 0;
+    std::int64_t m_requestEndUs = 0;  // of the command being handled
     bool m_peerOpen = false;
     std::optional<LineSettings> m_loggedLine;
     std::int64_t m_reopenAtUs = -1;
