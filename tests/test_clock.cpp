@@ -10,7 +10,9 @@
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <ctime>
 
@@ -257,6 +259,63 @@ TEST_F(ClockWindowTest, ShowingReadsTheClockAndThenTheClockSettings)
 
     TimeForm->hide();
     EXPECT_FALSE(TimeForm->PcIdoTimer.Enabled());
+}
+
+TEST_F(ClockWindowTest, TheMenuOpensTheWindowModallyAndThePcClockRuns)
+{
+    EXPECT_EQ(TimeForm->TimePicker->displayFormat(), QStringLiteral("HH:mm"));
+    EXPECT_EQ(TimeForm->DatePicker->displayFormat(), QStringLiteral("yyyy.MM.dd"));
+    EXPECT_EQ(TimeForm->EditPcDatum->text(), QStringLiteral("2017.10.03 09:05:07"));
+    QWidget* opened = nullptr;
+    bool openFlag = false;
+    QTimer::singleShot(0, [&] {
+        opened = QApplication::activeModalWidget();
+        openFlag = MainForm->ClockFormOpen;
+        clock.current = clock.current.addSecs(2);
+        TimeForm->EditPcDatum->setSelection(2, 3);
+        TimeForm->PcIdoFrissites();
+        TimeForm->ButtonCloseClick();
+    });
+    MainForm->MenuTimeClick();
+    EXPECT_EQ(opened, TimeForm);
+    EXPECT_TRUE(openFlag);
+    EXPECT_FALSE(MainForm->ClockFormOpen);
+    EXPECT_FALSE(TimeForm->PcIdoTimer.Enabled());
+    EXPECT_EQ(TimeForm->EditPcDatum->text(), QStringLiteral("2017.10.03 09:05:09"));
+    EXPECT_EQ(TimeForm->EditPcDatum->selectionStart(), 2);
+    EXPECT_EQ(TimeForm->EditPcDatum->selectedText().size(), 3);
+}
+
+TEST_F(ClockWindowTest, TheTimeOffsetMenuItemAsksForExtendedFirmware)
+{
+    setFirmware(2, 107);
+    MainForm->MenuTimeOffsetClick();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->TimeOffsetNotSupported});
+    setFirmware(2, 108);
+    QWidget* opened = nullptr;
+    QTimer::singleShot(0, [&] {
+        opened = QApplication::activeModalWidget();
+        TimeOffsetForm->TOCloseBtnClick();
+    });
+    MainForm->MenuTimeOffsetClick();
+    EXPECT_EQ(opened, TimeOffsetForm);
+    EXPECT_EQ(TimeOffsetForm->result(), QDialog::Accepted);
+}
+
+TEST_F(ClockWindowTest, AClockWriteThatTimedOutIsOver)
+{
+    TimeForm->show();
+    reply(QByteArray("i\x24\x03\x10\x14\x05\x00", 7));
+    reply(QByteArray("]\x68\x00\x00\x00\xB0\x00\x00\x00\xB0\xB2", 11));
+    TimeForm->ButtonWriteClick();
+    ASSERT_EQ(MainForm->TimeOut.Tag, '}');
+    MainForm->TimeOutTimer();
+    EXPECT_FALSE(TimeForm->TimezoneBlockValid);
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Time zone set timeout.\r\n")));
+    const int writes = writeCount();
+    reply(QByteArray("}"));
+    EXPECT_EQ(writeCount(), writes);
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Time zone set timeout.\r\n")));
 }
 
 TEST_F(ClockWindowTest, ABadClockIsReportedAfterTheTickAndThePickersShowThePcTime)

@@ -74,6 +74,8 @@ void TTimeForm::FormCreate()
     lang.caption(LabelPcDatum, QStringLiteral("LabelPcDate"));
     lang.caption(LabelDatum, QStringLiteral("LabelDate"));
     lang.caption(LabelNincsMpUzenet, QStringLiteral("LabelNoSecondsMsg"));
+    // The time picker shares the date's label.
+    TimePicker->setAccessibleName(LabelDatum->text());
     LabelTimezone->setText(lang.text(QStringLiteral("LabelTimezone"), QStringLiteral("Timezone offset:")));
     CheckBoxDST->setText(lang.text(QStringLiteral("CheckBoxDST"), QStringLiteral("DST active")));
 
