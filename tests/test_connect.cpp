@@ -1,5 +1,6 @@
 // Finding the sign, the port dialog and the chain of reads that follows the probe.
 #include "app/WinIniFile.h"
+#include "config/TimeForm.h"
 #include "link/ControllerFrame.h"
 #include "link/PortList.h"
 #include "shell/MessageForm.h"
@@ -269,15 +270,19 @@ TEST_F(ConnectEndToEnd, ClockRepliesEndTheChain)
     ASSERT_TRUE(waitForQuiet(sign, 4));
     MessageForm->hide();
 
-    // What the clock setting of the connection sends: with seconds, then without.
-    MainForm->SendRequest(QByteArray("{\x26\x03\x10\x02\x14\x30\x05", 8), '}');
+    // The clock setting of the connection: with seconds, then (older firmware) without.
+    clock.current = QDateTime(QDate(2026, 3, 10), QTime(2, 14, 30));
+    TimeForm->SendPcTime();
     ASSERT_TRUE(waitForQuiet(sign, 5));
     EXPECT_TRUE(log().endsWith(QStringLiteral("Time set.\r\n")));
     EXPECT_TRUE(MessageForm->isVisible());
-    EXPECT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^NOTE clock set to 26 03 10 02 14 30 05$"))));
+    EXPECT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^NOTE clock set to 26 03 10 02 14 30 02$"))));
 
     MessageForm->hide();
-    MainForm->SendRequest(QByteArray("J\x26\x03\x10\x02\x14\x31", 7), 'j');
+    MainForm->SignVersionMajor = 2;
+    MainForm->SignVersionMinor = 107;
+    MainForm->SignVersionNumber = 2107;
+    TimeForm->SendPcTime();
     ASSERT_TRUE(waitForQuiet(sign, 6));
     EXPECT_EQ(log().count(QStringLiteral("Time set.\r\n")), 2);
     EXPECT_FALSE(MessageForm->isVisible());  // radar type 1: 'j' ends without a pop-up

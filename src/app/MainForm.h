@@ -220,7 +220,8 @@ public:
     void WeekdayScheduleIntoGrid(const ReplyPayload& reply);   // 'f' of the dialog's schedule read
     void StoringParamsIntoDialog(const ReplyPayload& reply);   // 't' into the storing dialog
     void ScheduleRadarInfo();                                  // deferred radar information request
-    void ClockDialogTimeSet();                                 // '}' while the clock dialog is open
+    void ClockDialogTimeSet();                                 // '}' of a clock write from the clock dialog
+    void ClockSetByConnection(uint8_t reply);                  // '}' or 'j' of the connection's clock write
 
     // ---- identification
     // Reads the firmware configuration block; ShowIdentification goes on with it.

@@ -8,7 +8,6 @@ void TMainForm::MenuExportDataClick() {}
 void TMainForm::MenuSavedataTXTClick() {}
 void TMainForm::MenuStoringClick() {}
 void TMainForm::MenuBluetoothClick() {}
-void TMainForm::MenuTimeClick() {}
 void TMainForm::MenuModemClick() {}
 void TMainForm::MenuDataRecalcClick() {}
 void TMainForm::MenuFirmUpdateClick() {}
@@ -46,7 +45,6 @@ void TMainForm::ReplyBluetoothWritten(const ReplyPayload&) {}
 void TMainForm::ReplySaturdayScheduleWritten(const ReplyPayload&) {}
 void TMainForm::ReplySundayScheduleWritten(const ReplyPayload&) {}
 void TMainForm::ReplyWeekdayScheduleWritten(const ReplyPayload&) {}
-void TMainForm::ReplyClock(const ReplyPayload&) {}
 void TMainForm::ReplySaturdaySchedule(const ReplyPayload&) {}
 void TMainForm::ReplyDownloadHeader(const ReplyPayload&) {}
 void TMainForm::ReplySundaySchedule(const ReplyPayload&) {}
@@ -72,7 +70,6 @@ void TMemoryReadForm::WriteSecondHalf() {}
 void TMemoryReadForm::EndDump() {}
 
 // The connect sequence runs through these; the dialogs' own work fills them.
-#include "config/TimeForm.h"
 
 // 'a': the 41 parameter bytes into the general-parameters dialog.
 void TMainForm::GeneralParamsIntoDialog(const ReplyPayload&) {}
@@ -87,7 +84,3 @@ void TMainForm::StoringParamsIntoDialog(const ReplyPayload&) {}
 // Radar types 2 and 3: PendingRadarCommand 1, ParancsTimer on, the progress window
 // with CaptionRadarSysInfo, TimeOut 4000 ms; the radar information request follows.
 void TMainForm::ScheduleRadarInfo() {}
-// '}' while the clock dialog is open: the time-zone write, or "Time set." and Ready.
-void TMainForm::ClockDialogTimeSet() {}
-// With MenuAutoTime after 't': the PC clock as '{' (awaiting '}') or 'J' (awaiting 'j').
-void TTimeForm::SendPcTime() {}

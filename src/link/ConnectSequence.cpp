@@ -117,24 +117,17 @@ void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
     StoreReadByUser = false;
 }
 
-void TMainForm::ReplyClockWithSecondsSet(const ReplyPayload&)
+// Steps 7 and 8: the clock that the connection set ('}' with seconds, 'j' without).
+void TMainForm::ClockSetByConnection(uint8_t reply)
 {
-    TimeOut.setEnabled(false);
-    if (ClockFormOpen) {
-        ClockDialogTimeSet();
+    if (reply == Reply::ClockWithSecondsSet) {
+        if (isRazovudRadar(*this))
+            ScheduleRadarInfo();
+        WriteLog(QStringLiteral("Time set.\r\n"));
+        ShowInfoPopup(PopupFinish);
         return;
     }
+    WriteLog(QStringLiteral("Time set.\r\n"));
     if (isRazovudRadar(*this))
-        ScheduleRadarInfo();
-    WriteLog(QStringLiteral("Time set.\r\n"));
-    ShowInfoPopup(PopupFinish);
-}
-
-void TMainForm::ReplyClockSet(const ReplyPayload&)
-{
-    WriteLog(QStringLiteral("Time set.\r\n"));
-    if (ClockFormOpen)
-        ShowInfoPopup(PopupFinish);
-    else if (isRazovudRadar(*this))
         ScheduleRadarInfo();
 }

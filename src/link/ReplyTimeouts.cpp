@@ -126,6 +126,7 @@ void TMainForm::TimeOutTimer()
         AckCallback = nullptr;
         // A block that still comes belongs to no read any more.
         MemoryReadAddress = -1;
+        TimeForm->ForgetPendingRequests();
     };
 
     // Clock with seconds.

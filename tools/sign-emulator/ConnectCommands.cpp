@@ -19,8 +19,6 @@ constexpr std::size_t kGeneralSize = 41;
 constexpr std::size_t kStoringSize = 10;
 constexpr std::size_t kRows = 5;
 constexpr std::size_t kFullRow = 9;
-constexpr std::size_t kClockWithSecondsSize = 8;     // '{' and its data
-constexpr std::size_t kClockWithoutSecondsSize = 7;  // 'J' and its data
 
 const std::string* find(const SignState& state, std::string_view key)
 {
@@ -110,18 +108,6 @@ CommandResult storingParams(SignState& state, ByteView)
     return withCode('t', data, note);
 }
 
-CommandResult clockWithSeconds(SignState&, ByteView payload)
-{
-    if (payload.size() < kClockWithSecondsSize) return {{}, "clock with seconds: 8 bytes expected"};
-    return {{Bytes{'}'}}, "clock set to " + toHex(payload.subspan(1, kClockWithSecondsSize - 1))};
-}
-
-CommandResult clockWithoutSeconds(SignState&, ByteView payload)
-{
-    if (payload.size() < kClockWithoutSecondsSize) return {{}, "clock without seconds: 7 bytes expected"};
-    return {{Bytes{'j'}}, "clock set to " + toHex(payload.subspan(1, kClockWithoutSecondsSize - 1))};
-}
-
 // "text" with \\, \" and \xHH; nullopt when it is not such a text.
 std::optional<Bytes> unquote(std::string_view text)
 {
@@ -168,8 +154,6 @@ void registerConnectCommands(CommandTable& table)
     table.add('A', generalParams);
     table.add('F', weekdaySchedule);
     table.add('T', storingParams);
-    table.add('{', clockWithSeconds);
-    table.add('J', clockWithoutSeconds);
 }
 
 void registerRadarCommands(CommandTable& table)

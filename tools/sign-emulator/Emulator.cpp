@@ -1,5 +1,6 @@
 #include "Emulator.h"
 
+#include "ClockCommands.h"
 #include "ConnectCommands.h"
 #include "RadarFrame.h"
 
@@ -36,6 +37,7 @@ Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock&
     registerRadarCommands(m_radarCommands);
     registerBootloaderCommands(m_commands, m_bootloader, m_clock);
     registerMaintenanceCommands(m_commands);
+    registerClockCommands(m_commands, m_clock);
 }
 
 Emulator::~Emulator()

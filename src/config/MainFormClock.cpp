@@ -1,0 +1,60 @@
+// The main window's part in the clock: its menu item and the replies 'i', '}'
+// and 'j'. The clock writes are told apart by who sent them, so that a write
+// from the window ends in the window and one of the connection in the chain.
+#include "app/MainForm.h"
+
+#include "config/TimeForm.h"
+#include "link/CommandCodes.h"
+#include "link/ReplyPayload.h"
+
+void TMainForm::MenuTimeClick()
+{
+    ClockFormOpen = true;
+    TimeForm->ShowModal();
+}
+
+void TMainForm::ReplyClock(const ReplyPayload& reply)
+{
+    if (TimeForm->TakeClockRead())
+        TimeForm->ClockRead(reply);
+}
+
+void TMainForm::ReplyClockWithSecondsSet(const ReplyPayload&)
+{
+    switch (TimeForm->TakeClockWrite(Reply::ClockWithSecondsSet).by) {
+    case TTimeForm::ClockWriter::Window:
+        ClockDialogTimeSet();
+        break;
+    case TTimeForm::ClockWriter::Connection:
+        ClockSetByConnection(Reply::ClockWithSecondsSet);
+        break;
+    case TTimeForm::ClockWriter::Nobody:
+        break;
+    }
+}
+
+void TMainForm::ReplyClockSet(const ReplyPayload&)
+{
+    switch (TimeForm->TakeClockWrite(Reply::ClockSet).by) {
+    case TTimeForm::ClockWriter::Window:
+        // 'J' never carries the time zone on.
+        WriteLog(QStringLiteral("Time set.\r\n"));
+        ShowInfoPopup(PopupFinish);
+        break;
+    case TTimeForm::ClockWriter::Connection:
+        ClockSetByConnection(Reply::ClockSet);
+        break;
+    case TTimeForm::ClockWriter::Nobody:
+        break;
+    }
+}
+
+void TMainForm::ClockDialogTimeSet()
+{
+    if (TimeForm->TimezoneWritePending) {
+        TimeForm->WriteTimezone();
+        return;
+    }
+    WriteLog(QStringLiteral("Time set.\r\n"));
+    ShowInfoPopup(PopupFinish);
+}
