@@ -3,6 +3,7 @@
 #include "ConnectCommands.h"
 #include "RadarFrame.h"
 
+#include "ConfigCommands.h"
 #include "MaintenanceCommands.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock&
     registerRadarCommands(m_radarCommands);
     registerBootloaderCommands(m_commands, m_bootloader, m_clock);
     registerMaintenanceCommands(m_commands);
+    registerConfigCommands(m_commands);
 }
 
 Emulator::~Emulator()
