@@ -289,6 +289,20 @@ TEST_F(ConfigWindows, ModemReplyFillsTheWindow)
     EXPECT_EQ(ModemForm->EditAPNName->maxLength(), 30);
 }
 
+TEST_F(ConfigWindows, ModemStatusTextsComeFromTheLanguageFile)
+{
+    QByteArray lang = folder.read(QStringLiteral("Lang.ini"));
+    lang.replace("[En]\r\n", "[En]\r\nModemStatus2=Registered\r\nModemStatusUnknown3=Odd state\r\n");
+    folder.write(QStringLiteral("Lang.ini"), lang);
+    const std::pair<int, QString> cases[] = {{2, QStringLiteral("Registered")},
+                                             {3, QStringLiteral("Odd state")},
+                                             {4, QStringLiteral("ModemStatus: 4")}};
+    for (const auto& [state, text] : cases) {
+        tick(modemReply(state, "V1.06"));
+        EXPECT_EQ(ModemForm->LabelStatus->text(), text) << state;
+    }
+}
+
 TEST_F(ConfigWindows, ModemPortIsChecked)
 {
     tick(modemReply(1, "V1.06"));

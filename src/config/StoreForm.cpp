@@ -30,7 +30,7 @@ TStoreForm::TStoreForm(QWidget* parent)
     setWindowTitle(QStringLiteral("Storing parameters"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Installation"), this);
+    GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     LabelMagassag = MakeLabel(GroupBox1, "LabelMagassag", QStringLiteral("Height"));
     EditMagassag = MakeEdit(GroupBox1, "EditMagassag", QStringLiteral("0"));
