@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QApplication>
 
 namespace {
 
@@ -69,6 +71,12 @@ protected:
         const qsizetype before = port.writes().size();
         action();
         return port.writes().mid(before).join();
+    }
+    // 'W' and its reply; what the program wrote after the reply.
+    QByteArray readModem(const QByteArray& reply)
+    {
+        EXPECT_EQ(payloadOf(sent([] { ModemForm->ButtonReadClick(); })), QByteArray("W"));
+        return tick(reply);
     }
 };
 
@@ -169,6 +177,21 @@ TEST_F(ConfigWindows, GeometryCheckRoundsRefusesAndKeepsTheFocus)
     EXPECT_NE(StoreForm->GeometryTooLarge, StoreForm->NotValidFloat);
 }
 
+TEST_F(ConfigWindows, LeavingAGeometryEditChecksIt)
+{
+    StoreForm->show();
+    StoreForm->activateWindow();
+    QApplication::setActiveWindow(StoreForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(StoreForm));
+    EXPECT_EQ(MainForm->TimeOut.Tag, 't');  // showing the window reads
+    StoreForm->EditUttol->setFocus(Qt::OtherFocusReason);
+    StoreForm->EditUttol->setText(QStringLiteral("x1"));
+    StoreForm->EditTavolsag->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(prompter.texts(), QStringList{StoreForm->NotValidFloat});
+    EXPECT_EQ(QApplication::focusWidget(), StoreForm->EditUttol);
+    StoreForm->hide();
+}
+
 TEST_F(ConfigWindows, ConnectSequenceStoringReadGoesThroughTheWindow)
 {
     MainForm->StoreReadByUser = true;
@@ -260,8 +283,7 @@ TEST_F(ConfigWindows, ModemReplyFillsTheWindow)
     EXPECT_EQ(ModemForm->LabelStatus->text(), QStringLiteral("ModemStatus: 0"));
     EXPECT_EQ(ModemForm->LabelModemVData->text(), QStringLiteral("-"));
 
-    sent([] { ModemForm->ButtonReadClick(); });
-    EXPECT_TRUE(tick(modemReply(2, "V1.06")).isEmpty());  // below 1.07: no time-sync read
+    EXPECT_TRUE(readModem(modemReply(2, "V1.06")).isEmpty());  // below 1.07: no time-sync read
     EXPECT_TRUE(ModemForm->CheckBoxModem->isChecked());
     EXPECT_TRUE(ModemForm->ButtonWrite->isEnabled());
     EXPECT_TRUE(ModemForm->EditPIN->isEnabled());
@@ -277,8 +299,7 @@ TEST_F(ConfigWindows, ModemReplyFillsTheWindow)
     EXPECT_FALSE(ModemForm->CheckBoxModemTS->isChecked());
 
     // A modem without a version text: the previous sign's version no longer counts.
-    sent([] { ModemForm->ButtonReadClick(); });
-    EXPECT_TRUE(tick(modemReply(1, "", "5000")).isEmpty());
+    EXPECT_TRUE(readModem(modemReply(1, "", "5000")).isEmpty());
     EXPECT_EQ(ModemForm->LabelModemVData->text(), QStringLiteral("< V1.6"));
     EXPECT_EQ(ModemForm->ModemVersion, 0);
     EXPECT_TRUE(ModemForm->EditIP->text().isEmpty());
@@ -287,6 +308,17 @@ TEST_F(ConfigWindows, ModemReplyFillsTheWindow)
     for (QLineEdit* secret : {ModemForm->EditPIN, ModemForm->EditAPNPass})
         EXPECT_EQ(secret->echoMode(), QLineEdit::Password);
     EXPECT_EQ(ModemForm->EditAPNName->maxLength(), 30);
+}
+
+TEST_F(ConfigWindows, AModemReplyNobodyAskedForChangesNothing)
+{
+    readModem(modemReply(1, "V1.06"));
+    // A second, unasked 'w' of a newer modem: no memory read, no field changes.
+    EXPECT_TRUE(tick(modemReply(0, "V1.07", "1.2.3.4:9")).isEmpty());
+    EXPECT_EQ(ModemForm->EditIP->text(), QStringLiteral("10.0.0.1"));
+    EXPECT_TRUE(ModemForm->CheckBoxModem->isChecked());
+    EXPECT_EQ(ModemForm->ModemVersion, 106);
+    EXPECT_FALSE(MainForm->ReadCallback);
 }
 
 TEST_F(ConfigWindows, ModemStatusTextsComeFromTheLanguageFile)
@@ -298,14 +330,14 @@ TEST_F(ConfigWindows, ModemStatusTextsComeFromTheLanguageFile)
                                              {3, QStringLiteral("Odd state")},
                                              {4, QStringLiteral("ModemStatus: 4")}};
     for (const auto& [state, text] : cases) {
-        tick(modemReply(state, "V1.06"));
+        readModem(modemReply(state, "V1.06"));
         EXPECT_EQ(ModemForm->LabelStatus->text(), text) << state;
     }
 }
 
 TEST_F(ConfigWindows, ModemPortIsChecked)
 {
-    tick(modemReply(1, "V1.06"));
+    readModem(modemReply(1, "V1.06"));
     for (const char* bad : {"0", "65536", "x", ""}) {
         prompter.shown.clear();
         ModemForm->EditPort->setText(QString::fromLatin1(bad));
@@ -323,7 +355,7 @@ TEST_F(ConfigWindows, ModemPortIsChecked)
 
 TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
 {
-    EXPECT_EQ(payloadOf(tick(modemReply(1, "V1.07"))), QByteArray::fromHex("5B 68 00"));
+    EXPECT_EQ(payloadOf(readModem(modemReply(1, "V1.07"))), QByteArray::fromHex("5B 68 00"));
     EXPECT_FALSE(ModemForm->CheckBoxModemTS->isEnabled());
     EXPECT_TRUE(tick(clockBlock(0xB0)).isEmpty());
     EXPECT_TRUE(ModemForm->CheckBoxModemTS->isEnabled());
@@ -354,7 +386,7 @@ TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
 TEST_F(ConfigWindows, ModemTimeSyncWithoutItsBlockIsNeverWritten)
 {
     // The read at 104 gets no answer: its timeout clears the slot.
-    EXPECT_EQ(payloadOf(tick(modemReply(1, "V1.07"))), QByteArray::fromHex("5B 68 00"));
+    EXPECT_EQ(payloadOf(readModem(modemReply(1, "V1.07"))), QByteArray::fromHex("5B 68 00"));
     MainForm->TimeOutTimer();
     EXPECT_FALSE(ModemForm->CheckBoxModemTS->isEnabled());
     sent([] { ModemForm->ButtonWriteClick(); });
@@ -367,7 +399,7 @@ TEST_F(ConfigWindows, ModemTimeSyncWithoutItsBlockIsNeverWritten)
     // A modem switched off is not asked either.
     ModemForm->ModemRebootTimer.setEnabled(false);
     ModemForm->ButtonRead->setEnabled(true);
-    tick(modemReply(1, "V1.07"));
+    readModem(modemReply(1, "V1.07"));
     tick(clockBlock(0xB1));
     EXPECT_TRUE(ModemForm->CheckBoxModemTS->isChecked());
     ModemForm->CheckBoxModem->setChecked(false);
@@ -378,7 +410,7 @@ TEST_F(ConfigWindows, ModemTimeSyncWithoutItsBlockIsNeverWritten)
 
 TEST_F(ConfigWindows, ModemRebootCountdown)
 {
-    tick(modemReply(1, "V1.06"));
+    readModem(modemReply(1, "V1.06"));
     sent([] { ModemForm->ButtonWriteClick(); });
     ASSERT_TRUE(ModemForm->ModemRebootTimer.Enabled());
     EXPECT_EQ(ModemForm->ModemRebootTimer.Interval(), 1000);

@@ -200,6 +200,7 @@ void TModemForm::ButtonReadClick()
     // The modem is restarting with the new settings.
     if (ModemRebootTimer.Enabled())
         return;
+    ModemReadPending = true;
     MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadModemSettings)), Reply::ModemSettings,
                           ModemReadTimeoutMs);
 }
@@ -263,6 +264,9 @@ void TModemForm::ParseModemVersion(const QString& text)
 
 void TModemForm::ShowModemReply(const ModemReply& reply)
 {
+    if (!ModemReadPending)
+        return;
+    ModemReadPending = false;
     CheckBoxModem->setChecked(reply.State != 0);
     CheckBoxModemClick();
 

@@ -75,6 +75,8 @@ public:
     // TimeSyncBlock holds what this sign's memory held after the last 'w': only
     // then may its clock settings be written back with the switch patched in.
     bool TimeSyncBlockValid = false;
+    // A 'W' went out and its 'w' has not come: a 'w' nobody asked for changes nothing.
+    bool ModemReadPending = false;
     bool TimeSyncWanted = false;
     bool TimeSyncWritePending = false;
     int32_t ModemVersionMajor = 0;
