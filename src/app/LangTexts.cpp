@@ -41,6 +41,11 @@ QString LangTexts::text(const QString& key, const QString& defaultText) const
     return file_.readString(language_, key, defaultText);
 }
 
+QString LangTexts::reportedText(const QString& key, const QString& defaultText) const
+{
+    return file_.readString(language_, key, defaultText);
+}
+
 int LangTexts::integer(const QString& key, int defaultValue) const
 {
     readKeys().insert(key);

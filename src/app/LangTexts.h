@@ -25,6 +25,9 @@ public:
 
     QString text(const QString& key, const QString& defaultText) const;
     int integer(const QString& key, int defaultValue) const;
+    // A text whose key the sign decides (a prefix and a state number): the file may
+    // hold some of them, so such keys are not counted among the keys read.
+    QString reportedText(const QString& key, const QString& defaultText) const;
 
     // Caption of a label, button, check box, group box or window from its key,
     // its current caption as default, with an optional suffix such as ":".

@@ -6,9 +6,6 @@ void TMainForm::MenuOpenDataClick() {}
 void TMainForm::MenuSavedataClick() {}
 void TMainForm::MenuExportDataClick() {}
 void TMainForm::MenuSavedataTXTClick() {}
-void TMainForm::MenuStoringClick() {}
-void TMainForm::MenuBluetoothClick() {}
-void TMainForm::MenuModemClick() {}
 void TMainForm::MenuDataRecalcClick() {}
 void TMainForm::MenuFirmUpdateClick() {}
 void TMainForm::MenuLinesClick() {}
@@ -18,7 +15,6 @@ void TMainForm::MenuRazovudRadarSettingsReadClick() {}
 void TMainForm::MenuRazovudRadarSettingsClick() {}
 void TMainForm::MenuRazovudSetVarClick() {}
 void TMainForm::MenuRazovudFirmwareClick() {}
-void TMainForm::MenuGyariClick() {}
 void TMainForm::MenuFWParamsClick() {}
 void TMainForm::ButtonDownloadClick() {}
 void TMainForm::Button1Click() {}
@@ -40,8 +36,6 @@ void TMainForm::StartRestartCountdown() {}
 #include "link/ReplyPayload.h"
 #include "service/MemoryReadForm.h"
 
-void TMainForm::ReplyModemSettingsWritten(const ReplyPayload&) {}
-void TMainForm::ReplyBluetoothWritten(const ReplyPayload&) {}
 void TMainForm::ReplySaturdayScheduleWritten(const ReplyPayload&) {}
 void TMainForm::ReplySundayScheduleWritten(const ReplyPayload&) {}
 void TMainForm::ReplyWeekdayScheduleWritten(const ReplyPayload&) {}
@@ -50,7 +44,6 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload&) {}
 void TMainForm::ReplySundaySchedule(const ReplyPayload&) {}
 void TMainForm::ReplySpecialDays(const ReplyPayload&) {}
 void TMainForm::ReplyDownloadEnd(const ReplyPayload&) {}
-void TMainForm::ReplyModemSettings(const ReplyPayload&) {}
 void TMainForm::ReplyDataBlock(const ReplyPayload&) {}
 void TMainForm::FinishParameterWrite() {}
 QByteArray TMainForm::BuildRadarFrame(QByteArrayView) { return {}; }
@@ -79,8 +72,6 @@ void TMainForm::TickScheduleBox() {}
 void TMainForm::RefreshModeTableHeader() {}
 // 'f' of the dialog's own schedule read: the weekday grid, then 'K'.
 void TMainForm::WeekdayScheduleIntoGrid(const ReplyPayload&) {}
-// 't': the storing parameters into the storing dialog, RadioPeriod's marker back to 0.
-void TMainForm::StoringParamsIntoDialog(const ReplyPayload&) {}
 // Radar types 2 and 3: PendingRadarCommand 1, ParancsTimer on, the progress window
 // with CaptionRadarSysInfo, TimeOut 4000 ms; the radar information request follows.
 void TMainForm::ScheduleRadarInfo() {}

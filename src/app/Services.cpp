@@ -97,6 +97,7 @@ public:
         // Locales with a decimal comma list with ';', as the desktop does.
         return QLocale::system().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
     }
+    QString decimalSeparator() const override { return QLocale::system().decimalPoint(); }
 };
 
 DesktopPrompter desktopPrompter;

@@ -43,6 +43,8 @@ public:
     virtual QString timeFormat() const = 0;
     virtual QString timeSeparator() const = 0;
     virtual QString listSeparator() const = 0;
+    // The decimal separator of numbers the user types ("." or ",").
+    virtual QString decimalSeparator() const { return QStringLiteral("."); }
 };
 
 namespace Services {

@@ -6,6 +6,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/Services.h"
+#include "config/StoreForm.h"
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int ScheduleSwitchOffset = 40;
 // A weekday schedule reply of at most this many bytes (line feed included) has 8-byte rows.
 constexpr uint32_t ShortScheduleReplyLength = 50;
-constexpr int StoringReadTimeoutMs = 1000;
 // While the progress window shows the storing read of the connection.
 constexpr int StoringStepTimeoutMs = 4000;
 
@@ -53,7 +53,7 @@ void TMainForm::RequestSettings()
 void TMainForm::ReadStoringParameters()
 {
     StoreReadByUser = false;
-    SendRequest(command(Cmd::ReadStoringParams), Reply::StoringParams, StoringReadTimeoutMs);
+    TStoreForm::RequestStoringParameters();
 }
 
 void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)

@@ -1,23 +1,17 @@
 #include "link/FactoryDefaults.h"
 
 #include "app/CodePage.h"
+#include "config/StoringParameterBlock.h"
 #include "link/CommandCodes.h"
 
 namespace {
 
 constexpr int GeneralParamsSize = 42;
-constexpr int StoringParamsSize = 11;
 constexpr int LocIdLength = 30;
 
 char low8(int32_t value)
 {
     return static_cast<char>(value & 0xFF);
-}
-
-void putLow16(QByteArray& payload, int at, int32_t value)
-{
-    payload[at] = low8(value);
-    payload[at + 1] = low8(value >> 8);
 }
 
 } // namespace
@@ -38,14 +32,14 @@ QByteArray FactoryGeneralParamsPayload(const FactoryDefaults& d)
 
 QByteArray FactoryStoringParamsPayload(const FactoryDefaults& d)
 {
-    QByteArray payload(StoringParamsSize, '\0');
-    payload[0] = static_cast<char>(Cmd::WriteStoringParams);
-    payload[1] = low8(d.CosDelta);
-    payload[2] = low8(d.Period);
-    payload[3] = low8(d.AlsoHatar);
-    payload[4] = low8(d.Step);
-    putLow16(payload, 5, d.Mag);
-    putLow16(payload, 7, d.Uttol);
-    putLow16(payload, 9, d.Tav);
-    return payload;
+    // Each field takes the low bits of its value.
+    StoringParameterBlock block;
+    block.CosDelta = static_cast<uint8_t>(d.CosDelta);
+    block.Period = static_cast<uint8_t>(d.Period);
+    block.LowestClass = static_cast<uint8_t>(d.AlsoHatar);
+    block.ClassStep = static_cast<uint8_t>(d.Step);
+    block.Height = static_cast<uint16_t>(d.Mag);
+    block.Offset = static_cast<uint16_t>(d.Uttol);
+    block.Distance = static_cast<uint16_t>(d.Tav);
+    return EncodeStoringBlock(block);
 }

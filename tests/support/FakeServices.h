@@ -102,9 +102,11 @@ public:
     QString timeFormat() const override { return time; }
     QString timeSeparator() const override { return separator; }
     QString listSeparator() const override { return list; }
+    QString decimalSeparator() const override { return decimal; }
 
     QString shortDate = QStringLiteral("yyyy.MM.dd");
     QString time = QStringLiteral("HH:mm:ss");
     QString separator = QStringLiteral(":");
     QString list = QStringLiteral(";");
+    QString decimal = QStringLiteral(".");
 };

@@ -4,6 +4,7 @@
 #include "ConnectCommands.h"
 #include "RadarFrame.h"
 
+#include "ConfigCommands.h"
 #include "MaintenanceCommands.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock&
     registerBootloaderCommands(m_commands, m_bootloader, m_clock);
     registerMaintenanceCommands(m_commands);
     registerClockCommands(m_commands, m_clock);
+    registerConfigCommands(m_commands);
 }
 
 Emulator::~Emulator()

@@ -45,7 +45,10 @@ CommandResult writeStoringParams(SignState& state, ByteView payload)
 {
     if (payload.size() != kStoringParamsSize) return {{}, "storing parameters: 11 bytes expected"};
     keep(state, kStoringKey, payload.subspan(1));
-    return {{Bytes{'s'}}, {}};
+    const auto u16 = [&](std::size_t at) { return std::to_string(payload[at] | (payload[at + 1] << 8)); };
+    return {{Bytes{'s'}}, "storing cos=" + std::to_string(payload[1]) + " period=" + std::to_string(payload[2]) +
+                              " lowest=" + std::to_string(payload[3]) + " step=" + std::to_string(payload[4]) +
+                              " height=" + u16(5) + " offset=" + u16(7) + " distance=" + u16(9)};
 }
 
 CommandResult resetBluetooth(SignState&, ByteView)

@@ -1,0 +1,108 @@
+#include "config/DialogParts.h"
+
+#include "app/MainForm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPalette>
+#include <QVBoxLayout>
+
+RadioGroup::RadioGroup(QWidget* parent)
+    : QGroupBox(parent)
+{
+    new QVBoxLayout(this);
+    connect(&group_, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
+}
+
+void RadioGroup::setItems(const QStringList& texts)
+{
+    const QList<QAbstractButton*> old = group_.buttons();
+    for (QAbstractButton* b : old) {
+        group_.removeButton(b);
+        delete b;
+    }
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* b = new QRadioButton(texts[i], this);
+        b->setObjectName(QStringLiteral("%1Item%2").arg(objectName()).arg(i));
+        group_.addButton(b, i);
+        layout()->addWidget(b);
+    }
+}
+
+QStringList RadioGroup::items() const
+{
+    QStringList texts;
+    for (QAbstractButton* b : group_.buttons())
+        texts.append(b->text());
+    return texts;
+}
+
+int RadioGroup::itemIndex() const
+{
+    return group_.checkedId();
+}
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton* b = group_.button(index))
+        b->setChecked(true);
+}
+
+QRadioButton* RadioGroup::button(int index) const
+{
+    return qobject_cast<QRadioButton*>(group_.button(index));
+}
+
+void CentreOnMainWindow(QWidget* window)
+{
+    if (!MainForm)
+        return;
+    const QRect main = MainForm->frameGeometry();
+    const QSize own = window->frameGeometry().size();
+    window->move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
+}
+
+void SetEditColour(QLineEdit* edit, const QColor& colour, const QColor& text)
+{
+    if (!colour.isValid()) {
+        // A palette that resolves nothing: the edit follows its window again.
+        edit->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = edit->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, colour);
+        if (text.isValid())
+            palette.setColor(group, QPalette::Text, text);
+    }
+    edit->setPalette(palette);
+}
+
+QColor EditColour(const QLineEdit* edit)
+{
+    return edit->palette().color(QPalette::Base);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int maxLength)
+{
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(QLatin1String(name));
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}

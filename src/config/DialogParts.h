@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QColor>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QStringList>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// A titled group of radio buttons addressed by item index, with a free marker (Tag).
+class RadioGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    explicit RadioGroup(QWidget* parent = nullptr);
+
+    void setItems(const QStringList& texts);
+    QStringList items() const;
+    int itemIndex() const;  // -1 when none is selected
+    void setItemIndex(int index);
+    QRadioButton* button(int index) const;
+    int Tag = 0;
+
+signals:
+    void itemClicked(int index);
+
+private:
+    QButtonGroup group_;
+};
+
+// Places a dialog over the middle of the main window: top = main top + main
+// height / 2 - own height / 2, left likewise.
+void CentreOnMainWindow(QWidget* window);
+
+// The background of an edit (and its text colour when given); an invalid
+// colour gives back the window's own.
+void SetEditColour(QLineEdit* edit, const QColor& colour, const QColor& text = {});
+QColor EditColour(const QLineEdit* edit);
+
+// Controls of the dialogs built in code, each named as its member.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
+QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int maxLength = 32767);
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text);

@@ -1,0 +1,231 @@
+// The payloads of the storing, Bluetooth, factory-identifier and modem
+// windows, the geometry check and the modem version, without windows.
+#include "config/BluetoothPayloads.h"
+#include "config/ModemSettings.h"
+#include "config/StoringParameterBlock.h"
+#include "link/ReplyPayload.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+QByteArray zeros(int n)
+{
+    return QByteArray(n, '\0');
+}
+
+TEST(StoringParameterBlock, WriteRulesByCollectorAndUnit)
+{
+    struct Case
+    {
+        const char* what;
+        const char* collector;
+        int unit;
+        int periodItem;
+        int defAlsoHatar;
+        const char* payload;
+        int itemShown;
+    };
+    const Case cases[] = {
+        {"DivoRedu, km/h, 30 minutes", "H", SpeedUnitKmh, 1, 10, "53 64 01 0A 0A C2 01 2C 01 28 00", 1},
+        {"DivoRedu, mph: the lowest class 10 / 1.609 rounds to 6", "H", SpeedUnitMph, 2, 10,
+         "53 64 02 06 05 C2 01 2C 01 28 00", 2},
+        {"DivoRedu, mph: 20 / 1.609 gives 12", "H", SpeedUnitMph, 0, 20, "53 64 00 0C 05 C2 01 2C 01 28 00", 0},
+        {"own collector, 60 minutes chosen: quarter hours from 10 km/h", "S", SpeedUnitKmh, 2, 30,
+         "53 64 00 0A 0A C2 01 2C 01 28 00", 0},
+        {"own collector, mph", "S", SpeedUnitMph, 1, 30, "53 64 00 05 05 C2 01 2C 01 28 00", 0},
+        {"no collector known", "", SpeedUnitKmh, 1, 30, "53 64 00 0A 0A C2 01 2C 01 28 00", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoringWriteChoice choice;
+        choice.DataCollectorCode = QString::fromLatin1(c.collector);
+        choice.Unit = c.unit;
+        choice.PeriodItem = c.periodItem;
+        choice.DefAlsoHatar = c.defAlsoHatar;
+        choice.Height = 450;
+        choice.Offset = 300;
+        choice.Distance = 40;
+        EXPECT_EQ(EncodeStoringBlock(StoringBlockToWrite(choice)).toHex(' ').toUpper(), QByteArray(c.payload));
+        EXPECT_EQ(StoringPeriodItemWritten(choice), c.itemShown);
+    }
+}
+
+TEST(StoringParameterBlock, ReplyFieldsAndPeriod)
+{
+    const StoringParameterBlock b = DecodeStoringReply(ReplyPayload(hex("74 64 01 0A 0A C2 01 2C 01 FF FF")));
+    EXPECT_EQ(b.CosDelta, 100);
+    EXPECT_EQ(b.Period, 1);
+    EXPECT_EQ(b.LowestClass, 10);
+    EXPECT_EQ(b.ClassStep, 10);
+    EXPECT_EQ(b.Height, 450);
+    EXPECT_EQ(b.Offset, 300);
+    EXPECT_EQ(b.Distance, 65535);
+    // A short reply reads as zeros beyond its end.
+    EXPECT_EQ(DecodeStoringReply(ReplyPayload(hex("74 64 02 0A"))).Height, 0);
+
+    const std::pair<uint8_t, int> periods[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 0}, {7, 0}, {255, 0}};
+    for (const auto& [byte, item] : periods)
+        EXPECT_EQ(StoringPeriodItem(byte), item) << int(byte);
+}
+
+TEST(StoringParameterBlock, GeometryRounding)
+{
+    using S = GeometryValue::Status;
+    struct Case
+    {
+        const char* text;
+        const char* separator;
+        S status;
+        int value;
+    };
+    const Case cases[] = {
+        {"12.6", ".", S::Ok, 13},
+        {"2.5", ".", S::Ok, 2},
+        {"3.5", ".", S::Ok, 4},
+        {"-0.4", ".", S::Ok, 0},
+        {"-5", ".", S::Ok, 0},
+        {"abc", ".", S::NotANumber, 0},
+        {"", ".", S::NotANumber, 0},
+        {"12,6", ",", S::Ok, 13},     // Hungarian decimal comma
+        {"12.6", ",", S::NotANumber, 0},  // not the locale's separator
+        {"1,234", ".", S::NotANumber, 0}, // no group separators
+        {"1 234", ",", S::NotANumber, 0},
+        {" 450 ", ".", S::Ok, 450},
+        {"65535", ".", S::Ok, 65535},
+        {"65535.4", ".", S::Ok, 65535},
+        {"65536", ".", S::TooLarge, 0},  // refused, not sent modulo 65536
+        {"65535.5", ".", S::TooLarge, 0},
+        {"1e300", ".", S::TooLarge, 0},
+        {"1e999", ".", S::NotANumber, 0},
+        {"0x10", ".", S::NotANumber, 0},
+        {"nan", ".", S::NotANumber, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " with " + c.separator);
+        const GeometryValue v = ParseGeometryText(QString::fromLatin1(c.text), QString::fromLatin1(c.separator));
+        EXPECT_EQ(v.status, c.status);
+        EXPECT_EQ(v.value, c.value);
+    }
+    EXPECT_TRUE(ParseGeometryText(QStringLiteral("-5"), QStringLiteral(".")).negative);
+    EXPECT_EQ(RoundHalfEven(-2.5), -2);
+    EXPECT_EQ(RoundHalfEven(10 / 1.609), 6);
+}
+
+TEST(BluetoothPayloads, NameAndPasswordFields)
+{
+    const QString sixteen = QStringLiteral("ABCDEFGHIJKLMNOP");
+    struct Case
+    {
+        const char* what;
+        QString name;
+        QString password;
+        QByteArray nameField;
+        QByteArray passwordField;
+    };
+    const Case cases[] = {
+        {"16 characters: no terminating zero", sixteen, QStringLiteral("pw"), sixteen.toLatin1(),
+         QByteArray("pw") + zeros(14)},
+        {"5 characters and 11 zeros, empty password", QStringLiteral("SIGN1"), QString(), QByteArray("SIGN1") + zeros(11),
+         zeros(16)},
+        {"longer texts are cut, the code page is used", QStringLiteral("Győr-Sopron tábla 2"), QStringLiteral("ő"),
+         QByteArray("Gy\xF5r-Sopron t\xE1" "bl"), QByteArray("\xF5") + zeros(15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray p = BluetoothPayload(c.name, c.password);
+        ASSERT_EQ(p.size(), 33);
+        EXPECT_EQ(p[0], 'C');
+        EXPECT_EQ(p.mid(1, 16), c.nameField);
+        EXPECT_EQ(p.mid(17, 16), c.passwordField);
+    }
+    EXPECT_EQ(FactoryIdPayload(QString()), QByteArray("G") + zeros(16));
+    EXPECT_EQ(FactoryIdPayload(QStringLiteral("FACT-0001")), QByteArray("GFACT-0001") + zeros(7));
+}
+
+TEST(ModemSettings, WritePayload)
+{
+    ModemSettings s;
+    s.Pin = QStringLiteral("1234");
+    s.ApnName = QStringLiteral("internet");
+    s.ServerAddress = QStringLiteral("10.0.0.1:5000");
+    const QByteArray p = EncodeModemSettings(s);
+    EXPECT_EQ(p, QByteArray("@1234internet") + zeros(22) + QByteArray("10.0.0.1:5000") + zeros(37) + zeros(20));
+    EXPECT_EQ(p.size(), 105);
+
+    s.ApnName = QString(35, QLatin1Char('a'));
+    s.ApnUser = QStringLiteral("user");
+    s.ApnPassword = QStringLiteral("0123456789AB");
+    const QByteArray cut = EncodeModemSettings(s);
+    EXPECT_EQ(cut.mid(5, 30), QByteArray(30, 'a'));
+    EXPECT_EQ(cut.mid(85, 10), QByteArray("user") + zeros(6));
+    EXPECT_EQ(cut.mid(95, 10), QByteArray("0123456789"));
+}
+
+TEST(ModemSettings, ReplyFieldsAndServerAddress)
+{
+    const QByteArray payload = QByteArray("w\x02") + "1234" + QByteArray("internet") + zeros(22) +
+                               QByteArray("10.0.0.1:5000") + zeros(37) + QByteArray("user") + zeros(6) +
+                               QByteArray("0123456789") + QByteArray("V1.07") + zeros(5);
+    ASSERT_EQ(payload.size(), 116);
+    const ModemReply r = DecodeModemReply(ReplyPayload(payload));
+    EXPECT_EQ(r.State, 2);
+    EXPECT_EQ(r.Settings.Pin, QStringLiteral("1234"));
+    EXPECT_EQ(r.Settings.ApnName, QStringLiteral("internet"));
+    EXPECT_EQ(r.Settings.ServerAddress, QStringLiteral("10.0.0.1:5000"));
+    EXPECT_EQ(r.Settings.ApnUser, QStringLiteral("user"));
+    EXPECT_EQ(r.Settings.ApnPassword, QStringLiteral("0123456789"));  // full width, no zero
+    EXPECT_EQ(r.Version, QStringLiteral("V1.07"));
+    // A reply cut short has empty texts.
+    EXPECT_TRUE(DecodeModemReply(ReplyPayload(QByteArray("w\x01"))).Version.isEmpty());
+
+    const std::tuple<const char*, const char*, const char*> addresses[] = {
+        {"10.0.0.1:5000", "10.0.0.1", "5000"}, {"5000", "", "5000"}, {"host:1:2", "host", "1:2"}, {"", "", ""}};
+    for (const auto& [address, ip, port] : addresses) {
+        const ServerAddressParts parts = SplitServerAddress(QString::fromLatin1(address));
+        EXPECT_EQ(parts.Ip, QString::fromLatin1(ip)) << address;
+        EXPECT_EQ(parts.Port, QString::fromLatin1(port)) << address;
+    }
+}
+
+TEST(ModemSettings, PortNumbers)
+{
+    const std::pair<const char*, int> cases[] = {{"0", -1}, {"1", 1}, {"5000", 5000}, {"65535", 65535},
+                                                 {"65536", -1}, {"-1", -1}, {"abc", -1}, {"", -1}, {"+80", -1}};
+    for (const auto& [text, port] : cases)
+        EXPECT_EQ(ModemPortNumber(QString::fromLatin1(text)).value_or(-1), port) << text;
+}
+
+TEST(ModemSettings, VersionTable)
+{
+    struct Case
+    {
+        const char* text;
+        bool changes;
+        int major, minor, number;
+    };
+    const Case cases[] = {
+        {"V1.07", true, 1, 7, 107},   {"V1.7", true, 1, 7, 107},   {"V1.10", true, 1, 10, 110},
+        {"V2.3", true, 2, 3, 203},    {"V1.06", true, 1, 6, 106},  {"V1.07  ", true, 1, 7, 107},
+        {"V107", true, 0, 0, 0},      {"V", true, 0, 0, 0},        {"Vx.07", true, 0, 0, 0},
+        {"V.07", true, 0, 0, 0},      {"V1.0a", true, 0, 0, 0},    {"V-1.07", true, 0, 0, 0},
+        {"1.07", false, 0, 0, 0},     {"", false, 0, 0, 0},        {" V1.07", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto v = ParseModemVersionText(QString::fromLatin1(c.text));
+        ASSERT_EQ(v.has_value(), c.changes);
+        if (!v)
+            continue;
+        EXPECT_EQ(v->Major, c.major);
+        EXPECT_EQ(v->Minor, c.minor);
+        EXPECT_EQ(v->Number, c.number);
+    }
+}
+
+} // namespace

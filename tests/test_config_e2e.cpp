@@ -1,0 +1,199 @@
+// The storing, Bluetooth, factory-identifier and modem windows end to end
+// against the sign emulator, opened from the menu as the user opens them;
+// and no secret typed into them ever reaches the log.
+#include "config/BlueForm.h"
+#include "config/DialogParts.h"
+#include "config/GyariForm.h"
+#include "config/ModemForm.h"
+#include "config/StoreForm.h"
+#include "support/EmulatorProcess.h"
+#include "support/MainWindowFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+// Clock settings 104..111 with the time sync (110) off.
+const char* const Scenario = "memory.0x68 = 01 02 03 04 05 06 B0 B1\n"
+                             "modem.version = 56 31 2E 30 37\n"
+                             "storing.block = 64 01 0A 0A 2C 01 64 00 32 00\n";
+
+const QString BluetoothSecret = QStringLiteral("Blu3-Secret");
+const QString PinSecret = QStringLiteral("9731");
+const QString ApnSecret = QStringLiteral("Apn#S3cr");
+
+class ConfigEndToEnd : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        setSerialPortOpener(nullptr);
+        ASSERT_TRUE(emulator.isReady()) << emulator.errorString().toStdString();
+        MainForm->PortHandle = OpenSerialPort(emulator.linkPath() + QStringLiteral(":115200,8,N,1"));
+        ASSERT_TRUE(MainForm->PortHandle);
+        MainForm->RxTimer.setInterval(5);
+        MainForm->RxTimer.setEnabled(true);
+    }
+    void TearDown() override
+    {
+        ModemForm->ModemRebootTimer.setEnabled(false);
+        MainWindowFixture::TearDown();
+    }
+
+    static bool waitIdle()
+    {
+        return QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && MainForm->CallbackPending == 0; }, 8000);
+    }
+
+    // Opens the window from its menu handler and runs `inside` while it stands
+    // modally; the window closes afterwards whatever happens, so nothing blocks.
+    static void whileShown(TForm* window, void (TMainForm::*menu)(), const std::function<void()>& inside)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, window, [&] {
+            ran = true;
+            EXPECT_EQ(QApplication::activeModalWidget(), window);
+            inside();
+            window->close();
+        });
+        // The last resort: a modal window that stays open fails the test instead of hanging it.
+        QTimer::singleShot(30000, window, [window] { window->close(); });
+        (MainForm->*menu)();
+        EXPECT_TRUE(ran);
+    }
+
+    QList<QByteArray> received(const char* code) const
+    {
+        QList<QByteArray> payloads;
+        for (const auto& f : emulator.frames(EmulatorProcess::Direction::ToSign))
+            if (f.code == QLatin1String(code))
+                payloads.append(f.bytes.mid(2, f.bytes.size() - 4));
+        return payloads;
+    }
+
+    QString stateLine(const QString& key)
+    {
+        for (const QString& line : emulator.saveState().split(QLatin1Char('\n')))
+            if (line.startsWith(key + QStringLiteral(" = ")))
+                return line.mid(key.size() + 3);
+        return {};
+    }
+
+    void storingReadAndWrite()
+    {
+        whileShown(StoreForm, &TMainForm::MenuStoringClick, [&] {
+            ASSERT_TRUE(waitIdle());
+            EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("300"));
+            EXPECT_EQ(StoreForm->EditUttol->text(), QStringLiteral("100"));
+            EXPECT_EQ(StoreForm->EditTavolsag->text(), QStringLiteral("50"));
+            EXPECT_EQ(StoreForm->RadioPeriod->itemIndex(), 1);
+            MainForm->DataCollectorCode = QStringLiteral("H");
+            StoreForm->EditMagassag->setText(QStringLiteral("450.4"));
+            StoreForm->ButtonWrite->click();
+            ASSERT_TRUE(waitIdle());
+        });
+        EXPECT_EQ(received("T").size(), 1);
+        EXPECT_EQ(stateLine(QStringLiteral("storing.block")), QStringLiteral("64 01 0A 0A C2 01 64 00 32 00"));
+        EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("450"));
+    }
+
+    void bluetoothWrite()
+    {
+        prompter.answers = {true};
+        whileShown(BlueForm, &TMainForm::MenuBluetoothClick, [&] {
+            BlueForm->EditBlueName->setText(QStringLiteral("TABLA-7"));
+            BlueForm->EditBluePass->setText(BluetoothSecret);
+            BlueForm->EditBlueConfirm->setText(BluetoothSecret);
+            BlueForm->ButtonWrite->click();
+            ASSERT_TRUE(waitIdle());
+        });
+        EXPECT_EQ(stateLine(QStringLiteral("bluetooth.block")),
+                  QString::fromLatin1((QByteArray("TABLA-7").leftJustified(16, '\0') +
+                                       BluetoothSecret.toLatin1().leftJustified(16, '\0'))
+                                          .toHex(' ')
+                                          .toUpper()));
+    }
+
+    void factoryIdWrite()
+    {
+        whileShown(GyariForm, &TMainForm::MenuGyariClick, [&] {
+            GyariForm->EditGyari->setText(QStringLiteral("GY-2026-0042"));
+            GyariForm->ButtonLetolt->click();
+            EXPECT_FALSE(GyariForm->isVisible());
+        });
+        ASSERT_TRUE(waitIdle());
+        EXPECT_EQ(stateLine(QStringLiteral("ident.factory-id")), QStringLiteral("\"GY-2026-0042\""));
+    }
+
+    void modemReadAndWrite()
+    {
+        whileShown(ModemForm, &TMainForm::MenuModemClick, [&] {
+            // 'W', then the time-sync block at 104 for a modem from 1.07.
+            ASSERT_TRUE(QTest::qWaitFor([] { return ModemForm->CheckBoxModemTS->isEnabled(); }, 8000));
+            ASSERT_TRUE(waitIdle());
+            EXPECT_EQ(ModemForm->EditAPNName->text(), QStringLiteral("internet"));
+            EXPECT_EQ(ModemForm->EditIP->text(), QStringLiteral("10.0.0.1"));
+            EXPECT_EQ(ModemForm->EditPort->text(), QStringLiteral("5000"));
+            EXPECT_EQ(ModemForm->LabelModemVData->text(), QStringLiteral("V1.07"));
+            EXPECT_FALSE(ModemForm->CheckBoxModemTS->isChecked());
+            ModemForm->EditPIN->setText(PinSecret);
+            ModemForm->EditAPNPass->setText(ApnSecret);
+            ModemForm->EditAPNUser->setText(QStringLiteral("apnuser"));
+            ModemForm->CheckBoxModemTS->setChecked(true);
+            ModemForm->ButtonWrite->click();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return received("(").size() == 1; }, 8000));
+            ASSERT_TRUE(waitIdle());
+            EXPECT_TRUE(ModemForm->ModemRebootTimer.Enabled());
+        });
+        EXPECT_EQ(received("W").size(), 1);
+        EXPECT_EQ(received("[").size(), 1);
+        ASSERT_EQ(received("@").size(), 1);
+        const QByteArray modem = received("@").first();
+        EXPECT_EQ(modem.mid(1, 4), PinSecret.toLatin1());
+        EXPECT_EQ(modem.mid(35, 50), QByteArray("10.0.0.1:5000").leftJustified(50, '\0'));
+        EXPECT_EQ(modem.mid(95, 10), ApnSecret.toLatin1().leftJustified(10, '\0'));
+        // Only byte 110 changed in the clock settings.
+        EXPECT_TRUE(stateLine(QStringLiteral("memory.0x060")).endsWith(QStringLiteral("01 02 03 04 05 06 B1 B1")));
+        MainForm->WriteLog(QStringLiteral("\r\n"));
+        EXPECT_TRUE(log().contains(QStringLiteral("Modem time sync enabled")));
+    }
+
+    EmulatorProcess emulator{QString::fromLatin1(Scenario)};
+};
+
+TEST_F(ConfigEndToEnd, StoringParameters)
+{
+    storingReadAndWrite();
+}
+
+TEST_F(ConfigEndToEnd, BluetoothAndFactoryIdentifier)
+{
+    bluetoothWrite();
+    factoryIdWrite();
+}
+
+TEST_F(ConfigEndToEnd, ModemWithNetworkTimeSync)
+{
+    modemReadAndWrite();
+}
+
+TEST_F(ConfigEndToEnd, NoSecretReachesTheLog)
+{
+    storingReadAndWrite();
+    bluetoothWrite();
+    factoryIdWrite();
+    modemReadAndWrite();
+    // The modem's reply carried its settings back as well.
+    whileShown(ModemForm, &TMainForm::MenuModemClick, [] {});
+    const QByteArray logBytes = folder.read(LogWriter::fileName(clock.now()));
+    ASSERT_FALSE(logBytes.isEmpty());
+    for (const QString& secret : {BluetoothSecret, PinSecret, ApnSecret})
+        EXPECT_FALSE(logBytes.contains(secret.toLatin1())) << secret.toStdString();
+}
+
+} // namespace
