@@ -5,7 +5,7 @@
 namespace emu {
 
 // What the program reads when it connects: 'A' general parameters ('a'),
-// 'F' weekday schedule ('f', rows of 8 or 9 bytes), 'T' storing parameters ('t'),
+// 'T' storing parameters ('t') (the weekday schedule 'F' is in ScheduleCommands),
 // and the clock writes '{' ('}') and 'J' ('j').
 void registerConnectCommands(CommandTable& table);
 
