@@ -45,8 +45,9 @@ constexpr int IntensityHighest = 100;
 constexpr int GridColumns = GridRows::Schedule::Columns;
 constexpr int GridRowsWithHeader = 6;
 constexpr int GridRowHeight = 18;
-constexpr int NarrowColumn = 30;
+constexpr int NarrowColumn = 40;
 constexpr int WideColumn = 50;
+constexpr int ModeColumn = 64;
 
 QString modeName(int index)
 {
@@ -407,7 +408,7 @@ void TCommonForm::FormCreate()
     NapokComboBox->setCurrentIndex(0);
     for (StringGrid* grid : {GridWeekday, GridSaturday, GridSunday}) {
         grid->SetColWidth(GridRows::Schedule::Time, WideColumn);
-        grid->SetColWidth(GridRows::Schedule::ModeName, WideColumn);
+        grid->SetColWidth(GridRows::Schedule::ModeName, ModeColumn);
         for (const int hidden : {GridRows::Schedule::Hour, GridRows::Schedule::Minute, GridRows::Schedule::ModeIndex})
             grid->SetColWidth(hidden, 0);
         fitGrid(grid);

@@ -190,7 +190,9 @@ void TModeForm::GridTableDrawCell(QPainter* painter, const QRect& rect, int colu
     painter->fillRect(rect, fixed ? QColor(128, 128, 128) : QColor(Qt::white));
     painter->setPen(fixed ? Qt::white : Qt::black);
     painter->setFont(GridTable->font());
-    painter->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, GridTable->Cells(column, row));
+    // One pixel in from the grid line, so accents over capitals keep their dots.
+    painter->drawText(rect.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                      GridTable->Cells(column, row));
     painter->restore();
 }
 
