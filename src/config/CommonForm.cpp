@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -436,6 +437,14 @@ void TCommonForm::showEvent(QShowEvent* event)
     TForm::showEvent(event);
     if (!event->spontaneous())
         runGuarded([this] { FormShow(); });
+}
+
+void TCommonForm::hideEvent(QHideEvent* event)
+{
+    // However the dialog closes, the mode table it explains goes with it.
+    if (ModeForm && !event->spontaneous())
+        ModeForm->close();
+    TForm::hideEvent(event);
 }
 
 void TCommonForm::offerModes()

@@ -57,7 +57,8 @@ void TMainForm::GeneralParamsIntoDialog(const ReplyPayload& reply)
 void TMainForm::TickScheduleBox()
 {
     CommonForm->CheckBoxAdv->setChecked(true);
-    CommonForm->AwaitedChainReply = Reply::WeekdaySchedule;
+    // The connect sequence takes its 'f' itself, for the record size alone.
+    CommonForm->AwaitedChainReply = ConnectSequence ? 0 : Reply::WeekdaySchedule;
 }
 
 void TMainForm::RefreshModeTableHeader()
