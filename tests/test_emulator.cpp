@@ -645,3 +645,28 @@ TEST(SignEmulator, LogsOpenCloseAndExitsCleanlyOnSignals)
         EXPECT_EQ(tags, (QStringList{"START", "OPEN", "LINE", "RX", "TX", "CLOSE", "SAVE", "STOP"}));
     }
 }
+
+TEST(SignEmulator, SchedulesAreKeptAtTheSignsRecordSize)
+{
+    EmulatorProcess emu(QStringLiteral("schedule.row-size = 8\n"));
+    ASSERT_TRUE(emu.isReady()) << emu.errorString().toStdString();
+    Port port(emu.linkPath());
+    ASSERT_TRUE(port.isOpen());
+    QByteArray rows;
+    for (int r = 0; r < 5; ++r)
+        rows += r == 1 ? bytesOf({0x07, 0x30, 10, 90, 50, 70, 3, 2}) : bytesOf({0xFF, 0, 0, 0, 0, 0, 0, 0});
+    // Nine-byte rows to an 8-byte sign: refused without a reply; its own size is kept.
+    QByteArray nineByteRows = "D" + QByteArray(45, '\0');
+    ASSERT_TRUE(port.send(commandFrame(nineByteRows) + commandFrame("D" + rows) + commandFrame("K")));
+    EXPECT_EQ(port.readTokens(2, frameToken("k" + rows)), (QList<Token>{frameToken("d"), frameToken("k" + rows)}));
+    EXPECT_TRUE(emu.waitForLog(QRegularExpression(QStringLiteral("^NOTE Saturday schedule: 41 bytes expected, 46 received$"))));
+
+    QByteArray days;
+    for (int d = 0; d < 10; ++d)
+        days += d == 0 ? bytesOf({0x17, 0x12, 0x24, 0}) : bytesOf({0xFF, 0, 0, 0});
+    ASSERT_TRUE(port.send(commandFrame("P" + days) + commandFrame("Q")));
+    EXPECT_EQ(port.readTokens(2, frameToken("q" + days)), (QList<Token>{frameToken("p"), frameToken("q" + days)}));
+    const QString state = emu.saveState();
+    EXPECT_TRUE(state.contains(QStringLiteral("schedule.saturday = FF 00 00 00 00 00 00 00 00 07 30 0A 5A 32 46 03 02 00")));
+    EXPECT_TRUE(state.contains(QStringLiteral("special-day.records = 17 12 24 00 FF")));
+}

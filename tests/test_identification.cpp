@@ -43,21 +43,20 @@ TEST(VersionGates, ExtraModesAndTheObsoleteProgram)
 {
     struct ModeCase
     {
-        const char* radarText;
+        VersionGates::ModeRadar radar;
         int number;
         bool mode16;
         bool mode17;
     };
-    // Compared with the text of Radar3 ("Radar3") as the language file gives it.
+    using R = VersionGates::ModeRadar;
     const ModeCase modes[] = {
-        {"No info", 1107, true, false}, {"No info", 1106, false, false}, {"Radar2", 5137, true, true},
-        {"Radar3", 5130, true, false},  {"Radar3", 5129, false, false},  {"Radar3", 5137, true, true},
-        {"Radar4", 5137, false, false}, {"Árvíz", 5137, false, false},
+        {R::Other, 1107, true, false}, {R::Other, 1106, false, false},  {R::Other, 5137, true, true},
+        {R::Radar3, 5130, true, false}, {R::Radar3, 5129, false, false}, {R::Radar3, 5137, true, true},
+        {R::WithoutExtraModes, 5137, false, false},
     };
     for (const ModeCase& c : modes) {
-        SCOPED_TRACE(testing::Message() << c.radarText << ' ' << c.number);
-        const bool mode16 =
-            VersionGates::offersMode16(QString::fromUtf8(c.radarText), QStringLiteral("Radar3"), c.number);
+        SCOPED_TRACE(testing::Message() << int(c.radar) << ' ' << c.number);
+        const bool mode16 = VersionGates::offersMode16(c.radar, c.number);
         EXPECT_EQ(mode16, c.mode16);
         EXPECT_EQ(VersionGates::offersMode17(mode16, c.number), c.mode17);
     }

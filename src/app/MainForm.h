@@ -309,6 +309,8 @@ public:
     QString FwTypeCode, FwTypeText;
     QString DataCollectorCode, DataCollectorText;
     bool ShortScheduleRows = true;
+    // A weekday schedule reply has come from this sign, so ShortScheduleRows is its own.
+    bool ScheduleRowSizeKnown = false;
 
     // ---- who asked
     bool ParamFormRead = false;

@@ -27,8 +27,6 @@ void TMainForm::FwUpdateTimerTimer() {}
 // Hooks of the maintenance commands and the bootloader upload for later work.
 // The radar erase: PendingRadarCommand := 2 and ParancsTimer on, whose tick sends it.
 void TMainForm::ScheduleRadarErase() {}
-// The parameter write goes on with the weekday schedule 'H', awaiting 'h'.
-void TMainForm::SendWeekdayScheduleWrite() {}
 // The 30-second wait for the controller's restart after a software reset.
 void TMainForm::StartRestartCountdown() {}
 
@@ -36,16 +34,9 @@ void TMainForm::StartRestartCountdown() {}
 #include "link/ReplyPayload.h"
 #include "service/MemoryReadForm.h"
 
-void TMainForm::ReplySaturdayScheduleWritten(const ReplyPayload&) {}
-void TMainForm::ReplySundayScheduleWritten(const ReplyPayload&) {}
-void TMainForm::ReplyWeekdayScheduleWritten(const ReplyPayload&) {}
-void TMainForm::ReplySaturdaySchedule(const ReplyPayload&) {}
 void TMainForm::ReplyDownloadHeader(const ReplyPayload&) {}
-void TMainForm::ReplySundaySchedule(const ReplyPayload&) {}
-void TMainForm::ReplySpecialDays(const ReplyPayload&) {}
 void TMainForm::ReplyDownloadEnd(const ReplyPayload&) {}
 void TMainForm::ReplyDataBlock(const ReplyPayload&) {}
-void TMainForm::FinishParameterWrite() {}
 QByteArray TMainForm::BuildRadarFrame(QByteArrayView) { return {}; }
 void TMainForm::RxTimer2Timer()
 {
@@ -64,14 +55,6 @@ void TMemoryReadForm::EndDump() {}
 
 // The connect sequence runs through these; the dialogs' own work fills them.
 
-// 'a': the 41 parameter bytes into the general-parameters dialog.
-void TMainForm::GeneralParamsIntoDialog(const ReplyPayload&) {}
-// 'a' with the schedules on: the dialog's CheckBoxAdv ticked before 'F' goes out.
-void TMainForm::TickScheduleBox() {}
-// After 'a': mode table header, unit marker, the detector header row for radar type 4.
-void TMainForm::RefreshModeTableHeader() {}
-// 'f' of the dialog's own schedule read: the weekday grid, then 'K'.
-void TMainForm::WeekdayScheduleIntoGrid(const ReplyPayload&) {}
 // Radar types 2 and 3: PendingRadarCommand 1, ParancsTimer on, the progress window
 // with CaptionRadarSysInfo, TimeOut 4000 ms; the radar information request follows.
 void TMainForm::ScheduleRadarInfo() {}

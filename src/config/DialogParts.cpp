@@ -8,14 +8,14 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-RadioGroup::RadioGroup(QWidget* parent)
+ChoiceGroup::ChoiceGroup(QWidget* parent)
     : QGroupBox(parent)
 {
     new QVBoxLayout(this);
-    connect(&group_, &QButtonGroup::idClicked, this, &RadioGroup::itemClicked);
+    connect(&group_, &QButtonGroup::idClicked, this, &ChoiceGroup::itemClicked);
 }
 
-void RadioGroup::setItems(const QStringList& texts)
+void ChoiceGroup::setItems(const QStringList& texts)
 {
     const QList<QAbstractButton*> old = group_.buttons();
     for (QAbstractButton* b : old) {
@@ -30,7 +30,7 @@ void RadioGroup::setItems(const QStringList& texts)
     }
 }
 
-QStringList RadioGroup::items() const
+QStringList ChoiceGroup::items() const
 {
     QStringList texts;
     for (QAbstractButton* b : group_.buttons())
@@ -38,18 +38,18 @@ QStringList RadioGroup::items() const
     return texts;
 }
 
-int RadioGroup::itemIndex() const
+int ChoiceGroup::itemIndex() const
 {
     return group_.checkedId();
 }
 
-void RadioGroup::setItemIndex(int index)
+void ChoiceGroup::setItemIndex(int index)
 {
     if (QAbstractButton* b = group_.button(index))
         b->setChecked(true);
 }
 
-QRadioButton* RadioGroup::button(int index) const
+QRadioButton* ChoiceGroup::button(int index) const
 {
     return qobject_cast<QRadioButton*>(group_.button(index));
 }

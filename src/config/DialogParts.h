@@ -12,11 +12,11 @@ class QPushButton;
 class QWidget;
 
 // A titled group of radio buttons addressed by item index, with a free marker (Tag).
-class RadioGroup : public QGroupBox
+class ChoiceGroup : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit RadioGroup(QWidget* parent = nullptr);
+    explicit ChoiceGroup(QWidget* parent = nullptr);
 
     void setItems(const QStringList& texts);
     QStringList items() const;

@@ -41,7 +41,7 @@ TStoreForm::TStoreForm(QWidget* parent)
     LabelUnit1 = MakeLabel(GroupBox1, "LabelUnit1", QStringLiteral("cm"));
     LabelUnit2 = MakeLabel(GroupBox1, "LabelUnit2", QStringLiteral("cm"));
     LabelUnit3 = MakeLabel(GroupBox1, "LabelUnit3", QStringLiteral("m"));
-    RadioPeriod = new RadioGroup(GroupBox1);
+    RadioPeriod = new ChoiceGroup(GroupBox1);
     RadioPeriod->setObjectName(QStringLiteral("RadioPeriod"));
     RadioPeriod->setTitle(QStringLiteral("Storing period (minutes)"));
 

@@ -91,6 +91,7 @@ void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
 void TMainForm::ReplyWeekdaySchedule(const ReplyPayload& reply)
 {
     ShortScheduleRows = RxLength <= ShortScheduleReplyLength;
+    ScheduleRowSizeKnown = true;
     if (ConnectSequence) {
         // The connection only wanted the row size; the rows are not decoded.
         ConnectSequence = false;

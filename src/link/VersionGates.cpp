@@ -1,6 +1,5 @@
 #include "link/VersionGates.h"
 
-#include "app/CodePage.h"
 
 namespace VersionGates {
 
@@ -32,11 +31,14 @@ bool hasTimezoneBlock(int32_t number)
     return number >= 5135;
 }
 
-bool offersMode16(const QString& radarTypeText, const QString& radar3Text, int32_t number)
+bool offersMode16(ModeRadar radar, int32_t number)
 {
-    const QByteArray type = CodePage::fromUnicode(radarTypeText);
-    const QByteArray radar3 = CodePage::fromUnicode(radar3Text);
-    return (type < radar3 && number >= 1107) || (type == radar3 && number >= 5130);
+    switch (radar) {
+    case ModeRadar::Radar3: return number >= 5130;
+    case ModeRadar::Other: return number >= 1107;
+    case ModeRadar::WithoutExtraModes: return false;
+    }
+    return false;
 }
 
 bool offersMode17(bool mode16Offered, int32_t number)

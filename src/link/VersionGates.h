@@ -23,9 +23,12 @@ bool hasDigitAndFirmwareType(int32_t number);
 // Time-zone and daylight-saving block in sign memory, read and written by the clock dialog.
 bool hasTimezoneBlock(int32_t number);
 
-// "Mode 16" of the general parameters. The radar type is compared by its text, as
-// the language file gives it: bytes of the code page, so the order is the file's.
-bool offersMode16(const QString& radarTypeText, const QString& radar3Text, int32_t number);
+// The radars the extra display modes depend on: the DivoRedu radar (type 3),
+// the radars that have none of them (types 4 and 5), and every other.
+enum class ModeRadar { Radar3, WithoutExtraModes, Other };
+// "Mode 16" of the general parameters, by the radar's type code, never by a
+// translated text.
+bool offersMode16(ModeRadar radar, int32_t number);
 // "Mode 17", only where "Mode 16" is offered.
 bool offersMode17(bool mode16Offered, int32_t number);
 

@@ -11,14 +11,10 @@ namespace {
 // store what they are sent under the same keys) are read back by 'A' and 'T'.
 constexpr std::string_view kGeneralKey = "param.general";      // 41 bytes after the code
 constexpr std::string_view kStoringKey = "storing.block";      // 10 bytes after the code
-constexpr std::string_view kRowSizeKey = "schedule.row-size";  // 8 or 9
-constexpr std::string_view kWeekdayKey = "schedule.weekday";   // five 9-byte rows
 constexpr std::string_view kRadarInfoKey = "radar.info";       // quoted text
 
 constexpr std::size_t kGeneralSize = 41;
 constexpr std::size_t kStoringSize = 10;
-constexpr std::size_t kRows = 5;
-constexpr std::size_t kFullRow = 9;
 
 const std::string* find(const SignState& state, std::string_view key)
 {
@@ -52,13 +48,6 @@ Bytes defaultGeneral()
     return b;
 }
 
-Bytes defaultWeekday()
-{
-    Bytes rows(kRows * kFullRow, 0);
-    for (std::size_t r = 0; r < kRows; ++r) rows[r * kFullRow] = 0xFF;  // empty slots
-    return rows;
-}
-
 Bytes defaultStoring()
 {
     // cosine 100 %, 15 minutes, classes from 10 in steps of 10, 100 cm, 100 cm, 150 m
@@ -78,27 +67,6 @@ CommandResult generalParams(SignState& state, ByteView)
     std::string note;
     const auto data = block(state, kGeneralKey, defaultGeneral(), note);
     return withCode('a', data, note);
-}
-
-CommandResult weekdaySchedule(SignState& state, ByteView)
-{
-    std::string note;
-    auto rows = block(state, kWeekdayKey, defaultWeekday(), note);
-    std::size_t rowSize = kFullRow;
-    if (const std::string* value = find(state, kRowSizeKey)) {
-        const auto n = parseNumber(*value);
-        if (!n || (*n != 8 && *n != 9)) return {{}, std::string(kRowSizeKey) + ": 8 or 9 expected"};
-        rowSize = static_cast<std::size_t>(*n);
-    }
-    if (rows && rowSize < kFullRow) {
-        // Older signs: the dot-flash byte of each row is not there.
-        Bytes shortRows;
-        for (std::size_t r = 0; r < kRows; ++r)
-            shortRows.insert(shortRows.end(), rows->begin() + static_cast<std::ptrdiff_t>(r * kFullRow),
-                             rows->begin() + static_cast<std::ptrdiff_t>(r * kFullRow + rowSize));
-        rows = shortRows;
-    }
-    return withCode('f', rows, note);
 }
 
 CommandResult storingParams(SignState& state, ByteView)
@@ -152,7 +120,6 @@ CommandResult radarInformation(SignState& state, ByteView)
 void registerConnectCommands(CommandTable& table)
 {
     table.add('A', generalParams);
-    table.add('F', weekdaySchedule);
     table.add('T', storingParams);
 }
 

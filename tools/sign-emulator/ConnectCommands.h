@@ -5,8 +5,8 @@
 namespace emu {
 
 // What the program reads when it connects: 'A' general parameters ('a'),
-// 'F' weekday schedule ('f', rows of 8 or 9 bytes), 'T' storing parameters ('t').
-// The clock writes of the connection are the clock's (ClockCommands.h).
+// 'T' storing parameters ('t'). The schedules are in ScheduleCommands.h,
+// the clock writes of the connection in ClockCommands.h.
 void registerConnectCommands(CommandTable& table);
 
 // Commands in radar frames: 0x0E radar information (0x0E and a text).

@@ -6,6 +6,7 @@
 
 #include "ConfigCommands.h"
 #include "MaintenanceCommands.h"
+#include "ScheduleCommands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,6 +41,7 @@ Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock&
     registerMaintenanceCommands(m_commands);
     registerClockCommands(m_commands, m_clock);
     registerConfigCommands(m_commands);
+    registerScheduleCommands(m_commands);
 }
 
 Emulator::~Emulator()

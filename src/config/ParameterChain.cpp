@@ -1,0 +1,143 @@
+// The main window's steps of the general-parameter chains: reading
+// A -> a -> F -> f -> K -> k -> M -> m -> Q -> q and writing
+// R -> r -> H -> h -> D -> d -> E -> e -> P -> p, each step run by the receive
+// tick when the reply it awaits has come.
+#include "app/MainForm.h"
+
+#include "config/CommonForm.h"
+#include "link/CommandCodes.h"
+#include "link/ReplyPayload.h"
+
+#include "config/RadioGroup.h"
+
+#include <QCheckBox>
+
+namespace {
+
+// The next write step: its command from the grids, awaited by its lower-case reply.
+void sendScheduleWrite(TMainForm& form, uint8_t code)
+{
+    const QByteArray command = CommonForm->BuildScheduleWrite(code);
+    if (command.isEmpty()) {
+        // Rows edited while the chain ran: better stop than send a half chain as whole.
+        form.TimeOut.setEnabled(false);
+        form.TimeOut.Tag = 0;
+        form.WriteLog(QStringLiteral("Schedule write stopped: a row cannot be sent\r\n"));
+        form.Prompts.message(CommonForm->WeeklyDataError);
+        return;
+    }
+    const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));
+    CommonForm->AwaitedChainReply = reply;
+    form.SendRequest(command, reply);
+}
+
+void sendScheduleRead(TMainForm& form, uint8_t code)
+{
+    const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));
+    CommonForm->AwaitedChainReply = reply;
+    form.SendRequest(QByteArray(1, static_cast<char>(code)), reply);
+}
+
+// The reply the chain waits for has come: true once, and the wait is over.
+bool awaited(uint8_t code)
+{
+    if (CommonForm->AwaitedChainReply != code)
+        return false;
+    CommonForm->AwaitedChainReply = 0;
+    return true;
+}
+
+} // namespace
+
+void TMainForm::GeneralParamsIntoDialog(const ReplyPayload& reply)
+{
+    CommonForm->DecodeGeneralParams(reply);
+}
+
+void TMainForm::TickScheduleBox()
+{
+    CommonForm->CheckBoxAdv->setChecked(true);
+    // The connect sequence takes its 'f' itself, for the record size alone.
+    CommonForm->AwaitedChainReply = ConnectSequence ? 0 : Reply::WeekdaySchedule;
+}
+
+void TMainForm::RefreshModeTableHeader()
+{
+    CommonForm->UpdateModeTableHeader();
+    CommonForm->RadioUnit->Tag = 0;
+}
+
+void TMainForm::WeekdayScheduleIntoGrid(const ReplyPayload& reply)
+{
+    if (CommonForm->RowSizeProbe && CommonForm->AwaitedChainReply == reply.code()) {
+        // Asked only for the record size: the write goes on with the weekday records.
+        CommonForm->RowSizeProbe = false;
+        sendScheduleWrite(*this, Cmd::WriteWeekdaySchedule);
+        return;
+    }
+    if (CommonForm->DecodeSchedule(reply))
+        sendScheduleRead(*this, Cmd::ReadSaturdaySchedule);
+}
+
+void TMainForm::ReplySaturdaySchedule(const ReplyPayload& reply)
+{
+    if (CommonForm->DecodeSchedule(reply))
+        sendScheduleRead(*this, Cmd::ReadSundaySchedule);
+}
+
+void TMainForm::ReplySundaySchedule(const ReplyPayload& reply)
+{
+    if (CommonForm->DecodeSchedule(reply))
+        sendScheduleRead(*this, Cmd::ReadSpecialDays);
+}
+
+void TMainForm::ReplySpecialDays(const ReplyPayload& reply)
+{
+    if (CommonForm->DecodeSpecialDays(reply))
+        ShowInfoPopup(PopupFinish);
+}
+
+void TMainForm::SendWeekdayScheduleWrite()
+{
+    // Whoever sends 'R' for the whole chain names 'r' as awaited (CommonForm->AwaitedChainReply).
+    if (!awaited(Reply::GeneralParamsWritten))
+        return;
+    CommonForm->RowSizeProbe = false;
+    if (!ScheduleRowSizeKnown) {
+        // The record size is asked, never guessed: 8-byte records would garble a 9-byte sign's schedules.
+        CommonForm->RowSizeProbe = true;
+        sendScheduleRead(*this, Cmd::ReadWeekdaySchedule);
+        return;
+    }
+    sendScheduleWrite(*this, Cmd::WriteWeekdaySchedule);
+}
+
+void TMainForm::ReplyWeekdayScheduleWritten(const ReplyPayload& reply)
+{
+    if (awaited(reply.code()))
+        sendScheduleWrite(*this, Cmd::WriteSaturdaySchedule);
+}
+
+void TMainForm::ReplySaturdayScheduleWritten(const ReplyPayload& reply)
+{
+    if (awaited(reply.code()))
+        sendScheduleWrite(*this, Cmd::WriteSundaySchedule);
+}
+
+void TMainForm::ReplySundayScheduleWritten(const ReplyPayload& reply)
+{
+    if (awaited(reply.code()))
+        sendScheduleWrite(*this, Cmd::WriteSpecialDays);
+}
+
+void TMainForm::FinishParameterWrite()
+{
+    if (!awaited(Reply::SpecialDaysWritten))
+        return;
+    // The user confirmed the erase before 'R' went out.
+    if (CommonForm->RadioUnit->Tag == 1)
+        EraseStatisticsConfirmed();
+    else
+        ShowInfoPopup(PopupFinish);
+    CommonForm->RadioUnit->Tag = 0;
+}
