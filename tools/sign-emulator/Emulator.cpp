@@ -301,8 +301,9 @@ void Emulator::pumpOutput()
             std::string error;
             if (m_line.write(c.bytes, error)) {
                 m_log.frame("TX", c.code, c.bytes);
-                // The line is free again once these bytes have crossed it.
-                m_lineFreeUs = due;
+                // Written late on a busy machine, they still held the line until now:
+                // the next reply never follows closer than its own line time.
+                m_lineFreeUs = now;
             } else {
                 m_log.event("ERROR", "write: " + error);
             }
