@@ -11,7 +11,6 @@ void TMainForm::MenuBluetoothClick() {}
 void TMainForm::MenuTimeClick() {}
 void TMainForm::MenuModemClick() {}
 void TMainForm::MenuDataRecalcClick() {}
-void TMainForm::MenuFirmUpdateClick() {}
 void TMainForm::MenuLinesClick() {}
 void TMainForm::MenuSumClick() {}
 void TMainForm::MenuRazovudReadClick() {}
@@ -20,7 +19,6 @@ void TMainForm::MenuRazovudRadarSettingsClick() {}
 void TMainForm::MenuRazovudSetVarClick() {}
 void TMainForm::MenuRazovudFirmwareClick() {}
 void TMainForm::MenuGyariClick() {}
-void TMainForm::MenuFWParamsClick() {}
 void TMainForm::ButtonDownloadClick() {}
 void TMainForm::Button1Click() {}
 void TMainForm::RadarTesztBtnClick() {}
@@ -28,18 +26,14 @@ void TMainForm::AdatokGridDblClick() {}
 void TMainForm::ParancsTimerTimer() {}
 void TMainForm::RadarTimerTimer() {}
 void TMainForm::ExcelTimerTimer() {}
-void TMainForm::FwUpdateTimerTimer() {}
 // Hooks of the maintenance commands and the bootloader upload for later work.
 // The radar erase: PendingRadarCommand := 2 and ParancsTimer on, whose tick sends it.
 void TMainForm::ScheduleRadarErase() {}
 // The parameter write goes on with the weekday schedule 'H', awaiting 'h'.
 void TMainForm::SendWeekdayScheduleWrite() {}
-// The 30-second wait for the controller's restart after a software reset.
-void TMainForm::StartRestartCountdown() {}
 
 #include "config/CommonForm.h"
 #include "link/ReplyPayload.h"
-#include "service/MemoryReadForm.h"
 
 void TMainForm::ReplyModemSettingsWritten(const ReplyPayload&) {}
 void TMainForm::ReplyBluetoothWritten(const ReplyPayload&) {}
@@ -66,10 +60,6 @@ void TMainForm::RxTimer2Timer()
     RxTimer.setEnabled(true);
 }
 
-void TMemoryReadForm::DumpStep(const uint8_t*, int) {}
-void TMemoryReadForm::ShowReadData(const uint8_t*, int) {}
-void TMemoryReadForm::WriteSecondHalf() {}
-void TMemoryReadForm::EndDump() {}
 
 // The connect sequence runs through these; the dialogs' own work fills them.
 #include "config/TimeForm.h"

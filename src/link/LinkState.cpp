@@ -11,6 +11,7 @@ void TMainForm::ResetLinkState()
     ConnectSequence = false;
     CallbackPending = 0;
     ShortScheduleRows = true;
+    LastGeneralParams.clear();
     RadarPageRetries = 0;
     RecordWarnings = 0;
     ClearSignVersionAndTexts();
