@@ -153,6 +153,21 @@ TEST_F(ServiceWindows, AnyBadTimingRefusesTheWrite)
     EXPECT_EQ(FlashForm->FlashTimingTabDiff->maximum(), 4);
 }
 
+TEST_F(ServiceWindows, TimesBeyondTheTrackBarsAreShownAsTheSignHoldsThem)
+{
+    // Written back untouched, they must stay what they were.
+    FlashForm->ResetControls();
+    const uint8_t block[18] = {0x20, 0x02, 0xF0, 0xB2, 0xA0};
+    FlashForm->TimingRead(block, 18);
+    EXPECT_EQ(FlashForm->FlashOnEdit->text(), QStringLiteral("3200"));
+    EXPECT_EQ(FlashForm->FlashTimingTabOn->value(), 31);
+    EXPECT_EQ(FlashForm->FlashOnMs, 3200);
+    EXPECT_EQ(FlashForm->FlashDiffEdit->text(), QStringLiteral("-800"));
+    EXPECT_FALSE(FlashForm->TimingError);
+    EXPECT_EQ(FlashTiming::Encode(FlashForm->FlashOnMs, FlashForm->FlashStepMs), 0xF0);
+    EXPECT_EQ(FlashTiming::Encode(FlashForm->FlashDelayMs, FlashForm->FlashStepMs), 0xA0);
+}
+
 TEST_F(ServiceWindows, TheMemoryWindowShowsABlockInBothViews)
 {
     uint8_t block[18] = {0x10, 0x00, 'H', 'i', 0x00, 0xFF};

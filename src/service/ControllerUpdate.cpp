@@ -22,6 +22,9 @@ QByteArray restartCommand()
 
 void TMainForm::MenuFirmUpdateClick()
 {
+    // A new image in the middle of an upload would mix two firmwares in the sign.
+    if (FirmwareUploadActive)
+        return;
     const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
     // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
     if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
