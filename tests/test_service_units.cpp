@@ -203,3 +203,19 @@ TEST_F(ServiceWindows, AnAddressPastTheMemoryIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServiceWindows, NoNewFirmwareIsLoadedWhileAnUploadRuns)
+{
+    MainForm->FirmwareUploadActive = true;
+    MainForm->FirmwareImage = QByteArray(65536, '\x11');
+    prompter.fileNames.push_back(QStringLiteral("/nonexistent/fw.bin"));
+    MainForm->MenuFirmUpdateClick();
+    EXPECT_TRUE(prompter.fileDialogs.isEmpty());
+    EXPECT_EQ(MainForm->FirmwareImage, QByteArray(65536, '\x11'));
+    EXPECT_TRUE(port.written().isEmpty());
+    MainForm->FirmwareUploadActive = false;
+}
+
+} // namespace
