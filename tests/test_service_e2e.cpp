@@ -63,7 +63,8 @@ protected:
         MainWindowFixture::SetUp();
         setSerialPortOpener(nullptr);
         ASSERT_TRUE(files.isValid());
-        MainForm->RestartTickMs = 10;
+        // 30 ticks of 30 ms: the emulator (--restart-ms 100) is back well before the N.
+        MainForm->RestartTickMs = 30;
         // As after a connection to a 5.137 sign with its radar type in the block.
         MainForm->SignVersionMajor = 5;
         MainForm->SignVersionMinor = 137;
