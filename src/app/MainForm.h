@@ -163,6 +163,12 @@ public:
     void DecodeSystemInfo(const ReplyPayload& reply);
     void ContinueAfterSystemInfo();
     void FinishParameterWrite();
+    // The general parameters as the sign last reported them ('a' without its code).
+    QByteArray LastGeneralParams;
+    // An 'R' of the firmware configuration dialog: its 'r' ends the chain, so the
+    // sign's schedules and special days, which that dialog never read, stay as they are.
+    bool GeneralParamsAloneWrite = false;
+    void EndGeneralParamsAloneWrite();
 
     // Bootloader bytes while an upload runs, and a '?' from a controller without firmware.
     void HandleBootloaderPrompt(uint8_t prompt);
@@ -178,8 +184,10 @@ public:
     // The progress window's close handler calls this: an upload still running
     // ends, its timeout stops and the ticks read normally again.
     void EndControllerUpload();
-    // Reply 'b' after a software reset (hook: the restart wait).
+    // Reply 'b' after a software reset: the restart wait, then 'N'.
     void StartRestartCountdown();
+    // 'B' without a new firmware: the controller restarts and reads its settings.
+    void SoftwareReset();
 
     // ---- maintenance commands
     // 'U', awaiting 'u'.
@@ -373,6 +381,8 @@ public:
     int32_t FirmwareUpdateRequested = 0;
     bool AwaitRestart = false;
     int32_t RestartCountdown = 0;
+    // One second of the restart wait (tests shorten it).
+    int32_t RestartTickMs = 1000;
 
     // ---- shell: set by the reply to the general-parameter read; from then on the
     // splash leaves the unit the sign reported alone

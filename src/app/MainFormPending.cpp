@@ -7,7 +7,6 @@ void TMainForm::MenuSavedataClick() {}
 void TMainForm::MenuExportDataClick() {}
 void TMainForm::MenuSavedataTXTClick() {}
 void TMainForm::MenuDataRecalcClick() {}
-void TMainForm::MenuFirmUpdateClick() {}
 void TMainForm::MenuLinesClick() {}
 void TMainForm::MenuSumClick() {}
 void TMainForm::MenuRazovudReadClick() {}
@@ -15,7 +14,6 @@ void TMainForm::MenuRazovudRadarSettingsReadClick() {}
 void TMainForm::MenuRazovudRadarSettingsClick() {}
 void TMainForm::MenuRazovudSetVarClick() {}
 void TMainForm::MenuRazovudFirmwareClick() {}
-void TMainForm::MenuFWParamsClick() {}
 void TMainForm::ButtonDownloadClick() {}
 void TMainForm::Button1Click() {}
 void TMainForm::RadarTesztBtnClick() {}
@@ -23,16 +21,12 @@ void TMainForm::AdatokGridDblClick() {}
 void TMainForm::ParancsTimerTimer() {}
 void TMainForm::RadarTimerTimer() {}
 void TMainForm::ExcelTimerTimer() {}
-void TMainForm::FwUpdateTimerTimer() {}
 // Hooks of the maintenance commands and the bootloader upload for later work.
 // The radar erase: PendingRadarCommand := 2 and ParancsTimer on, whose tick sends it.
 void TMainForm::ScheduleRadarErase() {}
-// The 30-second wait for the controller's restart after a software reset.
-void TMainForm::StartRestartCountdown() {}
 
 #include "config/CommonForm.h"
 #include "link/ReplyPayload.h"
-#include "service/MemoryReadForm.h"
 
 void TMainForm::ReplyDownloadHeader(const ReplyPayload&) {}
 void TMainForm::ReplyDownloadEnd(const ReplyPayload&) {}
@@ -48,10 +42,6 @@ void TMainForm::RxTimer2Timer()
     RxTimer.setEnabled(true);
 }
 
-void TMemoryReadForm::DumpStep(const uint8_t*, int) {}
-void TMemoryReadForm::ShowReadData(const uint8_t*, int) {}
-void TMemoryReadForm::WriteSecondHalf() {}
-void TMemoryReadForm::EndDump() {}
 
 // The connect sequence runs through these; the dialogs' own work fills them.
 

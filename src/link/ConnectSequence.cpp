@@ -60,6 +60,7 @@ void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
 {
     GeneralParamsIntoDialog(reply);
     GeneralParamsReceived = true;
+    LastGeneralParams = reply.mid(1, 41);
     ConnectSequence = !ParamFormRead;
     if (reply[ScheduleSwitchOffset] != 0 && !FwServiceRead) {
         TickScheduleBox();

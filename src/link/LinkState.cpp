@@ -12,6 +12,7 @@ void TMainForm::ResetLinkState()
     CallbackPending = 0;
     ShortScheduleRows = true;
     ScheduleRowSizeKnown = false;
+    LastGeneralParams.clear();
     RadarPageRetries = 0;
     RecordWarnings = 0;
     ClearSignVersionAndTexts();

@@ -7,6 +7,8 @@
 #include "link/FactoryDefaults.h"
 #include "link/ReplyPayload.h"
 
+#include <utility>
+
 namespace {
 
 FactoryDefaults factoryDefaultsOf(const TMainForm& f)
@@ -73,7 +75,12 @@ void TMainForm::MenuAlapClick()
 
 void TMainForm::ReplyGeneralParamsWritten(const ReplyPayload&)
 {
+    const bool alone = std::exchange(GeneralParamsAloneWrite, false);
     if (!FactoryResetPending) {
+        if (alone && ChainCallbackPending) {
+            EndGeneralParamsAloneWrite();
+            return;
+        }
         SendWeekdayScheduleWrite();
         return;
     }

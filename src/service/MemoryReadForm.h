@@ -4,15 +4,33 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
+class QFile;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The memory map: 16 bytes of sign memory at a chosen address, in hexadecimal
+// or as characters, and a dump of the whole memory to a ".dmp" file.
 class TMemoryReadForm : public TForm
 {
     Q_OBJECT
 public:
-    using TForm::TForm;
+    explicit TMemoryReadForm(QWidget* parent = nullptr);
+    ~TMemoryReadForm() override;
 
     void FormCreate() override;
+    void FormShow();
+    void ButtonReadClick();
+    void ButtonCloseClick();
+    void RadioMemoryClick();
+    void BajtValtozott(int tag);
+    void ButtonWriteClick();
+    void ButtonMDumpClick();
 
     // The sign memory requests of every window; this window need not be open.
     // An address past the sign's memory shows InvalidAddressText and sends nothing.
@@ -21,12 +39,45 @@ public:
     void WriteMemory(uint32_t address, const uint8_t* data, uint32_t length);
     QString InvalidAddressText;
 
-    // Memory replies that no dialog claimed come here.
-    bool DumpActive = false;
-    void DumpStep(const uint8_t* block, int length);
+    // Memory replies that no dialog claimed come here (inside the receive tick).
     void ShowReadData(const uint8_t* block, int length);
+    void DumpStep(const uint8_t* block, int length);
     void WriteSecondHalf();
+    // Ends a dump, closing its file (also the reply timeout's way out).
     void EndDump();
+    void FillByteEdits(bool asCharacter);
+
+    // Address low, address high, 16 data bytes, the rest zero.
+    std::array<uint8_t, 64> ShownBlock{};
+    std::array<uint8_t, 64> LastReadBlock{};
+    bool SecondHalfPending = false;
+    bool DumpActive = false;
+    std::unique_ptr<QFile> DumpFile;
+    uint32_t DumpAddress = 0;
+    uint32_t DumpEndAddress = 0;
+    QString MemoryReadFileOpenError, MemoryReadFileWriteError, MemoryReadReadBackError;
+
+    QLabel* LabelKezdoCim = nullptr;
+    QLineEdit* EditKezdoCim = nullptr;
+    QRadioButton* RadioMemoryHex = nullptr;
+    QRadioButton* RadioMemoryAscii = nullptr;
+    std::array<QLabel*, 4> LabelC{};
+    std::array<QLabel*, 4> LabelR{};
+    std::array<QLineEdit*, 16> EditD{};
+    QLabel* LabelLegend = nullptr;
+    QPushButton* ButtonRead = nullptr;
+    QPushButton* ButtonWrite = nullptr;
+    QPushButton* ButtonClose = nullptr;
+    QPushButton* ButtonMDump = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    uint32_t enteredAddress() const;
+    // A dump stops when the user turns to another read or write: its file is closed.
+    void abandonDump();
+    void failDump(const QString& text);
 };
 
 extern TMemoryReadForm* MemoryReadForm;

@@ -68,8 +68,8 @@ std::optional<BootFault> parseBootFault(std::string_view faultText, std::string&
     return fault;
 }
 
-Bootloader::Bootloader(FrameLog& log, std::string imagePath, std::int64_t promptIntervalUs)
-    : m_log(log), m_imagePath(std::move(imagePath)), m_promptIntervalUs(promptIntervalUs)
+Bootloader::Bootloader(FrameLog& log, std::string imagePath, std::int64_t promptIntervalUs, std::int64_t restartUs)
+    : m_log(log), m_imagePath(std::move(imagePath)), m_promptIntervalUs(promptIntervalUs), m_restartUs(restartUs)
 {
 }
 
@@ -79,6 +79,16 @@ void Bootloader::enter(std::int64_t nowUs, bool askAtOnce, std::string_view reas
     m_phase = Phase::WaitingHeader;
     m_buffer.clear();
     m_nextPromptUs = askAtOnce ? nowUs : nowUs + m_promptIntervalUs;
+    m_leaveAtUs = -1;
+}
+
+void Bootloader::enterForRestart(std::int64_t nowUs)
+{
+    m_log.event("BOOT", "enter restart");
+    m_phase = Phase::WaitingHeader;
+    m_buffer.clear();
+    m_nextPromptUs = -1;
+    m_leaveAtUs = nowUs + m_restartUs;
 }
 
 Bytes Bootloader::feed(ByteView bytes, std::int64_t nowUs)
@@ -97,7 +107,13 @@ Bytes Bootloader::poll(std::int64_t nowUs)
         m_log.frame("BOOT", "partial " + std::to_string(m_buffer.size()) + " dropped", m_buffer);
         m_buffer.clear();
     }
-    if (m_phase == Phase::WaitingHeader && m_buffer.empty() && nowUs >= m_nextPromptUs) {
+    if (m_phase == Phase::WaitingHeader && m_buffer.empty() && m_leaveAtUs >= 0 && nowUs >= m_leaveAtUs) {
+        m_log.event("BOOT", "leave no-header");
+        m_phase = Phase::Off;
+        m_leaveAtUs = -1;
+        return prompts;
+    }
+    if (m_phase == Phase::WaitingHeader && m_buffer.empty() && m_nextPromptUs >= 0 && nowUs >= m_nextPromptUs) {
         prompts.push_back(kWaiting);
         m_nextPromptUs = nowUs + m_promptIntervalUs;
     }
@@ -108,7 +124,10 @@ std::int64_t Bootloader::deadlineUs() const
 {
     std::int64_t deadline = -1;
     if (!m_buffer.empty()) deadline = m_lastByteUs + kStaleUs;
-    if (m_phase == Phase::WaitingHeader && m_buffer.empty()) deadline = m_nextPromptUs;
+    if (m_phase == Phase::WaitingHeader && m_buffer.empty()) {
+        for (const std::int64_t t : {m_nextPromptUs, m_leaveAtUs})
+            if (t >= 0 && (deadline < 0 || t < deadline)) deadline = t;
+    }
     return deadline;
 }
 
@@ -142,7 +161,7 @@ void Bootloader::takeHeader(Bytes& prompts, std::int64_t nowUs)
         m_buffer.erase(m_buffer.begin(), start);
         m_log.frame("BOOT", "junk " + std::to_string(junk.size()), junk);
         prompts.push_back(kWaiting);
-        m_nextPromptUs = nowUs + m_promptIntervalUs;
+        if (m_leaveAtUs < 0) m_nextPromptUs = nowUs + m_promptIntervalUs;
         return;
     }
     if (m_buffer.size() < kHeaderSize) return;
@@ -162,6 +181,7 @@ void Bootloader::takeHeader(Bytes& prompts, std::int64_t nowUs)
         return;
     }
     m_log.frame("BOOT", "header pages=" + std::to_string(count) + " end=" + std::to_string(end), header);
+    m_leaveAtUs = -1;
     m_pageCount = count;
     m_pagesTaken = 0;
     m_nextPage = end - 1;
@@ -267,8 +287,9 @@ void Bootloader::writeImage()
 void registerBootloaderCommands(CommandTable& table, Bootloader& bootloader, const Clock& clock)
 {
     table.add('B', [&bootloader, &clock](SignState&, ByteView) {
-        // The program sends its header on 'b' without being asked.
-        bootloader.enter(clock.nowUs(), false, "restart");
+        // The program sends its header on 'b' without being asked; after a
+        // software reset nothing comes and the firmware runs again.
+        bootloader.enterForRestart(clock.nowUs());
         return CommandResult{{Bytes{'b'}}, {}};
     });
 }

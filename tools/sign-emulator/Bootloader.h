@@ -47,14 +47,18 @@ public:
     static constexpr std::size_t kRecordSize = 68;
     static constexpr std::int64_t kStaleUs = 300'000;
 
-    Bootloader(FrameLog& log, std::string imagePath, std::int64_t promptIntervalUs);
+    Bootloader(FrameLog& log, std::string imagePath, std::int64_t promptIntervalUs, std::int64_t restartUs);
 
     void setFault(const BootFault& fault) { m_fault = fault; }
     bool active() const { return m_phase != Phase::Off; }
 
-    // The controller restarts into its bootloader: after 'B', or at start without
-    // firmware, when it says '?' as soon as someone listens.
+    // The controller restarts into its bootloader at start without firmware: it
+    // says '?' as soon as someone listens, and every prompt interval.
     void enter(std::int64_t nowUs, bool askAtOnce, std::string_view reason);
+    // After 'B': it waits quietly for the header that the program sends on 'b'.
+    // Without one in the restart time the firmware runs again, saying nothing
+    // (a software reset).
+    void enterForRestart(std::int64_t nowUs);
     // Bytes from the program; returns the prompts to send, one byte each.
     Bytes feed(ByteView bytes, std::int64_t nowUs);
     // The '?' that falls due while it waits for a header; gives up a partial record.
@@ -79,12 +83,14 @@ private:
     FrameLog& m_log;
     std::string m_imagePath;
     std::int64_t m_promptIntervalUs;
+    std::int64_t m_restartUs;
+    std::int64_t m_leaveAtUs = -1;  // when a restart without a header ends, -1: none
     std::optional<BootFault> m_fault;
 
     Phase m_phase = Phase::Off;
     Bytes m_buffer;
     std::int64_t m_lastByteUs = 0;
-    std::int64_t m_nextPromptUs = 0;
+    std::int64_t m_nextPromptUs = 0;  // -1: no prompt of its own
     std::size_t m_pageCount = 0;
     std::size_t m_pagesTaken = 0;
     unsigned m_nextPage = 0;

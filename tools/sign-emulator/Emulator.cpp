@@ -32,7 +32,8 @@ std::string codeOf(ByteView payload)
 
 Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock& clock)
     : m_options(std::move(options)), m_state(std::move(state)), m_log(log), m_clock(clock), m_line(m_options.link),
-      m_bootloader(log, m_options.firmwareOut, static_cast<std::int64_t>(m_options.bootPromptMs) * 1000)
+      m_bootloader(log, m_options.firmwareOut, static_cast<std::int64_t>(m_options.bootPromptMs) * 1000,
+                   static_cast<std::int64_t>(m_options.restartMs) * 1000)
 {
     registerControllerCommands(m_commands);
     registerConnectCommands(m_commands);

@@ -20,7 +20,8 @@ const char* const kUsage =
     "  --no-firmware       start in the controller's bootloader: '?' to the probe\n"
     "  --firmware-out FILE write the image of a completed bootloader upload there\n"
     "  --boot-fault SPEC   extra-prompt, early-end N, silence N or restart N (once)\n"
-    "  --boot-prompt-ms N  interval of the bootloader's '?' while it waits (1000)\n";
+    "  --boot-prompt-ms N  interval of the bootloader's '?' while it waits (1000)\n"
+    "  --restart-ms N      after 'B' without a header, the firmware runs again this much later (3000)\n";
 
 bool parseOptions(int argc, char** argv, Options& options, bool& help, std::string& error)
 {
@@ -74,6 +75,14 @@ bool parseOptions(int argc, char** argv, Options& options, bool& help, std::stri
                 return false;
             }
             options.bootPromptMs = static_cast<unsigned>(*n);
+        } else if (arg == "--restart-ms") {
+            if (!value(text)) return false;
+            const auto n = parseNumber(text);
+            if (!n || *n < 1 || *n > 600000) {
+                error = "--restart-ms needs 1 to 600000";
+                return false;
+            }
+            options.restartMs = static_cast<unsigned>(*n);
         } else if (arg == "--silent") {
             options.silent = true;
         } else if (arg == "--lax-line") {

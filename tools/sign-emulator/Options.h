@@ -20,6 +20,7 @@ struct Options {
     std::string firmwareOut;        // where a completed upload's image is written
     std::string bootFault;          // one misbehaviour of the bootloader
     unsigned bootPromptMs = 1000;   // how often it says '?' while it waits for a header
+    unsigned restartMs = 3000;      // after 'B': how long it waits for a header before the firmware runs again
 };
 
 // False with a message for a bad command line; `help` when --help was asked.

@@ -1,0 +1,92 @@
+// The start of a controller firmware update, the software reset, and the wait
+// for the controller's restart after a reset. The page upload itself runs in
+// the receive tick (src/link/BootloaderUpload.cpp).
+#include "app/MainForm.h"
+
+#include "app/FileDialogFilter.h"
+#include "app/Services.h"
+#include "link/CommandCodes.h"
+#include "link/ControllerFirmware.h"
+#include "shell/ProgressForm.h"
+
+namespace {
+
+constexpr int RestartWaitSeconds = 30;
+
+QByteArray restartCommand()
+{
+    return QByteArray(1, static_cast<char>(Cmd::RestartToBootloader));
+}
+
+} // namespace
+
+void TMainForm::MenuFirmUpdateClick()
+{
+    // A new image in the middle of an upload would mix two firmwares in the sign.
+    if (FirmwareUploadActive)
+        return;
+    const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
+    // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
+    if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
+        return;
+    ControllerFirmware::File file = ControllerFirmware::Load(name);
+    switch (file.status) {
+    case ControllerFirmware::FileStatus::CannotOpen:
+        Services::prompter().message(QStringLiteral("Error opening file"));
+        return;
+    case ControllerFirmware::FileStatus::TooLarge:
+    case ControllerFirmware::FileStatus::Empty:
+        // An empty file would end in an "update" that erased the firmware.
+        Services::prompter().message(QStringLiteral("The file is missing"));
+        return;
+    case ControllerFirmware::FileStatus::Loaded:
+        break;
+    }
+    FirmwareUpdateRequested = 1;
+    FirmwareImage = std::move(file.image);
+    FirmwareSize = file.size;
+    SendRequest(restartCommand(), Reply::BootloaderRestart);
+    WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
+}
+
+void TMainForm::SoftwareReset()
+{
+    FirmwareUpdateRequested = 0;
+    AwaitRestart = true;
+    SendRequest(restartCommand(), Reply::BootloaderRestart);
+    WriteLog(QStringLiteral("Software reset.\r\n"));
+}
+
+namespace {
+
+QString restartWaitText(const TProgressForm* progress, int seconds)
+{
+    return progress->ProgressFwLabel + QStringLiteral(": ") + QString::number(seconds) + QLatin1Char(' ') +
+           progress->ProgressFwUnitLabel;
+}
+
+} // namespace
+
+void TMainForm::StartRestartCountdown()
+{
+    ProgressForm->SetLayout(ProgressLayout::RestartWait);
+    SetStatusText(QString());
+    RestartCountdown = RestartWaitSeconds;
+    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, RestartCountdown));
+    ProgressForm->show();
+    FwUpdateTimer.setInterval(RestartTickMs);
+    FwUpdateTimer.setEnabled(true);
+}
+
+void TMainForm::FwUpdateTimerTimer()
+{
+    --RestartCountdown;
+    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, RestartCountdown));
+    if (RestartCountdown > 0)
+        return;
+    ProgressForm->close();
+    FwUpdateTimer.setEnabled(false);
+    AwaitRestart = false;
+    IdentReadByUser = false;
+    RequestIdentification();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What the memory-map window computes without a window.
+namespace MemoryMap {
+
+// The address the user typed: hexadecimal, "0x" in front allowed, read up to the
+// first character that is not a hex digit; no number at all gives 0. Values too
+// large for 32 bits stay at 0xFFFFFFFF (and are refused as addresses).
+uint32_t ParseAddress(const QString& text);
+
+// One byte as the window shows it: "%02X", or as one character in the code
+// page (control characters as '.', since a line edit cannot show them).
+QString ByteText(uint8_t byte, bool asCharacter);
+
+// "0x%x".
+QString AddressText(uint32_t address);
+
+} // namespace MemoryMap
