@@ -4,15 +4,12 @@
 // file steers the chain from reply to reply.
 #include "app/MainForm.h"
 
-#include "app/HandlerGuard.h"
-#include "app/Services.h"
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
 #include "link/VersionGates.h"
 #include "shell/ProgressForm.h"
 
-#include <QTimer>
 
 namespace {
 
@@ -69,14 +66,8 @@ void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
         ShowInfoPopup(PopupFinish);
     }
     RefreshModeTableHeader();
-    if (!ParamFormRead && VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion)) {
-        // Shown once this receive tick is over: a box opened inside it would stop
-        // the reading while it stands, and the reply to the command just sent
-        // would time out although it has come.
-        QTimer::singleShot(0, this, [this] {
-            runGuarded([this] { Services::prompter().message(ObsoleteTavenorMsg); });
-        });
-    }
+    if (!ParamFormRead && VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
+        Prompts.message(ObsoleteTavenorMsg);
     if (ParamFormRead || FwServiceRead) {
         ParamFormRead = false;
         FwServiceRead = false;
