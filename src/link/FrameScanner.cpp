@@ -99,7 +99,10 @@ FrameScanner::Verdict FrameScanner::checkController(qsizetype from, qsizetype& l
 
 qsizetype FrameScanner::completeReplyAtEnd() const
 {
-    for (qsizetype i = 1; i + FrameOverhead < size(); ++i) {
+    // A reply ends in its line feed and is at most LEN 255 and that line feed long.
+    if (size() <= FrameOverhead || at(size() - 1) != FrameLineFeed)
+        return -1;
+    for (qsizetype i = std::max<qsizetype>(1, size() - 0xFF - 1); i + FrameOverhead < size(); ++i) {
         qsizetype length = 0;
         if (at(i) == FrameStart && checkController(i, length) == Verdict::Complete && i + length == size())
             return i;
