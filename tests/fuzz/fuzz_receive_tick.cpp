@@ -92,7 +92,9 @@ void setUpWindow(uint8_t selector)
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(*argc, *argv);
+    // Never destroyed: the windows live to the end of the process, and an
+    // application torn down under them at exit would crash there.
+    new QApplication(*argc, *argv);
     world = new World;
     CreateAllForms();
     MainForm->RxClockMs = [] { return world->nowMs; };
