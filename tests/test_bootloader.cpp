@@ -46,13 +46,14 @@ QByteArray expectedPage(const QByteArray& file, int page)
 class BootloaderTest : public MainWindowFixture
 {
 protected:
-    // One receive tick that reads these bytes; what the program wrote meanwhile.
+    // One receive tick that reads these bytes, and the boxes it queued; what
+    // the program wrote meanwhile.
     QByteArray tick(const QByteArray& bytes)
     {
         const qsizetype before = port.writes().size();
         port.queueRead(bytes);
         MainForm->RxTimerTimer();
-        QCoreApplication::processEvents(); // the boxes the tick queued
+        showPrompts();
         QByteArray out;
         for (qsizetype i = before; i < port.writes().size(); ++i)
             out += port.writes()[i];
@@ -102,6 +103,7 @@ void BootloaderTest::expectUploadEndedBy(const std::function<void()>& end)
     MainForm->TimeOut.setEnabled(true);
     prompter.shown.clear();
     MainForm->TimeOutTimer();
+    showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
 }
 
@@ -324,7 +326,7 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         MainForm->TimeOut.setEnabled(true);
         ProgressForm->show();
 
-        EXPECT_TRUE(tick("??").isEmpty());
+        EXPECT_TRUE(tick("?").isEmpty());
         ASSERT_FALSE(prompter.shown.empty());
         EXPECT_EQ(prompter.shown[0].text, MainForm->FirmWait);
         EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Information);
@@ -356,6 +358,32 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
     EXPECT_TRUE(MainForm->PortSearchActive);
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_EQ(tick("#").mid(3, 36), patternFile(100).mid(64));
+}
+
+TEST_F(BootloaderTest, OnlyALoneQuestionMarkAnsweringTheProbeIsTheBootloader)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray bytes;
+        bool probeOut;
+    };
+    const Case cases[] = {
+        {"'?' among other bytes", QByteArray("??"), true},
+        {"'?' in front of a reply", QByteArray("?") + *buildControllerFrame("u") + "\n", true},
+        {"'?' after noise", QByteArray("\x01?"), true},
+        {"'?' with no probe out", QByteArray("?"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainForm->PortSearchActive = true;
+        MainForm->TimeOut.Tag = 'y';
+        MainForm->TimeOut.setEnabled(c.probeOut);
+        tick(c.bytes);
+        EXPECT_TRUE(prompter.shown.empty());
+        EXPECT_FALSE(log().contains(QStringLiteral("No controller firmware found")));
+        EXPECT_EQ(MainForm->TimeOut.Enabled(), c.probeOut);
+    }
 }
 
 TEST(FileDialogFilter, DesignedFiltersBecomeQtFilters)

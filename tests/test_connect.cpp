@@ -108,6 +108,7 @@ TEST_F(PortSearchTest, EachStepProbesTheNextPortThatOpensUntilTheListEnds)
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_EQ(MainForm->PortSearchIndex, 0);
     EXPECT_EQ(MainForm->StatusText(), MainForm->StatusTimeout);
+    showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 }
@@ -116,6 +117,7 @@ TEST_F(PortSearchTest, AnEmptyListEndsAtOnceAndAClosedProgressWindowEndsTheSearc
 {
     SerialForm->SerialComboBox->clear();
     EXPECT_FALSE(MainForm->SearchNextPort());
+    showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
     EXPECT_FALSE(ProgressForm->isVisible());
 
@@ -125,6 +127,7 @@ TEST_F(PortSearchTest, AnEmptyListEndsAtOnceAndAClosedProgressWindowEndsTheSearc
     ProgressForm->close();
     probeTimesOut();
     EXPECT_EQ(tried, (QStringList{"COM4"}));
+    showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
     EXPECT_TRUE(log().endsWith(QStringLiteral("Sign search aborted ('y')\r\n")));
     EXPECT_EQ(MainForm->PortSearchIndex, 0);

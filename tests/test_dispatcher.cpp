@@ -1,4 +1,5 @@
 #include "link/ControllerFrame.h"
+#include "link/FrameScanner.h"
 #include "link/RadarPages.h"
 #include "support/MainWindowFixture.h"
 
@@ -41,43 +42,46 @@ protected:
     QList<QByteArray> blocks;
 };
 
-TEST_F(DispatcherTest, CollectsOneFrameAndHandsItOn)
+TEST_F(DispatcherTest, FindsTheReplyWhateverStandsAroundIt)
 {
     struct Case
     {
         const char* what;
-        std::vector<QByteArray> reads; // one entry per read of the first tick; empty = an empty read
-        int ticks;
-        int handled;           // blocks the read slot received
-        QByteArray bufferLeft; // RxBuffer after the last tick
+        std::vector<QByteArray> reads;  // what the port holds at the first tick, one read each
+        qint64 silenceMs;               // then this much silence and a second tick
+        int handled;                    // blocks the read slot received
+        qsizetype held;                 // bytes the scanner still holds at the end
     };
     const QByteArray frame = reply(memoryBlock(0x42));
     const QByteArray garbage("\x01\x02\x55", 3);
     const Case cases[] = {
-        {"whole frame in one read", {frame}, 1, 1, {}},
-        {"frame split within one tick", {frame.left(7), frame.mid(7)}, 1, 1, {}},
-        {"garbage before the frame", {garbage + frame}, 1, 1, {}},
-        {"two frames in one read: the second is lost", {frame + reply(memoryBlock(0x43))}, 1, 1, {}},
-        {"line feed missing: dropped", {frame.chopped(1)}, 1, 0, {}},
-        {"partial frame waits for the next tick", {frame.left(10)}, 1, 0, frame.left(10)},
-        {"garbage then the start of a frame", {garbage + QByteArray("\xAA\x05\x6E", 3)}, 1, 0,
-         QByteArray("\xAA\x05\x6E", 3)},
-        {"bad CRC: dropped", {QByteArray(frame).replace(frame.size() - 3, 1, "\x00")}, 1, 0, {}},
-        {"only garbage", {garbage}, 1, 0, {}},
+        {"whole frame in one read", {frame}, 0, 1, 0},
+        {"frame split over two reads", {frame.left(7), frame.mid(7)}, 0, 1, 0},
+        {"garbage before the frame", {garbage + frame}, 0, 1, 0},
+        {"a stray 0xAA before the frame", {"\xAA" + frame}, 0, 1, 0},
+        {"a run of 0xAA before the frame", {QByteArray(30, '\xAA') + frame}, 0, 1, 0},
+        {"0xAA with a large length before the frame", {QByteArray("\xAA\xF0", 2) + frame}, 200, 1, 0},
+        {"a stray 0xF3 before the frame", {"\xF3" + frame}, 200, 1, 0},
+        {"21 bytes of junk after it in the same read", {frame + QByteArray(21, '\x01')}, 0, 1, 0},
+        {"a second block nobody awaits", {frame + reply(memoryBlock(0x43))}, 0, 1, 0},
+        {"line feed missing: given up after silence", {frame.chopped(1)}, 200, 0, 0},
+        {"partial frame waits for the rest", {frame.left(10)}, 100, 0, 10},
+        {"bad CRC: dropped", {QByteArray(frame).replace(frame.size() - 3, 1, "\x00")}, 0, 0, 0},
+        {"only garbage", {garbage}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         blocks.clear();
-        MainForm->RxBuffer.clear();
-        MainForm->RxLength = 0;
+        MainForm->RxScanner.clear();
         armRead();
         MainForm->TimeOut.Tag = ']';
         MainForm->TimeOut.setEnabled(true);
         for (const QByteArray& bytes : c.reads)
-            bytes.isEmpty() ? port.queueEmptyReads() : port.queueRead(bytes);
-        port.queueEmptyReads(4);
-        for (int i = 0; i < c.ticks; ++i)
-            MainForm->RxTimerTimer();
+            port.queueRead(bytes);
+        port.queueEmptyReads(1);
+        MainForm->RxTimerTimer();
+        nowMs += c.silenceMs;
+        MainForm->RxTimerTimer();
         EXPECT_EQ(blocks.size(), c.handled);
         if (c.handled) {
             EXPECT_EQ(blocks[0], memoryBlock(0x42).mid(1));
@@ -87,69 +91,149 @@ TEST_F(DispatcherTest, CollectsOneFrameAndHandsItOn)
         } else {
             EXPECT_TRUE(MainForm->TimeOut.Enabled());
         }
-        EXPECT_EQ(MainForm->RxBuffer, c.bufferLeft);
-        EXPECT_EQ(MainForm->RxLength, static_cast<uint32_t>(c.bufferLeft.size()));
+        EXPECT_EQ(MainForm->RxScanner.size(), c.held);
+        EXPECT_EQ(MainForm->RxLength, 0u);
         EXPECT_TRUE(MainForm->RxTimer.Enabled());
-        std::array<uint8_t, 8192> unread{};
-        while (port.pendingReads() > 0) // what a case left unread
-            port.read(unread.data(), static_cast<int>(unread.size()), 0);
+        EXPECT_EQ(port.pendingReads(), 0);
     }
 }
 
 TEST_F(DispatcherTest, AFrameCompletedByALaterTickIsHandled)
 {
     armRead();
+    MainForm->TimeOut.Tag = ']';
+    MainForm->TimeOut.setEnabled(true);
     const QByteArray frame = reply(memoryBlock(0x42));
     port.queueRead(frame.left(10));
-    port.queueEmptyReads(4);
+    port.queueEmptyReads(1);
     MainForm->RxTimerTimer();
     EXPECT_TRUE(blocks.isEmpty());
+    nowMs += 150;
     port.queueRead(frame.mid(10));
     MainForm->RxTimerTimer();
     ASSERT_EQ(blocks.size(), 1);
-    EXPECT_EQ(MainForm->RxLength, 0u);
+    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
 }
 
-TEST_F(DispatcherTest, ReadsStopOnceTheFrameIsInAndAnIdleTickDoesNotWait)
+TEST_F(DispatcherTest, ATickTakesWhatIsThereAndReturns)
 {
+    // A noisy line while a reply is due: each tick reads until the port has
+    // nothing more, dispatches, and is done; the reply behind the noise is found.
     armRead();
     MainForm->TimeOut.Tag = ']';
     MainForm->TimeOut.setEnabled(true);
+    for (int i = 0; i < 50; ++i)
+        port.queueRead(QByteArray("\x01\xAA\xF3\x00\x55", 5));
     port.queueRead(reply(memoryBlock(1)));
-    port.queueRead(QByteArray("late"));
-    MainForm->RxTimerTimer();
-    // The frame, then one look at what is already there; no waiting for four empty reads.
-    EXPECT_EQ(port.readTimeouts(), (QList<int>{50, 0}));
-    EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->RxIntervalNormal);
-
-    // Nothing awaited: one read that does not wait.
-    MainForm->RxTimerTimer();
     port.queueEmptyReads(1);
+    port.queueRead(QByteArray("later"));
+    const int readsBefore = port.readCount();
     MainForm->RxTimerTimer();
-    EXPECT_EQ(port.readTimeouts().mid(2), (QList<int>{0, 0}));
+    EXPECT_EQ(port.readCount() - readsBefore, 52);
+    EXPECT_EQ(port.pendingReads(), 1) << "what was not there yet is left for the next tick";
+    nowMs += FrameScanner::StaleMs;
+    MainForm->RxTimerTimer();
+    EXPECT_EQ(blocks.size(), 1);
+
+    // Nothing awaited and nothing there: one read.
+    const int idleBefore = port.readCount();
+    MainForm->RxTimerTimer();
+    EXPECT_EQ(port.readCount() - idleBefore, 1);
+    EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->RxIntervalNormal);
 }
 
-TEST_F(DispatcherTest, ATickThatNeverEndsIsBounded)
+TEST_F(DispatcherTest, AFloodIsTakenInBoundedBites)
 {
     for (int i = 0; i < 40; ++i)
         port.queueRead(QByteArray(4096, '\x01'));
     MainForm->TimeOut.setEnabled(true);
     MainForm->RxTimerTimer();
-    EXPECT_LE(static_cast<int>(MainForm->TickRxCount), TMainForm::RxBufferCap);
+    EXPECT_LE(static_cast<int>(MainForm->TickRxCount), 64 * 1024);
     EXPECT_GT(port.pendingReads(), 0);
-    EXPECT_EQ(MainForm->RxLength, 0u);
+    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
+}
+
+TEST_F(DispatcherTest, APartialFrameThatNothingAwaitsIsDroppedByTheIdleTick)
+{
+    port.queueRead(QByteArray("\xAA\xFF\x01", 3));
+    MainForm->RxTimerTimer();
+    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
+    EXPECT_FALSE(MainForm->ReplyAwaited());
+}
+
+TEST_F(DispatcherTest, UnawaitedRepliesChangeNothingAndAreCountedInTheLog)
+{
+    for (const int tag : {-1, int('n')}) {
+        SCOPED_TRACE(tag);
+        MainForm->TimeOut.setEnabled(tag >= 0);
+        MainForm->TimeOut.Tag = std::max(tag, 0);
+        const QByteArray settingsBefore = folder.read(QStringLiteral("rizu.ini"));
+        const int writesBefore = static_cast<int>(port.writes().size());
+        const int linesBefore = static_cast<int>(log().count(QStringLiteral("Unawaited replies dropped")));
+        QByteArray flood;
+        for (int i = 0; i < 200; ++i)
+            flood += reply(QByteArray("y"));
+        port.queueRead(flood);
+        MainForm->RxTimerTimer();
+        EXPECT_EQ(folder.read(QStringLiteral("rizu.ini")), settingsBefore);
+        EXPECT_EQ(port.writes().size(), writesBefore);
+        EXPECT_EQ(MainForm->TimeOut.Enabled(), tag >= 0);
+        EXPECT_TRUE(log().endsWith(QStringLiteral("Unawaited replies dropped: 1 (last 'y')\r\n")));
+        // The rest within the second is counted, not logged one by one.
+        MainForm->RxTimerTimer();
+        EXPECT_EQ(log().count(QStringLiteral("Unawaited replies dropped")), linesBefore + 1);
+        nowMs += 1000;
+        MainForm->RxTimerTimer();
+        EXPECT_TRUE(log().endsWith(QStringLiteral("Unawaited replies dropped: 199 (last 'y')\r\n")));
+        nowMs += 1000;
+    }
+}
+
+TEST_F(DispatcherTest, EachFrameIsCheckedAgainstWhatIsAwaitedWhenItsTurnComes)
+{
+    // 'N' awaits 'n'; the reply to it sends the next request, after which an
+    // 'n' further on in the same read answers nothing.
+    MainForm->ChainCallbackPending = 1;
+    int ends = 0;
+    MainForm->AckCallback = [&] {
+        ++ends;
+        MainForm->SendRequest(QByteArray("T"), 't');
+    };
+    MainForm->TimeOut.Tag = 'n';
+    MainForm->TimeOut.setEnabled(true);
+    port.queueRead(reply(QByteArray("n")) + reply(QByteArray("n")));
+    MainForm->RxTimerTimer();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(MainForm->TimeOut.Tag, 't');
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
 }
 
 TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
 {
-    port.queueRead(QByteArray("\x00\xF3\x19\x01\xFC", 5) + reply(memoryBlock(1)));
+    const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
+    MainForm->TimeOut.Tag = 0xF3;
+    MainForm->TimeOut.setEnabled(true);
+    port.queueRead("\x00" + radar + reply(memoryBlock(1)));
     MainForm->RxTimerTimer();
     EXPECT_FALSE(MainForm->RxTimer.Enabled());
     EXPECT_TRUE(MainForm->RxTimer2.Enabled());
     EXPECT_EQ(MainForm->RxTimer2.Interval(), MainForm->RxIntervalNormal);
-    EXPECT_EQ(static_cast<uint8_t>(MainForm->RxBuffer[0]), 0xF3);
-    EXPECT_EQ(MainForm->RadarFrameLength, MainForm->RxLength);
+    EXPECT_EQ(MainForm->RxBuffer, radar);
+    EXPECT_EQ(MainForm->RxLength, 5u);
+    EXPECT_EQ(MainForm->RadarFrameLength, 5u);
+    // The frame behind it waits in the scanner, not lost.
+    EXPECT_EQ(MainForm->RxScanner.size(), reply(memoryBlock(1)).size());
+    MainForm->RxTimer2Timer();
+    EXPECT_TRUE(MainForm->RxTimer.Enabled());
+    EXPECT_EQ(MainForm->RxLength, 0u);
+
+    // Nothing awaits a radar reply: dropped.
+    port.queueRead(radar);
+    MainForm->TimeOut.setEnabled(false);
+    MainForm->RxTimerTimer();
+    EXPECT_TRUE(MainForm->RxTimer.Enabled());
+    EXPECT_FALSE(MainForm->RxTimer2.Enabled());
 }
 
 TEST_F(DispatcherTest, GenericHandlingOfTheAwaitedCode)
@@ -164,9 +248,10 @@ TEST_F(DispatcherTest, GenericHandlingOfTheAwaitedCode)
     };
     const Case cases[] = {
         {"awaited code stops the timeout", QByteArray("g"), 'g', false, true},
-        {"'v' stops it whatever the tag", QByteArray("v"), 'x', false, false},
+        {"'v' ends a block download", QByteArray("v"), 'x', false, false},
+        {"'v' answers nothing else", QByteArray("v"), 'a', true, false},
         {"another code leaves it running", QByteArray("g"), 'a', true, false},
-        {"empty payload matches a tag of 0", QByteArray(), 0, false, true},
+        {"an empty payload answers nothing", QByteArray(), 0, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -192,6 +277,11 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
         EXPECT_EQ(length, 18);
         MainForm->ReadCallback = [](const uint8_t*, int) {};
     };
+    const auto await = [](int tag) {
+        MainForm->TimeOut.Tag = tag;
+        MainForm->TimeOut.setEnabled(true);
+    };
+    await(']');
     port.queueRead(reply(memoryBlock(7)));
     MainForm->RxTimerTimer();
     EXPECT_EQ(calls, 1);
@@ -201,9 +291,12 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
     // Pending without a closure: logged and reported.
     MainForm->MemoryReadAddress = 0x10;
     MainForm->CallbackPending = 1;
+    await(']');
     port.queueRead(reply(memoryBlock(7)));
     MainForm->RxTimerTimer();
     EXPECT_EQ(MainForm->CallbackPending, 0);
+    EXPECT_TRUE(prompter.shown.empty()) << "no box inside the tick";
+    showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->InternalErrorMsg});
     EXPECT_TRUE(log().contains(QStringLiteral("Internal error: no callback function set ('[')'\r\n")));
 
@@ -214,8 +307,10 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
         if (++acks == 1)
             MainForm->CallbackPending = 1;
     };
+    await(')');
     port.queueRead(reply(QByteArray(")")));
     MainForm->RxTimerTimer();
+    await(')');
     port.queueRead(reply(QByteArray(")")));
     MainForm->RxTimerTimer();
     EXPECT_EQ(acks, 2);
@@ -230,6 +325,8 @@ TEST_F(DispatcherTest, ChainEndRouting)
         int ends = 0;
         MainForm->ChainCallbackPending = 1;
         MainForm->AckCallback = [&] { ++ends; };
+        MainForm->TimeOut.Tag = code;
+        MainForm->TimeOut.setEnabled(true);
         port.queueRead(reply(QByteArray(1, code)));
         MainForm->RxTimerTimer();
         EXPECT_EQ(ends, 1);
@@ -237,6 +334,8 @@ TEST_F(DispatcherTest, ChainEndRouting)
         EXPECT_EQ(MainForm->ChainCallbackPending, 0);
 
         MainForm->ChainCallbackPending = 1;
+        MainForm->TimeOut.Tag = code;
+        MainForm->TimeOut.setEnabled(true);
         port.queueRead(reply(QByteArray(1, code)));
         MainForm->RxTimerTimer();
         EXPECT_TRUE(log().contains(QStringLiteral("Internal error: no callback function set ('%1')\r\n")
@@ -281,6 +380,10 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
          2000},
         {"collector download: no radar retries", 'x', [f] { f->DataCollectorCode = QStringLiteral("S"); },
          "Data download timeout ('x')\r\n", [f] { return f->StatusTimeout; }, 2000},
+        {"no collector: no radar retries", 'x', [] {}, "Data download timeout ('x')\r\n",
+         [f] { return f->StatusTimeout; }, 2000},
+        {"radar without a collector of its own: no retries", 'x', [f] { f->DataCollectorCode = QStringLiteral("\xFF"); },
+         "Data download timeout ('x')\r\n", [f] { return f->StatusTimeout; }, 2000},
         {"manual port timeout ends the search", 'y', [f] { f->AutoScan = false; f->AutoSearchTimeout = 3000; },
          "Sign search aborted ('y')\r\n", [f] { return f->SignNotFoundMsg; }, 2000},
     };
@@ -300,6 +403,8 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         EXPECT_EQ(MainForm->TimeOut.Tag, 0);
         EXPECT_EQ(MainForm->TimeOut.Interval(), c.intervalAfter);
         EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.logLine)));
+        EXPECT_TRUE(prompter.shown.empty()) << "no box inside the timeout";
+        showPrompts();
         EXPECT_EQ(prompter.texts(), QStringList{c.box()});
         EXPECT_TRUE(MainForm->FailCallback); // never touched
         MainForm->FirmwareUpdateRequested = 0;
@@ -329,20 +434,42 @@ TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
     }
     EXPECT_EQ(MainForm->PageRetries, 5);
     EXPECT_EQ(log().count(QStringLiteral("Download++\r\n")), 5);
+    showPrompts();
     EXPECT_TRUE(prompter.shown.empty());
     fire('x');
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->StatusTimeout});
     EXPECT_TRUE(MainForm->GridRedrawOn);
 }
 
-TEST_F(TimeoutTest, ANoisyStartByteDoesNotHoldTheBuffer)
+TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
 {
-    MainForm->RxBuffer = QByteArray("\xAA\xFF\x01", 3);
-    MainForm->RxLength = 3;
-    fire('a');
-    EXPECT_EQ(MainForm->RxLength, 0u);
-    EXPECT_TRUE(MainForm->RxBuffer.isEmpty());
+    // A late block of a read that timed out, already in the port when the same
+    // address is read again, must not answer the new read.
+    int blocks = 0;
+    MainForm->CallbackPending = 1;
+    MainForm->ReadCallback = [&](const uint8_t*, int) { ++blocks; };
+    MainForm->RxScanner.feed(QByteArray("\xAA\xFF\x01", 3), nowMs);
+    fire(']');
+    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
+    port.queueRead(reply(memoryBlock(1)));
+    MainForm->CallbackPending = 1;
+    MainForm->ReadCallback = [&](const uint8_t*, int) { ++blocks; };
+    ASSERT_TRUE(MainForm->SendRequest(QByteArray("[\x10\x00", 3), ']'));
+    MainForm->RxTimerTimer();
+    EXPECT_EQ(blocks, 0);
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+}
+
+TEST_F(TimeoutTest, ARequestThatDoesNotFitAFrameArmsNothing)
+{
+    EXPECT_FALSE(MainForm->SendRequest(QByteArray(300, 'R'), 'r'));
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_TRUE(port.writes().isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("Command too long for a frame: 300 bytes")));
+    showPrompts();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->InternalErrorMsg});
 }
 
 TEST(RadarPageRequest, CountNeverZeroNorBeyondTheLastPage)

@@ -400,6 +400,26 @@ TEST(SignEmulator, FaultSwitchesDoWhatTheyClaim)
     }
 }
 
+TEST(SignEmulator, NoiseSurroundsTheReplyAndLeavesItWhole)
+{
+    EmulatorProcess emu({}, {"--fault", "noise 96 cmd=N once"});
+    ASSERT_TRUE(emu.isReady()) << emu.errorString().toStdString();
+    Port port(emu.linkPath());
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_TRUE(port.send(kProbe + kIdent + kIdent));
+    ASSERT_TRUE(emu.waitForFrames(Direction::FromSign, 3));
+    const auto tx = emu.frames(Direction::FromSign);
+    const QByteArray reply = signFrame(defaultIdentReply());
+    EXPECT_EQ(tx[0].bytes, signFrame("y"));
+    const QByteArray noisy = tx[1].bytes;
+    EXPECT_GE(noisy.size(), reply.size() + 96 + 24);
+    const qsizetype at = noisy.indexOf(reply);
+    ASSERT_GE(at, 96);
+    EXPECT_LT(at + reply.size(), noisy.size()) << "some noise behind the reply as well";
+    EXPECT_TRUE(noisy.left(at).contains(QByteArray(2, '\xAA')) || noisy.left(at).count('\xAA') > 2);
+    EXPECT_EQ(tx[2].bytes, reply);  // once: the next reply is clean
+}
+
 TEST(SignEmulator, FaultsCanBeArmedOnTheCommandLine)
 {
     EmulatorProcess emu({}, {"--fault", "bad-crc cmd=Y count=2", "--fault", "no-lf cmd=N once"});

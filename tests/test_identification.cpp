@@ -111,11 +111,15 @@ Text literal(const char* text)
 class IdentificationTest : public MainWindowFixture
 {
 protected:
-    // Hands a reply to the receive tick, as the port brings it.
+    // Hands a reply to the receive tick, as the port brings it in answer to
+    // its request, and lets the boxes it queued come up.
     void receive(const QByteArray& payload)
     {
+        MainForm->TimeOut.Tag = static_cast<uint8_t>(payload[0]);
+        MainForm->TimeOut.setEnabled(true);
         port.queueRead(frameOf(payload));
         MainForm->RxTimerTimer();
+        showPrompts();
     }
     QList<QByteArray> sent() const
     {

@@ -62,7 +62,8 @@ TEST_F(LinkEndToEnd, FaultsAreRejectedAndTheLinkRecovers)
     };
     const Case cases[] = {
         {"silent once", false},      {"bad-crc once", false},     {"no-lf once", false},
-        {"split 300 once", true},    {"garbage 00FF55F3 once", false}, {"garbage 0055 once", true},
+        {"split 300 once", true},    {"garbage 00FF55F3 once", true}, {"garbage 0055 once", true},
+        {"garbage AAAAF3AAFF once", true},
         {"double once", true},       {"delay 400 once", true},
     };
     for (const Case& c : cases) {
@@ -71,6 +72,8 @@ TEST_F(LinkEndToEnd, FaultsAreRejectedAndTheLinkRecovers)
         ASSERT_TRUE(emulator.sendControl(QStringLiteral("fault ") + QString::fromLatin1(c.fault)));
         EXPECT_EQ(readMemory(1500), c.accepted);
         if (!c.accepted) {
+            // The box comes after the timeout handler has returned.
+            EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->Prompts.pendingCount() == 0; }, 2000));
             EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
         }
         // The next exchange goes through.
@@ -78,7 +81,7 @@ TEST_F(LinkEndToEnd, FaultsAreRejectedAndTheLinkRecovers)
             MainForm->RxTimer.setEnabled(true);
         EXPECT_TRUE(readMemory(1500));
     }
-    EXPECT_EQ(log().count(QStringLiteral("Communication timeout.")), 4);
+    EXPECT_EQ(log().count(QStringLiteral("Communication timeout.")), 3);
 }
 
 TEST_F(LinkEndToEnd, AHangUpIsSurvived)

@@ -52,9 +52,14 @@ TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
     EXPECT_TRUE(MemoryReadForm->InvalidAddressText.endsWith(QStringLiteral(" 0x0 - 0x3ff")));
     const uint8_t data[8] = {};
     MainForm->TimeOut.setInterval(1234);
+    // Reached from reply handlers too, so the box comes after the caller returned.
     MemoryReadForm->ReadMemory(0x400);
+    showPrompts();
     MemoryReadForm->WriteMemory(0x400, data, 8);
+    showPrompts();
     MemoryReadForm->ReadMemory(0xFFFFFFFF);
+    EXPECT_EQ(prompter.shown.size(), 2u);
+    showPrompts();
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_EQ(prompter.texts(), QStringList(3, MemoryReadForm->InvalidAddressText));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
@@ -98,7 +103,7 @@ TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
 
     reply(0x200);  // the same block once more: nothing awaits it now
     EXPECT_EQ(got, QList<uint32_t>{0x200});
-    EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x200 dropped (awaited: none)\r\n")));
+    EXPECT_TRUE(log().contains(QStringLiteral("Unawaited replies dropped: 1 (last ']')\r\n")));
 }
 
 class MemoryEndToEnd : public EmulatorWindows
@@ -179,6 +184,7 @@ TEST_F(MemoryEndToEnd, ALateBlockOfAnEarlierReadNeverReachesTheNextReadsClosure)
     };
     MemoryReadForm->ReadMemory(0x3F0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled(); }, 5000));
+    QTest::qWait(50);
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
 
     // The next read's own block comes well after the late one (two frames in one

@@ -154,7 +154,6 @@ TEST_F(SerialFunctions, OpenPassesTheParsedTextAndCloseReleases)
     scripted.queueRead("ab");
     uint8_t buf[8] = {};
     EXPECT_EQ(SerialRead(port.get(), buf, 8), 2);
-    EXPECT_EQ(scripted.readTimeouts(), QList<int>{50});  // the default deadline
     const uint8_t frame[] = {0xAA, 0x05, 0x4E, 0x55, 0x0D};
     EXPECT_EQ(SerialWrite(port.get(), frame, 5), 5);
     EXPECT_EQ(scripted.written(), QByteArray(reinterpret_cast<const char*>(frame), 5));
@@ -183,7 +182,7 @@ TEST_F(SerialFunctions, ScriptedPortPlaysItsScript)
     scripted.queueEmptyReads(1);
     scripted.queueHangUp(QSerialPort::ResourceError);
     uint8_t buf[8] = {};
-    EXPECT_EQ(SerialRead(&scripted, buf, 2, 0), 2);
+    EXPECT_EQ(SerialRead(&scripted, buf, 2), 2);
     EXPECT_EQ(SerialRead(&scripted, buf + 2, 8), 1);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buf), 3), "abc");
     EXPECT_EQ(SerialRead(&scripted, buf, 8), 0);
@@ -194,7 +193,7 @@ TEST_F(SerialFunctions, ScriptedPortPlaysItsScript)
     EXPECT_EQ(SerialWrite(&scripted, buf, 8), 0);
     EXPECT_EQ(SerialRead(&scripted, buf, 8), 0);
     EXPECT_EQ(log.lines.size(), 1);
-    EXPECT_EQ(scripted.readTimeouts(), (QList<int>{0, 50, 50, 50, 50}));
+    EXPECT_EQ(scripted.readCount(), 5);
 }
 
 TEST_F(SerialFunctions, MissingDeviceGivesNoPort)
@@ -230,10 +229,17 @@ protected:
     }
 
     // Blocks until the line discipline holds input for the port (bounded).
+    // Until the port has taken in what the master wrote (its event loop reads it).
     void awaitInputAtPort()
     {
         pollfd p{slave, POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, 5000), 1);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                pollfd q{slave, POLLIN, 0};
+                return ::poll(&q, 1, 0) == 0;
+            },
+            5000));
     }
 
     QByteArray readMaster(qsizetype expected)
@@ -338,41 +344,73 @@ TEST_F(PtyPort, EveryByteValueTravelsBothWays)
     for (int emptyReads = 0; got.size() < all.size() && emptyReads < 100;) {
         const int n = SerialRead(port.get(), buf, int(sizeof buf));
         got.append(reinterpret_cast<const char*>(buf), n);
-        emptyReads += n == 0;
+        if (n == 0) {
+            ++emptyReads;
+            QTest::qWait(10);
+        }
     }
     EXPECT_EQ(got, all);
     EXPECT_TRUE(port->isOpen());
     EXPECT_TRUE(log.lines.isEmpty());
 }
 
-TEST_F(PtyPort, ReadTakesAtMostCountAndOnlyWhatIsThereWithoutDeadline)
+TEST_F(PtyPort, ReadTakesAtMostCountAndOnlyWhatIsThere)
 {
     ASSERT_NO_FATAL_FAILURE(open(":115200,8,N,1"));
     uint8_t buf[16] = {};
-    EXPECT_EQ(SerialRead(port.get(), buf, 16, 0), 0);
+    EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
 
     writeMaster("0123456789");
     ASSERT_NO_FATAL_FAILURE(awaitInputAtPort());
-    ASSERT_EQ(SerialRead(port.get(), buf, 4, 0), 4);
+    ASSERT_EQ(SerialRead(port.get(), buf, 4), 4);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buf), 4), "0123");
-    ASSERT_EQ(SerialRead(port.get(), buf, 16, 0), 6);
+    ASSERT_EQ(SerialRead(port.get(), buf, 16), 6);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buf), 6), "456789");
-    EXPECT_EQ(SerialRead(port.get(), buf, 16, 0), 0);
+    EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
 }
 
-TEST_F(PtyPort, QuietLineTimesOutWithoutClosing)
+TEST_F(PtyPort, QuietLineReadsNothingWithoutClosing)
 {
     ASSERT_NO_FATAL_FAILURE(open(":115200,8,N,1"));
     uint8_t buf[16];
-    EXPECT_EQ(SerialRead(port.get(), buf, 16, 50), 0);
-    EXPECT_EQ(SerialRead(port.get(), buf, 16, 50), 0);
+    EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
+    QTest::qWait(20);
+    EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
     EXPECT_TRUE(port->isOpen());
     EXPECT_TRUE(log.lines.isEmpty());
 
-    writeMaster("y");  // still usable after the timeouts
+    writeMaster("y");  // still usable after the empty reads
     ASSERT_NO_FATAL_FAILURE(awaitInputAtPort());
-    ASSERT_EQ(SerialRead(port.get(), buf, 16, 50), 1);
+    ASSERT_EQ(SerialRead(port.get(), buf, 16), 1);
     EXPECT_EQ(buf[0], 'y');
+}
+
+TEST_F(PtyPort, AFloodNobodyReadsKeepsTheNewestBytesAndIsLoggedOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(open(":115200,8,N,1"));
+    QByteArray flood;
+    for (int i = 0; i < 160 * 1024; ++i)
+        flood.append(static_cast<char>(i * 7 / 4096));
+    // Written while the event loop runs, so the port takes it in as it comes.
+    for (qsizetype done = 0; done < flood.size();) {
+        pollfd p{master, POLLOUT, 0};
+        if (::poll(&p, 1, 10) == 1) {
+            const ssize_t n = ::write(master, flood.constData() + done, size_t(std::min<qsizetype>(4096, flood.size() - done)));
+            if (n > 0)
+                done += n;
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_NO_FATAL_FAILURE(awaitInputAtPort());
+    QByteArray held;
+    uint8_t buf[4096];
+    for (int n; (n = SerialRead(port.get(), buf, int(sizeof buf))) > 0;)
+        held.append(reinterpret_cast<const char*>(buf), n);
+    EXPECT_LE(held.size(), QtSerialPort::ReadBufferCap + 4096);
+    EXPECT_GE(held.size(), QtSerialPort::ReadBufferCap);
+    EXPECT_TRUE(flood.endsWith(held));
+    ASSERT_EQ(log.lines.size(), 1) << qPrintable(log.lines.join(u'|'));
+    EXPECT_TRUE(log.lines.front().startsWith(QStringLiteral("Serial Rx overflow: ")));
 }
 
 TEST_F(PtyPort, PurgeDropsPendingInput)
@@ -382,7 +420,7 @@ TEST_F(PtyPort, PurgeDropsPendingInput)
     ASSERT_NO_FATAL_FAILURE(awaitInputAtPort());
     PurgeSerialPort(port.get());
     uint8_t buf[16];
-    EXPECT_EQ(SerialRead(port.get(), buf, 16, 0), 0);
+    EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
 }
 
 enum class NoticedBy { Read, EventLoop, Write };
@@ -399,17 +437,20 @@ TEST_P(PtyHangUp, PortClosesAndLogsOnce)
 
     uint8_t buf[16] = {};
     switch (GetParam()) {
-    case NoticedBy::Read: EXPECT_EQ(SerialRead(port.get(), buf, 16), 0); break;
+    case NoticedBy::Read:
+        // A read never waits: it finds nothing, and the event loop finds the device gone.
+        EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !port->isOpen(); }, 5000));
+        break;
     case NoticedBy::EventLoop: EXPECT_TRUE(QTest::qWaitFor([&] { return !port->isOpen(); }, 5000)); break;
     case NoticedBy::Write: EXPECT_EQ(SerialWrite(port.get(), buf, 16), 0); break;
     }
     EXPECT_FALSE(port->isOpen());
 
-    // A deadline that would stall the test if the closed port still waited.
-    EXPECT_EQ(SerialRead(port.get(), buf, 16, 600000), 0);
+    EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
     EXPECT_EQ(SerialWrite(port.get(), buf, 16), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(SerialRead(port.get(), buf, 16, 600000), 0);
+    EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
 
     ASSERT_EQ(log.lines.size(), 1) << qPrintable(log.lines.join(u'|'));
     // The log names the operation that found the device gone.

@@ -2,6 +2,7 @@
 
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
+#include "link/FrameScanner.h"
 #include "ui_MainForm.h"
 
 #include <QByteArray>
@@ -17,6 +18,9 @@
 #include <vector>
 
 class DataTableModel;
+
+// Milliseconds since the first call, from a steady clock.
+qint64 MonotonicMs();
 class ReplyPayload;
 class QFileDialog;
 class QLabel;
@@ -125,12 +129,27 @@ public:
     int WritePort(QByteArrayView bytes);
     // What every sender does: frame and write the command, arm TimeOut for the
     // awaited reply (0: nothing particular), set its interval unless 0 (kept),
-    // show the progress text. Arm a reply-routing slot before calling.
-    void SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs = 0);
+    // show the progress text. Arm a reply-routing slot before calling. False, and
+    // nothing armed, when the payload does not fit a frame.
+    bool SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs = 0);
+    // Drops what the port and the scanner hold: nothing received before a request answers it.
+    void DiscardReceived();
 
-    // ---- receive dispatcher (one controller frame per tick)
-    // Whether a tick may wait for the port: a reply or a bootloader prompt is due.
+    // ---- receive dispatcher (every complete frame of what the port holds)
+    // A reply or a bootloader prompt is due: the timeout runs, or an upload or bootloader wait.
     bool ReplyAwaited() const;
+    // Whether a controller reply of this code answers a request in hand; any
+    // other is dropped unhandled.
+    bool ReplyIsAwaited(uint8_t code) const;
+    bool RadarReplyAwaited() const;
+    void ReadBootloaderPrompt();
+    // True when a radar frame was handed to RxTimer2.
+    bool ReceiveFrames();
+    bool DispatchFrames(qint64 nowMs);
+    void DispatchReply(const QByteArray& frame, qint64 nowMs);
+    // Unawaited replies are logged with a count, at most once a second.
+    void NoteUnawaitedReply(uint8_t code, qint64 nowMs);
+    void LogUnawaitedReplies(qint64 nowMs);
     // Handlers of the replies, by reply code; each runs after the generic handling.
     void ReplyModemSettingsWritten(const ReplyPayload& reply);  // '#'
     void ReplyMemoryWritten(const ReplyPayload& reply);         // ')'
@@ -172,8 +191,9 @@ public:
 
     // Bootloader bytes while an upload runs, and a '?' from a controller without firmware.
     void HandleBootloaderPrompt(uint8_t prompt);
-    enum class MissingFirmwareOutcome { Continue, SkipFrame, ProgramEnds };
-    MissingFirmwareOutcome HandleMissingFirmware();
+    // Asks after the tick; on OK the file dialog (LoadFirmwareForBootloader) follows.
+    void HandleMissingFirmware();
+    void LoadFirmwareForBootloader();
 
     // ---- controller bootloader upload (the image in FirmwareImage, FirmwareSize)
     // Reply 'b' after a firmware-update request: upload mode on, header at once.
@@ -209,6 +229,8 @@ public:
     void ListSerialPorts(QStringList& list);
     // Opens the next port of the list that opens and probes it; false at the end of the list.
     bool SearchNextPort();
+    // The probe 'Y' on the open port, TimeOut on with this interval (its tag is the caller's).
+    void SendProbe(int intervalMs);
 
     // ---- link state
     void ResetLinkState();
@@ -280,12 +302,14 @@ public:
     uint32_t RadarFrameLength = 0;
     int32_t RxIntervalNormal = 5;
     int32_t RxIntervalSlow = 200;
-    // Tick interval while a reply is due: the tick waits in its first read, so
-    // the interval only adds to each exchange.
-    int32_t RxIntervalAwaiting = 1;
-    // Bounds of one tick: the receive buffer and the time it may read.
-    static constexpr int RxBufferCap = 64 * 1024;
-    static constexpr int TickReadLimitMs = 1000;
+    // Owns the bytes between ticks; RxBuffer holds only the frame being handled.
+    FrameScanner RxScanner;
+    // Milliseconds of a steady clock, for the scanner's silence (tests set their own).
+    std::function<qint64()> RxClockMs = MonotonicMs;
+    int32_t UnawaitedReplies = 0;
+    uint8_t UnawaitedLastCode = 0;
+    qint64 UnawaitedLoggedMs = -1;
+    bool RxOverflowLogged = false;
     bool BootloaderWaiting = false;
     bool RadarFirmwareMode = false;
     bool GridRedrawOn = false;

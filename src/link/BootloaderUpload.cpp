@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int BootloaderTag = 'w';
 constexpr int PromptTimeoutMs = 6000;
 
 } // namespace
@@ -62,7 +61,7 @@ void TMainForm::SendBootloaderHeader()
     ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, pages);
     ProgressForm->show();
     WritePort(ControllerFirmware::BuildHeader(FirmwareStartPage, pages));
-    TimeOut.Tag = BootloaderTag;
+    TimeOut.Tag = AwaitTag::ControllerBootloader;
     TimeOut.setEnabled(true);
     TimeOut.setInterval(PromptTimeoutMs);
     SetStatusText(StatusProgress);
@@ -87,7 +86,7 @@ void TMainForm::SendNextFirmwarePage()
     TimeOut.setEnabled(false);
     ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() - FirmwarePagesLeft);
     --FirmwarePagesLeft;
-    TimeOut.Tag = BootloaderTag;
+    TimeOut.Tag = AwaitTag::ControllerBootloader;
     TimeOut.setEnabled(true);
 }
 
@@ -140,42 +139,49 @@ void TMainForm::EndControllerUpload()
     FirmwareUpdateRequested = 0;
 }
 
-TMainForm::MissingFirmwareOutcome TMainForm::HandleMissingFirmware()
+void TMainForm::HandleMissingFirmware()
 {
-    RxTimer.setEnabled(false);
     TimeOut.setEnabled(false);
     TimeOut.Tag = 0;
     SetStatusText(StatusFinish);
     ProgressForm->close();
     WriteLog(QStringLiteral("No controller firmware found\r\n"));
+    // Asked after the tick; meanwhile the bootloader's further '?' answer no probe.
+    Prompts.askOkAbort(FirmWait, [this](bool ok) {
+        if (!ok) {
+            RxTimer.setEnabled(false);
+            Application::Terminate(0);
+            return;
+        }
+        LoadFirmwareForBootloader();
+    });
+}
 
-    if (!Services::prompter().askOkAbort(FirmWait, {}, Prompter::Icon::Information)) {
-        Application::Terminate(0);
-        return MissingFirmwareOutcome::ProgramEnds;
-    }
+void TMainForm::LoadFirmwareForBootloader()
+{
     const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
     // The bootloader's next '?' asks again.
     if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
-        return MissingFirmwareOutcome::Continue;
+        return;
 
     ControllerFirmware::File file = ControllerFirmware::Load(name);
     switch (file.status) {
     case ControllerFirmware::FileStatus::CannotOpen:
-        Services::prompter().message(QStringLiteral("Error opening firmware file."));
-        return MissingFirmwareOutcome::SkipFrame;
+        Prompts.message(QStringLiteral("Error opening firmware file."));
+        return;
     case ControllerFirmware::FileStatus::TooLarge:
     case ControllerFirmware::FileStatus::Empty:
-        Services::prompter().message(QStringLiteral("The selected firmware file is not valid."));
-        return MissingFirmwareOutcome::SkipFrame;
+        Prompts.message(QStringLiteral("The selected firmware file is not valid."));
+        return;
     case ControllerFirmware::FileStatus::Loaded:
         break;
     }
     FirmwareImage = std::move(file.image);
     FirmwareSize = file.size;
     FirmwareUploadActive = true;
+    RxScanner.clear();
     ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(FirmwareSize));
     // The header goes out on the bootloader's next '?'.
-    TimeOut.Tag = BootloaderTag;
+    TimeOut.Tag = AwaitTag::ControllerBootloader;
     TimeOut.setEnabled(true);
-    return MissingFirmwareOutcome::Continue;
 }

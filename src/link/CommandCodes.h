@@ -70,3 +70,12 @@ constexpr uint8_t BootloaderWaiting = '?';
 constexpr uint8_t BootloaderNextPage = '#';
 constexpr uint8_t BootloaderComplete = '=';
 } // namespace Reply
+
+// What TimeOut.Tag holds besides a reply code: the steps that await no frame.
+namespace AwaitTag {
+constexpr int Nothing = 0;                      // no particular reply
+constexpr int ControllerBootloader = 'w';       // a prompt of the controller's bootloader
+constexpr int RadarBootloaderEntry = 1;
+constexpr int RadarPageWrite = 2;
+constexpr int RadarReply = 0xF3;
+} // namespace AwaitTag

@@ -13,7 +13,6 @@
 #include "link/VersionGates.h"
 #include "shell/ProgressForm.h"
 
-#include <QTimer>
 
 namespace {
 
@@ -27,11 +26,6 @@ constexpr int StoringStepTimeoutMs = 4000;
 QByteArray command(uint8_t code)
 {
     return QByteArray(1, static_cast<char>(code));
-}
-
-bool isRazovudRadar(const TMainForm& form)
-{
-    return form.RadarTypeText == form.Radar2 || form.RadarTypeText == form.Radar3;
 }
 
 // The storing read of the connection, under its own caption in the progress window.
@@ -70,14 +64,8 @@ void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
         ShowInfoPopup(PopupFinish);
     }
     RefreshModeTableHeader();
-    if (!ParamFormRead && VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion)) {
-        // Shown once this receive tick is over: a box opened inside it would stop
-        // the reading while it stands, and the reply to the command just sent
-        // would time out although it has come.
-        QTimer::singleShot(0, this, [this] {
-            runGuarded([this] { Services::prompter().message(ObsoleteTavenorMsg); });
-        });
-    }
+    if (!ParamFormRead && VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
+        Prompts.message(ObsoleteTavenorMsg);
     if (ParamFormRead || FwServiceRead) {
         ParamFormRead = false;
         FwServiceRead = false;
@@ -112,7 +100,7 @@ void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
         ShowInfoPopup(PopupFinish);
     else if (MenuAutoTime->isChecked())
         TimeForm->SendPcTime();
-    else if (isRazovudRadar(*this))
+    else if (IsRazovudRadar())
         ScheduleRadarInfo();
     else
         ShowInfoPopup(PopupFinish);
@@ -123,13 +111,13 @@ void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
 void TMainForm::ClockSetByConnection(uint8_t reply)
 {
     if (reply == Reply::ClockWithSecondsSet) {
-        if (isRazovudRadar(*this))
+        if (IsRazovudRadar())
             ScheduleRadarInfo();
         WriteLog(QStringLiteral("Time set.\r\n"));
         ShowInfoPopup(PopupFinish);
         return;
     }
     WriteLog(QStringLiteral("Time set.\r\n"));
-    if (isRazovudRadar(*this))
+    if (IsRazovudRadar())
         ScheduleRadarInfo();
 }

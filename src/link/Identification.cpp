@@ -4,7 +4,6 @@
 
 #include "app/CodePage.h"
 #include "app/MainForm.h"
-#include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
@@ -155,10 +154,9 @@ void TMainForm::ContinueAfterSystemInfo()
     RadarMenu->menuAction()->setEnabled(RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
     if (IdentReadByUser) {
         IdentReadByUser = false;
-        // Nothing is awaited now, so a box inside the receive tick holds up nothing.
         if (VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
-            Services::prompter().message(ObsoleteTavenorMsg);
-        Services::prompter().message(text);
+            Prompts.message(ObsoleteTavenorMsg);
+        Prompts.message(text);
         return;
     }
     ParamFormRead = false;
@@ -291,7 +289,7 @@ void TMainForm::ShowIdentification(const uint8_t* block, int length)
     RadarMenu->menuAction()->setVisible(RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
     if (IdentReadByUser) {
         IdentReadByUser = false;
-        Services::prompter().message(text);
+        Prompts.message(text);
         return;
     }
     ParamFormRead = false;

@@ -3,6 +3,7 @@
 void TMainForm::ResetLinkState()
 {
     TickRxCount = 0;
+    RxScanner.clear();
     BootloaderWaiting = false;
     RadarFirmwareMode = false;
     IdentReadByUser = false;

@@ -27,20 +27,24 @@ int TMainForm::WritePort(QByteArrayView bytes)
                        static_cast<int>(bytes.size()));
 }
 
-void TMainForm::SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs)
+bool TMainForm::SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs)
 {
+    QByteArray frame;
+    if (!BuildCommandFrame(payload, frame)) {
+        // Nothing went out, so nothing may wait for a reply.
+        Prompts.message(InternalErrorMsg);
+        return false;
+    }
+    // Whatever came before the request (a late reply to one that timed out) is not its answer.
+    DiscardReceived();
     // The block that answers a memory read must carry this address.
     if (payload.size() >= 3 && static_cast<uint8_t>(payload[0]) == Cmd::ReadMemory)
         MemoryReadAddress = static_cast<uint8_t>(payload[1]) | (static_cast<uint8_t>(payload[2]) << 8);
-    QByteArray frame;
-    if (BuildCommandFrame(payload, frame))
-        WritePort(frame);
+    WritePort(frame);
     TimeOut.Tag = awaitedReply;
     if (intervalMs > 0)
         TimeOut.setInterval(intervalMs);
     TimeOut.setEnabled(true);
     SetStatusText(StatusProgress);
-    // The reply is due now: the next tick need not wait out the idle interval.
-    if (RxTimer.Enabled() && RxTimer.Interval() > RxIntervalAwaiting)
-        RxTimer.setInterval(RxIntervalAwaiting);
+    return true;
 }

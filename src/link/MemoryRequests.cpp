@@ -2,7 +2,6 @@
 #include "link/SignMemory.h"
 
 #include "app/MainForm.h"
-#include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "service/MemoryReadForm.h"
 
@@ -46,7 +45,7 @@ bool validAddress(uint32_t address)
 void TMemoryReadForm::ReadMemory(uint32_t address)
 {
     if (!validAddress(address)) {
-        Services::prompter().message(InvalidAddressText);
+        MainForm->Prompts.message(InvalidAddressText);
         return;
     }
     MainForm->SendRequest(MemoryReadRequest(address), Reply::MemoryBlock);
@@ -55,7 +54,7 @@ void TMemoryReadForm::ReadMemory(uint32_t address)
 void TMemoryReadForm::WriteMemory(uint32_t address, const uint8_t* data, uint32_t length)
 {
     if (!validAddress(address)) {
-        Services::prompter().message(InvalidAddressText);
+        MainForm->Prompts.message(InvalidAddressText);
         return;
     }
     MainForm->SendRequest(MemoryWriteRequest(address, data, length), Reply::MemoryWritten);

@@ -100,9 +100,7 @@ void TMainForm::StartConnection()
             AutoScan = true;
         }
     }
-    SetStatusText(Opening);
-    WritePort(ProbeFrame());
-    TimeOut.setEnabled(true);
+    SendProbe(AutoSearchTimeout);
     LabelIdent->setText(QStringLiteral("..."));
 }
 
@@ -118,7 +116,7 @@ bool TMainForm::SearchNextPort()
             PortSearchActive = false;
             ProgressForm->close();
             SetStatusText(StatusTimeout);
-            Services::prompter().message(SignNotFoundMsg);
+            Prompts.message(SignNotFoundMsg);
             PortSearchIndex = 0;
             return false;
         }
@@ -129,14 +127,21 @@ bool TMainForm::SearchNextPort()
         ++PortSearchIndex;
         if (!PortHandle)
             continue;
-        SetStatusText(Opening);
         ProgressForm->LabelSearchDevice->setText(ProgressForm->SearchDeviceText + QStringLiteral(": ") + bare);
-        WritePort(ProbeFrame());
         TimeOut.Tag = Reply::ProbeAnswer;
-        TimeOut.setEnabled(true);
-        TimeOut.setInterval(ProbeTimeoutMs);
+        SendProbe(ProbeTimeoutMs);
         return true;
     }
+}
+
+void TMainForm::SendProbe(int intervalMs)
+{
+    // Bytes of the port before (or of another device) answer nothing.
+    DiscardReceived();
+    WritePort(ProbeFrame());
+    TimeOut.setInterval(intervalMs);
+    TimeOut.setEnabled(true);
+    SetStatusText(Opening);
 }
 
 void TMainForm::ReplyProbeAnswer(const ReplyPayload&)

@@ -1,8 +1,8 @@
-// The receive tick: reads the port, collects one controller frame, checks it
-// and hands it to the handler of its reply code. Radar frames go to RxTimer2.
+// The receive tick: takes what the port already holds, hands it to the frame
+// scanner and dispatches every complete frame it gives, by reply code. A radar
+// frame goes to RxTimer2. The tick never waits on the port.
 #include "app/MainForm.h"
 
-#include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
@@ -16,49 +16,10 @@
 
 namespace {
 
-constexpr uint8_t RadarFrameStart = 0xF3;
-constexpr uint8_t RadarFrameEnd = 0xFC;
 constexpr int ReadChunk = 4096;
-constexpr int ReadWaitMs = 50;
-constexpr int EmptyReadsPerTick = 4;
-constexpr int LineFeedWindow = 21;
-
-bool isFrameStart(char byte)
-{
-    const auto b = static_cast<uint8_t>(byte);
-    return b == FrameStart || b == RadarFrameStart;
-}
-
-// Where the frame of these bytes would begin once the tick resynchronises;
-// -1 when there is none.
-qsizetype frameBegin(const QByteArray& buffered, const QByteArray& tickBytes)
-{
-    if (!buffered.isEmpty())
-        return 0;
-    for (qsizetype i = 0; i < tickBytes.size(); ++i) {
-        if (isFrameStart(tickBytes[i]))
-            return i;
-    }
-    return -1;
-}
-
-// True once the bytes hold what the tick is waiting for: a controller frame
-// followed by its line feed, or a radar frame up to its end byte. Reading on
-// would only delay the reply.
-bool holdsCompleteFrame(const QByteArray& buffered, const QByteArray& tickBytes)
-{
-    const qsizetype begin = frameBegin(buffered, tickBytes);
-    if (begin < 0)
-        return false;
-    const QByteArray bytes = buffered.isEmpty() ? tickBytes.mid(begin) : buffered + tickBytes;
-    const auto first = static_cast<uint8_t>(bytes[0]);
-    if (first == RadarFrameStart)
-        return bytes.indexOf(static_cast<char>(RadarFrameEnd), 1) > 0;
-    if (bytes.size() < 2)
-        return false;
-    const int len = static_cast<uint8_t>(bytes[1]);
-    return bytes.size() > len && static_cast<uint8_t>(bytes[len]) == FrameLineFeed;
-}
+// Bytes one tick takes at most, so that a flood cannot hold the window.
+constexpr int TickReadLimit = 64 * 1024;
+constexpr qint64 UnawaitedLogIntervalMs = 1000;
 
 using ReplyHandler = void (TMainForm::*)(const ReplyPayload&);
 
@@ -101,10 +62,64 @@ const std::array<ReplyHandler, 256>& replyHandlers()
 
 } // namespace
 
+qint64 MonotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 bool TMainForm::ReplyAwaited() const
 {
-    return TimeOut.Enabled() || FirmwareUploadActive || BootloaderWaiting || RadarFirmwareMode || PortSearchActive ||
-           RxLength > 0;
+    return TimeOut.Enabled() || FirmwareUploadActive || BootloaderWaiting || RadarFirmwareMode;
+}
+
+bool TMainForm::ReplyIsAwaited(uint8_t code) const
+{
+    if (!TimeOut.Enabled() || code == 0)
+        return false;
+    // The probe of the stored port and of the port dialog leave the tag as it was.
+    if (code == Reply::ProbeAnswer && PortSearchActive)
+        return true;
+    return code == TimeOut.Tag || (code == Reply::DownloadEnd && TimeOut.Tag == Reply::DataBlock);
+}
+
+bool TMainForm::RadarReplyAwaited() const
+{
+    return TimeOut.Enabled() || RadarFirmwareMode || RadarTimer.Enabled();
+}
+
+void TMainForm::NoteUnawaitedReply(uint8_t code, qint64 nowMs)
+{
+    ++UnawaitedReplies;
+    UnawaitedLastCode = code;
+    if (UnawaitedLoggedMs < 0 || nowMs - UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
+        LogUnawaitedReplies(nowMs);
+}
+
+void TMainForm::LogUnawaitedReplies(qint64 nowMs)
+{
+    const QString code = UnawaitedLastCode > 0x20 && UnawaitedLastCode < 0x7F
+                             ? QStringLiteral("'%1'").arg(QLatin1Char(static_cast<char>(UnawaitedLastCode)))
+                             : QStringLiteral("0x%1").arg(UnawaitedLastCode, 2, 16, QLatin1Char('0'));
+    WriteLog(QStringLiteral("Unawaited replies dropped: %1 (last %2)\r\n").arg(UnawaitedReplies).arg(code));
+    UnawaitedReplies = 0;
+    UnawaitedLoggedMs = nowMs;
+}
+
+void TMainForm::DiscardReceived()
+{
+    std::array<uint8_t, ReadChunk> chunk{};
+    for (int total = 0; total < TickReadLimit;) {
+        const int n = SerialRead(PortHandle.get(), chunk.data(), ReadChunk);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    RxScanner.clear();
 }
 
 void TMainForm::RxTimerTimer()
@@ -112,117 +127,16 @@ void TMainForm::RxTimerTimer()
     // The handlers reach every window; the tick comes again.
     if (!WindowsCreated)
         return;
-    // 1.
     RxTimer.setEnabled(false);
     RxTimer.setInterval(RxIntervalNormal);
     TickRxCount = 0;
-    QByteArray tickBytes;
+
     bool handOff = false;
+    if (FirmwareUploadActive)
+        ReadBootloaderPrompt();
+    else
+        handOff = ReceiveFrames();
 
-    // 2. Read until the port has been quiet; stop early once a whole frame is in.
-    // A tick with nothing due only takes what is already there.
-    const bool oneRead = BootloaderWaiting || RadarFirmwareMode;
-    const int waitMs = ReplyAwaited() ? ReadWaitMs : 0;
-    QElapsedTimer elapsed;
-    elapsed.start();
-    std::array<uint8_t, ReadChunk> chunk{};
-    int emptyReads = 0;
-    for (bool first = true;; first = false) {
-        const int room = RxBufferCap - static_cast<int>(RxLength) - static_cast<int>(tickBytes.size());
-        const int n = room > 0 ? SerialRead(PortHandle.get(), chunk.data(), std::min(ReadChunk, room), waitMs) : 0;
-        if (n > 0)
-            tickBytes.append(reinterpret_cast<const char*>(chunk.data()), n);
-        else
-            ++emptyReads;
-        if (oneRead || (first && n <= 0) || emptyReads >= EmptyReadsPerTick || room <= 0 ||
-            elapsed.elapsed() >= TickReadLimitMs)
-            break;
-        if (n > 0 && holdsCompleteFrame(RxBuffer, tickBytes)) {
-            // Whatever came with it is taken too, as a slower read would have.
-            const int more = SerialRead(PortHandle.get(), chunk.data(), std::min(ReadChunk, room - n), 0);
-            if (more > 0)
-                tickBytes.append(reinterpret_cast<const char*>(chunk.data()), more);
-            break;
-        }
-    }
-    TickRxCount = static_cast<uint32_t>(tickBytes.size());
-
-    if (TickRxCount > 0) {
-        bool dispatch = true;
-        // 4. Bootloader prompts are single bytes, not frames.
-        if (FirmwareUploadActive) {
-            HandleBootloaderPrompt(static_cast<uint8_t>(tickBytes[0]));
-            dispatch = false;
-        } else if (PortSearchActive && static_cast<uint8_t>(tickBytes[0]) == '?') {
-            // 5. A controller without firmware answers the probe from its bootloader.
-            switch (HandleMissingFirmware()) {
-            case MissingFirmwareOutcome::ProgramEnds:
-                return;
-            case MissingFirmwareOutcome::SkipFrame:
-                dispatch = false;
-                break;
-            case MissingFirmwareOutcome::Continue:
-                break;
-            }
-        }
-        if (dispatch) {
-            // 6.-7. Append, then resynchronise on the first frame start of this tick.
-            RxBuffer.append(tickBytes);
-            RxLength = static_cast<uint32_t>(RxBuffer.size());
-            uint32_t tickCount = TickRxCount;
-            if (!isFrameStart(RxBuffer[0])) {
-                qsizetype found = -1;
-                for (qsizetype i = 0; i < static_cast<qsizetype>(tickCount); ++i) {
-                    if (isFrameStart(RxBuffer[i])) {
-                        found = i;
-                        break;
-                    }
-                }
-                if (found >= 0) {
-                    RxBuffer.remove(0, found);
-                    tickCount -= static_cast<uint32_t>(found);
-                } else {
-                    RxBuffer.clear();
-                }
-                RxLength = static_cast<uint32_t>(RxBuffer.size());
-            }
-            if (RxLength > 0 && static_cast<uint8_t>(RxBuffer[0]) == RadarFrameStart) {
-                // 8. The radar frame is RxTimer2's.
-                RadarFrameLength = tickCount;
-                handOff = true;
-            } else if (RxLength > 2 && static_cast<uint8_t>(RxBuffer[0]) == FrameStart &&
-                       RxLength >= static_cast<uint8_t>(RxBuffer[1])) {
-                // 10. One complete frame: check it, handle it, and empty the buffer.
-                bool lineFeed = false;
-                const qsizetype lowest = RxLength > LineFeedWindow ? RxLength - LineFeedWindow : 0;
-                for (qsizetype p = RxLength - 1; p >= lowest; --p) {
-                    if (static_cast<uint8_t>(RxBuffer[p]) == FrameLineFeed) {
-                        RxLength = static_cast<uint32_t>(p + 1);
-                        lineFeed = true;
-                        break;
-                    }
-                }
-                QByteArray payload;
-                if (lineFeed && ParseReplyFrame(RxBuffer, payload)) {
-                    const ReplyPayload reply(payload);
-                    if (reply.code() == TimeOut.Tag) {
-                        TimeOut.setEnabled(false);
-                        TimeOut.Tag = 0;
-                        SetStatusText(StatusFinish);
-                    } else if (reply.code() == Reply::DownloadEnd) {
-                        TimeOut.setEnabled(false);
-                        TimeOut.Tag = 0;
-                    }
-                    if (const ReplyHandler handler = replyHandlers()[reply.code()])
-                        (this->*handler)(reply);
-                }
-                RxBuffer.clear();
-                RxLength = 0;
-            }
-        }
-    }
-
-    // 12.
     if (handOff) {
         RxTimer.setEnabled(false);
         RxTimer2.setInterval(RxIntervalNormal);
@@ -230,13 +144,120 @@ void TMainForm::RxTimerTimer()
         return;
     }
     RxTimer2.setEnabled(false);
-    if (RadarFirmwareMode)
-        RxTimer.setInterval(RxIntervalSlow);
-    else if (ReplyAwaited())
-        RxTimer.setInterval(RxIntervalAwaiting);
-    else
-        RxTimer.setInterval(RxIntervalNormal);
+    RxTimer.setInterval(RadarFirmwareMode ? RxIntervalSlow : RxIntervalNormal);
     RxTimer.setEnabled(true);
+}
+
+void TMainForm::ReadBootloaderPrompt()
+{
+    // One prompt a tick; the bootloader says one thing and waits for the answer.
+    std::array<uint8_t, ReadChunk> chunk{};
+    const int n = SerialRead(PortHandle.get(), chunk.data(), ReadChunk);
+    if (n <= 0)
+        return;
+    TickRxCount = static_cast<uint32_t>(n);
+    HandleBootloaderPrompt(chunk[0]);
+}
+
+bool TMainForm::ReceiveFrames()
+{
+    const qint64 now = RxClockMs();
+    std::array<uint8_t, ReadChunk> chunk{};
+    bool handOff = false;
+    bool more = true;
+    while (more && !handOff && !FirmwareUploadActive) {
+        const int n = TickRxCount < TickReadLimit ? SerialRead(PortHandle.get(), chunk.data(), ReadChunk) : 0;
+        more = n > 0;
+        if (n > 0) {
+            const bool first = TickRxCount == 0;
+            TickRxCount += static_cast<uint32_t>(n);
+            QByteArrayView got(reinterpret_cast<const char*>(chunk.data()), n);
+            std::array<uint8_t, ReadChunk> after{};
+            // A controller without firmware answers the probe from its bootloader
+            // with a '?' alone; a '?' among other bytes is noise.
+            if (first && n == 1 && chunk[0] == Reply::BootloaderWaiting && PortSearchActive && TimeOut.Enabled() &&
+                RxScanner.isEmpty()) {
+                const int late = SerialRead(PortHandle.get(), after.data(), ReadChunk);
+                if (late <= 0) {
+                    HandleMissingFirmware();
+                    break;
+                }
+                TickRxCount += static_cast<uint32_t>(late);
+                RxScanner.feed(got, now);
+                got = QByteArrayView(reinterpret_cast<const char*>(after.data()), late);
+            }
+            const qsizetype lost = RxScanner.feed(got, now);
+            if (lost > 0 && !RxOverflowLogged) {
+                RxOverflowLogged = true;
+                WriteLog(QStringLiteral("Receive buffer full: %1 bytes dropped\r\n").arg(lost));
+            }
+        }
+        handOff = DispatchFrames(now);
+    }
+    if (const qsizetype stale = RxScanner.takeStaleBytes(); stale > 0)
+        WriteLog(QStringLiteral("Incomplete frame dropped after %1 ms of silence: %2 bytes\r\n")
+                     .arg(FrameScanner::StaleMs)
+                     .arg(stale));
+    // A partial frame that nothing awaits is noise; it must not keep the tick busy.
+    if (!handOff && !ReplyAwaited() && !RadarReplyAwaited())
+        RxScanner.clear();
+    if (UnawaitedReplies > 0 && now - UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
+        LogUnawaitedReplies(now);
+    return handOff;
+}
+
+bool TMainForm::DispatchFrames(qint64 nowMs)
+{
+    // One frame at a time: a handler may send the next request, which changes
+    // what the frames after it are awaited as.
+    while (const std::optional<FrameScanner::Frame> frame = RxScanner.next(nowMs)) {
+        if (frame->kind == FrameScanner::Kind::Radar) {
+            if (!RadarReplyAwaited()) {
+                NoteUnawaitedReply(static_cast<uint8_t>(frame->bytes[0]), nowMs);
+                continue;
+            }
+            // RxTimer2Timer takes it from here, and enables RxTimer again.
+            RxBuffer = frame->bytes;
+            RxLength = static_cast<uint32_t>(RxBuffer.size());
+            RadarFrameLength = RxLength;
+            return true;
+        }
+        DispatchReply(frame->bytes, nowMs);
+        if (FirmwareUploadActive) {
+            // From here on the line carries bootloader prompts, not frames.
+            RxScanner.clear();
+            return false;
+        }
+    }
+    return false;
+}
+
+void TMainForm::DispatchReply(const QByteArray& frame, qint64 nowMs)
+{
+    QByteArray payload;
+    if (!ParseReplyFrame(frame, payload))
+        return;
+    const ReplyPayload reply(payload);
+    const uint8_t code = reply.code();
+    if (!ReplyIsAwaited(code)) {
+        NoteUnawaitedReply(code, nowMs);
+        return;
+    }
+    // The handlers see the frame and its line feed, as received.
+    RxBuffer = frame;
+    RxLength = static_cast<uint32_t>(frame.size());
+    if (code == TimeOut.Tag) {
+        TimeOut.setEnabled(false);
+        TimeOut.Tag = 0;
+        SetStatusText(StatusFinish);
+    } else if (code == Reply::DownloadEnd) {
+        TimeOut.setEnabled(false);
+        TimeOut.Tag = 0;
+    }
+    if (const ReplyHandler handler = replyHandlers()[code])
+        (this->*handler)(reply);
+    RxBuffer.clear();
+    RxLength = 0;
 }
 
 // ---- reply routing
@@ -275,7 +296,7 @@ void TMainForm::ReplyMemoryBlock(const ReplyPayload& reply)
             ShowInfoPopup(PopupFinish);
         } else {
             WriteLog(QStringLiteral("Internal error: no callback function set ('[')'\r\n"));
-            Services::prompter().message(InternalErrorMsg);
+            Prompts.message(InternalErrorMsg);
         }
     } else if (MemoryReadForm->DumpActive) {
         MemoryReadForm->DumpStep(block.data(), 18);
@@ -296,7 +317,7 @@ void TMainForm::ReplyMemoryWritten(const ReplyPayload&)
             ShowInfoPopup(PopupFinish);
         } else {
             WriteLog(QStringLiteral("Internal error: no callback function set (')')\r\n"));
-            Services::prompter().message(InternalErrorMsg);
+            Prompts.message(InternalErrorMsg);
         }
         return;
     }
@@ -317,7 +338,7 @@ void routeChainEnd(TMainForm* form, char code)
         form->ShowInfoPopup(form->PopupFinish);
     } else {
         form->WriteLog(QStringLiteral("Internal error: no callback function set ('%1')\r\n").arg(QLatin1Char(code)));
-        Services::prompter().message(form->InternalErrorMsg);
+        form->Prompts.message(form->InternalErrorMsg);
     }
 }
 

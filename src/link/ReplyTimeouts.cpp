@@ -1,8 +1,8 @@
 // What happens when an awaited reply does not come in time, by the awaited code.
 #include "app/MainForm.h"
 
-#include "app/Services.h"
 #include "config/TimeForm.h"
+#include "link/CommandCodes.h"
 #include "link/ControllerFrame.h"
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
@@ -16,6 +16,8 @@ namespace {
 constexpr int DefaultTimeoutMs = 2000;
 constexpr int MultiPageTimeoutMs = 5000;
 constexpr int MaxPageRetries = 5;
+// The data collector of the radar unit (DivoRedu).
+constexpr QLatin1StringView RadarCollectorCode("H");
 
 } // namespace
 
@@ -39,11 +41,7 @@ void TMainForm::TimeOutTimer()
     if (!WindowsCreated)
         return;
     PurgeSerialPort(PortHandle.get());
-    // A stray start byte with a large length would otherwise hold the buffer for good.
-    if (RxLength > 0 && static_cast<uint8_t>(RxBuffer[0]) == FrameStart) {
-        RxBuffer.clear();
-        RxLength = 0;
-    }
+    RxScanner.clear();
 
     const auto reset = [this] {
         TimeOut.setEnabled(false);
@@ -53,37 +51,36 @@ void TMainForm::TimeOutTimer()
     const int tag = TimeOut.Tag;
 
     // Firmware update.
-    if (FirmwareUpdateRequested && tag == 'w') {
+    if (FirmwareUpdateRequested && tag == AwaitTag::ControllerBootloader) {
         reset();
         FirmwareUploadActive = false;
         BootloaderWaiting = false;
         FirmwareUpdateRequested = 0;
         AwaitRestart = false;
         RxTimer.setInterval(RxIntervalNormal);
-        Services::prompter().message(FirmError + QStringLiteral(": time out"));
+        Prompts.message(FirmError + QStringLiteral(": time out"));
         ProgressForm->close();
         WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
         return;
     }
 
-    // Data pages: retried from the radar unit only; the controller's own
-    // collector knows no radar page request, and past the last page there is
-    // nothing left to ask for.
-    const bool radarDownload = DataCollectorCode != QStringLiteral("S");
-    if (tag == 'x' && PageRetries < MaxPageRetries && radarDownload && RadarPage < RadarPageCount) {
+    // Data pages: retried from the radar's own collector only; the others know
+    // no radar page request, and past the last page there is nothing left to ask for.
+    const bool radarDownload = DataCollectorCode == RadarCollectorCode;
+    if (tag == Reply::DataBlock && PageRetries < MaxPageRetries && radarDownload && RadarPage < RadarPageCount) {
         TimeOut.setInterval(RadarMultiPage ? MultiPageTimeoutMs : DefaultTimeoutMs);
         WritePort(BuildRadarFrame(RadarPageRequest(RadarPage, RadarMultiPage != 0, RadarPagesPerRequest)));
         ++PageRetries;
         WriteLog(QStringLiteral("Download++\r\n"));
         return;
     }
-    if (tag == 'x') {
+    if (tag == Reply::DataBlock) {
         reset();
         SetStatusText(StatusTimeout);
         SetGridRedraw(true);
         GridRedrawOn = true;
         AdatokGrid->viewport()->repaint();
-        Services::prompter().message(StatusTimeout);
+        Prompts.message(StatusTimeout);
         ProgressForm->close();
         WarnUnknownRecordFormat = true;
         WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
@@ -91,7 +88,7 @@ void TMainForm::TimeOutTimer()
     }
 
     // Port search.
-    if (tag == 'y') {
+    if (tag == Reply::ProbeAnswer) {
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
         TimeOut.setInterval(AutoSearchTimeout);
@@ -109,7 +106,7 @@ void TMainForm::TimeOutTimer()
             TimeOut.setInterval(DefaultTimeoutMs);
             PortSearchIndex = 0;
             WriteLog(QStringLiteral("Sign search aborted ('y')\r\n"));
-            Services::prompter().message(SignNotFoundMsg);
+            Prompts.message(SignNotFoundMsg);
         }
         return;
     }
@@ -130,23 +127,23 @@ void TMainForm::TimeOutTimer()
     };
 
     // Clock with seconds.
-    if (tag == '}') {
+    if (tag == Reply::ClockWithSecondsSet) {
         reset();
         SetStatusText(StatusTimeout);
         ProgressForm->close();
         TimeForm->TimezoneBlockValid = false;
         clearChainState();
-        Services::prompter().message(PopupTimeout);
+        Prompts.message(PopupTimeout);
         WriteLog(QStringLiteral("Time zone set timeout.\r\n"));
         return;
     }
 
     // Radar bootloader entry and page writes.
-    if (tag == 1 || tag == 2) {
+    if (tag == AwaitTag::RadarBootloaderEntry || tag == AwaitTag::RadarPageWrite) {
         RadarTimer.setEnabled(false);
         reset();
         SetStatusText(StatusTimeout);
-        if (tag == 1) {
+        if (tag == AwaitTag::RadarBootloaderEntry) {
             BootloaderWaiting = false;
             AwaitRestart = false;
         } else {
@@ -155,15 +152,18 @@ void TMainForm::TimeOutTimer()
         RadarFirmwareMode = false;
         RxTimer.setInterval(RxIntervalNormal);
         ProgressForm->close();
-        WriteLog(tag == 1 ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
+        WriteLog(tag == AwaitTag::RadarBootloaderEntry ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
                           : QStringLiteral("Radar fimrware update timeout ('0x02')\r\n"));
-        Services::prompter().message(PopupTimeout);
+        Prompts.message(PopupTimeout);
         return;
     }
 
     // Everything else.
     reset();
     SetStatusText(StatusTimeout);
+    // A probe of the stored port or of the port dialog went unanswered: the
+    // search is over, and a later 'y' answers nothing.
+    PortSearchActive = false;
     RadarPageRetries = 0;
     BootloaderWaiting = false;
     RadarFirmwareMode = false;
@@ -175,7 +175,7 @@ void TMainForm::TimeOutTimer()
     StoreReadByUser = false;
     ClockFormOpen = false;
     PendingRadarCommand = 0;
-    Services::prompter().message(PopupTimeout);
+    Prompts.message(PopupTimeout);
     ProgressForm->LabelSearchDevice->setText(SavedProgressLabel);
     WriteLog(QStringLiteral("Communication timeout.\r\n"));
 }

@@ -21,13 +21,17 @@ SerialPortOpener& opener()
     return open;
 }
 
-void logError(QLatin1StringView direction, int code)
+void logText(const QString& text)
 {
-    const QString text = QStringLiteral("Serial %1 Error: %2\r\n").arg(direction).arg(code);
     if (logSink())
         logSink()(text);
     else
         qWarning("%s", qPrintable(text.trimmed()));
+}
+
+void logError(QLatin1StringView direction, int code)
+{
+    logText(QStringLiteral("Serial %1 Error: %2\r\n").arg(direction).arg(code));
 }
 
 bool isSeparator(QChar c)
@@ -154,6 +158,7 @@ QtSerialPort::QtSerialPort(const QString& device)
         if (isDeviceLoss(error))
             QMetaObject::invokeMethod(&port_, [this, error] { dropDevice(error, "Rx"); }, Qt::QueuedConnection);
     });
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { capReadBuffer(); });
 }
 
 QtSerialPort::~QtSerialPort()
@@ -202,22 +207,31 @@ void QtSerialPort::dropDevice(QSerialPort::SerialPortError error, const char* di
     logError(QLatin1StringView(direction), int(error));
 }
 
-int QtSerialPort::read(uint8_t* buf, int count, int timeoutMs)
+void QtSerialPort::capReadBuffer()
+{
+    const qint64 excess = port_.bytesAvailable() - ReadBufferCap;
+    if (excess <= 0)
+        return;
+    // Nobody reads (a box stands, or the device floods the line): the newest
+    // bytes are the ones a reply may still be among.
+    port_.skip(excess);
+    if (!overflowLogged_) {
+        overflowLogged_ = true;
+        logText(QStringLiteral("Serial Rx overflow: %1 bytes dropped\r\n").arg(excess));
+    }
+}
+
+int QtSerialPort::read(uint8_t* buf, int count)
 {
     if (!port_.isOpen() || count <= 0)
         return 0;
-    if (port_.bytesAvailable() == 0) {
-        // Also pulls in what the driver holds but the event loop has not fetched yet.
-        port_.waitForReadyRead(std::max(timeoutMs, 0));
-        const QSerialPort::SerialPortError error = port_.error();
-        if (isDeviceLoss(error)) {
-            dropDevice(error, "Rx");
-            return 0;
-        }
-        port_.clearError();  // a timeout is no failure
-    }
     const qint64 got = port_.read(reinterpret_cast<char*>(buf), count);
-    return got > 0 ? int(got) : 0;
+    if (got <= 0) {
+        // Read dry: the next overflow is news again.
+        overflowLogged_ = false;
+        return 0;
+    }
+    return int(got);
 }
 
 int QtSerialPort::write(const uint8_t* data, int count)
@@ -285,11 +299,11 @@ int SerialWrite(SerialPort* port, const uint8_t* data, int count)
     return port->write(data, count);
 }
 
-int SerialRead(SerialPort* port, uint8_t* buffer, int count, int timeoutMs)
+int SerialRead(SerialPort* port, uint8_t* buffer, int count)
 {
     if (!port || !buffer || count <= 0)
         return 0;
-    return port->read(buffer, count, timeoutMs);
+    return port->read(buffer, count);
 }
 
 void PurgeSerialPort(SerialPort* port)

@@ -13,9 +13,8 @@ class SerialPort
 {
 public:
     virtual ~SerialPort();
-    // Bytes read, at most count. What is already buffered comes back at once;
-    // otherwise waits up to timeoutMs for the first bytes (0: no waiting).
-    virtual int read(uint8_t* buf, int count, int timeoutMs) = 0;
+    // Bytes read, at most count: what has already come. Never waits.
+    virtual int read(uint8_t* buf, int count) = 0;
     // Bytes written; 0 when nothing could be written.
     virtual int write(const uint8_t* data, int count) = 0;
     // Drops whatever waits in either direction.
@@ -54,7 +53,11 @@ public:
     static std::unique_ptr<QtSerialPort> open(const PortSettings& settings);
     ~QtSerialPort() override;
 
-    int read(uint8_t* buf, int count, int timeoutMs) override;
+    // Held for the program at most; beyond it the oldest bytes go (logged once
+    // each time it overflows).
+    static constexpr qint64 ReadBufferCap = 64 * 1024;
+
+    int read(uint8_t* buf, int count) override;
     int write(const uint8_t* data, int count) override;
     void purge() override;
     bool isOpen() const override;
@@ -64,16 +67,18 @@ private:
     explicit QtSerialPort(const QString& device);
     static bool isDeviceLoss(QSerialPort::SerialPortError error);
     void dropDevice(QSerialPort::SerialPortError error, const char* direction);
+    void capReadBuffer();
 
     QSerialPort port_;
     QString device_;
+    bool overflowLogged_ = false;
 };
 
 // The plain functions the program calls; each does nothing and returns 0 on nullptr.
 std::unique_ptr<SerialPort> OpenSerialPort(const QString& portText);
 void CloseSerialPort(std::unique_ptr<SerialPort>& port);
 int SerialWrite(SerialPort* port, const uint8_t* data, int count);
-int SerialRead(SerialPort* port, uint8_t* buffer, int count, int timeoutMs = 50);
+int SerialRead(SerialPort* port, uint8_t* buffer, int count);
 void PurgeSerialPort(SerialPort* port);
 
 // Where a vanished device is logged, once per port: "Serial Rx Error: 6\r\n" (or

@@ -68,10 +68,7 @@ void TSerialForm::SerialOKClick()
         Services::prompter().message(MainForm->CantOpenPort);
         return;
     }
-    MainForm->WritePort(ProbeFrame());
-    MainForm->TimeOut.setInterval(MainForm->AutoSearchTimeout);
-    MainForm->TimeOut.setEnabled(true);
-    MainForm->SetStatusText(MainForm->Opening);
+    MainForm->SendProbe(MainForm->AutoSearchTimeout);
     accept();
 }
 

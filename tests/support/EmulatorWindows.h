@@ -69,13 +69,14 @@ protected:
         return codes;
     }
 
-    // Bounded wait until the emulator received `count` commands and the program awaits nothing.
+    // Bounded wait until the emulator received `count` commands, the program awaits
+    // nothing and the boxes it queued have been shown.
     static bool waitForQuiet(const EmulatorProcess& emu, int count, int timeoutMs = 15000)
     {
         return QTest::qWaitFor(
             [&] {
                 return emu.frames(EmulatorProcess::Direction::ToSign).size() >= count && !MainForm->TimeOut.Enabled() &&
-                       MainForm->RxLength == 0;
+                       MainForm->RxLength == 0 && MainForm->Prompts.pendingCount() == 0;
             },
             timeoutMs);
     }

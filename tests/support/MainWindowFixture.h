@@ -9,6 +9,8 @@
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 // The program's windows in a folder of their own, with a scripted port in
@@ -25,6 +27,7 @@ protected:
         MainForm->TimeOut.Tag = 0;
         MainForm->PortSearchActive = false;
         MainForm->PortHandle = OpenSerialPort(QStringLiteral("COM1:115200,8,N,1"));
+        MainForm->RxClockMs = [this] { return nowMs; };
         prompter.shown.clear();
     }
     void TearDown() override
@@ -32,6 +35,13 @@ protected:
         FreeAllForms();
         setSerialPortOpener(nullptr);
         Application::ResetTermination();
+    }
+
+    // Lets the boxes that the link queued come up (the fake prompter answers them).
+    static void showPrompts()
+    {
+        for (int i = 0; i < 100 && (MainForm->Prompts.pendingCount() > 0 || MainForm->Prompts.isShowing()); ++i)
+            QCoreApplication::processEvents();
     }
 
     QString log() const
@@ -44,4 +54,6 @@ protected:
     FakeClock clock;
     FakeLocale locale;
     ScriptedPort port;
+    // The receive tick's clock: silence is what the test says it is.
+    qint64 nowMs = 1000;
 };

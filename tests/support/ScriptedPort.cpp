@@ -18,7 +18,7 @@ public:
     }
 
     // A handle that outlives its test port acts as a closed port.
-    int read(uint8_t* buf, int count, int timeoutMs) override { return *alive_ ? port_.read(buf, count, timeoutMs) : 0; }
+    int read(uint8_t* buf, int count) override { return *alive_ ? port_.read(buf, count) : 0; }
     int write(const uint8_t* data, int count) override { return *alive_ ? port_.write(data, count) : 0; }
     void purge() override
     {
@@ -78,9 +78,9 @@ SerialPortOpener ScriptedPort::opener()
     };
 }
 
-int ScriptedPort::read(uint8_t* buf, int count, int timeoutMs)
+int ScriptedPort::read(uint8_t* buf, int count)
 {
-    readTimeouts_.append(timeoutMs);
+    ++reads_;
     if (hungUp_ || script_.empty() || count <= 0)
         return 0;
     Entry& next = script_.front();

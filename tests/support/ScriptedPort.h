@@ -10,6 +10,8 @@
 #include <memory>
 
 // A serial port that plays back a script of reads and records what is written.
+// Each entry is what one read finds already there; an empty entry is a read
+// that finds nothing yet.
 // Use it directly, or let the program open it through setSerialPortOpener(opener()):
 // the program then holds a handle while the test keeps the port and its records,
 // which stay readable after the program has closed the handle.
@@ -28,8 +30,8 @@ public:
 
     const QList<QByteArray>& writes() const { return writes_; }
     QByteArray written() const;  // all writes in one
-    int readCount() const { return int(readTimeouts_.size()); }
-    const QList<int>& readTimeouts() const { return readTimeouts_; }
+    // Reads made; each returns at once, as the port interface has no wait.
+    int readCount() const { return reads_; }
     int purgeCount() const { return purges_; }
 
     // Opening through the seam: what each open asked for, and refusing opens.
@@ -38,7 +40,7 @@ public:
     void setRefuseOpen(bool refuse) { refuseOpen_ = refuse; }
     int closeCount() const { return closes_; }
 
-    int read(uint8_t* buf, int count, int timeoutMs) override;
+    int read(uint8_t* buf, int count) override;
     int write(const uint8_t* data, int count) override;
     void purge() override;
     bool isOpen() const override;
@@ -56,7 +58,7 @@ private:
     QString device_;
     std::deque<Entry> script_;
     QList<QByteArray> writes_;
-    QList<int> readTimeouts_;
+    int reads_ = 0;
     QList<PortSettings> openedWith_;
     int purges_ = 0;
     int closes_ = 0;

@@ -7,6 +7,7 @@
 #include "ConfigCommands.h"
 #include "MaintenanceCommands.h"
 #include "ScheduleCommands.h"
+#include "Noise.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -238,6 +239,7 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
     std::int64_t delayUs = 0;
     std::int64_t splitGapUs = -1;
     Bytes prefix;
+    Bytes suffix;
     bool twice = false;
     for (const Fault& f : faults) {
         switch (f.kind) {
@@ -250,6 +252,16 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
         case FaultKind::Garbage: prefix.insert(prefix.end(), f.garbage.begin(), f.garbage.end()); break;
         case FaultKind::Delay: delayUs += static_cast<std::int64_t>(f.valueMs) * 1000; break;
         case FaultKind::Split: splitGapUs = static_cast<std::int64_t>(f.valueMs) * 1000; break;
+        case FaultKind::Noise: {
+            // Most of it in front, a little behind the reply in the same write
+            // (no frames there: they would stand before the next request's reply).
+            const auto count = static_cast<std::size_t>(std::max(f.valueMs, 1));
+            const Bytes before = makeNoise(m_noise, count, payload.empty() ? 0 : payload[0]);
+            prefix.insert(prefix.end(), before.begin(), before.end());
+            const Bytes after = makeNoise(m_noise, count / 4, payload.empty() ? 0 : payload[0], false);
+            suffix.insert(suffix.end(), after.begin(), after.end());
+            break;
+        }
         case FaultKind::Silent:
         case FaultKind::Hangup: break;
         }
@@ -257,6 +269,7 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
     Bytes bytes = prefix;
     bytes.insert(bytes.end(), frame.begin(), frame.end());
     if (twice) bytes.insert(bytes.end(), frame.begin(), frame.end());
+    bytes.insert(bytes.end(), suffix.begin(), suffix.end());
 
     const std::string code = codeOf(payload);
     const std::int64_t notBefore = std::max(m_clock.nowUs(), m_requestEndUs) + delayUs;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <deque>
 #include <optional>
+#include <random>
 #include <string>
 
 namespace emu {
@@ -91,6 +92,7 @@ private:
     int m_controlKeepAlive = -1;
     std::string m_controlBuffer;
     bool m_quit = false;
+    std::mt19937 m_noise{20261214};  // fixed seed: a test run can be repeated
 };
 
 }  // namespace emu

@@ -17,7 +17,10 @@ constexpr KindName kKinds[] = {
     {FaultKind::BadCrc, "bad-crc", false},    {FaultKind::NoLineFeed, "no-lf", false},
     {FaultKind::Split, "split", true},        {FaultKind::Garbage, "garbage", true},
     {FaultKind::Double, "double", false},     {FaultKind::Hangup, "hangup", true},
+    {FaultKind::Noise, "noise", true},
 };
+
+constexpr int kDefaultNoiseBytes = 64;
 
 // Used when "garbage" gets no bytes: none of them starts a frame.
 const Bytes kDefaultGarbage{0x00, 0xFF, 0x55};
@@ -54,7 +57,8 @@ std::string Fault::describe() const
 {
     std::string out(faultKindName(kind));
     if (kind == FaultKind::Garbage) out += " " + toHex(garbage);
-    else if (kind == FaultKind::Delay || kind == FaultKind::Split || kind == FaultKind::Hangup)
+    else if (kind == FaultKind::Delay || kind == FaultKind::Split || kind == FaultKind::Hangup ||
+             kind == FaultKind::Noise)
         out += " " + std::to_string(valueMs);
     if (command) {
         if (*command > 0x20 && *command < 0x7F) out += std::string(" cmd=") + static_cast<char>(*command);
@@ -128,6 +132,7 @@ std::optional<Fault> parseFault(std::string_view faultText, std::string& error)
         }
     }
     if (fault.kind == FaultKind::Garbage && fault.garbage.empty()) fault.garbage = kDefaultGarbage;
+    if (fault.kind == FaultKind::Noise && !valueSeen) fault.valueMs = kDefaultNoiseBytes;
     if ((fault.kind == FaultKind::Delay || fault.kind == FaultKind::Split) && !valueSeen) {
         error = std::string(name) + " needs milliseconds";
         return std::nullopt;

@@ -19,6 +19,7 @@ enum class FaultKind {
     Garbage,     // bytes written in front of the reply
     Double,      // the reply twice in one write
     Hangup,      // the line goes away; back after value ms when value > 0
+    Noise,       // value bytes of line noise around the reply (Noise.h)
 };
 
 struct Fault {

@@ -1,0 +1,151 @@
+#include "link/ControllerFrame.h"
+#include "link/Crc16.h"
+#include "link/FrameScanner.h"
+
+#include <QList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+QByteArray reply(const QByteArray& payload)
+{
+    return *buildControllerFrame(payload) + '\n';
+}
+
+// A radar frame as the sign sends it: escaped between start and end byte.
+QByteArray radar(const QByteArray& payload)
+{
+    const uint16_t crc = crc16Buffer(reinterpret_cast<const uint8_t*>(payload.constData()),
+                                     static_cast<uint16_t>(payload.size()));
+    QByteArray body = payload;
+    body.append(static_cast<char>(crc & 0xFF)).append(static_cast<char>(crc >> 8));
+    QByteArray frame(1, '\xF3');
+    for (const char c : body) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b == 0xF3 || b == 0xFA || b == 0xFC)
+            frame.append('\xFA').append(static_cast<char>(b ^ 0xF0));
+        else
+            frame.append(c);
+    }
+    return frame + '\xFC';
+}
+
+QByteArray bytes(std::initializer_list<int> list)
+{
+    QByteArray out;
+    for (const int b : list)
+        out.append(static_cast<char>(b));
+    return out;
+}
+
+struct Step
+{
+    QByteArray bytes;  // fed at this step
+    qint64 atMs;
+};
+
+struct Case
+{
+    const char* what;
+    std::vector<Step> steps;
+    QList<QByteArray> frames;  // what comes out, in order, over all steps
+    qsizetype heldAfter;       // bytes still held after the last step
+};
+
+TEST(FrameScanner, FindsEachFrameBehindWhateverStandsBeforeIt)
+{
+    const QByteArray y = reply("y");
+    const QByteArray n = reply(QByteArray("n") + QByteArray(20, 'A'));
+    const QByteArray info = radar(QByteArray("\x0E" "RZV\xF3\xFC\xFA", 7));
+    const QByteArray badCrc = QByteArray(y).replace(3, 1, "\x00");
+    const Case cases[] = {
+        {"one reply", {{y, 0}}, {y}, 0},
+        {"reply split over feeds", {{y.left(3), 0}, {y.mid(3), 1}}, {y}, 0},
+        {"reply waits for its line feed", {{y.chopped(1), 0}}, {}, y.size() - 1},
+        {"junk before and after", {{"\x01\x02" + y + "\x55\x00", 0}}, {y}, 0},
+        {"stray 0xAA in front", {{"\xAA" + y, 0}}, {y}, 0},
+        {"0xAA run in front", {{QByteArray(40, '\xAA') + y, 0}}, {y}, 0},
+        {"start with a length below 4", {{bytes({0xAA, 0x03}) + y, 0}}, {y}, 0},
+        {"bad CRC, then the good reply", {{badCrc + y, 0}}, {y}, 0},
+        {"line feed missing, then the next reply", {{y.chopped(1) + n, 0}}, {n}, 0},
+        {"junk after the reply in the same feed", {{y + QByteArray(30, '\x01'), 0}}, {y}, 0},
+        {"two replies in one feed", {{y + n, 0}}, {y, n}, 0},
+        {"large length in front", {{bytes({0xAA, 0xFF}) + y, 0}}, {y}, 0},
+        {"stray 0xF3 in front", {{"\xF3" + y, 0}}, {y}, 0},
+        {"large length, reply, junk: found after silence", {{bytes({0xAA, 0xFF}) + y + "\x01", 0}, {{}, 200}}, {y}, 0},
+        {"bytes keep it from going stale", {{bytes({0xAA, 0xFF}), 0}, {QByteArray(10, '\x01'), 150}, {{}, 300}}, {}, 12},
+        {"radar frame with escapes", {{info, 0}}, {info}, 0},
+        {"radar frame behind junk and before a reply", {{"\x00" + info + y, 0}}, {info, y}, 0},
+        {"radar frame with a bad CRC is dropped", {{QByteArray(info).replace(2, 1, "X") + y, 0}}, {y}, 0},
+        {"a second 0xF3 ends a radar candidate", {{bytes({0xF3, 0x0E}) + info, 0}}, {info}, 0},
+        {"radar frame too short", {{bytes({0xF3, 0x0E, 0xFC}) + y, 0}}, {y}, 0},
+        {"escape before the end byte", {{bytes({0xF3, 0x0E, 0x00, 0x00, 0xFA, 0xFC}) + y, 0}}, {y}, 0},
+        {"radar frame completed later", {{info.left(4), 0}, {info.mid(4), 150}}, {info}, 0},
+        {"radar candidate without end byte is given up at its largest size",
+         {{"\xF3" + QByteArray(FrameScanner::MaxRadarFrame, '\x01') + y, 0}}, {y}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameScanner scanner;
+        QList<QByteArray> out;
+        for (const Step& step : c.steps) {
+            EXPECT_EQ(scanner.feed(step.bytes, step.atMs), 0);
+            while (const auto frame = scanner.next(step.atMs)) {
+                EXPECT_EQ(frame->kind, static_cast<uint8_t>(frame->bytes[0]) == 0xAA ? FrameScanner::Kind::Controller
+                                                                                     : FrameScanner::Kind::Radar);
+                out.append(frame->bytes);
+            }
+        }
+        EXPECT_EQ(out, c.frames);
+        EXPECT_EQ(scanner.size(), c.heldAfter);
+    }
+}
+
+TEST(FrameScanner, AStrayStartWithJunkBehindTheReplyHoldsItUntilSilence)
+{
+    FrameScanner scanner;
+    scanner.feed(QByteArray("\xF3", 1) + reply("y") + QByteArray("\x01\x02", 2), 0);
+    EXPECT_FALSE(scanner.next(199));
+    const auto frame = scanner.next(200);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->bytes, reply("y"));
+}
+
+TEST(FrameScanner, SilenceDropsTheCandidateWithOneCount)
+{
+    FrameScanner scanner;
+    scanner.feed(QByteArray("\xAA\x40\x01\x02", 4), 1000);
+    EXPECT_FALSE(scanner.next(1100));
+    EXPECT_EQ(scanner.takeStaleBytes(), 0);
+    EXPECT_FALSE(scanner.next(1200));
+    EXPECT_TRUE(scanner.isEmpty());
+    EXPECT_EQ(scanner.takeStaleBytes(), 4);
+    EXPECT_EQ(scanner.takeStaleBytes(), 0);
+}
+
+TEST(FrameScanner, HoldsNoMoreThanItsCapacity)
+{
+    FrameScanner scanner;
+    const QByteArray partial("\xAA\xFF", 2);
+    EXPECT_EQ(scanner.feed(partial, 0), 0);
+    const QByteArray flood(FrameScanner::Capacity, '\x01');
+    EXPECT_EQ(scanner.feed(flood, 0), partial.size());
+    EXPECT_EQ(scanner.size(), FrameScanner::Capacity);
+    // The junk goes with the next scan, and room comes back.
+    EXPECT_FALSE(scanner.next(0));
+    EXPECT_TRUE(scanner.isEmpty());
+    EXPECT_EQ(scanner.feed(reply("y"), 0), 0);
+    EXPECT_TRUE(scanner.next(0));
+}
+
+TEST(Crc16, XmodemCheckValue)
+{
+    EXPECT_EQ(crc16Buffer(reinterpret_cast<const uint8_t*>("123456789"), 9), 0x31C3);
+    EXPECT_EQ(radar(QByteArray("\x0E", 1)), bytes({0xF3, 0x0E, 0xCE, 0xE1, 0xFC}));
+    EXPECT_EQ(radar(QByteArray("\x23\x00\x00\x05", 4)), bytes({0xF3, 0x23, 0x00, 0x00, 0x05, 0x37, 0xFA, 0x0C, 0xFC}));
+}
+
+} // namespace
