@@ -195,6 +195,35 @@ public:
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
 
+    // ---- radar link (src/service): requests, replies, data pages, erase
+    // Information request 0x0E, awaiting 0xF3.
+    void RequestRadarInfo();
+    // The request for RadarPage by the paging mode (0x23 with its count, or
+    // 0x11), awaiting 'x'; the download header and every page reply send it.
+    void SendRadarPageRequest();
+    // Erase command 0x12, awaiting 'u' for 30 s.
+    void RadarErase();
+    // One record of a page reply: its 0xAA, then dataBytes after the length byte.
+    void AddRadarRecord(const uint8_t* record, int dataBytes);
+    // Hook: the records of a finished download into rows (build, quarter-hour
+    // correction, merges, restart rows); false when they cannot be corrected.
+    bool ProcessRadarRecords();
+    // Hooks: replies of the radar variables (0x13 of a variable write, 0x19) and
+    // of the radar bootloader (0x82). TimeOut still runs; they stop it when the
+    // reply is the one they await.
+    void RadarVariableReply(QByteArrayView payload);
+    void RadarBootloaderStep(QByteArrayView payload);
+    // The steps of RxTimer2Timer on a checked frame (unescaped, F3 to FC).
+    void HandleRadarReply(QByteArrayView frame);
+    void HandleInvalidRadarFrame(const QString& reason);
+    // A page reply is awaited (also the one that ends a download the user aborted).
+    bool RadarPagesAwaited() const;
+    void RadarInfoReply(QByteArrayView frame);
+    void RadarPageReply(QByteArrayView frame);
+    void RadarEraseReply(uint8_t status);
+    // The records into rows, the automatic erase and the record warnings.
+    void EndRadarDownload(bool multiPage);
+
     // ---- port search (the list is SerialForm's combo box, filled once at start)
     // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
     void ListSerialPorts(QStringList& list);
@@ -356,6 +385,11 @@ public:
     QByteArray RadarFirmwareImage;
     uint8_t RadarBootState = 0;
     int32_t RadarBootPage = 0;
+    // What the last radar request awaits (0x0E, 0x10, 0x24 or 0x13; 0 nothing):
+    // any other radar reply is a late one and changes nothing.
+    uint8_t AwaitedRadarReply = 0;
+    // Records of the running download that did not fit their page.
+    int32_t RejectedRadarRecords = 0;
 
     // ---- controller firmware
     QByteArray FirmwareImage;
@@ -397,6 +431,7 @@ public:
     QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
+    QString RadarEraseFailed;
 
     // Factory defaults.
     QString DefLocID;

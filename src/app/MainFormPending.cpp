@@ -14,7 +14,6 @@ void TMainForm::MenuDataRecalcClick() {}
 void TMainForm::MenuFirmUpdateClick() {}
 void TMainForm::MenuLinesClick() {}
 void TMainForm::MenuSumClick() {}
-void TMainForm::MenuRazovudReadClick() {}
 void TMainForm::MenuRazovudRadarSettingsReadClick() {}
 void TMainForm::MenuRazovudRadarSettingsClick() {}
 void TMainForm::MenuRazovudSetVarClick() {}
@@ -23,15 +22,11 @@ void TMainForm::MenuGyariClick() {}
 void TMainForm::MenuFWParamsClick() {}
 void TMainForm::ButtonDownloadClick() {}
 void TMainForm::Button1Click() {}
-void TMainForm::RadarTesztBtnClick() {}
 void TMainForm::AdatokGridDblClick() {}
-void TMainForm::ParancsTimerTimer() {}
 void TMainForm::RadarTimerTimer() {}
 void TMainForm::ExcelTimerTimer() {}
 void TMainForm::FwUpdateTimerTimer() {}
 // Hooks of the maintenance commands and the bootloader upload for later work.
-// The radar erase: PendingRadarCommand := 2 and ParancsTimer on, whose tick sends it.
-void TMainForm::ScheduleRadarErase() {}
 // The parameter write goes on with the weekday schedule 'H', awaiting 'h'.
 void TMainForm::SendWeekdayScheduleWrite() {}
 // The 30-second wait for the controller's restart after a software reset.
@@ -55,16 +50,6 @@ void TMainForm::ReplyDownloadEnd(const ReplyPayload&) {}
 void TMainForm::ReplyModemSettings(const ReplyPayload&) {}
 void TMainForm::ReplyDataBlock(const ReplyPayload&) {}
 void TMainForm::FinishParameterWrite() {}
-QByteArray TMainForm::BuildRadarFrame(QByteArrayView) { return {}; }
-void TMainForm::RxTimer2Timer()
-{
-    // Until radar replies are handled: the frame is dropped and the receive tick goes on.
-    RxTimer2.setEnabled(false);
-    RxBuffer.clear();
-    RxLength = 0;
-    RxTimer.setInterval(RxIntervalNormal);
-    RxTimer.setEnabled(true);
-}
 
 void TMemoryReadForm::DumpStep(const uint8_t*, int) {}
 void TMemoryReadForm::ShowReadData(const uint8_t*, int) {}
@@ -84,10 +69,35 @@ void TMainForm::RefreshModeTableHeader() {}
 void TMainForm::WeekdayScheduleIntoGrid(const ReplyPayload&) {}
 // 't': the storing parameters into the storing dialog, RadioPeriod's marker back to 0.
 void TMainForm::StoringParamsIntoDialog(const ReplyPayload&) {}
-// Radar types 2 and 3: PendingRadarCommand 1, ParancsTimer on, the progress window
-// with CaptionRadarSysInfo, TimeOut 4000 ms; the radar information request follows.
-void TMainForm::ScheduleRadarInfo() {}
 // '}' while the clock dialog is open: the time-zone write, or "Time set." and Ready.
 void TMainForm::ClockDialogTimeSet() {}
 // With MenuAutoTime after 't': the PC clock as '{' (awaiting '}') or 'J' (awaiting 'j').
 void TTimeForm::SendPcTime() {}
+
+// ---- radar records and replies that later work takes over
+
+// Until the row building lands: the record's raw bytes, its time the Unix time
+// read as UTC (the PC's time-zone rule comes with the row building).
+void TMainForm::AddRadarRecord(const uint8_t* record, int dataBytes)
+{
+    constexpr double UnixEpochInDays = 25569.0;
+    if (record[0] != 0xAA || dataBytes < 4)
+        return;
+    const uint32_t unix = static_cast<uint32_t>(record[2]) | (static_cast<uint32_t>(record[3]) << 8) |
+                          (static_cast<uint32_t>(record[4]) << 16) | (static_cast<uint32_t>(record[5]) << 24);
+    MeasurementRecord stored;
+    stored.Time = UnixEpochInDays + unix / 86400.0;
+    stored.Raw = QByteArray(reinterpret_cast<const char*>(record + 2), dataBytes);
+    DataRecords.push_back(std::move(stored));
+}
+// HOOK: BuildRowsFromRecords, CorrectQuarterHours (false: rows left as built),
+// MergeIntervals by StoringPeriod with their log lines, InsertRestartRows.
+// Until then the records stay in DataRecords.
+bool TMainForm::ProcessRadarRecords()
+{
+    return true;
+}
+// 0x13 of a variable write and 0x19: the radar variables.
+void TMainForm::RadarVariableReply(QByteArrayView) {}
+// 0x82: the radar bootloader, by RadarBootState.
+void TMainForm::RadarBootloaderStep(QByteArrayView) {}
