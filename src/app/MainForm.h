@@ -186,7 +186,7 @@ public:
     // Erases without asking: for the end of a parameter write whose erase the
     // user has just confirmed. Everything else goes through MenuEraseClick.
     void EraseStatisticsConfirmed();
-    // Hook: the radar erase 2 s after 'U' for a DivoRedu collector.
+    // The radar erase 2 s after 'U' for a DivoRedu collector (ParancsTimer).
     void ScheduleRadarErase();
     // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
     void SendWeekdayScheduleWrite();
