@@ -2,6 +2,7 @@
 
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
+#include "service/RadarFirmwareFile.h"
 #include "ui_MainForm.h"
 
 #include <QByteArray>
@@ -224,6 +225,29 @@ public:
     // The records into rows, the automatic erase and the record warnings.
     void EndRadarDownload(bool multiPage);
 
+    // ---- radar variables (src/service/RadarVariableWalks.cpp)
+    // One command each; false, with nothing sent, when the name or value cannot be encoded.
+    bool SendRadarVarSet(const QString& name, const QString& value);
+    bool SendRadarVarGet(const QString& name);
+    // One step of a ten-variable walk; false when the walk is over.
+    bool SendNextRadarVarSet(bool error);
+    bool SendNextRadarVarGet(bool error);
+    bool SendNextRadarVarStep(bool error, bool set);
+    void StartRadarVarWalk(bool set);
+    void FinishRadarVarWalk(bool set);
+    void RadarVarDialogDone(bool ok);
+    // Items a walk skipped after repeated refusals.
+    QStringList RadarVarSkipped;
+
+    // ---- radar firmware upload (src/service/RadarFirmwareUpload.cpp)
+    bool IsRadarPageUsed(int page) const;
+    void SendRadarFirmwarePage(int page, bool blank);
+    void RadarPageWriteRefused();
+    void EndRadarUpload();
+    // An invalid radar frame while the upload awaits an answer.
+    void RadarUploadFrameInvalid();
+    QByteArray RadarBootloaderEntry;
+
     // ---- port search (the list is SerialForm's combo box, filled once at start)
     // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
     void ListSerialPorts(QStringList& list);
@@ -382,7 +406,7 @@ public:
     bool WarnUnknownRecordFormat = true;
     QString SavedProgressLabel;
     int32_t RadarPageRetries = 0;
-    QByteArray RadarFirmwareImage;
+    RadarImage RadarFirmwareImage{};
     uint8_t RadarBootState = 0;
     int32_t RadarBootPage = 0;
     // What the last radar request awaits (0x0E, 0x10, 0x24 or 0x13; 0 nothing):
@@ -431,7 +455,7 @@ public:
     QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
-    QString RadarEraseFailed;
+    QString RadarEraseFailed, RazovudVarRefused;
 
     // Factory defaults.
     QString DefLocID;

@@ -14,16 +14,11 @@ void TMainForm::MenuDataRecalcClick() {}
 void TMainForm::MenuFirmUpdateClick() {}
 void TMainForm::MenuLinesClick() {}
 void TMainForm::MenuSumClick() {}
-void TMainForm::MenuRazovudRadarSettingsReadClick() {}
-void TMainForm::MenuRazovudRadarSettingsClick() {}
-void TMainForm::MenuRazovudSetVarClick() {}
-void TMainForm::MenuRazovudFirmwareClick() {}
 void TMainForm::MenuGyariClick() {}
 void TMainForm::MenuFWParamsClick() {}
 void TMainForm::ButtonDownloadClick() {}
 void TMainForm::Button1Click() {}
 void TMainForm::AdatokGridDblClick() {}
-void TMainForm::RadarTimerTimer() {}
 void TMainForm::ExcelTimerTimer() {}
 void TMainForm::FwUpdateTimerTimer() {}
 // Hooks of the maintenance commands and the bootloader upload for later work.
@@ -97,7 +92,3 @@ bool TMainForm::ProcessRadarRecords()
 {
     return true;
 }
-// 0x13 of a variable write and 0x19: the radar variables.
-void TMainForm::RadarVariableReply(QByteArrayView) {}
-// 0x82: the radar bootloader, by RadarBootState.
-void TMainForm::RadarBootloaderStep(QByteArrayView) {}

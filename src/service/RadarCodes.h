@@ -10,6 +10,9 @@ constexpr uint8_t ReadPages = 0x23;
 constexpr uint8_t Erase = 0x12;
 constexpr uint8_t SetVariable = 0x17;
 constexpr uint8_t GetVariable = 0x18;
+constexpr uint8_t BootPoll = 0x80;
+constexpr uint8_t BootRelease = 0x81;
+constexpr uint8_t BootPage = 0x84;
 } // namespace RadarCmd
 
 // First payload byte of a radar frame from the radar.

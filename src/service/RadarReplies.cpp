@@ -93,8 +93,8 @@ void TMainForm::HandleRadarReply(QByteArrayView frame)
 {
     const QByteArrayView payload = frame.sliced(1, frame.size() - RadarFrameOverhead);
     const auto code = static_cast<uint8_t>(payload[0]);
-    const bool variableAck =
-        RadarVarState == RadarVarGet || RadarVarState == RadarVarSet || RadarVarSetSent != 0;
+    // Set only while the last radar command was a variable write.
+    const bool variableAck = RadarVarSetSent != 0;
 
     switch (code) {
     case RadarReply::Information:
@@ -275,6 +275,11 @@ void TMainForm::RadarEraseReply(uint8_t status)
 
 void TMainForm::HandleInvalidRadarFrame(const QString& reason)
 {
+    if (RadarBootState != 0 && TimeOut.Enabled() && (TimeOut.Tag == 1 || TimeOut.Tag == 2)) {
+        WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+        RadarUploadFrameInvalid();
+        return;
+    }
     const bool pages = RadarPagesAwaited();
     const bool otherAwaited =
         TimeOut.Enabled() && (TimeOut.Tag == RadarReplyTag || TimeOut.Tag == 1 || TimeOut.Tag == 2 ||

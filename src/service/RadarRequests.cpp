@@ -6,6 +6,7 @@
 #include "data/DataTableModel.h"
 #include "link/RadarPages.h"
 #include "service/RadarCodes.h"
+#include "service/RadarCommand.h"
 #include "service/RadarFrame.h"
 #include "shell/ProgressForm.h"
 
@@ -18,11 +19,13 @@ constexpr int SinglePageTimeoutMs = 2000;
 constexpr int MultiPageTimeoutMs = 5000;
 constexpr int EraseTimeoutMs = 30000;
 
-// Writes one radar command and arms TimeOut for its reply (interval 0: kept).
+} // namespace
+
 void sendRadarCommand(TMainForm& form, QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
 {
     form.WritePort(form.BuildRadarFrame(payload));
     form.AwaitedRadarReply = awaitedReply;
+    form.RadarVarSetSent = 0;
     form.TimeOut.Tag = tag;
     if (intervalMs > 0)
         form.TimeOut.setInterval(intervalMs);
@@ -32,8 +35,6 @@ void sendRadarCommand(TMainForm& form, QByteArrayView payload, uint8_t awaitedRe
     if (form.RxTimer.Enabled() && form.RxTimer.Interval() > form.RxIntervalAwaiting)
         form.RxTimer.setInterval(form.RxIntervalAwaiting);
 }
-
-} // namespace
 
 QByteArray TMainForm::BuildRadarFrame(QByteArrayView payload)
 {

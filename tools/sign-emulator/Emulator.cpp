@@ -3,6 +3,7 @@
 #include "ConnectCommands.h"
 #include "RadarData.h"
 #include "RadarFrame.h"
+#include "RadarService.h"
 
 #include "MaintenanceCommands.h"
 
@@ -36,6 +37,7 @@ Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock&
     registerConnectCommands(m_commands);
     registerRadarCommands(m_radarCommands);
     registerRadarDataCommands(m_radarCommands);
+    registerRadarServiceCommands(m_radarCommands);
     registerBootloaderCommands(m_commands, m_bootloader, m_clock);
     registerMaintenanceCommands(m_commands);
 }
