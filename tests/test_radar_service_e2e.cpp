@@ -246,6 +246,18 @@ TEST_F(RadarUploadEndToEnd, ABootloaderThatStaysIsReported)
     EXPECT_TRUE(log().contains(QStringLiteral("Radar bootloader állapotban maradt.")));
 }
 
+TEST_F(RadarUploadEndToEnd, AnUnansweredReleaseTimesOut)
+{
+    EmulatorProcess sign({}, {"--fault", "silent cmd=0x81 once"});
+    ASSERT_TRUE(sign.isReady());
+    upload(sign, "page127.frm");
+    EXPECT_EQ(received(sign).last(), QStringLiteral("<81>"));
+    EXPECT_EQ(boxes(1), QStringList{MainForm->PopupTimeout});
+    EXPECT_TRUE(log().contains(QStringLiteral("('0x02')")));
+    EXPECT_FALSE(MainForm->RadarFirmwareMode);
+    EXPECT_FALSE(ProgressForm->isVisible());
+}
+
 TEST_F(RadarUploadEndToEnd, AnInvalidAnswerCountsAsARefusal)
 {
     EmulatorProcess sign({}, {"--fault", "bad-crc cmd=0x84 once"});
