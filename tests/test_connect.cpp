@@ -205,7 +205,7 @@ TEST_F(ConnectEndToEnd, TheChainReadsWhatEachSignNeeds)
         bool shortRows;
         QString TMainForm::*radarText;
         const char* collector;
-        bool readyAtEnd;  // radar types 2 and 3 end with the radar information instead
+        bool readyAtEnd;
     };
     const Case cases[] = {
         {"radar 1, no schedules", QStringLiteral("ident.radar-type = 1\n"), {"Y", "N", "A", "T"}, true,
@@ -215,13 +215,13 @@ TEST_F(ConnectEndToEnd, TheChainReadsWhatEachSignNeeds)
         {"radar 1, schedules in 8-byte rows",
          QStringLiteral("ident.radar-type = 1\nschedule.row-size = 8\n") + generalParams(true),
          {"Y", "N", "A", "F", "T"}, true, &TMainForm::Radar1, "S", true},
-        {"radar 3, no schedules", QStringLiteral("ident.radar-type = 3\n"), {"Y", "N", "A", "T"}, true,
-         &TMainForm::Radar3, "H", false},
+        {"radar 3, no schedules", QStringLiteral("ident.radar-type = 3\n"), {"Y", "N", "A", "T", "<0E>"}, true,
+         &TMainForm::Radar3, "H", true},
         {"radar 3, schedules", QStringLiteral("ident.radar-type = 3\n") + generalParams(true),
-         {"Y", "N", "A", "F", "T"}, false, &TMainForm::Radar3, "H", false},
+         {"Y", "N", "A", "F", "T", "<0E>"}, false, &TMainForm::Radar3, "H", true},
         {"parameterised radar: the configuration block first",
-         QStringLiteral("ident.radar-type = 'P'\nmemory.0x200 = 48 68\n"), {"Y", "N", "[", "A", "T"}, true,
-         &TMainForm::Radar3, "H", false},
+         QStringLiteral("ident.radar-type = 'P'\nmemory.0x200 = 48 68\n"), {"Y", "N", "[", "A", "T", "<0E>"}, true,
+         &TMainForm::Radar3, "H", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
 #include "link/FrameScanner.h"
+#include "service/RadarFirmwareFile.h"
 #include "ui_MainForm.h"
 
 #include <QByteArray>
@@ -215,7 +216,7 @@ public:
     // Erases without asking: for the end of a parameter write whose erase the
     // user has just confirmed. Everything else goes through MenuEraseClick.
     void EraseStatisticsConfirmed();
-    // Hook: the radar erase 2 s after 'U' for a DivoRedu collector.
+    // The radar erase 2 s after 'U' for a DivoRedu collector (ParancsTimer).
     void ScheduleRadarErase();
     // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
     void SendWeekdayScheduleWrite();
@@ -223,6 +224,58 @@ public:
     // ---- timeouts
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
+
+    // ---- radar link (src/service): requests, replies, data pages, erase
+    // Information request 0x0E, awaiting 0xF3.
+    void RequestRadarInfo();
+    // The request for RadarPage by the paging mode (0x23 with its count, or
+    // 0x11), awaiting 'x'; the download header and every page reply send it.
+    void SendRadarPageRequest();
+    // Erase command 0x12, awaiting 'u' for 30 s.
+    void RadarErase();
+    // One record of a page reply: its 0xAA, then dataBytes after the length byte.
+    void AddRadarRecord(const uint8_t* record, int dataBytes);
+    // Hook: the records of a finished download into rows (build, quarter-hour
+    // correction, merges, restart rows); false when they cannot be corrected.
+    bool ProcessRadarRecords();
+    // Hooks: replies of the radar variables (0x13 of a variable write, 0x19) and
+    // of the radar bootloader (0x82). TimeOut still runs; they stop it when the
+    // reply is the one they await.
+    void RadarVariableReply(QByteArrayView payload);
+    void RadarBootloaderStep(QByteArrayView payload);
+    // The steps of RxTimer2Timer on a checked frame (unescaped, F3 to FC).
+    void HandleRadarReply(QByteArrayView frame);
+    void HandleInvalidRadarFrame(const QString& reason);
+    // A page reply is awaited (also the one that ends a download the user aborted).
+    bool RadarPagesAwaited() const;
+    void RadarInfoReply(QByteArrayView frame);
+    void RadarPageReply(QByteArrayView frame);
+    void RadarEraseReply(uint8_t status);
+    // The records into rows, the automatic erase and the record warnings.
+    void EndRadarDownload(bool multiPage);
+
+    // ---- radar variables (src/service/RadarVariableWalks.cpp)
+    // One command each; false, with nothing sent, when the name or value cannot be encoded.
+    bool SendRadarVarSet(const QString& name, const QString& value);
+    bool SendRadarVarGet(const QString& name);
+    // One step of a ten-variable walk; false when the walk is over.
+    bool SendNextRadarVarSet(bool error);
+    bool SendNextRadarVarGet(bool error);
+    bool SendNextRadarVarStep(bool error, bool set);
+    void StartRadarVarWalk(bool set);
+    void FinishRadarVarWalk(bool set);
+    void RadarVarDialogDone(bool ok);
+    // Items a walk skipped after repeated refusals.
+    QStringList RadarVarSkipped;
+
+    // ---- radar firmware upload (src/service/RadarFirmwareUpload.cpp)
+    bool IsRadarPageUsed(int page) const;
+    void SendRadarFirmwarePage(int page, bool blank);
+    void RadarPageWriteRefused();
+    void EndRadarUpload();
+    // An invalid radar frame while the upload awaits an answer.
+    void RadarUploadFrameInvalid();
+    QByteArray RadarBootloaderEntry;
 
     // ---- port search (the list is SerialForm's combo box, filled once at start)
     // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
@@ -391,9 +444,14 @@ public:
     bool WarnUnknownRecordFormat = true;
     QString SavedProgressLabel;
     int32_t RadarPageRetries = 0;
-    QByteArray RadarFirmwareImage;
+    RadarImage RadarFirmwareImage{};
     uint8_t RadarBootState = 0;
     int32_t RadarBootPage = 0;
+    // What the last radar request awaits (0x0E, 0x10, 0x24 or 0x13; 0 nothing):
+    // any other radar reply is a late one and changes nothing.
+    uint8_t AwaitedRadarReply = 0;
+    // Records of the running download that did not fit their page.
+    int32_t RejectedRadarRecords = 0;
 
     // ---- controller firmware
     QByteArray FirmwareImage;
@@ -437,6 +495,7 @@ public:
     QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
+    QString RadarEraseFailed, RazovudVarRefused;
 
     // Factory defaults.
     QString DefLocID;

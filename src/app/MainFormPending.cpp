@@ -9,21 +9,11 @@ void TMainForm::MenuSavedataTXTClick() {}
 void TMainForm::MenuDataRecalcClick() {}
 void TMainForm::MenuLinesClick() {}
 void TMainForm::MenuSumClick() {}
-void TMainForm::MenuRazovudReadClick() {}
-void TMainForm::MenuRazovudRadarSettingsReadClick() {}
-void TMainForm::MenuRazovudRadarSettingsClick() {}
-void TMainForm::MenuRazovudSetVarClick() {}
-void TMainForm::MenuRazovudFirmwareClick() {}
 void TMainForm::ButtonDownloadClick() {}
 void TMainForm::Button1Click() {}
-void TMainForm::RadarTesztBtnClick() {}
 void TMainForm::AdatokGridDblClick() {}
-void TMainForm::ParancsTimerTimer() {}
-void TMainForm::RadarTimerTimer() {}
 void TMainForm::ExcelTimerTimer() {}
 // Hooks of the maintenance commands and the bootloader upload for later work.
-// The radar erase: PendingRadarCommand := 2 and ParancsTimer on, whose tick sends it.
-void TMainForm::ScheduleRadarErase() {}
 
 #include "config/CommonForm.h"
 #include "link/ReplyPayload.h"
@@ -31,20 +21,30 @@ void TMainForm::ScheduleRadarErase() {}
 void TMainForm::ReplyDownloadHeader(const ReplyPayload&) {}
 void TMainForm::ReplyDownloadEnd(const ReplyPayload&) {}
 void TMainForm::ReplyDataBlock(const ReplyPayload&) {}
-QByteArray TMainForm::BuildRadarFrame(QByteArrayView) { return {}; }
-void TMainForm::RxTimer2Timer()
-{
-    // Until radar replies are handled: the frame is dropped and the receive tick goes on.
-    RxTimer2.setEnabled(false);
-    RxBuffer.clear();
-    RxLength = 0;
-    RxTimer.setInterval(RxIntervalNormal);
-    RxTimer.setEnabled(true);
-}
 
 
 // The connect sequence runs through these; the dialogs' own work fills them.
 
-// Radar types 2 and 3: PendingRadarCommand 1, ParancsTimer on, the progress window
-// with CaptionRadarSysInfo, TimeOut 4000 ms; the radar information request follows.
-void TMainForm::ScheduleRadarInfo() {}
+// ---- radar records and replies that later work takes over
+
+// Until the row building lands: the record's raw bytes, its time the Unix time
+// read as UTC (the PC's time-zone rule comes with the row building).
+void TMainForm::AddRadarRecord(const uint8_t* record, int dataBytes)
+{
+    constexpr double UnixEpochInDays = 25569.0;
+    if (record[0] != 0xAA || dataBytes < 4)
+        return;
+    const uint32_t unix = static_cast<uint32_t>(record[2]) | (static_cast<uint32_t>(record[3]) << 8) |
+                          (static_cast<uint32_t>(record[4]) << 16) | (static_cast<uint32_t>(record[5]) << 24);
+    MeasurementRecord stored;
+    stored.Time = UnixEpochInDays + unix / 86400.0;
+    stored.Raw = QByteArray(reinterpret_cast<const char*>(record + 2), dataBytes);
+    DataRecords.push_back(std::move(stored));
+}
+// HOOK: BuildRowsFromRecords, CorrectQuarterHours (false: rows left as built),
+// MergeIntervals by StoringPeriod with their log lines, InsertRestartRows.
+// Until then the records stay in DataRecords.
+bool TMainForm::ProcessRadarRecords()
+{
+    return true;
+}

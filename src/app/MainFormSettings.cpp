@@ -332,6 +332,8 @@ void TMainForm::FormCreate()
         {"RadarSettingsConfirm", &TMainForm::RadarSettingsConfirm,
          "Warning! Do not reset radar settings unless instructed to by technical support.\n\nDo you want to "
          "continue?"},
+        {"RadarEraseFailed", &TMainForm::RadarEraseFailed, "The radar reported an error: its memory was not erased."},
+        {"RazovudVarRefused", &TMainForm::RazovudVarRefused, "The radar refused these variables:"},
     };
     readTexts(this, lang, recordTexts);
 

@@ -2,7 +2,9 @@
 
 #include "ClockCommands.h"
 #include "ConnectCommands.h"
+#include "RadarData.h"
 #include "RadarFrame.h"
+#include "RadarService.h"
 
 #include "ConfigCommands.h"
 #include "MaintenanceCommands.h"
@@ -39,6 +41,8 @@ Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock&
     registerControllerCommands(m_commands);
     registerConnectCommands(m_commands);
     registerRadarCommands(m_radarCommands);
+    registerRadarDataCommands(m_radarCommands);
+    registerRadarServiceCommands(m_radarCommands);
     registerBootloaderCommands(m_commands, m_bootloader, m_clock);
     registerMaintenanceCommands(m_commands);
     registerClockCommands(m_commands, m_clock);
@@ -243,8 +247,11 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
     bool twice = false;
     for (const Fault& f : faults) {
         switch (f.kind) {
-        // A radar frame ends with its CRC (or its escape pair) and the end byte, without a line feed.
-        case FaultKind::BadCrc: frame[frame.size() - (radar ? 2 : 3)] ^= 0xFF; break;
+        // A radar CRC is spoiled before escaping: the fault never makes a start or end byte.
+        case FaultKind::BadCrc:
+            if (radar) frame = encodeRadarFrame(payload, 0xFFFF);
+            else frame[frame.size() - 3] ^= 0xFF;
+            break;
         case FaultKind::NoLineFeed:
             if (!radar) frame.pop_back();
             break;

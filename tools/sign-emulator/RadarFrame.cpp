@@ -25,10 +25,10 @@ bool needsEscape(std::uint8_t b)
 
 }  // namespace
 
-Bytes encodeRadarFrame(ByteView payload)
+Bytes encodeRadarFrame(ByteView payload, std::uint16_t crcXor)
 {
     Bytes body(payload.begin(), payload.end());
-    const std::uint16_t crc = crc16(payload);
+    const std::uint16_t crc = static_cast<std::uint16_t>(crc16(payload) ^ crcXor);
     body.push_back(static_cast<std::uint8_t>(crc & 0xFF));
     body.push_back(static_cast<std::uint8_t>(crc >> 8));
     Bytes frame{kRadarStart};

@@ -19,7 +19,8 @@ inline constexpr std::size_t kMaxRadarFrame = 1034;
 // CRC-16/XMODEM: polynomial 0x1021, initial 0, MSB first, no reflection, no final XOR.
 std::uint16_t crc16(ByteView bytes);
 
-Bytes encodeRadarFrame(ByteView payload);
+// crcXor spoils the CRC before it is escaped (the bad-crc fault).
+Bytes encodeRadarFrame(ByteView payload, std::uint16_t crcXor = 0);
 
 // The payload of a whole frame (start byte to end byte); nullopt with the reason
 // when the frame is too short or its CRC is wrong.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+// First payload byte of a radar frame to the radar.
+namespace RadarCmd {
+constexpr uint8_t Information = 0x0E;
+constexpr uint8_t ReadPage = 0x11;
+constexpr uint8_t ReadPages = 0x23;
+constexpr uint8_t Erase = 0x12;
+constexpr uint8_t SetVariable = 0x17;
+constexpr uint8_t GetVariable = 0x18;
+constexpr uint8_t BootPoll = 0x80;
+constexpr uint8_t BootRelease = 0x81;
+constexpr uint8_t BootPage = 0x84;
+} // namespace RadarCmd
+
+// First payload byte of a radar frame from the radar.
+namespace RadarReply {
+constexpr uint8_t Information = 0x0E;  // a text
+constexpr uint8_t Page = 0x10;         // one data page
+constexpr uint8_t Pages = 0x24;        // several data pages
+constexpr uint8_t Acknowledge = 0x13;  // of an erase or a variable write; status 0xFF is an error
+constexpr uint8_t Variable = 0x19;
+constexpr uint8_t Bootloader = 0x82;
+constexpr uint8_t StatusError = 0xFF;
+} // namespace RadarReply
+
+// TimeOut tags of the radar exchanges.
+inline constexpr int RadarReplyTag = 0xF3;  // information and variables
+inline constexpr int RadarPageTag = 'x';
+inline constexpr int RadarEraseTag = 'u';
+
+// PendingRadarCommand: what ParancsTimer sends when it fires.
+inline constexpr int RadarDeferredInfo = 1;
+inline constexpr int RadarDeferredErase = 2;

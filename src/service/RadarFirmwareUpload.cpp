@@ -1,0 +1,216 @@
+// The radar firmware upload: the ".frm" file into a 64 KiB image, the entry
+// string, then page writes through the radar's bootloader, every exchange in
+// a radar frame answered with 0x82. Replies come inside the receive tick.
+#include "app/MainForm.h"
+
+#include "app/FileDialogFilter.h"
+#include "app/Services.h"
+#include "app/WinIniFile.h"
+#include "service/RadarCodes.h"
+#include "service/RadarFirmwareFile.h"
+#include "shell/ProgressForm.h"
+
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int EntryTag = 1;
+constexpr int PageTag = 2;
+constexpr int BootTimeoutMs = 10000;
+constexpr int DefaultTimeoutMs = 2000;
+constexpr int MaxPageRefusals = 15;
+constexpr uint8_t PageAccepted = 0;
+constexpr uint8_t NoPage = 0xFF;
+// What the radar unit takes as the request to start its bootloader.
+constexpr char BootloaderEntry[] = "!!!RFW";
+
+enum BootState : uint8_t { BootIdle = 0, BootPolling = 1, BootPages = 2, BootReleasing = 3 };
+
+RadarFirmwareKey firmwareKey(TMainForm& form)
+{
+    // The key files are scrambled with; a site with its own key names it here.
+    const WinIniFile settings(SettingsFilePath());
+    const QString text = settings.readString(QStringLiteral("Radar"), QStringLiteral("FirmwareKey"), {}).trimmed();
+    if (text.isEmpty())
+        return defaultRadarFirmwareKey();
+    if (const auto key = parseRadarFirmwareKey(text.toStdString()))
+        return *key;
+    form.WriteLog(QStringLiteral("[Radar] FirmwareKey is not 20 masks of bit 7 set; the default key is used\r\n"));
+    return defaultRadarFirmwareKey();
+}
+
+} // namespace
+
+bool TMainForm::IsRadarPageUsed(int page) const
+{
+    return isRadarPageUsed(RadarFirmwareImage, page);
+}
+
+void TMainForm::MenuRazovudFirmwareClick()
+{
+    const QString name = Services::prompter().openFileName({}, {}, QtFileFilter(OpenDialogRadarFilter));
+    if (name.isEmpty() || !name.contains(QStringLiteral(".frm"), Qt::CaseInsensitive))
+        return;
+    SetStatusText(StatusProgress);
+    const RadarFirmwareLoad load =
+        readHexFile(QFile::encodeName(name).toStdString(), RadarFirmwareImage, firmwareKey(*this));
+    std::fputs(load.report.c_str(), stdout);
+    std::fflush(stdout);
+    if (load.bytes <= 0) {
+        SetStatusText(StatusError);
+        const QString failed = QStringLiteral("Failed to read hex file: ") + name;
+        const QString reason = QString::fromLocal8Bit(load.report.substr(0, load.report.find('\n')));
+        WriteLog(failed + QStringLiteral("\r\n"));
+        WriteLog(reason + QStringLiteral("\r\n"));
+        Services::prompter().message(failed + QStringLiteral("\n") + reason);
+        return;
+    }
+    WriteLog(QStringLiteral("Radar firmware frissítés indul.\r\n"));
+    RadarFirmwareMode = true;
+    RxTimer.setInterval(RxIntervalNormal);
+    RadarBootloaderEntry = QByteArray(BootloaderEntry);
+    WritePort(RadarBootloaderEntry);
+    RadarBootState = BootPolling;
+    RadarBootPage = -1;
+    RadarPageRetries = 0;
+    ProgressForm->SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
+    ProgressForm->show();
+    TimeOut.setEnabled(false);
+    TimeOut.setInterval(BootTimeoutMs);
+    TimeOut.Tag = EntryTag;
+    TimeOut.setEnabled(true);
+    RadarTimer.setEnabled(true);
+}
+
+void TMainForm::RadarTimerTimer()
+{
+    if (RadarBootState != BootPolling) {
+        RadarTimer.setEnabled(false);
+        return;
+    }
+    WritePort(BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
+}
+
+void TMainForm::SendRadarFirmwarePage(int page, bool blank)
+{
+    QByteArray payload;
+    payload.append(static_cast<char>(RadarCmd::BootPage));
+    payload.append(static_cast<char>(page < 0 ? NoPage : page));
+    if (blank)
+        payload.append(QByteArray(RadarImagePageBytes, static_cast<char>(0xFF)));
+    else
+        payload.append(reinterpret_cast<const char*>(RadarFirmwareImage.data()) + page * RadarImagePageBytes,
+                       RadarImagePageBytes);
+    WritePort(BuildRadarFrame(payload));
+    TimeOut.setInterval(BootTimeoutMs);
+    TimeOut.Tag = PageTag;
+    TimeOut.setEnabled(true);
+}
+
+void TMainForm::EndRadarUpload()
+{
+    RadarTimer.setEnabled(false);
+    TimeOut.setEnabled(false);
+    TimeOut.Tag = 0;
+    TimeOut.setInterval(DefaultTimeoutMs);
+    RadarPageRetries = 0;
+    RadarBootState = BootIdle;
+    RadarFirmwareMode = false;
+    RxTimer.setInterval(RxIntervalNormal);
+    ProgressForm->close();
+}
+
+void TMainForm::RadarPageWriteRefused()
+{
+    WriteLog(QStringLiteral("Radar, page letöltés hiba\r\n"));
+    if (++RadarPageRetries >= MaxPageRefusals) {
+        WriteLog(QStringLiteral("Radar, oldalletöltés sikertelen\r\n"));
+        EndRadarUpload();
+        Prompts.message(FirmwarePageDownloadError);
+        return;
+    }
+    // The same write again; before page 0 that is the blanking write.
+    if (RadarBootPage < 0)
+        SendRadarFirmwarePage(highestBlankedRadarPage(RadarFirmwareImage), true);
+    else
+        SendRadarFirmwarePage(RadarBootPage, false);
+}
+
+void TMainForm::RadarBootloaderStep(QByteArrayView payload)
+{
+    // Only an answer the upload waits for moves it on; after a timeout nothing does.
+    if (RadarBootState == BootIdle || !TimeOut.Enabled() || (TimeOut.Tag != EntryTag && TimeOut.Tag != PageTag)) {
+        WriteLog(QStringLiteral("Radar bootloader answer not awaited, dropped\r\n"));
+        return;
+    }
+    const bool hasStatus = payload.size() > 1;
+    const auto status = hasStatus ? static_cast<uint8_t>(payload[1]) : NoPage;
+    switch (RadarBootState) {
+    case BootPolling:
+        RadarTimer.setEnabled(false);
+        WriteLog(QStringLiteral("Radar bootloader állapotban.\r\n"));
+        TimeOut.setEnabled(false);
+        RadarBootState = BootPages;
+        RadarBootPage = -1;
+        RadarPageRetries = 0;
+        // The highest page with data is blanked before any page is written.
+        SendRadarFirmwarePage(highestBlankedRadarPage(RadarFirmwareImage), true);
+        return;
+    case BootPages:
+        TimeOut.setEnabled(false);
+        if (!hasStatus || status != PageAccepted) {
+            RadarPageWriteRefused();
+            return;
+        }
+        RadarPageRetries = 0;
+        do {
+            ++RadarBootPage;
+            ProgressForm->ProgressBar->setValue(std::min(RadarBootPage, RadarImagePages - 1));
+            if (RadarBootPage >= RadarImagePages) {
+                WritePort(BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
+                RadarBootState = BootReleasing;
+                TimeOut.setInterval(BootTimeoutMs);
+                TimeOut.Tag = PageTag;
+                TimeOut.setEnabled(true);
+                return;
+            }
+        } while (!IsRadarPageUsed(RadarBootPage));
+        SendRadarFirmwarePage(RadarBootPage, false);
+        return;
+    case BootReleasing: {
+        WriteLog(QStringLiteral("Radar frissítés kész.\r\n"));
+        const bool released = hasStatus && status != 0;
+        EndRadarUpload();
+        if (released) {
+            Prompts.message(FirmFinish);
+            return;
+        }
+        WriteLog(QStringLiteral("Radar bootloader állapotban maradt.\r\n"));
+        RadarBootState = BootReleasing;
+        Prompts.message(QStringLiteral("Radar bootloader failed to release."));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TMainForm::RadarUploadFrameInvalid()
+{
+    switch (RadarBootState) {
+    case BootPolling:
+        // The polls go on; the entry timeout still runs.
+        return;
+    case BootPages:
+        TimeOut.setEnabled(false);
+        RadarPageWriteRefused();
+        return;
+    default:
+        EndRadarUpload();
+        WriteLog(QStringLiteral("Radar bootloader release answer invalid\r\n"));
+        Prompts.message(PopupTimeout);
+        return;
+    }
+}

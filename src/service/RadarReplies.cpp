@@ -1,0 +1,311 @@
+// The radar reply processor: RxTimer2 takes over from the receive tick when a
+// radar frame has come, checks the one frame in RxBuffer, handles it, and
+// hands the line back to the receive tick however it ends.
+#include "app/MainForm.h"
+
+#include "app/CodePage.h"
+#include "data/DataTableModel.h"
+#include "link/RadarPages.h"
+#include "service/RadarCodes.h"
+#include "service/RadarDataPages.h"
+#include "service/RadarFrame.h"
+#include "shell/ProgressForm.h"
+
+#include <QElapsedTimer>
+
+namespace {
+
+constexpr int MaxPageRetries = 5;
+constexpr int DefaultTimeoutMs = 2000;
+constexpr int ProgressStep = 10;
+constexpr int ProgressTop = 100;
+// RecordWarnings bits and their texts, in the order they are listed.
+constexpr int WarningMixedUnits = 1;
+constexpr int WarningDebugging = 2;
+constexpr int WarningInvalid = 4;
+
+// Whatever the handling did, the buffer is emptied and the receive tick runs again.
+class ResumeReceiveTick
+{
+public:
+    explicit ResumeReceiveTick(TMainForm& form)
+        : form_(form)
+    {
+    }
+    ~ResumeReceiveTick()
+    {
+        form_.RxBuffer.clear();
+        form_.RxLength = 0;
+        form_.RxTimer2.setEnabled(false);
+        form_.RxTimer.setInterval(form_.ReplyAwaited() ? form_.RxIntervalAwaiting : form_.RxIntervalNormal);
+        form_.RxTimer.setEnabled(true);
+    }
+    ResumeReceiveTick(const ResumeReceiveTick&) = delete;
+    ResumeReceiveTick& operator=(const ResumeReceiveTick&) = delete;
+
+private:
+    TMainForm& form_;
+};
+
+bool isPageReply(uint8_t code)
+{
+    return code == RadarReply::Page || code == RadarReply::Pages;
+}
+
+// A late or unasked radar frame is dropped; the log hears of it at most once a second.
+void logDropped(TMainForm& form, const QString& what)
+{
+    static QElapsedTimer last;
+    if (last.isValid() && last.elapsed() < 1000)
+        return;
+    last.start();
+    form.WriteLog(QStringLiteral("Radar frame dropped: %1\r\n").arg(what));
+}
+
+QString hexCode(uint8_t code)
+{
+    return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+void TMainForm::RxTimer2Timer()
+{
+    const ResumeReceiveTick resume(*this);
+    RxTimer2.setEnabled(false);
+    const qsizetype held = std::min<qsizetype>(RxLength, RxBuffer.size());
+    const RadarFrameCheck check = checkRadarFrame(QByteArrayView(RxBuffer).first(held));
+    if (!check.valid()) {
+        HandleInvalidRadarFrame(QString::fromLatin1(radarFrameFaultText(check.fault)));
+        return;
+    }
+    RxLength = static_cast<uint32_t>(check.frame.size());
+    RadarFrameLength = static_cast<uint32_t>(check.wireLength);
+    HandleRadarReply(check.frame);
+}
+
+bool TMainForm::RadarPagesAwaited() const
+{
+    return isPageReply(AwaitedRadarReply) && ((TimeOut.Enabled() && TimeOut.Tag == RadarPageTag) || AbortDownload);
+}
+
+void TMainForm::HandleRadarReply(QByteArrayView frame)
+{
+    const QByteArrayView payload = frame.sliced(1, frame.size() - RadarFrameOverhead);
+    const auto code = static_cast<uint8_t>(payload[0]);
+    // Set only while the last radar command was a variable write.
+    const bool variableAck = RadarVarSetSent != 0;
+
+    switch (code) {
+    case RadarReply::Information:
+        if (AwaitedRadarReply != code || !TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag)
+            break;
+        TimeOut.setEnabled(false);
+        AwaitedRadarReply = 0;
+        RadarInfoReply(frame);
+        return;
+    case RadarReply::Page:
+    case RadarReply::Pages:
+        if (AwaitedRadarReply != code || !RadarPagesAwaited())
+            break;
+        TimeOut.setEnabled(false);
+        RadarPageReply(frame);
+        return;
+    case RadarReply::Acknowledge:
+        if (variableAck) {
+            RadarVariableReply(payload);
+            return;
+        }
+        if (AwaitedRadarReply != code)
+            break;
+        // The controller's own 'u' may have stopped the shared tag first.
+        if (TimeOut.Tag == RadarEraseTag)
+            TimeOut.setEnabled(false);
+        AwaitedRadarReply = 0;
+        RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
+        return;
+    case RadarReply::Variable:
+        RadarVariableReply(payload);
+        return;
+    case RadarReply::Bootloader:
+        RadarBootloaderStep(payload);
+        return;
+    default:
+        break;
+    }
+    logDropped(*this, QStringLiteral("reply %1 not awaited").arg(hexCode(code)));
+}
+
+void TMainForm::RadarInfoReply(QByteArrayView frame)
+{
+    const QString text = CodePage::toUnicode(radarInfoText(frame));
+    SetStatusText(StatusFinish);
+    if (RadarInfoRequested) {
+        RadarInfoRequested = false;
+        Prompts.message(text);
+        return;
+    }
+    QString logged = text;
+    WriteLog(logged.replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("\r\n"));
+    RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
+    if (RadarMultiPage) {
+        RadarPagesPerRequest = RazovudPages;
+        SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
+    } else {
+        RadarPagesPerRequest = 1;
+        SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
+    }
+    ProgressForm->close();
+    ProgressForm->LabelSearchDevice->setText(SavedProgressLabel);
+    ShowInfoPopup(PopupFinish);
+}
+
+void TMainForm::RadarPageReply(QByteArrayView frame)
+{
+    const auto code = static_cast<uint8_t>(frame[1]);
+    const bool multiPage = code == RadarReply::Pages;
+    if (!radarReplyHasRecords(frame) || AbortDownload) {
+        EndRadarDownload(multiPage);
+        return;
+    }
+    const RadarPageScan scan = multiPage ? scanMultiPage(frame, RadarPagesPerRequest) : scanSinglePage(frame);
+    for (int version : scan.unknownVersions) {
+        WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
+        if (WarnUnknownRecordFormat) {
+            Prompts.message(UnknownRecordFormat);
+            WarnUnknownRecordFormat = false;
+        }
+    }
+    for (int i = 0; i < scan.zeroLengthRecords; ++i)
+        WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
+    for (const RadarRecordSpan& record : scan.records)
+        AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
+    for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
+        ++RejectedRadarRecords;
+        WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply from "
+                                "page %3), the rest of that page is skipped.\r\n")
+                     .arg(broken.length)
+                     .arg((broken.offset - 2) / RadarPageBytes)
+                     .arg(RadarPage));
+    }
+
+    const int next = RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    PageRetries = 0;
+    if (next > RadarLastPage) {
+        // Every page has been read: nothing beyond the last page is asked for.
+        RadarPage = static_cast<uint16_t>(RadarLastPage);
+        EndRadarDownload(multiPage);
+        return;
+    }
+    RadarPage = static_cast<uint16_t>(next);
+    ProgressForm->PageCaption->setText(QString::number(RadarPage));
+    const int bar = ProgressForm->ProgressBar->value() + ProgressStep;
+    ProgressForm->ProgressBar->setValue(bar >= ProgressTop ? 0 : bar);
+    SendRadarPageRequest();
+}
+
+void TMainForm::EndRadarDownload(bool multiPage)
+{
+    AwaitedRadarReply = 0;
+    SetStatusText(StatusFinish);
+    RadarPage = 0;
+    ProgressForm->PageCaption->clear();
+    ProgressForm->close();
+    UnsavedData = true;
+    // The user's Abort: what came is kept, but the sign is not offered for erasing.
+    const bool aborted = AbortDownload;
+    AbortDownload = false;
+    WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
+                       : QStringLiteral("Download completed, data processing.\r\n"));
+
+    SetGridRedraw(false);
+    ProcessingData = true;
+    const bool corrected = ProcessRadarRecords();
+    if (corrected && Grid()->RowCount() > 2)
+        AdatokGrid->setCurrentIndex(Grid()->index(0, 0));
+    ProcessingData = false;
+    SetGridRedraw(true);
+    GridRedrawOn = true;
+    AdatokGrid->viewport()->repaint();
+    if (!corrected)
+        Prompts.message(Rosszradarfw);
+    else if (CheckBoxDelete->isChecked() && !aborted)
+        Prompts.askYesNo(FullEraseConfirm, [](bool yes) {
+            if (yes)
+                MainForm->EraseStatisticsConfirmed();
+        });
+
+    if (multiPage)
+        WarnUnknownRecordFormat = true;
+    int warnings = multiPage ? RecordWarnings : 0;
+    if (RejectedRadarRecords > 0)
+        warnings |= WarningInvalid;
+    RejectedRadarRecords = 0;
+    if (warnings == 0)
+        return;
+    QString text;
+    const std::pair<int, const QString*> listed[] = {
+        {WarningInvalid, &InvalidDataRecord},
+        {WarningDebugging, &DebuggingRecordUnits},
+        {WarningMixedUnits, &MixedRecordUnits},
+    };
+    for (const auto& [bit, line] : listed) {
+        if (warnings & bit) {
+            text += *line + QLatin1Char('\n');
+            warnings &= ~bit;
+        }
+    }
+    if (warnings != 0)
+        text += DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
+    RecordWarnings = 0;
+    Prompts.message(text);
+}
+
+void TMainForm::RadarEraseReply(uint8_t status)
+{
+    SetStatusText(status == RadarReply::StatusError ? StatusError : StatusFinish);
+    ProgressForm->close();
+    if (status == RadarReply::StatusError) {
+        WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
+        Prompts.message(RadarEraseFailed);
+        return;
+    }
+    Prompts.message(FullEraseOk);
+}
+
+void TMainForm::HandleInvalidRadarFrame(const QString& reason)
+{
+    if (RadarBootState != 0 && TimeOut.Enabled() && (TimeOut.Tag == 1 || TimeOut.Tag == 2)) {
+        WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+        RadarUploadFrameInvalid();
+        return;
+    }
+    const bool pages = RadarPagesAwaited();
+    const bool otherAwaited =
+        TimeOut.Enabled() && (TimeOut.Tag == RadarReplyTag || TimeOut.Tag == 1 || TimeOut.Tag == 2 ||
+                              (TimeOut.Tag == RadarEraseTag && AwaitedRadarReply == RadarReply::Acknowledge));
+    if (!pages && !otherAwaited) {
+        logDropped(*this, reason);
+        return;
+    }
+    WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+    if (pages && RadarPage != 0 && PageRetries < MaxPageRetries) {
+        ++PageRetries;
+        WriteLog(QStringLiteral("Download++ [2]\r\n"));
+        SendRadarPageRequest();
+        return;
+    }
+    AwaitedRadarReply = 0;
+    TimeOut.setEnabled(false);
+    TimeOut.Tag = 0;
+    TimeOut.setInterval(DefaultTimeoutMs);
+    SetStatusText(StatusTimeout);
+    Prompts.message(StatusTimeout);
+    ProgressForm->close();
+    if (pages) {
+        WarnUnknownRecordFormat = true;
+        RejectedRadarRecords = 0;
+        AbortDownload = false;
+        RadarPage = 0;
+    }
+}

@@ -1,0 +1,177 @@
+// The radar's variables: the read-all and reset walks over ten of them, one
+// request per reply, and the single requests of TRazovudSetVarForm. Replies
+// come from the radar reply processor inside the receive tick.
+#include "app/MainForm.h"
+
+#include "app/Services.h"
+#include "service/RadarCodes.h"
+#include "service/RadarCommand.h"
+#include "service/RadarVariables.h"
+#include "shell/ProgressForm.h"
+
+namespace {
+
+// Refusals of one item after which the walk skips it.
+constexpr int MaxVarRefusals = 5;
+
+} // namespace
+
+bool TMainForm::SendRadarVarSet(const QString& name, const QString& value)
+{
+    const auto payload = radarVariableSetPayload(name, value);
+    if (!payload)
+        return false;
+    sendRadarCommand(*this, *payload, RadarReply::Acknowledge, RadarReplyTag, 0);
+    RadarVarSetSent = 1;
+    return true;
+}
+
+bool TMainForm::SendRadarVarGet(const QString& name)
+{
+    const auto payload = radarVariableGetPayload(name);
+    if (!payload)
+        return false;
+    sendRadarCommand(*this, *payload, RadarReply::Variable, RadarReplyTag, 0);
+    return true;
+}
+
+bool TMainForm::SendNextRadarVarSet(bool error)
+{
+    return SendNextRadarVarStep(error, true);
+}
+
+bool TMainForm::SendNextRadarVarGet(bool error)
+{
+    return SendNextRadarVarStep(error, false);
+}
+
+bool TMainForm::SendNextRadarVarStep(bool error, bool set)
+{
+    const auto size = static_cast<int32_t>(RadarVarQueue.size());
+    if (error) {
+        RadarVarIndex = std::max(0, RadarVarIndex - 1);
+        if (++RadarVarRetries > MaxVarRefusals) {
+            RadarVarRetries = 0;
+            if (RadarVarIndex < size)
+                RadarVarSkipped << RadarVarQueue[static_cast<size_t>(RadarVarIndex)].Name;
+            ++RadarVarIndex;
+        }
+    } else {
+        // Refusals count per item: a later item starts afresh.
+        RadarVarRetries = 0;
+    }
+    while (RadarVarIndex < size) {
+        const RadarVarItem& item = RadarVarQueue[static_cast<size_t>(RadarVarIndex)];
+        ++RadarVarIndex;
+        if (set ? SendRadarVarSet(item.Name, item.Value) : SendRadarVarGet(item.Name))
+            return true;
+        // A default from the language file that is no number: nothing to send.
+        WriteLog(QStringLiteral("Radar variable %1: value \"%2\" cannot be sent\r\n").arg(item.Name, item.Value));
+        RadarVarSkipped << item.Name;
+    }
+    RadarVarRetries = 0;
+    return false;
+}
+
+void TMainForm::StartRadarVarWalk(bool set)
+{
+    RadarVarQueue.clear();
+    for (size_t i = 0; i < RadarVariableNames.size(); ++i)
+        RadarVarQueue.push_back({QString::fromLatin1(RadarVariableNames[i]),
+                                 set ? RadarVarDefaults[i] : QStringLiteral("---")});
+    RadarVarIndex = 0;
+    RadarVarRetries = 0;
+    RadarVarSkipped.clear();
+    RadarVarSetSent = 0;
+    // A walk owns the replies: a dialog request that timed out left its state behind.
+    RadarVarState = set ? RadarVarIdle : RadarVarReadAll;
+    RadarReplyText.clear();
+    ProgressForm->ShowTemporaryCaption(set ? CaptionRazovudVarSet : CaptionRazovudVarGet);
+    ProgressForm->show();
+    if (!SendNextRadarVarStep(false, set))
+        FinishRadarVarWalk(set);
+}
+
+void TMainForm::FinishRadarVarWalk(bool set)
+{
+    SetStatusText(StatusFinish);
+    ProgressForm->close();
+    const QString skipped =
+        RadarVarSkipped.isEmpty() ? QString() : RazovudVarRefused + QLatin1Char(' ') + RadarVarSkipped.join(QStringLiteral(", "));
+    RadarVarSkipped.clear();
+    if (set) {
+        Prompts.message(skipped.isEmpty() ? RazovudVarSetOk : skipped);
+        return;
+    }
+    QString text = RadarReplyText + skipped;
+    RadarReplyText.clear();
+    Prompts.message(text.isEmpty() ? RazovudVarGetError : text);
+}
+
+void TMainForm::MenuRazovudRadarSettingsClick()
+{
+    if (!Services::prompter().askYesNo(RadarSettingsConfirm))
+        return;
+    StartRadarVarWalk(true);
+}
+
+void TMainForm::MenuRazovudRadarSettingsReadClick()
+{
+    StartRadarVarWalk(false);
+}
+
+void TMainForm::RadarVarDialogDone(bool ok)
+{
+    SetStatusText(StatusFinish);
+    ProgressForm->close();
+    if (!CallbackPending) {
+        return;
+    }
+    CallbackPending = 0;
+    ReplyCallback call = ok ? AckCallback : FailCallback;
+    AckCallback = nullptr;
+    FailCallback = nullptr;
+    if (!call) {
+        const char* tag = RadarVarState == RadarVarGet ? (ok ? "hvg" : "hvre") : "hvw";
+        WriteLog(QStringLiteral("Internal error: no callback function set ('%1')\r\n").arg(QLatin1String(tag)));
+        Prompts.message(InternalErrorMsg);
+        return;
+    }
+    call();
+    ShowInfoPopup(PopupFinish);
+}
+
+void TMainForm::RadarVariableReply(QByteArrayView payload)
+{
+    const auto code = static_cast<uint8_t>(payload[0]);
+    // A reply whose request timed out, or that nothing asked for, changes nothing.
+    if (!TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag || AwaitedRadarReply != code) {
+        WriteLog(QStringLiteral("Radar variable reply 0x%1 not awaited, dropped\r\n").arg(code, 2, 16, QLatin1Char('0')));
+        return;
+    }
+    TimeOut.setEnabled(false);
+    AwaitedRadarReply = 0;
+    const bool dialog = RadarVarState == RadarVarGet || RadarVarState == RadarVarSet;
+
+    if (code == RadarReply::Variable) {
+        const RadarVariableValue value = parseRadarVariableReply(payload);
+        if (value.ok)
+            RadarReplyText += QStringLiteral("%1: %2\n").arg(value.name).arg(value.value);
+        if (dialog) {
+            RadarVarDialogDone(value.ok);
+            return;
+        }
+        if (!SendNextRadarVarGet(!value.ok))
+            FinishRadarVarWalk(false);
+        return;
+    }
+
+    const bool refused = payload.size() < 2 || static_cast<uint8_t>(payload[1]) == RadarReply::StatusError;
+    RadarVarSetSent = 0;
+    if (dialog) {
+        RadarVarDialogDone(!refused);
+        return;
+    }
+    if (!SendNextRadarVarSet(refused))
+        FinishRadarVarWalk(true);
+}

@@ -1,0 +1,207 @@
+// The radar behind the sign, end to end against the emulator: the radar
+// information of the connection, downloads of its record store in single and
+// multi pages, a corrupted page, a hostile length byte and the erase.
+#include "service/RadarCodes.h"
+#include "shell/MessageForm.h"
+#include "shell/ProgressForm.h"
+#include "support/EmulatorWindows.h"
+
+namespace {
+
+using Direction = EmulatorProcess::Direction;
+
+struct RecordStore
+{
+    std::vector<QByteArray> records;  // time, unit, counts: what the program keeps of each
+    QString scenario;
+};
+
+// count records every 15 minutes; every mphEvery-th one (0: none) in mph with 20 classes.
+RecordStore makeRecords(int count, int mphEvery = 0)
+{
+    RecordStore store;
+    for (int i = 0; i < count; ++i) {
+        const bool mph = mphEvery > 0 && i % mphEvery == mphEvery - 1;
+        const uint32_t time = 1780000000u + 900u * static_cast<uint32_t>(i);
+        QByteArray r;
+        for (int b = 0; b < 4; ++b)
+            r.append(static_cast<char>((time >> (8 * b)) & 0xFF));
+        r.append(mph ? '\x02' : '\x03');
+        for (int k = 0; k < (mph ? 20 : 17); ++k)
+            r.append(static_cast<char>((i * 7 + k * 13) % 256));  // 0xAA, 0xF3, 0xFC, 0xFF among them
+        store.records.push_back(r);
+        store.scenario += QStringLiteral("radar.record.%1 = %2\n").arg(i).arg(QString::fromLatin1(r.toHex(' ')));
+    }
+    return store;
+}
+
+std::vector<QByteArray> rawRecords()
+{
+    std::vector<QByteArray> raws;
+    for (const MeasurementRecord& r : MainForm->DataRecords)
+        raws.push_back(r.Raw);
+    return raws;
+}
+
+class RadarEndToEnd : public EmulatorWindows
+{
+protected:
+    // Connects; the chain ends with the radar information.
+    void connect(const EmulatorProcess& sign, const QByteArray& status = {})
+    {
+        startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n[Status]\n" + status);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return received(sign).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
+                       MainForm->AwaitedRadarReply == 0;
+            },
+            15000));
+    }
+
+    // What the download header does for a DivoRedu sign, then the pages until the end.
+    bool download(int firstPage = 0)
+    {
+        MainForm->DataRecords.clear();
+        MainForm->RadarPage = static_cast<uint16_t>(firstPage);
+        MainForm->PageRetries = 0;
+        ProgressForm->SetLayout(ProgressLayout::RadarDownload);
+        ProgressForm->show();
+        MainForm->SendRadarPageRequest();
+        return QTest::qWaitFor([] { return MainForm->AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
+                               30000);
+    }
+
+    // Page numbers of the page requests the emulator received.
+    static QList<int> requestedPages(const EmulatorProcess& sign, const QString& code)
+    {
+        QList<int> pages;
+        for (const EmulatorProcess::Frame& f : sign.frames(Direction::ToSign))
+            if (f.code == code)
+                pages.append(static_cast<uint8_t>(f.bytes[2]) | (static_cast<uint8_t>(f.bytes[3]) << 8));
+        return pages;
+    }
+
+    QStringList boxes()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return MainForm->Prompts.pendingCount() == 0 && !MainForm->Prompts.isShowing(); }, 2000));
+        return prompter.texts();
+    }
+};
+
+TEST_F(RadarEndToEnd, TheConnectionEndsWithTheRadarInformation)
+{
+    const struct
+    {
+        const char* scenario;
+        int multiPage;
+        int perRequest;
+        const char* status;
+    } cases[] = {
+        {"ident.radar-type = 2\nradar.info = \"RZV 1.10\\x0ACAP=0\"\n", 0, 1, "OK (Razovud Single Page)"},
+        {"ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=3\"\n", 1, 3, "OK (Razovud Multipage)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        EmulatorProcess sign(QString::fromLatin1(c.scenario));
+        ASSERT_TRUE(sign.isReady());
+        connect(sign, "RazovudPages=3\n");
+        EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T", "<0E>"}));
+        EXPECT_EQ(MainForm->RadarMultiPage, c.multiPage);
+        EXPECT_EQ(MainForm->RadarPagesPerRequest, c.perRequest);
+        EXPECT_EQ(MainForm->StatusText(), QString::fromLatin1(c.status));
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_TRUE(MessageForm->isVisible());
+        EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
+        EXPECT_TRUE(log().contains(QStringLiteral("CAP=")));
+        EXPECT_TRUE(boxes().isEmpty());
+        FreeAllForms();
+    }
+}
+
+TEST_F(RadarEndToEnd, ASinglePageDownloadHoldsTheRecordsOfTheStore)
+{
+    const RecordStore store = makeRecords(25);
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV\\x0ACAP=0\"\n") + store.scenario);
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    ASSERT_EQ(MainForm->RadarMultiPage, 0);
+    ASSERT_TRUE(download());
+    EXPECT_EQ(rawRecords(), store.records);
+    EXPECT_EQ(requestedPages(sign, QStringLiteral("<11>")), (QList<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RadarEndToEnd, AMultiPageDownloadHoldsTheRecordsOfTheStore)
+{
+    const RecordStore store = makeRecords(57, 4);
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\n") + store.scenario);
+    ASSERT_TRUE(sign.isReady());
+    connect(sign, "RazovudPages=2\n");
+    ASSERT_EQ(MainForm->RadarMultiPage, 1);
+    ASSERT_TRUE(download());
+    EXPECT_EQ(rawRecords(), store.records);
+    // 57 records fill 6 pages: two a request, then page 6 is an end page.
+    EXPECT_EQ(requestedPages(sign, QStringLiteral("#")), (QList<int>{0, 2, 4, 6}));
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, processing data.\r\n")));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RadarEndToEnd, ACorruptedPageIsAskedForAgain)
+{
+    const RecordStore store = makeRecords(30);
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"CAP=0\"\n") + store.scenario,
+                         {QStringLiteral("--fault"), QStringLiteral("bad-crc cmd=0x11 once")});
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    ASSERT_TRUE(download(1));
+    EXPECT_EQ(requestedPages(sign, QStringLiteral("<11>")), (QList<int>{1, 1, 2, 3}));
+    EXPECT_EQ(log().count(QStringLiteral("Download++ [2]\r\n")), 1);
+    EXPECT_EQ(rawRecords(), std::vector<QByteArray>(store.records.begin() + 11, store.records.end()));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RadarEndToEnd, AHostileLengthByteCostsOnlyTheRestOfItsPage)
+{
+    const RecordStore store = makeRecords(30);
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.hostile-length = 3 255\n") + store.scenario);
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    ASSERT_TRUE(download());
+    std::vector<QByteArray> expected(store.records.begin(), store.records.begin() + 3);
+    expected.insert(expected.end(), store.records.begin() + 10, store.records.end());
+    EXPECT_EQ(rawRecords(), expected);
+    EXPECT_EQ(boxes(), QStringList{MainForm->InvalidDataRecord + QLatin1Char('\n')});
+}
+
+TEST_F(RadarEndToEnd, TheEraseReportsTheRadarsStatus)
+{
+    const struct
+    {
+        const char* status;
+        QString TMainForm::*text;
+        bool erased;
+    } cases[] = {{"0", &TMainForm::FullEraseOk, true}, {"0xFF", &TMainForm::RadarEraseFailed, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        prompter.shown.clear();
+        EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.erase-status = %1\n").arg(c.status) +
+                             makeRecords(5).scenario);
+        ASSERT_TRUE(sign.isReady());
+        connect(sign);
+        ASSERT_EQ(MainForm->DataCollectorCode, QStringLiteral("H"));
+        prompter.answers = {true};
+        MainForm->MenuEraseClick();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return received(sign).contains(QStringLiteral("<12>")) && !MainForm->TimeOut.Enabled(); }, 10000));
+        EXPECT_EQ(received(sign).mid(5), (QStringList{"U", "<12>"}));
+        EXPECT_EQ(boxes(), (QStringList{MainForm->FullEraseConfirm, MainForm->*c.text}));
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(sign.saveState().contains(QStringLiteral("radar.record.")), !c.erased);
+        FreeAllForms();
+    }
+}
+
+} // namespace

@@ -1,0 +1,345 @@
+// The radar reply processor on a scripted line: the hand-off back to the
+// receive tick, information, data pages, invalid frames and the erase.
+#include "data/DataTableModel.h"
+#include "service/RadarFrame.h"
+#include "shell/ProgressForm.h"
+#include "support/MainWindowFixture.h"
+
+#include <QTest>
+
+namespace {
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// A single page of `count` km/h records in 24-byte slots, the rest 0xFF.
+QByteArray singlePage(int count, int firstTime = 1000)
+{
+    QByteArray page;
+    for (int s = 0; s < 11; ++s) {
+        if (s >= count) {
+            page.append(24, '\xFF');
+            continue;
+        }
+        QByteArray slot = hex("AA18");
+        const int time = firstTime + s;
+        slot.append(reinterpret_cast<const char*>(&time), 4);  // little-endian machine
+        slot.append('\x03');
+        slot.append(17, static_cast<char>(s));
+        page += slot;
+    }
+    return hex("10") + page;
+}
+
+class RadarReplyTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        MainForm->DataCollectorCode = QStringLiteral("H");
+        ProgressForm->close();
+    }
+
+    // What the receive tick hands over: the frame in RxBuffer, RxTimer off, RxTimer2 on.
+    void deliver(const QByteArray& bytes)
+    {
+        MainForm->RxBuffer = bytes;
+        MainForm->RxLength = static_cast<uint32_t>(bytes.size());
+        MainForm->RadarFrameLength = MainForm->RxLength;
+        MainForm->RxTimer.setEnabled(false);
+        MainForm->RxTimer2.setEnabled(true);
+        MainForm->RxTimer2Timer();
+        EXPECT_TRUE(MainForm->RxBuffer.isEmpty());
+        EXPECT_EQ(MainForm->RxLength, 0u);
+        EXPECT_TRUE(MainForm->RxTimer.Enabled());
+        EXPECT_FALSE(MainForm->RxTimer2.Enabled());
+    }
+    void reply(const QByteArray& payload) { deliver(buildRadarFrame(payload)); }
+
+    // The boxes the handlers queued, once the tick is over.
+    QStringList boxes()
+    {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return MainForm->Prompts.pendingCount() == 0 && !MainForm->Prompts.isShowing(); }, 1000));
+        return prompter.texts();
+    }
+
+    void startDownload(bool multiPage, int page = 0)
+    {
+        MainForm->RadarMultiPage = multiPage;
+        MainForm->RadarPagesPerRequest = multiPage ? 5 : 1;
+        MainForm->RadarPage = static_cast<uint16_t>(page);
+        MainForm->PageRetries = 0;
+        MainForm->DataRecords.clear();
+        ProgressForm->SetLayout(ProgressLayout::RadarDownload);
+        ProgressForm->show();
+        MainForm->SendRadarPageRequest();
+    }
+
+    QByteArray lastWrite() const { return port.writes().value(port.writes().size() - 1); }
+    QByteArray writtenSince(qsizetype count) const { return port.writes().mid(count).join(); }
+};
+
+TEST_F(RadarReplyTest, AReplyNoRequestAwaitsChangesNothing)
+{
+    const QByteArray cases[] = {
+        buildRadarFrame(hex("0E") + "RZV\nCAP=1"),
+        buildRadarFrame(singlePage(3)),
+        buildRadarFrame(hex("1300")),
+        buildRadarFrame(hex("7F01")),
+        hex("F30ECEE2FC"),                        // bad CRC
+        hex("F30E"),                              // cut short
+        hex("F3") + QByteArray(5000, '\xAA'),     // no end byte at all
+        buildRadarFrame(hex("0E")) + hex("AA05790700"),  // a controller frame behind it
+    };
+    MainForm->TimeOut.Tag = 'a';
+    MainForm->TimeOut.setEnabled(true);
+    for (const QByteArray& bytes : cases) {
+        SCOPED_TRACE(bytes.left(12).toHex(' ').toStdString());
+        deliver(bytes);
+        EXPECT_TRUE(MainForm->TimeOut.Enabled());
+        EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
+    }
+    EXPECT_TRUE(port.writes().isEmpty());
+    EXPECT_TRUE(MainForm->DataRecords.empty());
+    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_FALSE(MainForm->UnsavedData);
+}
+
+TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
+{
+    MainForm->RazovudPages = 7;
+    const struct
+    {
+        QByteArray text;
+        int multiPage;
+        int perRequest;
+        const char* status;
+    } cases[] = {
+        {"RZV 2.05\nCAP=3", 1, 7, "OK (Razovud Multipage)"},
+        {"RZV 2.05\nCAP=2", 0, 1, "OK (Razovud Single Page)"},
+        {"RZV 1.00", 0, 1, "OK (Razovud Single Page)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const qsizetype before = port.writes().size();
+        ProgressForm->LabelSearchDevice->setText(QStringLiteral("before"));
+        MainForm->ScheduleRadarInfo();
+        EXPECT_EQ(MainForm->PendingRadarCommand, 1);
+        EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
+        EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);
+        EXPECT_TRUE(ProgressForm->isVisible());
+        EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), MainForm->CaptionRadarSysInfo);
+
+        MainForm->ParancsTimerTimer();
+        EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
+        EXPECT_EQ(MainForm->PendingRadarCommand, 0);
+        EXPECT_EQ(writtenSince(before), hex("F30ECEE1FC"));
+        EXPECT_EQ(MainForm->TimeOut.Tag, 0xF3);
+        EXPECT_TRUE(MainForm->TimeOut.Enabled());
+
+        reply(hex("0E") + c.text);
+        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_EQ(MainForm->RadarMultiPage, c.multiPage);
+        EXPECT_EQ(MainForm->RadarPagesPerRequest, c.perRequest);
+        EXPECT_EQ(MainForm->StatusText(), QString::fromLatin1(c.status));
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), QStringLiteral("before"));
+        EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.text).replace('\n', ' ') + QStringLiteral("\r\n")));
+    }
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RadarReplyTest, InformationAskedFromTheMenuIsOnlyShown)
+{
+    MainForm->RadarMultiPage = 1;
+    MainForm->RadarPagesPerRequest = 5;
+    MainForm->MenuRazovudReadClick();
+    EXPECT_EQ(port.written(), hex("F30ECEE1FC"));
+    reply(hex("0E") + "RZV 2.05\nCAP=0");
+    EXPECT_EQ(boxes(), QStringList{QStringLiteral("RZV 2.05\nCAP=0")});
+    EXPECT_EQ(MainForm->RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->RadarPagesPerRequest, 5);
+    EXPECT_FALSE(MainForm->RadarInfoRequested);
+}
+
+TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
+{
+    startDownload(false);
+    EXPECT_EQ(lastWrite(), buildRadarFrame(hex("110000")));
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
+    EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
+    reply(singlePage(11));
+    reply(singlePage(4, 2000));
+    EXPECT_EQ(MainForm->DataRecords.size(), 15u);
+    EXPECT_EQ(MainForm->DataRecords[11].Raw.left(4), QByteArray("\xD0\x07\x00\x00", 4));
+    EXPECT_EQ(MainForm->RadarPage, 2);
+    EXPECT_EQ(ProgressForm->PageCaption->text(), QStringLiteral("2"));
+    EXPECT_EQ(lastWrite(), buildRadarFrame(hex("110200")));
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+
+    // The end page ends the download: everything processed, nothing more asked.
+    const int writes = static_cast<int>(port.writes().size());
+    reply(singlePage(0));
+    EXPECT_EQ(port.writes().size(), writes);
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_EQ(MainForm->RadarPage, 0);
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, data processing.\r\n")));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RadarReplyTest, TheLastPageIsReadAndNothingBeyondItAsked)
+{
+    startDownload(false, 2047);
+    const int writes = static_cast<int>(port.writes().size());
+    reply(singlePage(2));
+    EXPECT_EQ(MainForm->DataRecords.size(), 2u);
+    EXPECT_EQ(port.writes().size(), writes);
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+}
+
+TEST_F(RadarReplyTest, InvalidPagesAreAskedForAgainFiveTimesButNotTheFirstPage)
+{
+    startDownload(false);
+    reply(hex("0E"));  // not a page: dropped, still waiting
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    deliver(hex("F30ECEE2FC"));
+    EXPECT_EQ(boxes(), QStringList{MainForm->StatusTimeout});
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(MainForm->TimeOut.Tag, 0);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusTimeout);
+
+    prompter.shown.clear();
+    startDownload(true, 40);
+    const QByteArray request = buildRadarFrame(hex("232800") + QByteArray(1, '\x05'));
+    EXPECT_EQ(lastWrite(), request);
+    for (int i = 1; i <= 5; ++i) {
+        deliver(buildRadarFrame(hex("24AA")).replace(3, 1, "\x00", 1));  // CRC spoiled
+        EXPECT_EQ(MainForm->PageRetries, i);
+        EXPECT_EQ(lastWrite(), request);
+        EXPECT_TRUE(MainForm->TimeOut.Enabled());
+        EXPECT_EQ(MainForm->TimeOut.Interval(), 5000);
+    }
+    EXPECT_EQ(log().count(QStringLiteral("Download++ [2]\r\n")), 5);
+    EXPECT_TRUE(boxes().isEmpty());
+    deliver(hex("F324"));
+    EXPECT_EQ(boxes(), QStringList{MainForm->StatusTimeout});
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ProgressForm->isVisible());
+}
+
+TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
+{
+    MainForm->CheckBoxDelete->setChecked(true);
+    startDownload(false, 5);
+    reply(singlePage(0));
+    EXPECT_EQ(boxes(), QStringList{MainForm->FullEraseConfirm});
+
+    prompter.shown.clear();
+    startDownload(false, 5);
+    ProgressForm->ButtonAbortClick();
+    reply(singlePage(11));  // the reply in flight ends the download unread
+    EXPECT_TRUE(MainForm->DataRecords.empty());
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_FALSE(MainForm->AbortDownload);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RadarReplyTest, MultiPageRecordsWarningsAndHostileLengths)
+{
+    const auto record = [](int time, uint8_t length = 24) {
+        QByteArray r = hex("AA");
+        r.append(static_cast<char>(length));
+        r.append(reinterpret_cast<const char*>(&time), 4);
+        r.append('\x03');
+        r.append(17, '\x02');
+        return r;
+    };
+    const auto page = [](const QByteArray& records, char version) {
+        QByteArray p = records;
+        p.append(264 - 8 - p.size(), '\xFF');
+        p.append(version);
+        p.append(7, '\x00');
+        return p;
+    };
+    startDownload(true);
+    reply(hex("24") + page(record(1) + record(2, 1) + record(3), 1) + page(record(4) + record(5), 9));
+    EXPECT_EQ(MainForm->DataRecords.size(), 3u);  // 1, then page 2: 4 and 5
+    EXPECT_EQ(MainForm->RadarPage, 2);
+    EXPECT_TRUE(log().contains(QStringLiteral("Unknown Razovud record format version: 9\r\n")));
+    EXPECT_TRUE(log().contains(QStringLiteral("Radar data record of length 1 does not fit its page")));
+    EXPECT_EQ(lastWrite(), buildRadarFrame(hex("23020005")));
+    reply(hex("24") + page(record(6), 9));  // the format warning once per download
+    reply(hex("24") + QByteArray(264, '\xFF'));
+    EXPECT_EQ(MainForm->DataRecords.size(), 4u);
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, processing data.\r\n")));
+    EXPECT_EQ(boxes(), (QStringList{MainForm->UnknownRecordFormat, MainForm->InvalidDataRecord + '\n'}));
+    EXPECT_TRUE(MainForm->WarnUnknownRecordFormat);
+}
+
+TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
+{
+    const struct
+    {
+        const char* status;
+        QString TMainForm::*text;
+    } cases[] = {{"00", &TMainForm::FullEraseOk}, {"FF", &TMainForm::RadarEraseFailed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        prompter.shown.clear();
+        const qsizetype before = port.writes().size();
+        MainForm->ScheduleRadarErase();
+        EXPECT_EQ(MainForm->PendingRadarCommand, 2);
+        EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
+        MainForm->ParancsTimerTimer();
+        EXPECT_EQ(writtenSince(before), hex("F3127332FC"));
+        EXPECT_EQ(MainForm->TimeOut.Tag, 'u');
+        EXPECT_EQ(MainForm->TimeOut.Interval(), 30000);
+        EXPECT_TRUE(ProgressForm->isVisible());
+        EXPECT_TRUE(ProgressForm->LabelMoment->isVisible());
+        EXPECT_FALSE(ProgressForm->ButtonAbort->isVisible());
+        reply(hex("13") + hex(c.status));
+        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(boxes(), QStringList{MainForm->*c.text});
+    }
+    // A second acknowledge belongs to no erase.
+    prompter.shown.clear();
+    reply(hex("1300"));
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(RadarReplyTest, UnknownDeferredCommandsAreLogged)
+{
+    MainForm->PendingRadarCommand = 7;
+    MainForm->ParancsTimer.setEnabled(true);
+    MainForm->ParancsTimerTimer();
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Unknown Razovud radar command: 7\r\n")));
+    EXPECT_EQ(MainForm->PendingRadarCommand, 0);
+    EXPECT_TRUE(port.writes().isEmpty());
+}
+
+TEST_F(RadarReplyTest, TheHiddenTestButtonAsksForMultiPages)
+{
+    MainForm->RazovudPages = 4;
+    MainForm->DataRecords.push_back({});
+    MainForm->Grid()->SetRowCount(5);
+    MainForm->RadarTesztBtn->setEnabled(true);
+    MainForm->RadarTesztBtnClick();
+    EXPECT_FALSE(MainForm->RadarTesztBtn->isEnabled());
+    EXPECT_TRUE(MainForm->DataRecords.empty());
+    EXPECT_EQ(MainForm->Grid()->RowCount(), 2);
+    EXPECT_EQ(MainForm->RadarMultiPage, 1);
+    EXPECT_EQ(port.written(), buildRadarFrame(hex("23000004")));
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
+    EXPECT_EQ(MainForm->TimeOut.Interval(), 5000);
+    EXPECT_TRUE(log().endsWith(QStringLiteral("radarnak adatkérés kiküldve\r\n")));
+}
+
+} // namespace
