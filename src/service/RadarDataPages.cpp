@@ -38,7 +38,8 @@ RadarPageScan scanSinglePage(QByteArrayView frame)
     RadarPageScan scan;
     const int length = static_cast<int>(frame.size());
     const int end = payloadEnd(frame);
-    int i = 0;
+    // From the reply code on: the first slot can begin right after it.
+    int i = 1;
     while (i < length && i < SingleScanLimit) {
         if (byteAt(frame, i) == RadarFrameEnd)
             break;

@@ -30,6 +30,8 @@ constexpr std::uint32_t kGeneratedStart = 1767225600u + 900u;
 constexpr std::uint32_t kGeneratedStep = 900u;
 constexpr std::uint8_t kKmh = 3;
 constexpr std::size_t kKmhClasses = 17;
+// What 2048 single pages hold.
+constexpr long kMaxGenerated = 2048 * 11;
 
 const std::string* find(const SignState& state, std::string_view key)
 {
@@ -163,7 +165,7 @@ std::vector<Bytes> radarRecords(const SignState& state, std::string& note)
     for (const auto& [key, value] : state.reserved) {
         if (key == kGenerateKey) {
             const auto n = parseNumber(value);
-            if (!n) note = std::string(kGenerateKey) + ": count expected";
+            if (!n || *n > kMaxGenerated) note = std::string(kGenerateKey) + ": count up to 22528 expected";
             else generated = static_cast<std::size_t>(*n);
             continue;
         }
