@@ -4,24 +4,9 @@
 
 namespace {
 
-constexpr uint16_t Polynomial = 0x1021;
 constexpr uint8_t EscapeXor = 0xF0;
 // F3, reply code, two CRC bytes, FC.
 constexpr int ShortestFrame = 5;
-
-constexpr std::array<uint16_t, 256> makeTable()
-{
-    std::array<uint16_t, 256> table{};
-    for (int i = 0; i < 256; ++i) {
-        uint16_t reg = static_cast<uint16_t>(i << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            reg = (reg & 0x8000) ? static_cast<uint16_t>((reg << 1) ^ Polynomial) : static_cast<uint16_t>(reg << 1);
-        table[static_cast<size_t>(i)] = reg;
-    }
-    return table;
-}
-
-constexpr std::array<uint16_t, 256> Table = makeTable();
 
 bool needsEscape(uint8_t b)
 {
@@ -29,24 +14,6 @@ bool needsEscape(uint8_t b)
 }
 
 } // namespace
-
-uint16_t crc16Init()
-{
-    return 0;
-}
-
-uint16_t crc16Update(uint16_t crc, uint8_t byte)
-{
-    return static_cast<uint16_t>((crc << 8) ^ Table[static_cast<uint8_t>((crc >> 8) ^ byte)]);
-}
-
-uint16_t crc16Buffer(const uint8_t* data, uint16_t length)
-{
-    uint16_t crc = crc16Init();
-    for (uint16_t i = 0; i < length; ++i)
-        crc = crc16Update(crc, data[i]);
-    return crc;
-}
 
 QByteArray buildRadarFrame(QByteArrayView payload)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/Crc16.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -15,11 +17,6 @@ inline constexpr uint8_t RadarFrameEscape = 0xFA;
 // Start, CRC and end around the payload.
 inline constexpr int RadarFrameOverhead = 4;
 
-// CRC-16/XMODEM: polynomial 0x1021, initial 0, MSB first, no reflection, no
-// final XOR, one table step per byte.
-uint16_t crc16Init();
-uint16_t crc16Update(uint16_t crc, uint8_t byte);
-uint16_t crc16Buffer(const uint8_t* data, uint16_t length);
 
 // The escaped frame of the payload, as written to the port.
 QByteArray buildRadarFrame(QByteArrayView payload);

@@ -37,7 +37,7 @@ public:
         form_.RxBuffer.clear();
         form_.RxLength = 0;
         form_.RxTimer2.setEnabled(false);
-        form_.RxTimer.setInterval(form_.ReplyAwaited() ? form_.RxIntervalAwaiting : form_.RxIntervalNormal);
+        form_.RxTimer.setInterval(form_.RadarFirmwareMode ? form_.RxIntervalSlow : form_.RxIntervalNormal);
         form_.RxTimer.setEnabled(true);
     }
     ResumeReceiveTick(const ResumeReceiveTick&) = delete;

@@ -31,9 +31,6 @@ void sendRadarCommand(TMainForm& form, QByteArrayView payload, uint8_t awaitedRe
         form.TimeOut.setInterval(intervalMs);
     form.TimeOut.setEnabled(true);
     form.SetStatusText(form.StatusProgress);
-    // The reply is due now: the next tick need not wait out the idle interval.
-    if (form.RxTimer.Enabled() && form.RxTimer.Interval() > form.RxIntervalAwaiting)
-        form.RxTimer.setInterval(form.RxIntervalAwaiting);
 }
 
 QByteArray TMainForm::BuildRadarFrame(QByteArrayView payload)
