@@ -2,6 +2,7 @@
 
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
+#include "data/MeasurementRecord.h"
 #include "ui_MainForm.h"
 
 #include <QByteArray>
@@ -25,13 +26,6 @@ class SerialPort;
 // or an acknowledge without arguments. Empty means the slot is not armed.
 using MemoryReadCallback = std::function<void(const uint8_t* block, int length)>;
 using ReplyCallback = std::function<void()>;
-
-// One stored traffic record: its time and its raw bytes.
-struct MeasurementRecord
-{
-    double Time = 0; // days since 30 December 1899
-    QByteArray Raw;
-};
 
 struct RadarVarItem
 {
@@ -191,6 +185,21 @@ public:
     // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
     void SendWeekdayScheduleWrite();
 
+    // ---- controller-collector download (src/data/MainFormDownload.cpp)
+    // 'O', awaiting the next 'x' with the interval in force.
+    void RequestNextDataBlock();
+    // Drawing back on, progress window closed, "finish", data unsaved.
+    void EndCollectorDownload();
+    bool IsDivoReduCollector() const;
+    // Radar type 4: the records carry detector totals instead of classes.
+    bool IsDetectorLayout() const;
+    // The column-0 text of a time in the user's formats.
+    QString GridDateTimeText(double time) const;
+    // Hooks of the storing and general-parameters dialogs: the text of a
+    // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
+    QString StoringPeriodItemText(int index) const;
+    void ApplySignUnit(bool mph);
+
     // ---- timeouts
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
@@ -328,7 +337,15 @@ public:
     int32_t MemoryReadAddress = -1;
 
     // ---- downloaded data
+    // Records of a radar download as they arrive; once rows are built from them
+    // each data row of the table carries its own record (DataTable::Record).
     std::vector<MeasurementRecord> DataRecords;
+    // Which reply of a controller-collector download is due; replies of another phase change nothing.
+    enum class CollectorDownloadPhase { Idle, Header, Blocks };
+    CollectorDownloadPhase CollectorPhase = CollectorDownloadPhase::Idle;
+    // Records that blocks announced but did not hold, in the download in hand.
+    int32_t CollectorRecordsMissing = 0;
+    QString StoreAlsoH, StoreLepcso;
     int32_t RecordWarnings = 0;
     bool UnsavedData = false;
     uint8_t PageRetries = 0;
@@ -397,6 +414,7 @@ public:
     QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
+    QString DownloadHeaderError, DownloadRecordsMissing, DownloadInterrupted;
 
     // Factory defaults.
     QString DefLocID;

@@ -21,7 +21,6 @@ void TMainForm::MenuRazovudSetVarClick() {}
 void TMainForm::MenuRazovudFirmwareClick() {}
 void TMainForm::MenuGyariClick() {}
 void TMainForm::MenuFWParamsClick() {}
-void TMainForm::ButtonDownloadClick() {}
 void TMainForm::Button1Click() {}
 void TMainForm::RadarTesztBtnClick() {}
 void TMainForm::AdatokGridDblClick() {}
@@ -48,12 +47,9 @@ void TMainForm::ReplySundayScheduleWritten(const ReplyPayload&) {}
 void TMainForm::ReplyWeekdayScheduleWritten(const ReplyPayload&) {}
 void TMainForm::ReplyClock(const ReplyPayload&) {}
 void TMainForm::ReplySaturdaySchedule(const ReplyPayload&) {}
-void TMainForm::ReplyDownloadHeader(const ReplyPayload&) {}
 void TMainForm::ReplySundaySchedule(const ReplyPayload&) {}
 void TMainForm::ReplySpecialDays(const ReplyPayload&) {}
-void TMainForm::ReplyDownloadEnd(const ReplyPayload&) {}
 void TMainForm::ReplyModemSettings(const ReplyPayload&) {}
-void TMainForm::ReplyDataBlock(const ReplyPayload&) {}
 void TMainForm::FinishParameterWrite() {}
 QByteArray TMainForm::BuildRadarFrame(QByteArrayView) { return {}; }
 void TMainForm::RxTimer2Timer()
@@ -91,3 +87,12 @@ void TMainForm::ScheduleRadarInfo() {}
 void TMainForm::ClockDialogTimeSet() {}
 // With MenuAutoTime after 't': the PC clock as '{' (awaiting '}') or 'J' (awaiting 'j').
 void TTimeForm::SendPcTime() {}
+
+// The download's header: the storing dialog's RadioPeriod item (15, 30, 60 minutes) ...
+QString TMainForm::StoringPeriodItemText(int index) const
+{
+    static const char* const minutes[] = {"15", "30", "60"};
+    return index >= 0 && index < 3 ? QString::fromLatin1(minutes[index]) : QString();
+}
+// ... and the sign's unit into the general-parameters dialog's RadioUnit, then RadioUnitClick.
+void TMainForm::ApplySignUnit(bool) {}

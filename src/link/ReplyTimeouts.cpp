@@ -83,7 +83,7 @@ void TMainForm::TimeOutTimer()
         SetGridRedraw(true);
         GridRedrawOn = true;
         AdatokGrid->viewport()->repaint();
-        Services::prompter().message(StatusTimeout);
+        Services::prompter().message(DownloadInterrupted);
         ProgressForm->close();
         WarnUnknownRecordFormat = true;
         WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));

@@ -4,6 +4,7 @@
 #include "RadarFrame.h"
 
 #include "MaintenanceCommands.h"
+#include "DownloadCommands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,6 +37,7 @@ Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock&
     registerRadarCommands(m_radarCommands);
     registerBootloaderCommands(m_commands, m_bootloader, m_clock);
     registerMaintenanceCommands(m_commands);
+    registerDownloadCommands(m_commands);
 }
 
 Emulator::~Emulator()
