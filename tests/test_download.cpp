@@ -236,14 +236,17 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(MainForm->TimeOut.Interval(), 20000);
     EXPECT_TRUE(ProgressForm->isVisible());
 
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, "Fő utca", 3)));
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, QByteArray("F\xF5 utca"), 3)));
     EXPECT_EQ(sent().last(), QByteArray("O"));
     EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
     EXPECT_EQ(MainForm->LabelUnit1->text(), QStringLiteral("kmh"));
     EXPECT_EQ(MainForm->Grid()->Cell(1, 0), QStringLiteral(" 0-9"));
     EXPECT_EQ(MainForm->Grid()->Cell(20, 0), QStringLiteral(" >190"));
-    EXPECT_EQ(MainForm->StoreAlsoH, QStringLiteral("10"));
+    EXPECT_EQ(MainForm->StoreAlsoH->text(), QStringLiteral("10"));
+    EXPECT_EQ(MainForm->StoreLepcso->text(), QStringLiteral("10"));
+    EXPECT_EQ(MainForm->StorePeriod->text(), MainForm->StoringPeriodItemText(1));
+    EXPECT_EQ(MainForm->LabelIdent->text(), QStringLiteral("Fő utca"));
     EXPECT_EQ(ProgressForm->ProgressBar->maximum(), 3);
 
     const RecordBytes valid = recordBytes({0x26, 0x03, 0x01, 0x06, 0x45}, {{2, 3}, {3, 1}}, {9, 12, 13, 6, 0});

@@ -2,6 +2,7 @@
 
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
+#include "data/DataFiles.h"
 #include "data/MeasurementRecord.h"
 #include "ui_MainForm.h"
 
@@ -200,6 +201,14 @@ public:
     QString StoringPeriodItemText(int index) const;
     void ApplySignUnit(bool mph);
 
+    // ---- data files (src/data/MainFormDataFiles.cpp)
+    void SaveDataFile(bool dfs);
+    DataFiles::FileHeader DataFileHeader() const;
+    // The sign's identification and the time; "Temp" (with a message per character) for a name a file cannot carry.
+    QString DefaultDataFileName();
+    // Hook of the general-parameters dialog: the caption of its GroupIdentify.
+    QString IdentGroupCaption() const;
+
     // ---- timeouts
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
@@ -345,7 +354,6 @@ public:
     CollectorDownloadPhase CollectorPhase = CollectorDownloadPhase::Idle;
     // Records that blocks announced but did not hold, in the download in hand.
     int32_t CollectorRecordsMissing = 0;
-    QString StoreAlsoH, StoreLepcso;
     int32_t RecordWarnings = 0;
     bool UnsavedData = false;
     uint8_t PageRetries = 0;

@@ -2,10 +2,7 @@
 // subsystem when it is.
 #include "app/MainForm.h"
 
-void TMainForm::MenuOpenDataClick() {}
-void TMainForm::MenuSavedataClick() {}
 void TMainForm::MenuExportDataClick() {}
-void TMainForm::MenuSavedataTXTClick() {}
 void TMainForm::MenuStoringClick() {}
 void TMainForm::MenuBluetoothClick() {}
 void TMainForm::MenuTimeClick() {}
@@ -96,3 +93,8 @@ QString TMainForm::StoringPeriodItemText(int index) const
 }
 // ... and the sign's unit into the general-parameters dialog's RadioUnit, then RadioUnitClick.
 void TMainForm::ApplySignUnit(bool) {}
+// The data files' fourth header line: the general-parameters dialog's GroupIdentify caption.
+QString TMainForm::IdentGroupCaption() const
+{
+    return LabelIdentLabel->text();
+}

@@ -113,7 +113,7 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
         WriteLog(QStringLiteral("Download command sent...\r\n"));
         TimeOut.Tag = Reply::DataBlock;
         TimeOut.setEnabled(true);
-        StoreAlsoH = QStringLiteral("0");
+        StoreAlsoH->setText(QStringLiteral("0"));
         StoringPeriod = header->PeriodCode;
         ProgressForm->PageCaption->show();
         return;
@@ -121,8 +121,8 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
 
     TimeOut.setInterval(BlockTimeoutMs);
     ProgressForm->SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
-    StoreAlsoH = QString::number(header->ClassBound);
-    StoreLepcso = QString::number(header->ClassStep);
+    StoreAlsoH->setText(QString::number(header->ClassBound));
+    StoreLepcso->setText(QString::number(header->ClassStep));
     const QStringList titles =
         IsDetectorLayout()
             ? CollectorDownload::DetectorHeaderTexts(StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError)
