@@ -1,6 +1,9 @@
 // The ".dfs" and ".txt" data files against small expected files, byte for byte.
+#include "app/MainForm.h"
 #include "data/DataFiles.h"
+#include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
+#include "support/MainWindowFixture.h"
 
 #include <QFile>
 
@@ -157,4 +160,34 @@ TEST(DataFiles, DefaultFileName)
               QStringLiteral("Temp_17_10_03_15_12"));
     EXPECT_EQ(forbidden, 2);
     EXPECT_EQ(ForbiddenNameCharacters.size(), 20);
+}
+
+// ---- the menu commands
+
+class DataFileWindowTest : public MainWindowFixture
+{
+};
+
+TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsaved)
+{
+    DataTable& table = MainForm->Grid()->Table();
+    fillTable(table);
+    MainForm->LabelIdent->setText(QStringLiteral("Road 7"));
+    MainForm->UnsavedData = true;
+    const QString path = folder.file(QStringLiteral("out.dfs"));
+    prompter.fileNames = {path, path, folder.file(QStringLiteral("missing/dir/out.txt"))};
+    MainForm->MenuSavedataClick();
+    EXPECT_FALSE(MainForm->UnsavedData);
+    MainForm->MenuSavedataClick();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QByteArray once = TableBytes(table, MainForm->DataFileHeader(), Format::Dfs, true);
+    EXPECT_EQ(bytes, once + TableBytes(table, MainForm->DataFileHeader(), Format::Dfs, false));
+    EXPECT_EQ(log().count(QStringLiteral("Date conversion error: 03.10.2017 15:42\r\n")), 2);
+
+    MainForm->UnsavedData = true;
+    MainForm->MenuSavedataTXTClick();
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_EQ(prompter.texts().last(), QStringLiteral("Cannot create text file."));
 }

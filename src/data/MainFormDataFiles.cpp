@@ -65,8 +65,8 @@ void TMainForm::SaveDataFile(bool dfs)
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // The table stays unsaved: closing the program must still warn.
         Services::prompter().message(dfs ? QStringLiteral("Cannot create DFS file.") : QStringLiteral("Cannot create text file."));
-        UnsavedData = false;
         return;
     }
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormSaveCaption);
