@@ -379,11 +379,11 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         {"radar page write", 2, [] {}, "Radar fimrware update timeout ('0x02')\r\n", [f] { return f->PopupTimeout; },
          2000},
         {"collector download: no radar retries", 'x', [f] { f->DataCollectorCode = QStringLiteral("S"); },
-         "Data download timeout ('x')\r\n", [f] { return f->StatusTimeout; }, 2000},
+         "Data download timeout ('x')\r\n", [f] { return f->DownloadInterrupted; }, 2000},
         {"no collector: no radar retries", 'x', [] {}, "Data download timeout ('x')\r\n",
-         [f] { return f->StatusTimeout; }, 2000},
+         [f] { return f->DownloadInterrupted; }, 2000},
         {"radar without a collector of its own: no retries", 'x', [f] { f->DataCollectorCode = QStringLiteral("\xFF"); },
-         "Data download timeout ('x')\r\n", [f] { return f->StatusTimeout; }, 2000},
+         "Data download timeout ('x')\r\n", [f] { return f->DownloadInterrupted; }, 2000},
         {"manual port timeout ends the search", 'y', [f] { f->AutoScan = false; f->AutoSearchTimeout = 3000; },
          "Sign search aborted ('y')\r\n", [f] { return f->SignNotFoundMsg; }, 2000},
     };
@@ -439,7 +439,7 @@ TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
     fire('x');
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->StatusTimeout});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadInterrupted});
     EXPECT_TRUE(MainForm->GridRedrawOn);
 }
 

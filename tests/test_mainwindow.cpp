@@ -291,32 +291,6 @@ TEST_F(MainWindowTest, TimersStartOffWithTheirDesignIntervals)
     EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
 }
 
-TEST(DataTableModel, AddressesRowsAsTheGridDid)
-{
-    DataTableModel grid(26);
-    grid.SetCell(0, 0, QStringLiteral("Date"));
-    grid.SetRowCount(5);
-    for (int row = 1; row <= 3; ++row)
-        grid.SetCell(0, row, QString::number(row));
-    EXPECT_EQ(grid.rowCount(), 4); // the title row is the header
-    EXPECT_EQ(grid.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
-    EXPECT_EQ(grid.data(grid.index(0, 0)).toString(), QStringLiteral("1"));
-
-    grid.RemoveRows(2, 1);
-    EXPECT_EQ(grid.RowCount(), 4);
-    EXPECT_EQ(grid.Cell(0, 2), QStringLiteral("3"));
-    grid.InsertRows(1, 2);
-    EXPECT_EQ(grid.Cell(0, 3), QStringLiteral("1"));
-    EXPECT_EQ(grid.Cell(0, 1), QString());
-
-    grid.RemoveRows(1, 100); // never below the title row and one row
-    EXPECT_EQ(grid.RowCount(), 2);
-    EXPECT_EQ(grid.Cell(0, 0), QStringLiteral("Date"));
-    EXPECT_EQ(grid.Cell(30, 1), QString());
-    grid.ClearData();
-    EXPECT_EQ(grid.RowCount(), 2);
-}
-
 TEST(HandlerGuard, ShowsTheMessageAndGoesOn)
 {
     FakePrompter prompter;

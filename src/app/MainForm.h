@@ -4,6 +4,8 @@
 #include "app/VclTimer.h"
 #include "link/FrameScanner.h"
 #include "service/RadarFirmwareFile.h"
+#include "data/DataFiles.h"
+#include "data/MeasurementRecord.h"
 #include "ui_MainForm.h"
 
 #include <QByteArray>
@@ -31,13 +33,6 @@ class SerialPort;
 // or an acknowledge without arguments. Empty means the slot is not armed.
 using MemoryReadCallback = std::function<void(const uint8_t* block, int length)>;
 using ReplyCallback = std::function<void()>;
-
-// One stored traffic record: its time and its raw bytes.
-struct MeasurementRecord
-{
-    double Time = 0; // days since 30 December 1899
-    QByteArray Raw;
-};
 
 struct RadarVarItem
 {
@@ -220,6 +215,29 @@ public:
     void ScheduleRadarErase();
     // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
     void SendWeekdayScheduleWrite();
+
+    // ---- controller-collector download (src/data/MainFormDownload.cpp)
+    // 'O', awaiting the next 'x' with the interval in force.
+    void RequestNextDataBlock();
+    // Drawing back on, progress window closed, "finish", data unsaved.
+    void EndCollectorDownload();
+    bool IsDivoReduCollector() const;
+    // Radar type 4: the records carry detector totals instead of classes.
+    bool IsDetectorLayout() const;
+    // The column-0 text of a time in the user's formats.
+    QString GridDateTimeText(double time) const;
+    // Hooks of the storing and general-parameters dialogs: the text of a
+    // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
+    QString StoringPeriodItemText(int index) const;
+    void ApplySignUnit(bool mph);
+
+    // ---- data files (src/data/MainFormDataFiles.cpp)
+    void SaveDataFile(bool dfs);
+    DataFiles::FileHeader DataFileHeader() const;
+    // The sign's identification and the time; "Temp" (with a message per character) for a name a file cannot carry.
+    QString DefaultDataFileName();
+    // Hook of the general-parameters dialog: the caption of its GroupIdentify.
+    QString IdentGroupCaption() const;
 
     // ---- timeouts
     // Radar frame around a payload.
@@ -419,7 +437,14 @@ public:
     int32_t MemoryReadAddress = -1;
 
     // ---- downloaded data
+    // Records of a radar download as they arrive; once rows are built from them
+    // each data row of the table carries its own record (DataTable::Record).
     std::vector<MeasurementRecord> DataRecords;
+    // Which reply of a controller-collector download is due; replies of another phase change nothing.
+    enum class CollectorDownloadPhase { Idle, Header, Blocks };
+    CollectorDownloadPhase CollectorPhase = CollectorDownloadPhase::Idle;
+    // Records that blocks announced but did not hold, in the download in hand.
+    int32_t CollectorRecordsMissing = 0;
     int32_t RecordWarnings = 0;
     bool UnsavedData = false;
     uint8_t PageRetries = 0;
@@ -496,6 +521,7 @@ public:
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
     QString RadarEraseFailed, RazovudVarRefused;
+    QString DownloadHeaderError, DownloadRecordsMissing, DownloadInterrupted;
 
     // Factory defaults.
     QString DefLocID;

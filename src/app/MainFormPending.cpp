@@ -2,14 +2,10 @@
 // subsystem when it is.
 #include "app/MainForm.h"
 
-void TMainForm::MenuOpenDataClick() {}
-void TMainForm::MenuSavedataClick() {}
 void TMainForm::MenuExportDataClick() {}
-void TMainForm::MenuSavedataTXTClick() {}
 void TMainForm::MenuDataRecalcClick() {}
 void TMainForm::MenuLinesClick() {}
 void TMainForm::MenuSumClick() {}
-void TMainForm::ButtonDownloadClick() {}
 void TMainForm::Button1Click() {}
 void TMainForm::AdatokGridDblClick() {}
 void TMainForm::ExcelTimerTimer() {}
@@ -18,9 +14,6 @@ void TMainForm::ExcelTimerTimer() {}
 #include "config/CommonForm.h"
 #include "link/ReplyPayload.h"
 
-void TMainForm::ReplyDownloadHeader(const ReplyPayload&) {}
-void TMainForm::ReplyDownloadEnd(const ReplyPayload&) {}
-void TMainForm::ReplyDataBlock(const ReplyPayload&) {}
 
 
 // The connect sequence runs through these; the dialogs' own work fills them.
@@ -48,3 +41,4 @@ bool TMainForm::ProcessRadarRecords()
 {
     return true;
 }
+

@@ -329,6 +329,12 @@ void TMainForm::FormCreate()
         {"DebuggingRecordUnits", &TMainForm::DebuggingRecordUnits, "Debugging record units found, skipped."},
         {"DataRecordError", &TMainForm::DataRecordError, "Data record error"},
         {"InvalidDataRecord", &TMainForm::InvalidDataRecord, "Invalid data records found, skipped."},
+        {"DownloadHeaderError", &TMainForm::DownloadHeaderError,
+         "The sign's data header was incomplete. Nothing was downloaded; try again."},
+        {"DownloadInterrupted", &TMainForm::DownloadInterrupted,
+         "The sign stopped answering during the download. The rows received so far are kept."},
+        {"DownloadRecordsMissing", &TMainForm::DownloadRecordsMissing,
+         "Some records the sign announced did not arrive, so its data was not erased. Download again."},
         {"RadarSettingsConfirm", &TMainForm::RadarSettingsConfirm,
          "Warning! Do not reset radar settings unless instructed to by technical support.\n\nDo you want to "
          "continue?"},

@@ -1,37 +1,32 @@
 #pragma once
 
+#include "data/DataTable.h"
+
 #include <QAbstractTableModel>
 #include <QStringList>
 
-#include <vector>
-
-// The main data table, addressed like the string grid the program was written
-// for: row 0 holds the column titles (shown as the header), data rows are 1 to
-// RowCount()-2 and the last row is kept empty. The view shows rows 1 onwards.
-class DataTableModel : public QAbstractTableModel
+// The view's side of the main data table. It owns the DataTable and follows
+// every change of it; the grid-style calls are the table's own. The view shows
+// grid rows 1 onwards (row 0 is its header).
+class DataTableModel : public QAbstractTableModel, private DataTableObserver
 {
     Q_OBJECT
 public:
-    explicit DataTableModel(int colCount = 26, QObject* parent = nullptr);
+    explicit DataTableModel(int colCount = DataTable::DefaultColumns, QObject* parent = nullptr);
+    ~DataTableModel() override;
 
-    int ColCount() const { return colCount_; }
-    void SetColCount(int count);
+    DataTable& Table() { return table_; }
+    const DataTable& Table() const { return table_; }
 
-    // Grid rows, the title row and the empty last row included (at least 2).
-    int RowCount() const { return static_cast<int>(rows_.size()); }
-    void SetRowCount(int count);
-
-    QString Cell(int col, int row) const;
-    void SetCell(int col, int row, const QString& text);
-    QStringList Row(int row) const;
-    void SetRow(int row, const QStringList& cells);
-
-    // Bulk edits without copying the rest of the table for each row.
-    void InsertRows(int row, int count);
-    void RemoveRows(int row, int count);
-
-    // Back to the title row and one empty row.
-    void ClearData();
+    int ColCount() const { return table_.ColCount(); }
+    void SetColCount(int count) { table_.SetColCount(count); }
+    int RowCount() const { return table_.RowCount(); }
+    void SetRowCount(int count) { table_.SetRowCount(count); }
+    QString Cell(int col, int row) const { return table_.Cell(col, row); }
+    void SetCell(int col, int row, const QString& text) { table_.SetCell(col, row, text); }
+    QStringList Row(int row) const { return table_.Row(row); }
+    void SetRow(int row, const QStringList& cells) { table_.SetRow(row, cells); }
+    void ClearData() { table_.ClearData(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,8 +34,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    bool validCell(int col, int row) const;
+    void rowsAboutToBeInserted(int first, int last) override;
+    void rowsInserted() override;
+    void rowsAboutToBeRemoved(int first, int last) override;
+    void rowsRemoved() override;
+    void cellsChanged(int row, int firstCol, int lastCol) override;
+    void aboutToReset() override;
+    void reset() override;
 
-    int colCount_;
-    std::vector<QStringList> rows_;
+    DataTable table_;
 };

@@ -80,7 +80,7 @@ void TMainForm::TimeOutTimer()
         SetGridRedraw(true);
         GridRedrawOn = true;
         AdatokGrid->viewport()->repaint();
-        Prompts.message(StatusTimeout);
+        Prompts.message(DownloadInterrupted);
         ProgressForm->close();
         WarnUnknownRecordFormat = true;
         WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));

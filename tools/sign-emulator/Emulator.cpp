@@ -10,6 +10,7 @@
 #include "MaintenanceCommands.h"
 #include "ScheduleCommands.h"
 #include "Noise.h"
+#include "DownloadCommands.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,6 +49,7 @@ Emulator::Emulator(Options options, SignState state, FrameLog& log, const Clock&
     registerClockCommands(m_commands, m_clock);
     registerConfigCommands(m_commands);
     registerScheduleCommands(m_commands);
+    registerDownloadCommands(m_commands);
 }
 
 Emulator::~Emulator()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Times of the data table are day counts from 30 December 1899 with the time
+// of day as the fraction, as the data files and the record store keep them.
+namespace DateTimeValue {
+
+constexpr double MsPerDay = 86400000.0;
+
+// Empty when the parts make no valid date and time.
+std::optional<double> Encode(int year, int month, int day, int hour, int minute, int second = 0);
+double FromQDateTime(const QDateTime& local);
+// Rounded to the millisecond.
+QDateTime ToQDateTime(double value);
+
+// Whole minutes between two times, in either order. A difference of a day or
+// more counts in full (24 h 10 min gives 1450), so intervals of different
+// days are never taken for neighbours.
+int IntervalMinutes(double a, double b);
+
+// The column-0 text of a time: the short date, one blank, the time without
+// seconds, both in the user's formats.
+QString FormatGridDateTime(double value, const QString& shortDateFormat, const QString& timeFormatNoSeconds);
+
+} // namespace DateTimeValue

@@ -1,0 +1,120 @@
+// Saving the table as ".dfs" or ".txt" and reading a ".dfs" file back.
+#include "app/MainForm.h"
+
+#include "app/FileDialogFilter.h"
+#include "app/Services.h"
+#include "data/DataFiles.h"
+#include "data/DataTableModel.h"
+#include "shell/ProgressForm.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The filter entries of the save dialog, by the designed index (1 first).
+QString filterEntry(const QString& designedFilter, int index)
+{
+    return QtFileFilter(designedFilter).split(QStringLiteral(";;")).value(index - 1);
+}
+
+} // namespace
+
+void TMainForm::MenuSavedataClick()
+{
+    SaveDataFile(true);
+}
+
+void TMainForm::MenuSavedataTXTClick()
+{
+    SaveDataFile(false);
+}
+
+DataFiles::FileHeader TMainForm::DataFileHeader() const
+{
+    return {LabelStPeriod->text(), StorePeriod->text(), LabelStAlsoH->text(), StoreAlsoH->text(),
+            LabelStLepcso->text(), StoreLepcso->text(), IdentGroupCaption(), LabelIdent->text()};
+}
+
+QString TMainForm::DefaultDataFileName()
+{
+    int forbidden = 0;
+    const QString name =
+        DataFiles::DefaultFileName(LabelIdent->text(), Services::clock().now(), DateTimeFileFormat, &forbidden);
+    for (int i = 0; i < forbidden; ++i)
+        Services::prompter().message(NoValidFilename);
+    return name;
+}
+
+void TMainForm::SaveDataFile(bool dfs)
+{
+    const QString name = DefaultDataFileName();
+    QString selected = filterEntry(AdatokSaveFilter, dfs ? 3 : 4);
+    QString path = Services::prompter().saveFileName(dfs ? SaveDialogTitleDfs : SaveDialogTitleTxt, name,
+                                                     QtFileFilter(AdatokSaveFilter), &selected);
+    if (path.isEmpty())
+        return;
+    // The filter picks the extension only; the content is the command's.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        QString extension = dfs ? QStringLiteral("dfs") : QStringLiteral("txt");
+        for (const auto& [index, ext] : {std::pair{2, "csv"}, std::pair{3, "dfs"}, std::pair{4, "txt"}})
+            if (selected == filterEntry(AdatokSaveFilter, index))
+                extension = QString::fromLatin1(ext);
+        path += u'.' + extension;
+    }
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // The table stays unsaved: closing the program must still warn.
+        Services::prompter().message(dfs ? QStringLiteral("Cannot create DFS file.") : QStringLiteral("Cannot create text file."));
+        return;
+    }
+    ProgressForm->setWindowTitle(ProgressForm->ProgressFormSaveCaption);
+    ProgressForm->SetLayout(ProgressLayout::DataProcessing, Grid()->RowCount() - 1);
+    ProgressForm->show();
+
+    QStringList dateErrors;
+    const QByteArray bytes = DataFiles::TableBytes(Grid()->Table(), DataFileHeader(),
+                                                   dfs ? DataFiles::Format::Dfs : DataFiles::Format::Txt,
+                                                   file.size() == 0, SeparatorTXT, &dateErrors);
+    for (const QString& cell : dateErrors)
+        WriteLog(QStringLiteral("Date conversion error: %1\r\n").arg(cell));
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum());
+    ProgressForm->close();
+    ProgressForm->LabelSumm->hide();
+    ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
+    if (!written) {
+        // Nothing is lost on screen: the table stays unsaved.
+        Services::prompter().message(file.errorString(), {}, Prompter::Icon::Error);
+        return;
+    }
+    UnsavedData = false;
+}
+
+void TMainForm::MenuOpenDataClick()
+{
+    const QString path = Services::prompter().openFileName({}, {}, QtFileFilter(OpenDialogDatFilter));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Services::prompter().message(QStringLiteral("Nem lehet megnyitni a fájlt"));
+        return;
+    }
+    const QByteArray bytes = file.read(DataFiles::MaxReadBytes);
+    DataRecords.clear();
+    const DataFiles::ReadResult result =
+        DataFiles::ReadDfs(bytes, Grid()->Table(), [this](double time) { return GridDateTimeText(time); });
+    if (result.Outcome == DataFiles::ReadResult::Status::Legacy) {
+        Services::prompter().message(QStringLiteral("Unsupported legacy .DFS file format."));
+        return;
+    }
+    StorePeriod->setText(result.Period);
+    StoreAlsoH->setText(result.Bound);
+    StoreLepcso->setText(result.Step);
+    LabelIdent->setText(result.Ident);
+    if (result.Outcome == DataFiles::ReadResult::Status::UnsupportedDate)
+        Services::prompter().message(QStringLiteral("Cannot load file: Unsupported .DFS file format."));
+}

@@ -1,0 +1,233 @@
+// The download button and the controller collector's replies 'l', 'x' and 'v'.
+#include "app/MainForm.h"
+#include "config/CommonForm.h"
+#include "config/DialogParts.h"
+#include "config/StoreForm.h"
+
+#include "app/CodePage.h"
+#include "app/Services.h"
+#include "app/StartupFormats.h"
+#include "data/CollectorDownload.h"
+#include "data/DataTableModel.h"
+#include "data/DateTimeValue.h"
+#include "link/CommandCodes.h"
+#include "link/RadarPages.h"
+#include "link/ReplyPayload.h"
+#include "shell/ProgressForm.h"
+
+#include <QHeaderView>
+
+namespace {
+
+constexpr int HeaderTimeoutMs = 20000;
+constexpr int RadarHeaderTimeoutMs = 2000;
+constexpr int BlockTimeoutMs = 2000;
+constexpr int MultiPageTimeoutMs = 5000;
+constexpr int RepaintEveryRows = 40;
+
+} // namespace
+
+bool TMainForm::IsDivoReduCollector() const
+{
+    return DataCollectorCode == QStringLiteral("H");
+}
+
+bool TMainForm::IsDetectorLayout() const
+{
+    return !Radar4.isEmpty() && RadarTypeText == Radar4;
+}
+
+QString TMainForm::GridDateTimeText(double time) const
+{
+    const LocaleFormats& locale = Services::locale();
+    const QString timeFormat =
+        StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
+    return DateTimeValue::FormatGridDateTime(time, locale.shortDateFormat(), timeFormat);
+}
+
+void TMainForm::ButtonDownloadClick()
+{
+    if (UnsavedData && !Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning))
+        return;
+    PageRetries = 0;
+    // An Abort belongs to the download it was pressed in.
+    AbortDownload = false;
+    CollectorRecordsMissing = 0;
+    Grid()->ClearData();
+    DataRecords.clear();
+    CollectorPhase = CollectorDownloadPhase::Header;
+
+    if (IsDivoReduCollector()) {
+        SetStatusText(StatusProgress);
+        WriteLog(QStringLiteral("Starting data download.\r\n"));
+        ProgressForm->SetLayout(ProgressLayout::RadarDownload);
+        DownloadCaption = ProgressForm->windowTitle();
+        ProgressForm->show();
+        RadarPage = 0;
+        SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader, RadarHeaderTimeoutMs);
+        return;
+    }
+    const QDate date = DatePicker->date();
+    const QTime time = TimePicker->time();
+    SendRequest(CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
+                Reply::DownloadHeader, HeaderTimeoutMs);
+    ProgressForm->SetLayout(ProgressLayout::CollectorHeader);
+    ProgressForm->show();
+}
+
+void TMainForm::RequestNextDataBlock()
+{
+    SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
+}
+
+void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
+{
+    // Only the header of the download in hand, while its window is up.
+    if (CollectorPhase != CollectorDownloadPhase::Header || !ProgressForm->isVisible()) {
+        WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
+        return;
+    }
+    const auto header = CollectorDownload::DecodeHeader(reply.bytes());
+    if (!header) {
+        CollectorPhase = CollectorDownloadPhase::Idle;
+        TimeOut.setEnabled(false);
+        TimeOut.Tag = 0;
+        ProgressForm->close();
+        SetStatusText(StatusError);
+        WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
+        Prompts.message(DownloadHeaderError, {}, Prompter::Icon::Error);
+        return;
+    }
+
+    if (header->PeriodCode <= 2)
+        StorePeriod->setText(StoringPeriodItemText(header->PeriodCode));
+    const QString unit = header->Mph ? QStringLiteral("mph") : QStringLiteral("kmh");
+    LabelUnit1->setText(unit);
+    LabelUnit2->setText(unit);
+    ApplySignUnit(header->Mph);
+    LabelIdent->setText(CodePage::toUnicode(header->Ident));
+
+    if (IsDivoReduCollector()) {
+        // The radar's pages follow; their replies are the radar link's.
+        CollectorPhase = CollectorDownloadPhase::Idle;
+        const bool multiPage = RadarMultiPage != 0;
+        TimeOut.setInterval(multiPage ? MultiPageTimeoutMs : BlockTimeoutMs);
+        WritePort(BuildRadarFrame(RadarPageRequest(RadarPage, multiPage, RadarPagesPerRequest)));
+        WriteLog(QStringLiteral("Download command sent...\r\n"));
+        TimeOut.Tag = Reply::DataBlock;
+        TimeOut.setEnabled(true);
+        StoreAlsoH->setText(QStringLiteral("0"));
+        StoringPeriod = header->PeriodCode;
+        ProgressForm->PageCaption->show();
+        return;
+    }
+
+    TimeOut.setInterval(BlockTimeoutMs);
+    ProgressForm->SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
+    StoreAlsoH->setText(QString::number(header->ClassBound));
+    StoreLepcso->setText(QString::number(header->ClassStep));
+    const QStringList titles =
+        IsDetectorLayout()
+            ? CollectorDownload::DetectorHeaderTexts(StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError)
+            : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep);
+    for (int i = 0; i < titles.size(); ++i)
+        Grid()->SetCell(i + 1, 0, titles[i]);
+    CollectorPhase = CollectorDownloadPhase::Blocks;
+    RequestNextDataBlock();
+}
+
+void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
+{
+    if (CollectorPhase != CollectorDownloadPhase::Blocks) {
+        WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
+        return;
+    }
+    // The window closed or Abort pressed: the download ends with the rows it has.
+    if (IsDivoReduCollector() || !ProgressForm->isVisible() || AbortDownload) {
+        TimeOut.setEnabled(false);
+        TimeOut.Tag = 0;
+        EndCollectorDownload();
+        return;
+    }
+    const auto block = CollectorDownload::DecodeBlock(reply.bytes());
+    const int held = block ? static_cast<int>(block->Records.size()) : 0;
+    if (!block || held < block->DeclaredCount) {
+        CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
+        WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
+                     .arg(reply.size())
+                     .arg(held)
+                     .arg(block ? block->DeclaredCount : 0));
+    }
+    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->value() + held);
+    PageRetries = 0;
+
+    DataTable& table = Grid()->Table();
+    const bool detector = IsDetectorLayout();
+    const int rowHeight = std::max(1, AdatokGrid->verticalHeader()->defaultSectionSize());
+    const int visibleRows = AdatokGrid->viewport()->height() / rowHeight;
+    for (int i = 0; i < held; ++i) {
+        const int row = table.AppendDataRow();
+        if (GridRedrawOn && table.RowCount() > visibleRows + 2) {
+            SetGridRedraw(false);
+            GridRedrawOn = false;
+        }
+        if (!GridRedrawOn && table.RowCount() % RepaintEveryRows == 0)
+            FormActivate();
+        const auto record = CollectorDownload::DecodeRecord(block->Records[static_cast<size_t>(i)]);
+        const QString date = record.Kind == CollectorDownload::RecordKind::InvalidDate ? QString()
+                                                                                       : GridDateTimeText(record.Time);
+        if (record.Kind == CollectorDownload::RecordKind::Empty)
+            WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
+        table.SetRow(row, CollectorDownload::RowCells(record, detector, date, DataRecordError));
+    }
+    RequestNextDataBlock();
+}
+
+void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
+{
+    if (CollectorPhase != CollectorDownloadPhase::Blocks) {
+        WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
+        return;
+    }
+    EndCollectorDownload();
+    if (!CheckBoxDelete->isChecked())
+        return;
+    // Records the sign announced but did not send would be lost for good.
+    if (CollectorRecordsMissing > 0) {
+        WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n").arg(CollectorRecordsMissing));
+        Prompts.message(DownloadRecordsMissing, {}, Prompter::Icon::Warning);
+        return;
+    }
+    Prompts.askYesNo(FullEraseConfirm, [this](bool yes) {
+        if (yes)
+            EraseStatisticsConfirmed();
+    });
+}
+
+void TMainForm::EndCollectorDownload()
+{
+    CollectorPhase = CollectorDownloadPhase::Idle;
+    SetGridRedraw(true);
+    GridRedrawOn = true;
+    AdatokGrid->viewport()->update();
+    ProgressForm->close();
+    SetStatusText(StatusFinish);
+    UnsavedData = true;
+}
+
+// The download's header: the storing window's RadioPeriod item (15, 30, 60 minutes) ...
+QString TMainForm::StoringPeriodItemText(int index) const
+{
+    const QStringList items = StoreForm->RadioPeriod->items();
+    return index >= 0 && index < items.size() ? items.at(index) : QString();
+}
+// ... and the sign's unit into the general-parameters dialog's RadioUnit, then RadioUnitClick.
+void TMainForm::ApplySignUnit(bool mph)
+{
+    CommonForm->SetUnitByCode(mph ? 1 : 0);
+}
+// The data files' fourth header line: the general-parameters dialog's GroupIdentify caption.
+QString TMainForm::IdentGroupCaption() const
+{
+    return CommonForm->GroupIdentify->title();
+}

@@ -1,0 +1,498 @@
+// The controller-collector download: decoding, the window's handling of the
+// replies, and end to end against the sign emulator.
+#include "data/CollectorDownload.h"
+#include "data/DataTableModel.h"
+#include "data/DateTimeValue.h"
+#include "link/ControllerFrame.h"
+#include "link/ReplyPayload.h"
+#include "shell/ProgressForm.h"
+#include "support/EmulatorProcess.h"
+#include "support/MainWindowFixture.h"
+
+#include <QTest>
+
+using namespace CollectorDownload;
+
+namespace {
+
+QByteArray bytesOf(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (const int v : values)
+        out.append(static_cast<char>(v));
+    return out;
+}
+
+// A 50-byte record: date in BCD, the given class counts, statistics 45..48.
+RecordBytes recordBytes(std::initializer_list<int> date, std::initializer_list<std::pair<int, int>> counts = {},
+                        std::array<uint8_t, 5> stats = {0, 0, 0, 0, 0})
+{
+    RecordBytes r{};
+    int i = 0;
+    for (const int d : date)
+        r[static_cast<size_t>(i++)] = static_cast<uint8_t>(d);
+    for (const auto& [k, c] : counts) {
+        r[static_cast<size_t>(5 + 2 * (k - 1))] = static_cast<uint8_t>(c & 0xFF);
+        r[static_cast<size_t>(6 + 2 * (k - 1))] = static_cast<uint8_t>(c >> 8);
+    }
+    for (size_t s = 0; s < stats.size(); ++s)
+        r[45 + s] = stats[s];
+    return r;
+}
+
+QByteArray asBytes(const RecordBytes& r)
+{
+    return QByteArray(reinterpret_cast<const char*>(r.data()), RecordSize);
+}
+
+QByteArray header(uint8_t period, uint8_t bound, uint8_t step, uint8_t unit, const QByteArray& ident, uint16_t count)
+{
+    QByteArray h = bytesOf({'l', period, bound, step, unit});
+    h += ident.leftJustified(IdentSize, '\0', true);
+    h += bytesOf({count & 0xFF, count >> 8});
+    return h;
+}
+
+QByteArray block(const QList<RecordBytes>& records, int declared = -1)
+{
+    QByteArray b = bytesOf({'x', declared < 0 ? static_cast<int>(records.size()) : declared});
+    for (const RecordBytes& r : records)
+        b += asBytes(r);
+    return b;
+}
+
+} // namespace
+
+TEST(CollectorDownload, RequestCarriesTheStartInBcd)
+{
+    EXPECT_EQ(DownloadRequest(2026, 3, 14, 9, 45), bytesOf({'L', 0x26, 0x03, 0x14, 0x09, 0x45}));
+    EXPECT_EQ(DownloadRequest(2008, 1, 1, 0, 0), bytesOf({'L', 0x08, 0x01, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(DownloadRequest(2000, 12, 31, 23, 59), bytesOf({'L', 0x00, 0x12, 0x31, 0x23, 0x59}));
+}
+
+TEST(CollectorDownload, HeaderFieldsAndShortHeaders)
+{
+    const auto h = DecodeHeader(header(2, 10, 10, 1, QByteArray("SIGN 7\0junk", 11), 0x1234));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->PeriodCode, 2);
+    EXPECT_EQ(h->ClassBound, 10);
+    EXPECT_EQ(h->ClassStep, 10);
+    EXPECT_TRUE(h->Mph);
+    EXPECT_EQ(h->Ident, QByteArray("SIGN 7"));
+    EXPECT_EQ(h->RecordCount, 0x1234);
+    EXPECT_FALSE(DecodeHeader(header(0, 10, 10, 0, "X", 1).left(HeaderSize - 1)));
+    EXPECT_FALSE(DecodeHeader(QByteArray("l")));
+    const auto full = DecodeHeader(header(0, 5, 5, 0, QByteArray(30, 'A'), 7));
+    ASSERT_TRUE(full);
+    EXPECT_FALSE(full->Mph);
+    EXPECT_EQ(full->Ident, QByteArray(30, 'A'));
+}
+
+TEST(CollectorDownload, ClassHeaderTextsWrapAtEightBits)
+{
+    struct Case
+    {
+        uint8_t bound, step;
+        std::vector<std::pair<int, const char*>> cells; // index 0 is cell 1
+    };
+    const Case cases[] = {
+        {10, 10, {{0, " 0-9"}, {1, " 10-19"}, {18, " 180-189"}, {19, " >190"}}},
+        {5, 5, {{0, " 0-4"}, {1, " 5-9"}, {18, " 90-94"}, {19, " >95"}}},
+        {0, 10, {{0, " 0--1"}, {1, " 0-9"}}},
+        // 20 + 18 x 20 = 380 wraps to 124; hi 260 wraps to 4
+        {20, 20, {{19, " >124"}, {12, " 240-3"}, {11, " 220-239"}}},
+    };
+    for (const Case& c : cases) {
+        const QStringList texts = ClassHeaderTexts(c.bound, c.step);
+        ASSERT_EQ(texts.size(), 20);
+        for (const auto& [index, text] : c.cells)
+            EXPECT_EQ(texts[index], QString::fromLatin1(text)) << int(c.bound) << "/" << int(c.step) << " cell " << index + 1;
+    }
+    const QStringList detector = DetectorHeaderTexts("15", "D", "A", "E");
+    EXPECT_EQ(detector.join(','), QStringLiteral("-,-,15,-,-,D,-,A,-,-,-,-,-,-,-,-,-,-,E,E"));
+}
+
+TEST(CollectorDownload, BlocksNeverReadRecordsTheFrameDoesNotHold)
+{
+    const RecordBytes r = recordBytes({0x26, 1, 1, 0, 0});
+    struct Case
+    {
+        QByteArray payload;
+        int declared;
+        size_t held;
+    };
+    const Case cases[] = {
+        {block({r, r}), 2, 2},
+        {block({r}, 4), 4, 1},
+        {block({r, r}).left(2 + RecordSize + 49), 2, 1}, // a partial second record
+        {block({}, 0), 0, 0},
+        {block({r, r, r}, 1), 1, 1},                       // more bytes than declared: only the declared
+        {QByteArray("x"), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto decoded = DecodeBlock(c.payload);
+        if (c.payload.size() < 2) {
+            EXPECT_FALSE(decoded);
+            continue;
+        }
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->DeclaredCount, c.declared);
+        EXPECT_EQ(decoded->Records.size(), c.held);
+    }
+}
+
+TEST(CollectorDownload, RecordsDecodeByKind)
+{
+    const QString date = QStringLiteral("D");
+    const QString invalid = QStringLiteral("Data record error");
+    struct Case
+    {
+        const char* what;
+        RecordBytes bytes;
+        RecordKind kind;
+        QStringList cells; // the row from cell 0; empty: not compared
+    };
+    QStringList restart{date, QStringLiteral("Restart")};
+    while (restart.size() < 26)
+        restart.append(QStringLiteral(" "));
+    QStringList counts{date, "0", "3", "1"};
+    for (int k = 4; k <= 20; ++k)
+        counts.append("0");
+    counts << "4" << "9" << "12" << "13" << "6";
+    const Case cases[] = {
+        {"valid", recordBytes({0x26, 0x03, 0x14, 0x09, 0x45}, {{2, 3}, {3, 1}}, {9, 12, 13, 6, 77}), RecordKind::Counts, counts},
+        {"restart", recordBytes({0x26, 0x03, 0x14, 0x09, 0x45}, {{1, 60000}}), RecordKind::Restart, restart},
+        {"empty", recordBytes({0x26, 0x03, 0x14, 0x09, 0x45}, {{1, 0xFFFF}}), RecordKind::Empty, {date}},
+        {"month 13", recordBytes({0x26, 0x13, 0x14, 0x09, 0x45}), RecordKind::InvalidDate, {invalid}},
+        {"nibble above 9", recordBytes({0x2A, 0x03, 0x14, 0x09, 0x45}), RecordKind::InvalidDate, {invalid}},
+        {"30 February", recordBytes({0x26, 0x02, 0x30, 0x00, 0x00}), RecordKind::InvalidDate, {invalid}},
+        {"hour 24", recordBytes({0x26, 0x02, 0x03, 0x24, 0x00}), RecordKind::InvalidDate, {invalid}},
+        {"large counts", recordBytes({0x26, 0x03, 0x14, 0x09, 0x45}, {{1, 59999}, {20, 65535}}), RecordKind::Counts, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Record record = DecodeRecord(c.bytes);
+        EXPECT_EQ(record.Kind, c.kind);
+        if (!c.cells.isEmpty()) {
+            EXPECT_EQ(RowCells(record, false, date, invalid), c.cells);
+        }
+    }
+    const Record valid = DecodeRecord(cases[0].bytes);
+    EXPECT_EQ(valid.Time, *DateTimeValue::Encode(2026, 3, 14, 9, 45));
+    const QStringList large = RowCells(DecodeRecord(cases[7].bytes), false, date, invalid);
+    EXPECT_EQ(large[1], QStringLiteral("59999"));
+    EXPECT_EQ(large[20], QStringLiteral("65535"));
+    EXPECT_EQ(large[21], QStringLiteral("125534"));
+}
+
+TEST(CollectorDownload, DetectorLayoutShowsTotalsAndErrorCounters)
+{
+    RecordBytes r = recordBytes({0x26, 0x03, 0x14, 0x09, 0x45}, {{3, 0x0102}});
+    for (const auto& [index, value] : std::vector<std::pair<int, int>>{{15, 1}, {16, 2}, {17, 3}, {18, 4}, {19, 9}, {20, 8},
+                                                                       {21, 7}, {22, 6}, {23, 5}, {24, 4}, {43, 11}, {44, 12}})
+        r[static_cast<size_t>(index)] = static_cast<uint8_t>(value);
+    const QStringList cells = RowCells(DecodeRecord(r), true, "D", "E");
+    const QStringList expected = QStringLiteral("D,0,0,258,0,0,1234,0,987654,0,0,0,0,0,0,0,0,0,0,11,12,0,0,0,0,0").split(',');
+    EXPECT_EQ(cells, expected);
+}
+
+// ---- the window, replies handed in directly
+
+class DownloadWindowTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        MainForm->DataCollectorCode = QStringLiteral("S");
+        MainForm->RadarTypeText = MainForm->Radar1;
+        MainForm->DatePicker->setDate(QDate(2026, 3, 1));
+        MainForm->TimePicker->setTime(QTime(6, 30));
+    }
+
+    // What the program sent, as payloads.
+    QList<QByteArray> sent() const
+    {
+        QList<QByteArray> payloads;
+        for (const QByteArray& frame : port.writes()) {
+            QByteArray payload;
+            if (parseControllerFrame(frame + "\n", payload) || parseControllerFrame(frame, payload))
+                payloads.append(payload);
+        }
+        return payloads;
+    }
+
+    void shownPrompts() { QTest::qWait(20); }
+
+    DataTable& table() { return MainForm->Grid()->Table(); }
+};
+
+TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
+{
+    MainForm->ButtonDownloadClick();
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_EQ(sent()[0], bytesOf({'L', 0x26, 0x03, 0x01, 0x06, 0x30}));
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'l');
+    EXPECT_EQ(MainForm->TimeOut.Interval(), 20000);
+    EXPECT_TRUE(ProgressForm->isVisible());
+
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, QByteArray("F\xF5 utca"), 3)));
+    EXPECT_EQ(sent().last(), QByteArray("O"));
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
+    EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
+    EXPECT_EQ(MainForm->LabelUnit1->text(), QStringLiteral("kmh"));
+    EXPECT_EQ(MainForm->Grid()->Cell(1, 0), QStringLiteral(" 0-9"));
+    EXPECT_EQ(MainForm->Grid()->Cell(20, 0), QStringLiteral(" >190"));
+    EXPECT_EQ(MainForm->StoreAlsoH->text(), QStringLiteral("10"));
+    EXPECT_EQ(MainForm->StoreLepcso->text(), QStringLiteral("10"));
+    EXPECT_EQ(MainForm->StorePeriod->text(), MainForm->StoringPeriodItemText(1));
+    EXPECT_EQ(MainForm->LabelIdent->text(), QStringLiteral("Fő utca"));
+    EXPECT_EQ(ProgressForm->ProgressBar->maximum(), 3);
+
+    const RecordBytes valid = recordBytes({0x26, 0x03, 0x01, 0x06, 0x45}, {{2, 3}, {3, 1}}, {9, 12, 13, 6, 0});
+    MainForm->ReplyDataBlock(ReplyPayload(block({valid, recordBytes({0x26, 0x03, 0x01, 0x07, 0x00}, {{1, 0xFFFF}})})));
+    MainForm->ReplyDataBlock(ReplyPayload(block({})));
+    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 0x13, 0x01, 0, 0})})));
+    EXPECT_EQ(sent().count(QByteArray("O")), 4); // after the header and after every block, also an empty one
+    EXPECT_EQ(ProgressForm->ProgressBar->value(), 3);
+    ASSERT_EQ(table().DataRowCount(), 3);
+    EXPECT_EQ(table().Cell(0, 1), QStringLiteral("2026.03.01 06:45"));
+    EXPECT_EQ(table().Cell(21, 1), QStringLiteral("4"));
+    EXPECT_EQ(table().Cell(23, 1), QStringLiteral("12"));
+    EXPECT_EQ(table().Row(2), QStringList{QStringLiteral("2026.03.01 07:00")} + QStringList(25, QString()));
+    EXPECT_EQ(table().Cell(0, 3), MainForm->DataRecordError);
+    EXPECT_EQ(table().Record(1), nullptr); // the collector's rows carry no records
+    EXPECT_TRUE(log().contains(QStringLiteral("Empty data record found:  (check data pointer)\r\n")));
+
+    MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+    shownPrompts();
+    EXPECT_TRUE(prompter.shown.empty()); // no erase asked without CheckBoxDelete
+
+    // Late replies of the finished download change nothing.
+    const int writes = static_cast<int>(port.writes().size());
+    MainForm->ReplyDataBlock(ReplyPayload(block({valid})));
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, "X", 3)));
+    MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+    EXPECT_EQ(table().DataRowCount(), 3);
+    EXPECT_EQ(port.writes().size(), writes);
+}
+
+TEST_F(DownloadWindowTest, UnsavedDataAndNoLeavesEverything)
+{
+    table().SetRowCount(3);
+    table().SetCell(1, 1, QStringLiteral("7"));
+    MainForm->UnsavedData = true;
+    prompter.answers = {false};
+    MainForm->ButtonDownloadClick();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->NoSave});
+    EXPECT_TRUE(port.writes().isEmpty());
+    EXPECT_EQ(table().Cell(1, 1), QStringLiteral("7"));
+
+    prompter.answers = {true};
+    MainForm->ButtonDownloadClick();
+    EXPECT_EQ(sent().size(), 1);
+    EXPECT_EQ(table().RowCount(), 2);
+}
+
+TEST_F(DownloadWindowTest, AShortHeaderIsRefusedWithAMessage)
+{
+    MainForm->ButtonDownloadClick();
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 5).left(20)));
+    shownPrompts();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadHeaderError});
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(sent().size(), 1); // no block asked for
+    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
+    EXPECT_EQ(table().DataRowCount(), 0);
+}
+
+TEST_F(DownloadWindowTest, AbortEndsThisDownloadButNotTheNext)
+{
+    MainForm->ButtonDownloadClick();
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
+    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
+    ProgressForm->ButtonAbortClick();
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    const int writes = static_cast<int>(port.writes().size());
+    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 15})})));
+    EXPECT_EQ(port.writes().size(), writes); // no further block asked for
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_EQ(table().DataRowCount(), 1);
+
+    prompter.answers = {true};
+    MainForm->ButtonDownloadClick();
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
+    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
+    EXPECT_EQ(sent().last(), QByteArray("O"));
+    EXPECT_EQ(table().DataRowCount(), 1);
+}
+
+TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
+{
+    MainForm->CheckBoxDelete->setChecked(true);
+    for (const bool shortBlock : {false, true}) {
+        prompter.shown.clear();
+        prompter.answers = {true, true};
+        MainForm->UnsavedData = false;
+        MainForm->ButtonDownloadClick();
+        MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 2)));
+        const RecordBytes r = recordBytes({0x26, 1, 1, 0, 0});
+        MainForm->ReplyDataBlock(ReplyPayload(block({r}, shortBlock ? 2 : 1)));
+        MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+        shownPrompts();
+        if (shortBlock) {
+            EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadRecordsMissing});
+            EXPECT_NE(sent().last(), QByteArray("U"));
+            EXPECT_TRUE(log().contains(QStringLiteral("holds 1 of 2 records")));
+        } else {
+            EXPECT_EQ(prompter.texts(), QStringList{MainForm->FullEraseConfirm});
+            EXPECT_EQ(sent().last(), QByteArray("U"));
+        }
+    }
+}
+
+TEST_F(DownloadWindowTest, DetectorSignsGetTheDetectorHeader)
+{
+    MainForm->RadarTypeText = MainForm->Radar4;
+    MainForm->ButtonDownloadClick();
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 1, "X", 2)));
+    EXPECT_EQ(MainForm->Grid()->Cell(3, 0), MainForm->StrDetector15Min);
+    EXPECT_EQ(MainForm->Grid()->Cell(1, 0), QStringLiteral("-"));
+    EXPECT_EQ(MainForm->LabelUnit2->text(), QStringLiteral("mph"));
+}
+
+TEST_F(DownloadWindowTest, ARadarCollectorAsksForItsFirstPageAfterTheHeader)
+{
+    MainForm->DataCollectorCode = QStringLiteral("H");
+    MainForm->ButtonDownloadClick();
+    EXPECT_EQ(sent()[0], bytesOf({'L', 0x08, 0x01, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(2, 10, 10, 0, "X", 0)));
+    EXPECT_EQ(MainForm->StoringPeriod, 2);
+    EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
+    EXPECT_TRUE(log().contains(QStringLiteral("Download command sent...\r\n")));
+}
+
+// ---- end to end against the sign emulator
+
+class DownloadEndToEnd : public DownloadWindowTest
+{
+protected:
+    void start(const QString& scenario, const QStringList& args = {})
+    {
+        emulator = std::make_unique<EmulatorProcess>(scenario, args);
+        setSerialPortOpener(nullptr);
+        ASSERT_TRUE(emulator->isReady()) << emulator->errorString().toStdString();
+        MainForm->PortHandle = OpenSerialPort(emulator->linkPath() + QStringLiteral(":115200,8,N,1"));
+        ASSERT_TRUE(MainForm->PortHandle);
+        MainForm->RxTimer.setInterval(5);
+        MainForm->RxTimer.setEnabled(true);
+    }
+
+    // The records of every 'x' the emulator sent, in order.
+    QList<RecordBytes> recordsSent() const
+    {
+        QList<RecordBytes> records;
+        for (const auto& f : emulator->frames(EmulatorProcess::Direction::FromSign)) {
+            if (f.code != QLatin1String("x"))
+                continue;
+            const QByteArray payload = f.bytes.mid(2, f.bytes.size() - 5);
+            for (int i = 0; i < static_cast<uint8_t>(payload[1]); ++i) {
+                RecordBytes r{};
+                const QByteArray bytes = payload.mid(2 + i * RecordSize, RecordSize);
+                std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(r.data()));
+                records.append(r);
+            }
+        }
+        return records;
+    }
+
+    bool downloadEnded(int timeoutMs = 30000)
+    {
+        return QTest::qWaitFor([] { return !ProgressForm->isVisible(); }, timeoutMs);
+    }
+
+    std::unique_ptr<EmulatorProcess> emulator;
+};
+
+TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
+{
+    const QString scenario = QStringLiteral(
+        "record.count = 300\nrecord.seed = 17\nrecord.start = 2026-03-01 06:00\n"
+        "record.1 = 26 03 05 10 00 60 EA 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "record.2 = 26 13 05 10 15 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "record.0 = 25 12 31 23 45 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n");
+    start(scenario);
+    MainForm->TimePicker->setTime(QTime(6, 0));
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(downloadEnded());
+    const QList<RecordBytes> records = recordsSent();
+    // The record before the period start stays on the sign; the invalid date goes out.
+    ASSERT_EQ(records.size(), 302);
+    ASSERT_EQ(table().DataRowCount(), 302);
+    for (int i = 0; i < records.size(); ++i) {
+        const Record record = DecodeRecord(records[i]);
+        const QString date = record.Kind == RecordKind::InvalidDate ? QString() : MainForm->GridDateTimeText(record.Time);
+        QStringList expected = RowCells(record, false, date, MainForm->DataRecordError);
+        while (expected.size() < 26)
+            expected.append(QString());
+        ASSERT_EQ(table().Row(i + 1), expected) << "row " << i + 1;
+    }
+    EXPECT_EQ(table().Cell(0, 1), QStringLiteral("2026.03.01 06:00"));
+    EXPECT_EQ(table().Cell(1, 301), QStringLiteral("Restart"));
+    EXPECT_EQ(table().Cell(0, 302), MainForm->DataRecordError);
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+    EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 1 + 76 + 1); // 'L', 76 blocks, the 'O' for 'v'
+}
+
+TEST_F(DownloadEndToEnd, ASilentSignEndsInATimeout)
+{
+    start(QStringLiteral("record.count = 10\n"), {QStringLiteral("--fault"), QStringLiteral("silent cmd=L")});
+    MainForm->ButtonDownloadClick();
+    MainForm->TimeOut.setInterval(300);
+    ASSERT_TRUE(downloadEnded(5000));
+    shownPrompts();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
+    EXPECT_EQ(table().DataRowCount(), 0);
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+}
+
+TEST_F(DownloadEndToEnd, AHangUpMidDownloadKeepsTheRowsSoFar)
+{
+    start(QStringLiteral("record.count = 400\nrecord.per-block = 1\n"));
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return table().DataRowCount() >= 20; }, 10000));
+    ASSERT_TRUE(emulator->sendControl(QStringLiteral("fault hangup cmd=O")));
+    ASSERT_TRUE(downloadEnded(10000));
+    shownPrompts();
+    const int rows = table().DataRowCount();
+    EXPECT_GE(rows, 20);
+    EXPECT_LT(rows, 400);
+    EXPECT_EQ(rows, recordsSent().size());
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadInterrupted});
+    EXPECT_TRUE(log().contains(QStringLiteral("Data download timeout ('x')")));
+    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusTimeout);
+}
+
+TEST_F(DownloadEndToEnd, AbortStopsAskingForBlocks)
+{
+    start(QStringLiteral("record.count = 2000\nrecord.per-block = 1\n"));
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return table().DataRowCount() >= 10; }, 10000));
+    ProgressForm->ButtonAbortClick();
+    ASSERT_TRUE(downloadEnded(5000));
+    QTest::qWait(300);
+    const int rows = table().DataRowCount();
+    EXPECT_LT(rows, 2000);
+    EXPECT_LE(rows, recordsSent().size());
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), rows + 2); // 'L' and one 'O' per row and the last
+}
