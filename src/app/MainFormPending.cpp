@@ -2,7 +2,6 @@
 // subsystem when it is.
 #include "app/MainForm.h"
 
-void TMainForm::MenuExportDataClick() {}
 void TMainForm::MenuStoringClick() {}
 void TMainForm::MenuBluetoothClick() {}
 void TMainForm::MenuTimeClick() {}
@@ -23,7 +22,6 @@ void TMainForm::RadarTesztBtnClick() {}
 void TMainForm::AdatokGridDblClick() {}
 void TMainForm::ParancsTimerTimer() {}
 void TMainForm::RadarTimerTimer() {}
-void TMainForm::ExcelTimerTimer() {}
 void TMainForm::FwUpdateTimerTimer() {}
 // Hooks of the maintenance commands and the bootloader upload for later work.
 // The radar erase: PendingRadarCommand := 2 and ParancsTimer on, whose tick sends it.
