@@ -8,8 +8,6 @@ void TMainForm::MenuTimeClick() {}
 void TMainForm::MenuModemClick() {}
 void TMainForm::MenuDataRecalcClick() {}
 void TMainForm::MenuFirmUpdateClick() {}
-void TMainForm::MenuLinesClick() {}
-void TMainForm::MenuSumClick() {}
 void TMainForm::MenuRazovudReadClick() {}
 void TMainForm::MenuRazovudRadarSettingsReadClick() {}
 void TMainForm::MenuRazovudRadarSettingsClick() {}
@@ -19,7 +17,6 @@ void TMainForm::MenuGyariClick() {}
 void TMainForm::MenuFWParamsClick() {}
 void TMainForm::Button1Click() {}
 void TMainForm::RadarTesztBtnClick() {}
-void TMainForm::AdatokGridDblClick() {}
 void TMainForm::ParancsTimerTimer() {}
 void TMainForm::RadarTimerTimer() {}
 void TMainForm::FwUpdateTimerTimer() {}
