@@ -8,6 +8,7 @@
 #include <QAbstractSeries>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QItemSelectionModel>
 #include <QLineSeries>
@@ -96,6 +97,14 @@ protected:
         MainWindowFixture::SetUp();
         fillCounts(MainForm->Grid()->Table());
     }
+    // A look at the window for the developer (not compared).
+    static void snapshot(const char* path)
+    {
+        GrafikonForm->Chart1->chart()->setAnimationOptions(QChart::NoAnimation);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        GrafikonForm->grab().save(QString::fromLatin1(path));
+    }
     QList<QAbstractSeries*> series() const { return GrafikonForm->Chart1->chart()->series(); }
     void selectRows(int top, int bottom) // grid rows
     {
@@ -125,7 +134,7 @@ TEST_F(ChartWindowTest, RowsChartThenBarsOnDoubleClick)
     MainForm->AdatokGridDblClick();
     ASSERT_EQ(series().size(), 4);
     EXPECT_EQ(series()[3]->type(), QAbstractSeries::SeriesTypeBar);
-    GrafikonForm->grab().save(QStringLiteral("/tmp/exp/rows.png"));
+    snapshot("/tmp/signdesk-rows.png");
 
     GrafikonForm->ButtonClearClick();
     EXPECT_FALSE(GrafikonForm->isVisible());
@@ -142,7 +151,7 @@ TEST_F(ChartWindowTest, SummaryChartAndItsCheckBoxes)
     EXPECT_EQ(GrafikonForm->CheckBoxMin->text(), QStringLiteral("Max"));
     EXPECT_EQ(static_cast<QLineSeries*>(series()[2])->at(4).y(), 500);
     EXPECT_FALSE(GrafikonForm->CheckBoxMax->isHidden());
-    GrafikonForm->grab().save(QStringLiteral("/tmp/exp/summary.png"));
+    snapshot("/tmp/signdesk-summary.png");
 
     GrafikonForm->CheckBoxMax->click();
     EXPECT_FALSE(series()[0]->isVisible());

@@ -41,10 +41,11 @@ TGrafikonForm::TGrafikonForm(QWidget* parent)
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     QChart* chart = Chart1->chart();
-    chart->setAnimationOptions(QChart::SeriesAnimations);
+    // Series animations leave series added while the window is hidden undrawn.
+    chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundBrush(Qt::white);
     chart->legend()->setVisible(true);
-    chart->legend()->setAlignment(Qt::AlignRight);
+    chart->legend()->setAlignment(Qt::AlignBottom);
     Chart1->setRenderHint(QPainter::Antialiasing);
     Chart1->setRubberBand(QChartView::RectangleRubberBand);
     Chart1->setAccessibleName(QStringLiteral("Chart"));
@@ -169,6 +170,8 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
     const QColor darkBlue(0, 0, 126);
     if (!classAxis_ && !rowAxis_) {
         classAxis_ = new QBarCategoryAxis(chart);
+        // Class titles such as "100-110" stay readable side by side.
+        classAxis_->setLabelsAngle(-90);
         chart->addAxis(classAxis_, Qt::AlignBottom);
     }
     if (classAxis_ && classAxis_->count() < values.Points.size()) {
@@ -211,6 +214,7 @@ void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QCol
     if (!rowAxis_ && !classAxis_) {
         rowAxis_ = new QCategoryAxis(chart);
         rowAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        rowAxis_->setLabelsAngle(-90);
         const int count = static_cast<int>(values.Points.size());
         const int step = std::max(1, (count + RowAxisLabels - 1) / RowAxisLabels);
         for (int i = 0; i < count; i += step)
