@@ -162,6 +162,10 @@ void TGrafikonForm::rescale()
     leftAxis_->applyNiceNumbers();
     if (!leftAxisAutomatic_)
         leftAxis_->setMin(0);
+    // Counts are whole: a short range gets one tick per unit, not repeated labels.
+    const int span = static_cast<int>(leftAxis_->max() - leftAxis_->min());
+    if (span < leftAxis_->tickCount())
+        leftAxis_->setTickCount(span + 1);
 }
 
 bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
