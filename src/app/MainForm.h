@@ -236,6 +236,9 @@ public:
     DataFiles::FileHeader DataFileHeader() const;
     // The sign's identification and the time; "Temp" (with a message per character) for a name a file cannot carry.
     QString DefaultDataFileName();
+    // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
+    // chosen filter's extension is added to a name without one. Empty: cancelled.
+    QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension);
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
     QString IdentGroupCaption() const;
 

@@ -2,13 +2,8 @@
 // subsystem when it is.
 #include "app/MainForm.h"
 
-void TMainForm::MenuExportDataClick() {}
 void TMainForm::MenuDataRecalcClick() {}
-void TMainForm::MenuLinesClick() {}
-void TMainForm::MenuSumClick() {}
 void TMainForm::Button1Click() {}
-void TMainForm::AdatokGridDblClick() {}
-void TMainForm::ExcelTimerTimer() {}
 // Hooks of the maintenance commands and the bootloader upload for later work.
 
 #include "config/CommonForm.h"

@@ -45,15 +45,17 @@ QByteArray HeaderBytes(const FileHeader& header, Format format)
     out += line(header.PeriodLabel + u' ' + header.Period);
     out += line(header.BoundLabel + u' ' + header.Bound);
     out += line(header.StepLabel + u' ' + header.Step);
-    out += line(header.IdentLabel + (format == Format::Txt ? QStringLiteral(" ") : QStringLiteral(": ")) + header.Ident);
-    out += ';';
+    out += line(header.IdentLabel + (format == Format::Dfs ? QStringLiteral(": ") : QStringLiteral(" ")) + header.Ident);
+    // The export's title row starts a line of its own.
+    if (format != Format::Csv)
+        out += ';';
     return out;
 }
 
 QByteArray RowLine(const QStringList& cells, Format format, const QString& separator)
 {
     QString text;
-    if (format == Format::Txt) {
+    if (format != Format::Dfs) {
         for (const QString& cell : cells)
             text += cell + separator;
     } else {

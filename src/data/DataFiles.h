@@ -27,12 +27,12 @@ struct FileHeader
 
 enum class Format { Dfs, Txt, Csv };
 
-// The four header lines and the ';' that begins the title row's line.
+// The four header lines and, but for ".csv", the ';' that begins the title row's line.
 QByteArray HeaderBytes(const FileHeader& header, Format format);
 
-// One table row as a line of the format (CR LF included): ".dfs" and ".csv"
-// cells separated (by "," or the separator) with none after the last one,
-// ".txt" cells each followed by the separator.
+// One table row as a line of the format (CR LF included): ".dfs" cells
+// separated by "," with none after the last one, ".txt" and ".csv" cells each
+// followed by the separator.
 QByteArray RowLine(const QStringList& cells, Format format, const QString& separator);
 
 // "yyyy-MM-dd HH:mm"; empty when the time cannot be shown.

@@ -1,12 +1,59 @@
 #pragma once
 
 #include "app/Form.h"
+#include "data/ChartValues.h"
 
+class QAbstractSeries;
+class QBarCategoryAxis;
+class QCategoryAxis;
+class QChartView;
+class QCheckBox;
+class QPushButton;
+class QValueAxis;
+
+// The chart window: class profiles of rows as lines or bars, and the course
+// of V85, average, sum and maximum over the table.
 class TGrafikonForm : public TForm
 {
     Q_OBJECT
 public:
-    using TForm::TForm;
+    explicit TGrafikonForm(QWidget* parent = nullptr);
+
+    void FormCreate() override;
+    void ButtonClearClick();
+    void ButtonPrintClick();
+    void CheckBoxMaxClick();
+    void CheckBox85Click();
+    void CheckBoxAvgClick();
+    void CheckBoxMinClick();
+
+    // Chart operations the main window's commands use.
+    void RemoveAllSeries();
+    // Lines or bars of a class profile; false when a cell stopped it.
+    bool AddProfile(const ChartValues::Series& values, bool bars);
+    void AddSummaryLine(const ChartValues::Series& values, const QColor& colour);
+    // From now on both ends of the left axis follow the data.
+    void SetLeftAxisAutomatic();
+    void SetSummaryBoxesVisible(bool visible);
+
+    QChartView* Chart1;
+    QPushButton* ButtonClear;
+    QPushButton* ButtonPrint;
+    QCheckBox* CheckBoxMax;
+    QCheckBox* CheckBox85;
+    QCheckBox* CheckBoxAvg;
+    QCheckBox* CheckBoxMin;
+
+private:
+    void switchSeries(int index, QCheckBox* box);
+    void rescale();
+    void attach(QAbstractSeries* series);
+
+    QBarCategoryAxis* classAxis_ = nullptr;
+    QCategoryAxis* rowAxis_ = nullptr;
+    QValueAxis* leftAxis_ = nullptr;
+    bool leftAxisAutomatic_ = false;
+    int minValue_ = 0, maxValue_ = 0;
 };
 
 extern TGrafikonForm* GrafikonForm;

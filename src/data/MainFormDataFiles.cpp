@@ -30,6 +30,21 @@ void TMainForm::MenuSavedataTXTClick()
     SaveDataFile(false);
 }
 
+QString TMainForm::AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension)
+{
+    QString selected = filterEntry(AdatokSaveFilter, filterIndex);
+    QString path = Services::prompter().saveFileName(title, name, QtFileFilter(AdatokSaveFilter), &selected);
+    // The filter picks the extension only; the content is the command's.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
+        QString chosen = extension;
+        for (const auto& [index, ext] : {std::pair{2, "csv"}, std::pair{3, "dfs"}, std::pair{4, "txt"}})
+            if (selected == filterEntry(AdatokSaveFilter, index))
+                chosen = QString::fromLatin1(ext);
+        path += u'.' + chosen;
+    }
+    return path;
+}
+
 DataFiles::FileHeader TMainForm::DataFileHeader() const
 {
     return {LabelStPeriod->text(), StorePeriod->text(), LabelStAlsoH->text(), StoreAlsoH->text(),
@@ -48,20 +63,10 @@ QString TMainForm::DefaultDataFileName()
 
 void TMainForm::SaveDataFile(bool dfs)
 {
-    const QString name = DefaultDataFileName();
-    QString selected = filterEntry(AdatokSaveFilter, dfs ? 3 : 4);
-    QString path = Services::prompter().saveFileName(dfs ? SaveDialogTitleDfs : SaveDialogTitleTxt, name,
-                                                     QtFileFilter(AdatokSaveFilter), &selected);
+    const QString path = AskDataFileName(dfs ? SaveDialogTitleDfs : SaveDialogTitleTxt, DefaultDataFileName(),
+                                         dfs ? 3 : 4, dfs ? QStringLiteral("dfs") : QStringLiteral("txt"));
     if (path.isEmpty())
         return;
-    // The filter picks the extension only; the content is the command's.
-    if (QFileInfo(path).suffix().isEmpty()) {
-        QString extension = dfs ? QStringLiteral("dfs") : QStringLiteral("txt");
-        for (const auto& [index, ext] : {std::pair{2, "csv"}, std::pair{3, "dfs"}, std::pair{4, "txt"}})
-            if (selected == filterEntry(AdatokSaveFilter, index))
-                extension = QString::fromLatin1(ext);
-        path += u'.' + extension;
-    }
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

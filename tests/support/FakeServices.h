@@ -43,15 +43,16 @@ public:
         fileDialogs.append(title + QLatin1Char('|') + filter);
         return nextFileName();
     }
-    QString saveFileName(const QString& title, const QString&, const QString& filter, QString*) override
+    QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter, QString*) override
     {
         fileDialogs.append(title + QLatin1Char('|') + filter);
+        suggestedPaths.append(suggestedPath);
         return nextFileName();
     }
     bool openUrl(const QUrl& url) override
     {
         openedUrls.append(url);
-        return true;
+        return openUrlResult;
     }
 
     QStringList texts() const
@@ -66,7 +67,9 @@ public:
     std::deque<QString> fileNames; // for the file dialogs, in order; cancel when empty
     std::vector<Shown> shown;
     QStringList fileDialogs;
+    QStringList suggestedPaths; // of the save dialogs
     QList<QUrl> openedUrls;
+    bool openUrlResult = true; // what openUrl answers
 
 private:
     QString nextFileName()

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "data/DataTable.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// What the chart window draws, computed from the table.
+namespace ChartValues {
+
+// Counts above the bound are taken for garbage and drawn as 0.
+inline constexpr int RowsBound = 59999;
+inline constexpr int BarBound = 64249;
+
+// An empty cell, " ", "Restart" and "E" count 0, as does a number above the
+// bound; anything else that is not a whole number gives nothing.
+std::optional<int> CellValue(const QString& cell, int bound);
+
+struct Point
+{
+    QString Label;
+    int Value = 0;
+};
+
+struct Series
+{
+    QString Title;
+    QList<Point> Points;
+    // False when a cell was not a number: Points hold the ones before it.
+    bool Complete = true;
+};
+
+// Columns 1 to ColCount()-8 of a row (the speed classes drawn), labelled with the titles.
+Series ClassProfile(const DataTable& table, int row, int bound);
+
+// One column over every data row, labelled with cell 0, titled with the column's title.
+Series ColumnCourse(const DataTable& table, int column, int bound);
+
+struct SummaryLine
+{
+    int Column;
+    QColor Colour;
+};
+
+// V85, average, sum, maximum: the order of the summary chart's series.
+inline const std::array<SummaryLine, 4> SummaryLines{{
+    {23, QColor(0, 255, 255)},
+    {22, QColor(0, 0, 255)},
+    {21, QColor(128, 0, 128)},
+    {24, QColor(0, 128, 0)},
+}};
+
+} // namespace ChartValues

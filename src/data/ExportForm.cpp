@@ -1,0 +1,94 @@
+#include "data/ExportForm.h"
+
+#include "app/LangTexts.h"
+#include "app/MainForm.h"
+#include "app/Services.h"
+#include "data/CsvExport.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TExportForm::TExportForm(QWidget* parent)
+    : TForm(parent)
+    , ExportRadioGroup(new QGroupBox(QStringLiteral("Separator"), this))
+    , ExportItems(new QButtonGroup(this))
+    , ExportButton(new QPushButton(QStringLiteral("OK"), this))
+    , BitBtn1(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setWindowTitle(QStringLiteral("Export"));
+    auto* items = new QVBoxLayout(ExportRadioGroup);
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QRadioButton(ExportRadioGroup);
+        ExportItems->addButton(item, i);
+        items->addWidget(item);
+    }
+    ExportButton->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ExportButton);
+    buttons->addWidget(BitBtn1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(ExportRadioGroup);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ExportButton, &QPushButton::clicked, this, [this] {
+        ExportButtonClick();
+        accept();
+    });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        BitBtn1Click();
+        reject();
+    });
+}
+
+void TExportForm::FormCreate()
+{
+    const LangTexts lang;
+    lang.caption(this, QStringLiteral("ExportFormCaption"));
+    lang.caption(ExportRadioGroup, QStringLiteral("ExportGroup"));
+    const char* const keys[] = {"Sep1", "Sep2", "Sep3"};
+    const char* const defaults[] = {";", ",", "TAB"};
+    for (int i = 0; i < 3; ++i)
+        ExportItems->button(i)->setText(lang.text(QLatin1String(keys[i]), QLatin1String(defaults[i])));
+
+    const QString listSeparator = CsvExport::LocaleSeparator(Services::locale().listSeparator());
+    MainForm->SeparatorCSV = listSeparator;
+    SetItemIndex(CsvExport::ChoiceOfSeparator(listSeparator));
+}
+
+int TExportForm::ItemIndex() const
+{
+    return ExportItems->checkedId();
+}
+
+void TExportForm::SetItemIndex(int index)
+{
+    if (QAbstractButton* item = ExportItems->button(index))
+        item->setChecked(true);
+}
+
+void TExportForm::ExportButtonClick()
+{
+    if (ItemIndex() >= 0)
+        MainForm->SeparatorCSV = CsvExport::SeparatorOfChoice(ItemIndex());
+}
+
+void TExportForm::BitBtn1Click()
+{
+    MainForm->ExportConfirmed = false;
+}
+
+void TExportForm::showEvent(QShowEvent* event)
+{
+    if (MainForm) {
+        const QRect main = MainForm->frameGeometry();
+        const QSize own = frameGeometry().size();
+        move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
+    }
+    TForm::showEvent(event);
+}

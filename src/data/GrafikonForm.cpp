@@ -1,0 +1,246 @@
+#include "data/GrafikonForm.h"
+
+#include "app/LangTexts.h"
+#include "app/MainForm.h"
+#include "app/Services.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+// The row axis of a long table carries this many date labels at most.
+constexpr int RowAxisLabels = 8;
+
+} // namespace
+
+TGrafikonForm::TGrafikonForm(QWidget* parent)
+    : TForm(parent)
+    , Chart1(new QChartView(this))
+    , ButtonClear(new QPushButton(QStringLiteral("Clear"), this))
+    , ButtonPrint(new QPushButton(QStringLiteral("Print"), this))
+    , CheckBoxMax(new QCheckBox(QStringLiteral("Max"), this))
+    , CheckBox85(new QCheckBox(QStringLiteral("V85"), this))
+    , CheckBoxAvg(new QCheckBox(QStringLiteral("Avg"), this))
+    , CheckBoxMin(new QCheckBox(QStringLiteral("Min"), this))
+{
+    setWindowTitle(QStringLiteral("Charts"));
+    setSizeGripEnabled(true);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    QChart* chart = Chart1->chart();
+    // Series animations leave series added while the window is hidden undrawn.
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setBackgroundBrush(Qt::white);
+    chart->legend()->setVisible(true);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    Chart1->setRubberBand(QChartView::RectangleRubberBand);
+    Chart1->setAccessibleName(QStringLiteral("Chart"));
+
+    auto* controls = new QHBoxLayout;
+    for (QCheckBox* box : {CheckBoxMax, CheckBox85, CheckBoxAvg, CheckBoxMin}) {
+        box->setChecked(true);
+        controls->addWidget(box);
+    }
+    controls->addStretch();
+    controls->addWidget(ButtonPrint);
+    controls->addWidget(ButtonClear);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Chart1, 1);
+    layout->addLayout(controls);
+    resize(800, 500);
+    RemoveAllSeries();
+
+    connect(ButtonClear, &QPushButton::clicked, this, [this] { ButtonClearClick(); });
+    connect(ButtonPrint, &QPushButton::clicked, this, [this] { ButtonPrintClick(); });
+    connect(CheckBoxMax, &QCheckBox::clicked, this, [this] { CheckBoxMaxClick(); });
+    connect(CheckBox85, &QCheckBox::clicked, this, [this] { CheckBox85Click(); });
+    connect(CheckBoxAvg, &QCheckBox::clicked, this, [this] { CheckBoxAvgClick(); });
+    connect(CheckBoxMin, &QCheckBox::clicked, this, [this] { CheckBoxMinClick(); });
+}
+
+void TGrafikonForm::FormCreate()
+{
+    const LangTexts lang;
+    lang.caption(this, QStringLiteral("GrafikonFormCaption"));
+    lang.caption(ButtonClear, QStringLiteral("GrafikonButtonClear"));
+    lang.caption(ButtonPrint, QStringLiteral("GrafikonButtonPrint"));
+    if (MainForm)
+        resize(MainForm->width(), height());
+}
+
+void TGrafikonForm::ButtonClearClick()
+{
+    close();
+}
+
+void TGrafikonForm::ButtonPrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // No printer on this machine: the page goes to a PDF file instead.
+        const QString path = Services::prompter().saveFileName(ButtonPrint->text(), QStringLiteral("chart.pdf"),
+                                                               QStringLiteral("PDF (*.pdf)"), nullptr);
+        if (path.isEmpty())
+            return;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+    }
+    // The orientation is this job's own: the printer's setting is left alone.
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        Services::prompter().message(QStringLiteral("Cannot print the chart."), {}, Prompter::Icon::Error);
+        return;
+    }
+    Chart1->render(&painter, printer.pageLayout().paintRectPixels(printer.resolution()).translated(
+                                 -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft()));
+    painter.end();
+}
+
+void TGrafikonForm::switchSeries(int index, QCheckBox* box)
+{
+    const QList<QAbstractSeries*> series = Chart1->chart()->series();
+    if (index < series.size())
+        series[index]->setVisible(box->isChecked());
+}
+
+void TGrafikonForm::CheckBoxMaxClick() { switchSeries(0, CheckBoxMax); }
+void TGrafikonForm::CheckBox85Click() { switchSeries(1, CheckBox85); }
+void TGrafikonForm::CheckBoxAvgClick() { switchSeries(2, CheckBoxAvg); }
+void TGrafikonForm::CheckBoxMinClick() { switchSeries(3, CheckBoxMin); }
+
+void TGrafikonForm::SetSummaryBoxesVisible(bool visible)
+{
+    for (QCheckBox* box : {CheckBoxMax, CheckBox85, CheckBoxAvg, CheckBoxMin})
+        box->setVisible(visible);
+}
+
+void TGrafikonForm::RemoveAllSeries()
+{
+    QChart* chart = Chart1->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis), delete axis;
+    classAxis_ = nullptr;
+    rowAxis_ = nullptr;
+    leftAxis_ = new QValueAxis(chart);
+    leftAxis_->setLabelFormat(QStringLiteral("%d"));
+    chart->addAxis(leftAxis_, Qt::AlignLeft);
+    minValue_ = maxValue_ = 0;
+}
+
+void TGrafikonForm::attach(QAbstractSeries* series)
+{
+    QChart* chart = Chart1->chart();
+    chart->addSeries(series);
+    if (classAxis_)
+        series->attachAxis(classAxis_);
+    if (rowAxis_)
+        series->attachAxis(rowAxis_);
+    series->attachAxis(leftAxis_);
+}
+
+void TGrafikonForm::rescale()
+{
+    const int low = leftAxisAutomatic_ ? minValue_ : 0;
+    const int high = std::max(maxValue_, low + 1);
+    leftAxis_->setRange(low, high);
+    leftAxis_->applyNiceNumbers();
+    if (!leftAxisAutomatic_)
+        leftAxis_->setMin(0);
+    // Counts are whole: a short range gets one tick per unit, not repeated labels.
+    const int span = static_cast<int>(leftAxis_->max() - leftAxis_->min());
+    if (span < leftAxis_->tickCount())
+        leftAxis_->setTickCount(span + 1);
+}
+
+bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
+{
+    QChart* chart = Chart1->chart();
+    const QColor darkBlue(0, 0, 126);
+    if (!classAxis_ && !rowAxis_) {
+        classAxis_ = new QBarCategoryAxis(chart);
+        // Class titles such as "100-110" stay readable side by side.
+        classAxis_->setLabelsAngle(-90);
+        chart->addAxis(classAxis_, Qt::AlignBottom);
+    }
+    if (classAxis_ && classAxis_->count() < values.Points.size()) {
+        QStringList labels;
+        for (const ChartValues::Point& p : values.Points)
+            labels << p.Label;
+        classAxis_->setCategories(labels);
+    }
+    QAbstractSeries* added = nullptr;
+    if (bars) {
+        auto* set = new QBarSet(values.Title);
+        set->setColor(darkBlue);
+        for (const ChartValues::Point& p : values.Points)
+            set->append(p.Value);
+        auto* series = new QBarSeries(chart);
+        series->append(set);
+        series->setName(values.Title);
+        added = series;
+    } else {
+        auto* series = new QLineSeries(chart);
+        series->setColor(darkBlue);
+        for (int i = 0; i < values.Points.size(); ++i)
+            series->append(i, values.Points[i].Value);
+        series->setName(values.Title);
+        added = series;
+    }
+    attach(added);
+    for (const ChartValues::Point& p : values.Points) {
+        minValue_ = std::min(minValue_, p.Value);
+        maxValue_ = std::max(maxValue_, p.Value);
+    }
+    chart->legend()->setVisible(true);
+    rescale();
+    return values.Complete;
+}
+
+void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QColor& colour)
+{
+    QChart* chart = Chart1->chart();
+    if (!rowAxis_ && !classAxis_) {
+        rowAxis_ = new QCategoryAxis(chart);
+        rowAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        rowAxis_->setLabelsAngle(-90);
+        const int count = static_cast<int>(values.Points.size());
+        const int step = std::max(1, (count + RowAxisLabels - 1) / RowAxisLabels);
+        for (int i = 0; i < count; i += step)
+            rowAxis_->append(values.Points[i].Label, i);
+        rowAxis_->setRange(0, std::max(1, count - 1));
+        chart->addAxis(rowAxis_, Qt::AlignBottom);
+    }
+    auto* series = new QLineSeries(chart);
+    series->setColor(colour);
+    for (int i = 0; i < values.Points.size(); ++i) {
+        series->append(i, values.Points[i].Value);
+        minValue_ = std::min(minValue_, values.Points[i].Value);
+        maxValue_ = std::max(maxValue_, values.Points[i].Value);
+    }
+    series->setName(values.Title);
+    attach(series);
+    rescale();
+}
+
+void TGrafikonForm::SetLeftAxisAutomatic()
+{
+    Chart1->chart()->zoomReset();
+    leftAxisAutomatic_ = true;
+    rescale();
+}

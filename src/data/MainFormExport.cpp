@@ -1,0 +1,59 @@
+// The ".csv" export, handed to the desktop's spreadsheet program.
+#include "app/MainForm.h"
+
+#include "app/ProgramFolder.h"
+#include "app/Services.h"
+#include "data/CsvExport.h"
+#include "data/DataFiles.h"
+#include "data/DataTableModel.h"
+#include "data/ExportForm.h"
+#include "shell/ProgressForm.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QUrl>
+
+void TMainForm::MenuExportDataClick()
+{
+    const QString name = DefaultDataFileName();
+    ExportConfirmed = true;
+    ExportForm->ShowModal();
+    if (!ExportConfirmed)
+        return;
+    ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
+    const QString path = AskDataFileName(SaveDialogTitleXls, ExportFileName, 2, QStringLiteral("csv"));
+    if (path.isEmpty())
+        return;
+    ExportFileName = path;
+
+    // An existing file is replaced only by a complete new one.
+    QSaveFile file(ExportFileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        Services::prompter().message(QStringLiteral("Can't create the temp file!"));
+        return;
+    }
+    ProgressForm->setWindowTitle(ProgressForm->ProgressFormSaveCaption);
+    ProgressForm->SetLayout(ProgressLayout::DataProcessing, Grid()->RowCount() - 1);
+    ProgressForm->show();
+    const QByteArray bytes =
+        DataFiles::TableBytes(Grid()->Table(), DataFileHeader(), DataFiles::Format::Csv, true, SeparatorCSV);
+    const bool written = file.write(bytes) == bytes.size() && file.commit();
+    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum());
+    ProgressForm->close();
+    ProgressForm->LabelSumm->hide();
+    ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
+    if (!written) {
+        // The old file, if any, stays as it was; the table stays unsaved.
+        Services::prompter().message(QStringLiteral("Can't create the temp file!") + u' ' + file.errorString());
+        return;
+    }
+    ExcelTimer.setEnabled(true);
+    UnsavedData = false;
+}
+
+void TMainForm::ExcelTimerTimer()
+{
+    ExcelTimer.setEnabled(false);
+    if (!Services::prompter().openUrl(QUrl::fromLocalFile(ExportFileName)))
+        Prompts.message(NoExcel);
+}

@@ -1,0 +1,152 @@
+// The ".csv" export: its bytes, the separator dialog and the menu command.
+#include "app/MainForm.h"
+#include "app/ProgramFolder.h"
+#include "data/CsvExport.h"
+#include "data/DataTableModel.h"
+#include "data/ExportForm.h"
+#include "support/DataTableSample.h"
+#include "support/MainWindowFixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QTimer>
+#include <QUrl>
+
+using namespace DataFiles;
+
+TEST(CsvExport, TheFileMatchesTheExpectedBytes)
+{
+    DataTable table;
+    fillTable(table);
+    const QByteArray bytes = TableBytes(table, header, Format::Csv, true, QStringLiteral(";"));
+    EXPECT_EQ(bytes, expectedFile("table.csv"));
+
+    // Tab: the same file with tabs in place of the separators.
+    QByteArray tabbed = expectedFile("table.csv");
+    tabbed.replace(';', '\t');
+    EXPECT_EQ(TableBytes(table, header, Format::Csv, true, QStringLiteral("\t")), tabbed);
+}
+
+TEST(CsvExport, AnEmptyTableGivesTheHeaderAndTheTitleRow)
+{
+    DataTable table;
+    table.SetRow(0, QStringList(26, QStringLiteral("T")));
+    const QByteArray bytes = TableBytes(table, header, Format::Csv, true, QStringLiteral(","));
+    const QByteArray expected = expectedFile("table.csv");
+    const qsizetype titleStart = expected.indexOf("D;");
+    EXPECT_EQ(bytes, expected.left(titleStart) + QByteArray("T,").repeated(26) + "\r\n");
+}
+
+TEST(CsvExport, SeparatorChoices)
+{
+    struct Case
+    {
+        const char* listSeparator;
+        int choice;
+    };
+    for (const Case& c : {Case{";", 0}, Case{",", 1}, Case{"\t", 2}, Case{"\t;", 2}, Case{"|", 0}, Case{"", 0}})
+        EXPECT_EQ(CsvExport::ChoiceOfSeparator(QString::fromLatin1(c.listSeparator)), c.choice) << c.listSeparator;
+    EXPECT_EQ(CsvExport::SeparatorOfChoice(0), QStringLiteral(";"));
+    EXPECT_EQ(CsvExport::SeparatorOfChoice(1), QStringLiteral(","));
+    EXPECT_EQ(CsvExport::SeparatorOfChoice(2), QStringLiteral("\t"));
+    EXPECT_EQ(CsvExport::LocaleSeparator(QStringLiteral("abcd")), QStringLiteral("abc"));
+}
+
+TEST(CsvExport, AFolderThatCannotBeWrittenFallsBackToTheDocuments)
+{
+    const QString documents = CsvExport::DefaultFolder(QStringLiteral("/nonexistent/folder"));
+    EXPECT_NE(documents, QStringLiteral("/nonexistent/folder"));
+    EXPECT_FALSE(documents.isEmpty());
+    EXPECT_EQ(CsvExport::DefaultFolder(QDir::tempPath()), QDir::tempPath());
+    // The probe leaves nothing behind.
+    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("export-*.tmp")}).isEmpty());
+}
+
+class ExportWindowTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        fillTable(MainForm->Grid()->Table());
+        MainForm->LabelIdent->setText(QStringLiteral("Road 7"));
+        MainForm->UnsavedData = true;
+    }
+
+    // Runs the export, answering the separator dialog with `item` (-1: Cancel).
+    void exportWith(int item)
+    {
+        QTimer::singleShot(0, [item] {
+            if (item < 0) {
+                ExportForm->BitBtn1->click();
+            } else {
+                ExportForm->SetItemIndex(item);
+                ExportForm->ExportButton->click();
+            }
+        });
+        MainForm->MenuExportDataClick();
+    }
+};
+
+TEST_F(ExportWindowTest, TheDialogStartsWithTheLocaleSeparator)
+{
+    // FormCreate ran at start with the fake locale's ";".
+    EXPECT_EQ(ExportForm->ItemIndex(), 0);
+    EXPECT_EQ(MainForm->SeparatorCSV, QStringLiteral(";"));
+    locale.list = QStringLiteral(",");
+    ExportForm->FormCreate();
+    EXPECT_EQ(ExportForm->ItemIndex(), 1);
+    EXPECT_EQ(MainForm->SeparatorCSV, QStringLiteral(","));
+}
+
+TEST_F(ExportWindowTest, TheFileIsWrittenAndOpenedTwoSecondsLater)
+{
+    const QString path = folder.file(QStringLiteral("out.csv"));
+    prompter.fileNames = {path};
+    exportWith(2);
+    EXPECT_EQ(MainForm->SeparatorCSV, QStringLiteral("\t"));
+    EXPECT_FALSE(MainForm->UnsavedData);
+    EXPECT_EQ(MainForm->ExportFileName, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), TableBytes(MainForm->Grid()->Table(), MainForm->DataFileHeader(), Format::Csv, true,
+                                         QStringLiteral("\t")));
+    EXPECT_TRUE(prompter.openedUrls.isEmpty());
+    EXPECT_TRUE(MainForm->ExcelTimer.Enabled());
+    MainForm->ExcelTimerTimer();
+    EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
+    EXPECT_EQ(prompter.openedUrls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(ExportWindowTest, NothingToOpenItGivesNoExcel)
+{
+    prompter.fileNames = {folder.file(QStringLiteral("out.csv"))};
+    exportWith(0);
+    prompter.openUrlResult = false;
+    MainForm->ExcelTimerTimer();
+    EXPECT_TRUE(MainForm->Prompts.isQueuedOrShown(MainForm->NoExcel));
+}
+
+TEST_F(ExportWindowTest, CancelWritesNothing)
+{
+    prompter.fileNames = {folder.file(QStringLiteral("out.csv"))};
+    exportWith(-1);
+    EXPECT_TRUE(prompter.fileDialogs.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("out.csv"))));
+    EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
+    EXPECT_TRUE(MainForm->UnsavedData);
+}
+
+TEST_F(ExportWindowTest, TheDefaultNameLiesInTheProgramFolderAndAFileThatCannotBeMadeKeepsTheDataUnsaved)
+{
+    prompter.fileNames = {folder.file(QStringLiteral("missing/dir/out.csv"))};
+    exportWith(0);
+    EXPECT_EQ(prompter.suggestedPaths,
+              QStringList{QDir(ProgramFolder::path()).filePath(QStringLiteral("Road 7_17_10_03_09_05"))});
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Can't create the temp file!")});
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
+}
