@@ -11,6 +11,7 @@
 #include "support/MainWindowFixture.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -231,6 +232,12 @@ protected:
         return payload;
     }
     int writeCount() const { return static_cast<int>(port.writes().size()); }
+    // The log without the link's note of dropped replies: what the clock's own handlers wrote.
+    QString clockLog() const
+    {
+        static const QRegularExpression droppedNote(QStringLiteral("[^\n]*Unawaited replies dropped[^\n]*\n"));
+        return log().remove(droppedNote);
+    }
 };
 
 TEST_F(ClockWindowTest, ShowingReadsTheClockAndThenTheClockSettings)
@@ -315,7 +322,7 @@ TEST_F(ClockWindowTest, AClockWriteThatTimedOutIsOver)
     const int writes = writeCount();
     reply(QByteArray("}"));
     EXPECT_EQ(writeCount(), writes);
-    EXPECT_TRUE(log().endsWith(QStringLiteral("Time zone set timeout.\r\n")));
+    EXPECT_TRUE(clockLog().endsWith(QStringLiteral("Time zone set timeout.\r\n")));
 }
 
 TEST_F(ClockWindowTest, ABadClockIsReportedAfterTheTickAndThePickersShowThePcTime)
@@ -413,12 +420,12 @@ TEST_F(ClockWindowTest, RepliesGoByTheWriteThatCausedThem)
     EXPECT_TRUE(log().endsWith(QStringLiteral("Time set.\r\n")));
 
     // Replies nobody awaits change nothing.
-    const QString before = log();
+    const QString before = clockLog();
     MessageForm->hide();
     reply(QByteArray("}"));
     reply(QByteArray("j"));
     reply(QByteArray("i\x24\x03\x10\x14\x05\x00", 7));
-    EXPECT_EQ(log(), before);
+    EXPECT_EQ(clockLog(), before);
     EXPECT_EQ(writeCount(), writes);
     EXPECT_FALSE(MessageForm->isVisible());
 }

@@ -198,6 +198,7 @@ TEST_F(ServiceWindows, AnAddressPastTheMemoryIsRefused)
 {
     MemoryReadForm->EditKezdoCim->setText(QStringLiteral("400"));
     MemoryReadForm->ButtonReadClick();
+    showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MemoryReadForm->InvalidAddressText});
     EXPECT_TRUE(port.written().isEmpty());
 }
