@@ -420,6 +420,8 @@ TEST_P(MergeIntervals, PairTheHalvesOfEachInterval)
     if (c.restartBefore > 0) {
         table.InsertGridRow(c.restartBefore - 1);
         QStringList restart{table.Cell(0, c.restartBefore + 1), QStringLiteral("Restart")};
+        while (restart.size() < DataTable::DefaultColumns)
+            restart.append(QStringLiteral(" "));
         table.SetRow(c.restartBefore, restart);
         table.SetRecord(c.restartBefore, MeasurementRecord{table.Record(c.restartBefore + 1)->Time, "Restart"});
     }
@@ -451,6 +453,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A restart row goes together with the row above it.
         IntervalCase{"RestartRowDeleted", MergeKind::HalfHour, 0,
                      {at(10, 0), at(10, 15), at(10, 30), at(11, 0), at(11, 15)}, {"10:00/3", "11:00/9"}, 4},
+        // Its cell 0 shows a date, yet it is no interval: 10:15 does not pair with it.
+        IntervalCase{"RestartRowNeverPairs", MergeKind::HalfHour, 1, {at(10, 15), at(10, 30), at(10, 45), at(11, 0)},
+                     {"11:00/7"}, 2},
         IntervalCase{"OneRowUnchanged", MergeKind::HalfHour, 1, {at(10, 15)}, {"10:15/1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -128,9 +128,13 @@ BuildResult BuildRowsFromRecords(DataTable& table, std::vector<MeasurementRecord
             cells.append(QString::number(value));
 
         if (unit == UnitMph || unit == UnitKmh) {
-            const QStringList headers = ClassHeaderTexts(unit);
-            for (int c = 1; c <= 20; ++c)
-                table.SetCell(c, 0, headers[c - 1]);
+            if (unit != result.LastUnitCode) {
+                const QStringList headers = ClassHeaderTexts(unit);
+                QStringList titles = table.Row(0);
+                for (int c = 1; c <= 20 && c < titles.size(); ++c)
+                    titles[c] = headers[c - 1];
+                table.SetRow(0, titles);
+            }
             context.Unit = unit == UnitMph ? SpeedUnit::Mph : SpeedUnit::Kmh;
             result.LastUnitCode = unit;
         }

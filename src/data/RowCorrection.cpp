@@ -112,7 +112,8 @@ private:
     std::vector<bool> removed_;
 };
 
-// Steps of a row merge that touch only the merged row `to`; the caller removes `from`.
+// Steps of a row merge that touch only the merged row `to`; the caller removes
+// `from`. The merged row is written back once, as a whole.
 void mergeInto(DataTable& table, int from, int to, int keep, Context& context)
 {
     const uint8_t unit = context.Kmh ? RadarRecords::UnitKmh : RadarRecords::UnitMph;
@@ -130,22 +131,26 @@ void mergeInto(DataTable& table, int from, int to, int keep, Context& context)
         failed = true;
     }
 
+    QStringList cells = table.Row(to);
+    while (cells.size() < DataTable::DefaultColumns)
+        cells.append(QString());
+    const QStringList added = table.Row(from);
     std::array<int32_t, 20> counts{};
     for (int c = 1; c <= classes; ++c) {
-        const std::optional<int32_t> a = number(table.Cell(c, to));
-        const std::optional<int32_t> b = number(table.Cell(c, from));
+        const std::optional<int32_t> a = number(cells.value(c));
+        const std::optional<int32_t> b = number(added.value(c));
         if (a && b) {
             counts[static_cast<size_t>(c - 1)] = wrappedSum(*a, *b);
-            table.SetCell(c, to, QString::number(counts[static_cast<size_t>(c - 1)]));
+            cells[c] = QString::number(counts[static_cast<size_t>(c - 1)]);
         } else {
-            table.SetCell(c, to, QStringLiteral("E"));
+            cells[c] = QStringLiteral("E");
             failed = true;
         }
     }
-    const std::optional<int32_t> sumTo = number(table.Cell(21, to));
-    const std::optional<int32_t> sumFrom = number(table.Cell(21, from));
+    const std::optional<int32_t> sumTo = number(cells.value(21));
+    const std::optional<int32_t> sumFrom = number(added.value(21));
     if (sumTo && sumFrom)
-        table.SetCell(21, to, QString::number(wrappedSum(*sumTo, *sumFrom)));
+        cells[21] = QString::number(wrappedSum(*sumTo, *sumFrom));
     else
         failed = true;
 
@@ -156,23 +161,31 @@ void mergeInto(DataTable& table, int from, int to, int keep, Context& context)
             table.SetRecord(to, MeasurementRecord{*keptTime, {}});
     }
     if (failed) {
-        table.SetCell(0, to, keptText.isEmpty() ? QStringLiteral("E") : keptText);
+        cells[0] = keptText.isEmpty() ? QStringLiteral("E") : keptText;
         for (int c = 21; c <= 25; ++c)
-            table.SetCell(c, to, QStringLiteral("E"));
-        return;
+            cells[c] = QStringLiteral("E");
+    } else {
+        cells[0] = keptText;
+        const RowStatistics stats = ComputeRowStatistics(
+            RowClassWidth(unit), std::span<const int32_t>(counts.data(), static_cast<size_t>(classes)));
+        cells[22] = QString::number(stats.Average);
+        cells[23] = QString::number(stats.V85);
+        cells[24] = QString::number(stats.Maximum);
+        cells[25] = QString::number(stats.Minimum);
     }
-    table.SetCell(0, to, keptText);
-    const RowStatistics stats =
-        ComputeRowStatistics(RowClassWidth(unit), std::span<const int32_t>(counts.data(), static_cast<size_t>(classes)));
-    table.SetCell(22, to, QString::number(stats.Average));
-    table.SetCell(23, to, QString::number(stats.V85));
-    table.SetCell(24, to, QString::number(stats.Maximum));
-    table.SetCell(25, to, QString::number(stats.Minimum));
+    table.SetRow(to, cells);
 }
 
 bool isMarkerText(const QString& text)
 {
     return text.isEmpty() || text == QStringLiteral(" ") || text == QStringLiteral("Restart") || text == QStringLiteral("E");
+}
+
+// A row that is no interval of counts: a marker in cell 0, or a restart row
+// (which shows the date of the row after it in cell 0).
+bool isMarkerRow(const DataTable& table, int row)
+{
+    return isMarkerText(table.Cell(0, row)) || table.Cell(1, row) == QStringLiteral("Restart");
 }
 
 // The minutes of an upper and a lower row that make one interval.
@@ -290,7 +303,7 @@ void MergeIntervals(DataTable& table, MergeKind kind, int method, Context& conte
         if (context.Progress)
             context.Progress(l, rows);
         const int lower = chain.next(l);
-        if (isMarkerText(table.Cell(0, l)) || isMarkerText(table.Cell(0, lower))) {
+        if (isMarkerRow(table, l) || isMarkerRow(table, lower)) {
             chain.remove(l);
             l = lower;
             continue;
