@@ -268,6 +268,9 @@ TEST_F(ScheduleGridTest, RepliesFillTheGridsAndReportImpossibleTimes)
     EXPECT_TRUE(times(CommonForm->GridWeekday).join(QString()).isEmpty());
 
     CommonForm->AwaitedChainReply = 'f';
+    // Armed as the request that asks for it arms it.
+    MainForm->TimeOut.Tag = 'f';
+    MainForm->TimeOut.setEnabled(true);
     const QByteArray next = tick(weekday);
     QByteArray payload;
     ASSERT_TRUE(parseControllerFrame(next, payload));
@@ -329,6 +332,9 @@ TEST_F(ScheduleGridTest, SpecialDaysAddReplaceSortAndDecode)
     for (int i = 1; i < 10; ++i)
         reply += i == 3 ? bytesOf({0x1A, 0x12, 0x31, 7}) : bytesOf({0xFF, 0, 0, 0});
     CommonForm->AwaitedChainReply = 'q';
+    // Armed as the request that asks for it arms it.
+    MainForm->TimeOut.Tag = 'q';
+    MainForm->TimeOut.setEnabled(true);
     EXPECT_TRUE(tick(reply).isEmpty());
     EXPECT_EQ(grid->RowCells(1), row({"", "Sunday", "17", "2", "30", "0"}));
     EXPECT_EQ(grid->RowCells(4), row({"1999.12.31", "", "-1", "12", "31", "7"}));

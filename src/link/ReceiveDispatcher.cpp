@@ -72,13 +72,36 @@ qint64 MonotonicMs()
     return clock.elapsed();
 }
 
+namespace {
+
+// Abort stops the reply timeout, but the reply already in flight still ends
+// the collector download, with the rows it has.
+bool awaitedByAbortedDownload(const TMainForm& form, uint8_t code)
+{
+    if (!form.AbortDownload)
+        return false;
+    switch (form.CollectorPhase) {
+    case TMainForm::CollectorDownloadPhase::Header:
+        return code == Reply::DownloadHeader;
+    case TMainForm::CollectorDownloadPhase::Blocks:
+        return code == Reply::DataBlock || code == Reply::DownloadEnd;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool TMainForm::ReplyAwaited() const
 {
-    return TimeOut.Enabled() || FirmwareUploadActive || BootloaderWaiting || RadarFirmwareMode;
+    return TimeOut.Enabled() || FirmwareUploadActive || BootloaderWaiting || RadarFirmwareMode ||
+           (AbortDownload && CollectorPhase != CollectorDownloadPhase::Idle);
 }
 
 bool TMainForm::ReplyIsAwaited(uint8_t code) const
 {
+    if (code != 0 && awaitedByAbortedDownload(*this, code))
+        return true;
     if (!TimeOut.Enabled() || code == 0)
         return false;
     // The probe of the stored port and of the port dialog leave the tag as it was.
