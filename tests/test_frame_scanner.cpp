@@ -149,3 +149,57 @@ TEST(Crc16, XmodemCheckValue)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray radarInfo()
+{
+    const QByteArray payload("\x0E" "RZV", 4);
+    const uint16_t crc = crc16Buffer(reinterpret_cast<const uint8_t*>(payload.constData()),
+                                     static_cast<uint16_t>(payload.size()));
+    QByteArray frame = "\xF3" + payload;
+    frame.append(static_cast<char>(crc & 0xFF)).append(static_cast<char>(crc >> 8));
+    return frame + '\xFC';
+}
+
+} // namespace
+
+TEST(FrameScanner, AwaitedRadarFrameWithABadCrcIsGivenOutNotIntact)
+{
+    const QByteArray bad = radarInfo().replace(2, 1, "X");
+    const QByteArray y = *buildControllerFrame("y") + '\n';
+    FrameScanner scanner;
+    scanner.feed(bad + y, 0);
+    const auto first = scanner.next(0, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->kind, FrameScanner::Kind::Radar);
+    EXPECT_FALSE(first->intact);
+    EXPECT_EQ(first->bytes, bad);
+    const auto second = scanner.next(0, true);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->intact);
+    EXPECT_EQ(second->bytes, y);
+    EXPECT_TRUE(scanner.isEmpty());
+}
+
+TEST(FrameScanner, AGoodRadarFrameIsIntact)
+{
+    FrameScanner scanner;
+    scanner.feed(radarInfo(), 0);
+    const auto frame = scanner.next(0, true);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->intact);
+    EXPECT_EQ(frame->bytes, radarInfo());
+}
+
+TEST(FrameScanner, AStrayRadarStartNeverSwallowsAReplyEvenWhileRadarIsAwaited)
+{
+    // 0xF3, a whole reply, then some byte that reads as a radar end byte.
+    const QByteArray y = *buildControllerFrame("y") + '\n';
+    FrameScanner scanner;
+    scanner.feed("\xF3" + y + "\x01\xFC", 0);
+    const auto frame = scanner.next(0, true);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->kind, FrameScanner::Kind::Controller);
+    EXPECT_EQ(frame->bytes, y);
+}

@@ -138,13 +138,19 @@ FrameScanner::Verdict FrameScanner::checkRadar(qsizetype& length)
     const uint16_t crc = crc16Buffer(reinterpret_cast<const uint8_t*>(body.constData()), static_cast<uint16_t>(payload));
     const uint16_t sent = static_cast<uint16_t>(static_cast<uint8_t>(body[payload]) |
                                                 (static_cast<uint8_t>(body[payload + 1]) << 8));
-    if (crc != sent)
-        return Verdict::Invalid;
     length = end + 1;
-    return Verdict::Complete;
+    if (crc == sent)
+        return Verdict::Complete;
+    // A reply inside it means the start byte was stray, not a frame gone bad.
+    for (qsizetype i = 1; i < end; ++i) {
+        qsizetype inner = 0;
+        if (at(i) == FrameStart && checkController(i, inner) == Verdict::Complete)
+            return Verdict::Invalid;
+    }
+    return Verdict::Corrupt;
 }
 
-std::optional<FrameScanner::Frame> FrameScanner::next(qint64 nowMs)
+std::optional<FrameScanner::Frame> FrameScanner::next(qint64 nowMs, bool corruptRadar)
 {
     for (;;) {
         qsizetype junk = 0;
@@ -158,8 +164,8 @@ std::optional<FrameScanner::Frame> FrameScanner::next(qint64 nowMs)
         const Kind kind = at(0) == FrameStart ? Kind::Controller : Kind::Radar;
         qsizetype length = 0;
         const Verdict verdict = kind == Kind::Controller ? checkController(0, length) : checkRadar(length);
-        if (verdict == Verdict::Complete) {
-            Frame frame{kind, buffer_.mid(head_, length)};
+        if (verdict == Verdict::Complete || (verdict == Verdict::Corrupt && corruptRadar)) {
+            Frame frame{kind, buffer_.mid(head_, length), verdict == Verdict::Complete};
             head_ += length;
             radarSearched_ = 1;
             if (head_ == buffer_.size())

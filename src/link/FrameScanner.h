@@ -16,6 +16,9 @@
 // found. A candidate that stays incomplete for StaleMs of silence is no frame
 // either: again only its start byte goes; a whole reply that ends the bytes
 // held is taken at once instead. Bytes outside any frame are dropped.
+// While a radar reply is awaited, a complete radar frame whose CRC is wrong
+// comes out too, marked not intact, so that the radar side can ask again;
+// never when a controller reply lies inside it.
 class FrameScanner
 {
 public:
@@ -24,6 +27,8 @@ public:
     {
         Kind kind;
         QByteArray bytes;
+        // False for a radar frame given out with a wrong CRC.
+        bool intact = true;
     };
 
     // Bytes held at most; far above the largest frame of either kind.
@@ -36,8 +41,9 @@ public:
     // Appends what fits; returns how many bytes did not fit and were dropped.
     qsizetype feed(QByteArrayView bytes, qint64 nowMs);
     // The next complete frame, or nullopt when what is left is nothing or an
-    // incomplete frame that may still be completed.
-    std::optional<Frame> next(qint64 nowMs);
+    // incomplete frame that may still be completed. With corruptRadar a
+    // complete radar frame with a wrong CRC is given out rather than dropped.
+    std::optional<Frame> next(qint64 nowMs, bool corruptRadar = false);
 
     qsizetype size() const { return buffer_.size() - head_; }
     bool isEmpty() const { return size() == 0; }
@@ -49,7 +55,7 @@ public:
     qint64 droppedBytes() const { return dropped_; }
 
 private:
-    enum class Verdict { Complete, Invalid, NeedMore };
+    enum class Verdict { Complete, Corrupt, Invalid, NeedMore };
     // The controller frame that would begin `from` bytes after the head.
     Verdict checkController(qsizetype from, qsizetype& length) const;
     // Where a complete controller reply begins that ends exactly where the

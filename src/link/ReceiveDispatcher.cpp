@@ -233,7 +233,9 @@ bool TMainForm::DispatchFrames(qint64 nowMs)
 {
     // One frame at a time: a handler may send the next request, which changes
     // what the frames after it are awaited as.
-    while (const std::optional<FrameScanner::Frame> frame = RxScanner.next(nowMs)) {
+    // A radar frame gone bad on the line still goes to RxTimer2 while a radar
+    // reply is awaited: it retries the page or counts the refused write.
+    while (const std::optional<FrameScanner::Frame> frame = RxScanner.next(nowMs, RadarReplyAwaited())) {
         if (frame->kind == FrameScanner::Kind::Radar) {
             if (!RadarReplyAwaited()) {
                 NoteUnawaitedReply(static_cast<uint8_t>(frame->bytes[0]), nowMs);
