@@ -2,7 +2,7 @@
 // against the sign emulator, opened from the menu as the user opens them;
 // and no secret typed into them ever reaches the log.
 #include "config/BlueForm.h"
-#include "config/DialogParts.h"
+#include "config/RadioGroup.h"
 #include "config/GyariForm.h"
 #include "config/ModemForm.h"
 #include "config/StoreForm.h"
@@ -91,7 +91,7 @@ protected:
             EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("300"));
             EXPECT_EQ(StoreForm->EditUttol->text(), QStringLiteral("100"));
             EXPECT_EQ(StoreForm->EditTavolsag->text(), QStringLiteral("50"));
-            EXPECT_EQ(StoreForm->RadioPeriod->itemIndex(), 1);
+            EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 1);
             MainForm->DataCollectorCode = QStringLiteral("H");
             StoreForm->EditMagassag->setText(QStringLiteral("450.4"));
             StoreForm->ButtonWrite->click();

@@ -2,6 +2,7 @@
 // scripted port: what each sends, what each reply does to the controls.
 #include "config/BlueForm.h"
 #include "config/DialogParts.h"
+#include "config/RadioGroup.h"
 #include "config/GyariForm.h"
 #include "config/ModemForm.h"
 #include "config/StoreForm.h"
@@ -95,7 +96,7 @@ TEST_F(ConfigWindows, StoringReadFillsTheWindowAndEndsWithReady)
     EXPECT_EQ(StoreForm->EditCosdelta->text(), QStringLiteral("0"));
     EXPECT_EQ(StoreForm->EditAlsoHatar->text(), QStringLiteral("10"));
     EXPECT_EQ(StoreForm->EditLepcso->text(), QStringLiteral("5"));
-    EXPECT_EQ(StoreForm->RadioPeriod->itemIndex(), 2);  // 3 is taken as 60 minutes
+    EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 2);  // 3 is taken as 60 minutes
     EXPECT_EQ(StoreForm->RadioPeriod->Tag, 0);
     EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("450"));
     EXPECT_EQ(StoreForm->EditUttol->text(), QStringLiteral("300"));
@@ -106,7 +107,7 @@ TEST_F(ConfigWindows, StoringReadFillsTheWindowAndEndsWithReady)
     MainForm->MenuAutoTime->setChecked(true);
     sent([] { StoreForm->ButtonReadClick(); });
     EXPECT_TRUE(tick(QByteArray::fromHex("74 64 07 0A 0A 00 00 00 00 00 00")).isEmpty());
-    EXPECT_EQ(StoreForm->RadioPeriod->itemIndex(), 0);
+    EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 0);
 }
 
 TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
@@ -116,7 +117,7 @@ TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
     StoreForm->EditMagassag->setText(QStringLiteral("450"));
     StoreForm->EditUttol->setText(QStringLiteral("300"));
     StoreForm->EditTavolsag->setText(QStringLiteral("40"));
-    StoreForm->RadioPeriod->setItemIndex(1);
+    StoreForm->RadioPeriod->SetItemIndex(1);
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonWriteClick(); })).toHex(' ').toUpper(),
               QByteArray("53 64 01 0A 0A C2 01 2C 01 28 00"));
     EXPECT_EQ(MainForm->TimeOut.Tag, 's');
@@ -127,10 +128,10 @@ TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonWriteClick(); })).mid(3, 2), QByteArray("\x06\x05"));
 
     MainForm->DataCollectorCode = QStringLiteral("S");
-    StoreForm->RadioPeriod->setItemIndex(2);
+    StoreForm->RadioPeriod->SetItemIndex(2);
     StoreForm->SetSpeedUnit(0);
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonWriteClick(); })).mid(2, 3), QByteArray("\x00\x0A\x0A", 3));
-    EXPECT_EQ(StoreForm->RadioPeriod->itemIndex(), 0);  // falls back to 15 minutes
+    EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 0);  // falls back to 15 minutes
 
     MessageForm->hide();
     tick("s");
@@ -199,7 +200,7 @@ TEST_F(ConfigWindows, ConnectSequenceStoringReadGoesThroughTheWindow)
     EXPECT_FALSE(MainForm->StoreReadByUser);
     tick(QByteArray::fromHex("74 64 01 0A 0A 10 00 20 00 30 00"));
     EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("16"));
-    EXPECT_EQ(StoreForm->RadioPeriod->itemIndex(), 1);
+    EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 1);
 }
 
 // ---- Bluetooth and factory identifier

@@ -8,52 +8,6 @@
 #include <QPalette>
 #include <QVBoxLayout>
 
-ChoiceGroup::ChoiceGroup(QWidget* parent)
-    : QGroupBox(parent)
-{
-    new QVBoxLayout(this);
-    connect(&group_, &QButtonGroup::idClicked, this, &ChoiceGroup::itemClicked);
-}
-
-void ChoiceGroup::setItems(const QStringList& texts)
-{
-    const QList<QAbstractButton*> old = group_.buttons();
-    for (QAbstractButton* b : old) {
-        group_.removeButton(b);
-        delete b;
-    }
-    for (int i = 0; i < texts.size(); ++i) {
-        auto* b = new QRadioButton(texts[i], this);
-        b->setObjectName(QStringLiteral("%1Item%2").arg(objectName()).arg(i));
-        group_.addButton(b, i);
-        layout()->addWidget(b);
-    }
-}
-
-QStringList ChoiceGroup::items() const
-{
-    QStringList texts;
-    for (QAbstractButton* b : group_.buttons())
-        texts.append(b->text());
-    return texts;
-}
-
-int ChoiceGroup::itemIndex() const
-{
-    return group_.checkedId();
-}
-
-void ChoiceGroup::setItemIndex(int index)
-{
-    if (QAbstractButton* b = group_.button(index))
-        b->setChecked(true);
-}
-
-QRadioButton* ChoiceGroup::button(int index) const
-{
-    return qobject_cast<QRadioButton*>(group_.button(index));
-}
-
 void CentreOnMainWindow(QWidget* window)
 {
     if (!MainForm)

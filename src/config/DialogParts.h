@@ -1,36 +1,11 @@
 #pragma once
 
-#include <QButtonGroup>
 #include <QColor>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QStringList>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
-
-// A titled group of radio buttons addressed by item index, with a free marker (Tag).
-class ChoiceGroup : public QGroupBox
-{
-    Q_OBJECT
-public:
-    explicit ChoiceGroup(QWidget* parent = nullptr);
-
-    void setItems(const QStringList& texts);
-    QStringList items() const;
-    int itemIndex() const;  // -1 when none is selected
-    void setItemIndex(int index);
-    QRadioButton* button(int index) const;
-    int Tag = 0;
-
-signals:
-    void itemClicked(int index);
-
-private:
-    QButtonGroup group_;
-};
 
 // Places a dialog over the middle of the main window: top = main top + main
 // height / 2 - own height / 2, left likewise.

@@ -1,24 +1,46 @@
 #include "config/RadioGroup.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QRadioButton>
 
-RadioGroup::RadioGroup(const QStringList& items, QWidget* parent)
+RadioGroup::RadioGroup(const QStringList& items, QWidget* parent, Qt::Orientation orientation)
     : QGroupBox(parent)
     , group_(new QButtonGroup(this))
+    , layout_(orientation == Qt::Horizontal ? static_cast<QBoxLayout*>(new QHBoxLayout(this))
+                                            : new QVBoxLayout(this))
 {
-    auto* layout = new QHBoxLayout(this);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* button = new QRadioButton(items[i], this);
-        group_->addButton(button, i);
-        layout->addWidget(button);
-    }
-    layout->addStretch();
+    if (orientation == Qt::Horizontal)
+        layout_->addStretch();
+    SetItems(items);
     connect(group_, &QButtonGroup::idClicked, this, [this](int) {
         if (OnClick)
             OnClick();
     });
+}
+
+void RadioGroup::SetItems(const QStringList& items)
+{
+    const QList<QAbstractButton*> old = group_->buttons();
+    for (QAbstractButton* button : old) {
+        group_->removeButton(button);
+        delete button;
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        auto* button = new QRadioButton(items[i], this);
+        button->setObjectName(QStringLiteral("%1Item%2").arg(objectName()).arg(i));
+        group_->addButton(button, i);
+        // Before the stretch of a row.
+        layout_->insertWidget(i, button);
+    }
+}
+
+QStringList RadioGroup::Items() const
+{
+    QStringList texts;
+    for (QAbstractButton* button : group_->buttons())
+        texts.append(button->text());
+    return texts;
 }
 
 int RadioGroup::ItemIndex() const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QStringList>
 
 #include <functional>
 
+class QBoxLayout;
 class QButtonGroup;
 class QRadioButton;
 
@@ -13,17 +15,22 @@ class RadioGroup : public QGroupBox
 {
     Q_OBJECT
 public:
-    explicit RadioGroup(const QStringList& items, QWidget* parent = nullptr);
+    explicit RadioGroup(const QStringList& items, QWidget* parent = nullptr,
+                        Qt::Orientation orientation = Qt::Horizontal);
 
-    int ItemIndex() const;
+    int ItemIndex() const;  // -1 when none is selected
     // An index beyond the items selects the last one.
     void SetItemIndex(int index);
     int Count() const;
     QRadioButton* Button(int index) const;
+    // New buttons for the texts, none selected (the texts come from the language file late).
+    void SetItems(const QStringList& items);
+    QStringList Items() const;
 
     int Tag = 0;
     std::function<void()> OnClick;
 
 private:
     QButtonGroup* group_;
+    QBoxLayout* layout_;
 };

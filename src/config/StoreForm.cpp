@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/Services.h"
 #include "config/DialogParts.h"
+#include "config/RadioGroup.h"
 #include "config/StoringParameterBlock.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
@@ -41,7 +42,7 @@ TStoreForm::TStoreForm(QWidget* parent)
     LabelUnit1 = MakeLabel(GroupBox1, "LabelUnit1", QStringLiteral("cm"));
     LabelUnit2 = MakeLabel(GroupBox1, "LabelUnit2", QStringLiteral("cm"));
     LabelUnit3 = MakeLabel(GroupBox1, "LabelUnit3", QStringLiteral("m"));
-    RadioPeriod = new ChoiceGroup(GroupBox1);
+    RadioPeriod = new RadioGroup({}, GroupBox1, Qt::Vertical);
     RadioPeriod->setObjectName(QStringLiteral("RadioPeriod"));
     RadioPeriod->setTitle(QStringLiteral("Storing period (minutes)"));
 
@@ -106,10 +107,10 @@ void TStoreForm::FormCreate()
     lang.caption(ButtonRead, QStringLiteral("StoreButtonRead"));
     lang.caption(ButtonWrite, QStringLiteral("StoreButtonWrite"));
     lang.caption(ButtonClose, QStringLiteral("StoreButtonClose"));
-    RadioPeriod->setItems({lang.text(QStringLiteral("RadioPeriod15"), QStringLiteral("15")),
+    RadioPeriod->SetItems({lang.text(QStringLiteral("RadioPeriod15"), QStringLiteral("15")),
                            lang.text(QStringLiteral("RadioPeriod30"), QStringLiteral("30")),
                            lang.text(QStringLiteral("RadioPeriod60"), QStringLiteral("60"))});
-    RadioPeriod->setItemIndex(0);
+    RadioPeriod->SetItemIndex(0);
     NotValidFloat = lang.text(QStringLiteral("NotValidFloat"), QStringLiteral("Not a valid float number!"));
     GeometryTooLarge = lang.text(QStringLiteral("GeometryTooLarge"), QStringLiteral("The value must be at most 65535."));
     EditAlsoHatar->setReadOnly(true);
@@ -204,12 +205,12 @@ void TStoreForm::ButtonWriteClick()
     StoringWriteChoice choice;
     choice.DataCollectorCode = MainForm->DataCollectorCode;
     choice.Unit = speedUnit_;
-    choice.PeriodItem = RadioPeriod->itemIndex();
+    choice.PeriodItem = RadioPeriod->ItemIndex();
     choice.DefAlsoHatar = MainForm->DefAlsoHatar;
     choice.Height = static_cast<uint16_t>(EditMagassag->text().toUInt());
     choice.Offset = static_cast<uint16_t>(EditUttol->text().toUInt());
     choice.Distance = static_cast<uint16_t>(EditTavolsag->text().toUInt());
-    RadioPeriod->setItemIndex(StoringPeriodItemWritten(choice));
+    RadioPeriod->SetItemIndex(StoringPeriodItemWritten(choice));
     EditCosdelta->setText(QStringLiteral("0"));
     MainForm->SendRequest(EncodeStoringBlock(StoringBlockToWrite(choice)), Reply::StoringParamsWritten);
 }
@@ -219,7 +220,7 @@ void TStoreForm::ShowStoringReply(const StoringParameterBlock& block)
     EditCosdelta->setText(QString::number(static_cast<int>(block.CosDelta) - 100));
     EditAlsoHatar->setText(QString::number(block.LowestClass));
     EditLepcso->setText(QString::number(block.ClassStep));
-    RadioPeriod->setItemIndex(StoringPeriodItem(block.Period));
+    RadioPeriod->SetItemIndex(StoringPeriodItem(block.Period));
     EditMagassag->setText(QString::number(block.Height));
     EditUttol->setText(QString::number(block.Offset));
     EditTavolsag->setText(QString::number(block.Distance));

@@ -8,7 +8,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ChoiceGroup;
+class RadioGroup;
 class ReplyPayload;
 struct StoringParameterBlock;
 
@@ -50,7 +50,7 @@ public:
     QLabel* LabelUnit1;
     QLabel* LabelUnit2;
     QLabel* LabelUnit3;
-    ChoiceGroup* RadioPeriod;
+    RadioGroup* RadioPeriod;
     // Values of the last reply that the window does not show.
     QLineEdit* EditCosdelta;
     QLineEdit* EditAlsoHatar;

@@ -1,7 +1,7 @@
 // The download button and the controller collector's replies 'l', 'x' and 'v'.
 #include "app/MainForm.h"
 #include "config/CommonForm.h"
-#include "config/DialogParts.h"
+#include "config/RadioGroup.h"
 #include "config/StoreForm.h"
 
 #include "app/CodePage.h"
@@ -218,7 +218,7 @@ void TMainForm::EndCollectorDownload()
 // The download's header: the storing window's RadioPeriod item (15, 30, 60 minutes) ...
 QString TMainForm::StoringPeriodItemText(int index) const
 {
-    const QStringList items = StoreForm->RadioPeriod->items();
+    const QStringList items = StoreForm->RadioPeriod->Items();
     return index >= 0 && index < items.size() ? items.at(index) : QString();
 }
 // ... and the sign's unit into the general-parameters dialog's RadioUnit, then RadioUnitClick.
