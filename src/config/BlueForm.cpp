@@ -83,7 +83,7 @@ void TBlueForm::showEvent(QShowEvent* event)
 
 void TBlueForm::FormShow()
 {
-    CentreOnMainWindow(this);
+    centreOn(MainForm);
 }
 
 void TBlueForm::EditBluePassChange()

@@ -10,7 +10,6 @@
 #include "app/MainForm.h"
 #include "app/Services.h"
 #include "app/StartupFormats.h"
-#include "config/DialogPlacement.h"
 #include "config/GeneralParameterBlock.h"
 #include "config/ModeForm.h"
 #include "config/ParameterRules.h"
@@ -470,7 +469,7 @@ void TCommonForm::offerModes()
 void TCommonForm::FormShow()
 {
     offerModes();
-    CentreOnMainWindow(this);
+    centreOn(MainForm);
     SpeedCeiling = ParameterRules::SpeedCeiling(MainForm->DigitCode);
     LabelDotFlashError = QString(LabelDotFlashErrorC).replace(QStringLiteral("%d"), QString::number(SpeedCeiling));
     ButtonReadClick();

@@ -1,21 +1,9 @@
 #include "config/DialogParts.h"
 
-#include "app/MainForm.h"
-
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPalette>
-#include <QVBoxLayout>
-
-void CentreOnMainWindow(QWidget* window)
-{
-    if (!MainForm)
-        return;
-    const QRect main = MainForm->frameGeometry();
-    const QSize own = window->frameGeometry().size();
-    window->move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
-}
 
 void SetEditColour(QLineEdit* edit, const QColor& colour, const QColor& text)
 {

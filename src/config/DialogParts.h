@@ -7,10 +7,6 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-// Places a dialog over the middle of the main window: top = main top + main
-// height / 2 - own height / 2, left likewise.
-void CentreOnMainWindow(QWidget* window);
-
 // The background of an edit (and its text colour when given); an invalid
 // colour gives back the window's own.
 void SetEditColour(QLineEdit* edit, const QColor& colour, const QColor& text = {});

@@ -54,7 +54,7 @@ void TGyariForm::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
     if (!event->spontaneous())
-        CentreOnMainWindow(this);
+        centreOn(MainForm);
 }
 
 void TGyariForm::ButtonLetoltClick()

@@ -2,8 +2,8 @@
 
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
+#include "app/MainForm.h"
 #include "config/CommonForm.h"
-#include "config/DialogPlacement.h"
 #include "config/StringGrid.h"
 
 #include <QComboBox>
@@ -178,7 +178,7 @@ void TModeForm::FormShow()
         gridHeight += GridTable->isRowHidden(r) ? 0 : GridTable->rowHeight(r);
     GridTable->setFixedSize(ModeColumnWidth + 5 * BandColumnWidth + 2 * GridTable->frameWidth(), gridHeight);
     setFixedSize(ClientWidth, GridTop + gridHeight + GridTop / 2);
-    CentreOnMainWindow(this);
+    centreOn(MainForm);
     if (CommonForm)
         CommonForm->UpdateModeTableHeader();
 }

@@ -178,7 +178,7 @@ void TModemForm::showEvent(QShowEvent* event)
 
 void TModemForm::FormShow()
 {
-    CentreOnMainWindow(this);
+    centreOn(MainForm);
     CheckBoxModem->setChecked(false);
     CheckBoxModemClick();
     LabelStatus->setText(QStringLiteral("-"));

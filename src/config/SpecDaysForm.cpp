@@ -5,7 +5,6 @@
 #include "app/MainForm.h"
 #include "app/Services.h"
 #include "config/CommonForm.h"
-#include "config/DialogPlacement.h"
 #include "config/SpecialDayRecord.h"
 #include "config/StringGrid.h"
 #include "link/ReplyPayload.h"
@@ -122,7 +121,7 @@ void TSpecDaysForm::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
     if (!event->spontaneous())
-        CentreOnMainWindow(this);
+        centreOn(MainForm);
 }
 
 QStringList TSpecDaysForm::DayNames() const

@@ -127,7 +127,7 @@ void TStoreForm::showEvent(QShowEvent* event)
 
 void TStoreForm::FormShow()
 {
-    CentreOnMainWindow(this);
+    centreOn(MainForm);
     ButtonReadClick();
 }
 
