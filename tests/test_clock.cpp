@@ -146,6 +146,20 @@ TEST(ClockCodec, PatchingTheTimeZoneKeepsEveryOtherByte)
     EXPECT_EQ(settings.Bytes()[7], (100 + 0xB0) & 0xFF);
 }
 
+TEST(ClockCodec, ModemTimeSyncByteIsOffOnlyAt0xB0)
+{
+    for (const uint8_t stored : {0xB0, 0xB1, 0x00, 0xAF, 0xFF}) {
+        const auto block = bytes({104, 0, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, stored, 0x77});
+        ClockSettingsBlock settings = *ClockSettingsBlock::FromMemoryBlock(block.data(), block.size());
+        EXPECT_EQ(settings.TimeSyncOn(), stored != 0xB0) << int(stored);
+        settings.SetTimeSync(true);
+        EXPECT_EQ(std::vector<uint8_t>(settings.Bytes().begin(), settings.Bytes().end()),
+                  bytes({0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0xB1, 0x77}));
+        settings.SetTimeSync(false);
+        EXPECT_EQ(settings.Bytes()[6], 0xB0);
+    }
+}
+
 // TZ set for one test; the zone of the process comes back afterwards.
 class TimeZoneOfThePc : public ::testing::Test
 {

@@ -62,6 +62,7 @@ public:
     static constexpr std::size_t HoursIndex = 7;     // 111
     static constexpr uint8_t DstOff = 0xAF;
     static constexpr uint8_t DstOnValue = 0xB0;
+    static constexpr uint8_t TimeSyncOff = 0xB0;
     static constexpr int HoursBias = 0xB0;
 
     // From a memory block (address low, high, then the data): nothing when the
@@ -74,6 +75,9 @@ public:
 
     bool DstOn() const { return bytes_[DstIndex] != DstOff; }
     int TimezoneHours() const { return static_cast<int>(bytes_[HoursIndex]) - HoursBias; }
+    // On for any value but 0xB0; written as 0xB0 (off) or 0xB1 (on).
+    bool TimeSyncOn() const { return bytes_[TimeSyncIndex] != TimeSyncOff; }
+    void SetTimeSync(bool on) { bytes_[TimeSyncIndex] = static_cast<uint8_t>(TimeSyncOff + (on ? 1 : 0)); }
     void SetDst(bool on) { bytes_[DstIndex] = on ? DstOnValue : DstOff; }
     // Written modulo 256: the byte holds what fits.
     void SetTimezoneHours(int hours) { bytes_[HoursIndex] = static_cast<uint8_t>((hours + HoursBias) & 0xFF); }

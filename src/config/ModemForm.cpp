@@ -4,6 +4,7 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "app/Services.h"
+#include "config/ClockCodec.h"
 #include "config/DialogParts.h"
 #include "config/ModemSettings.h"
 #include "link/CommandCodes.h"
@@ -23,19 +24,16 @@
 
 namespace {
 
+using ClockCodec::ClockSettingsBlock;
+static_assert(ClockSettingsBlock::Address == ClockSettingsAddress &&
+              ClockSettingsBlock::Address + ClockSettingsBlock::TimeSyncIndex == ModemTimeSyncAddress);
+
 constexpr int ModemReadTimeoutMs = 2000;
 constexpr int TimeSyncBlockDataAt = 2;  // after the address bytes
-constexpr int ClockSettingsLength = 8;  // written back whole
-constexpr uint8_t TimeSyncOff = 0xB0;
 constexpr int ApnEditWidth = ModemApnNameWidth;  // what the sign stores, not more
 constexpr int IpEditWidth = 44;
 constexpr int PortEditWidth = 5;
 const QColor Greyed(0xE3, 0xE3, 0xE3);  // cl3DLight
-
-constexpr int timeSyncIndex()
-{
-    return TimeSyncBlockDataAt + static_cast<int>(ModemTimeSyncAddress - ClockSettingsAddress);
-}
 
 QGridLayout* rowsOf(QGroupBox* group, std::initializer_list<std::pair<QLabel*, QLineEdit*>> rows)
 {
@@ -317,13 +315,13 @@ void TModemForm::setTimeSyncUnavailable()
 void TModemForm::TimeSyncFlagRead(const uint8_t* block, int length)
 {
     TimeSyncBlock.fill(0);
-    std::copy_n(block, std::min<int>(std::max(length, 0), static_cast<int>(TimeSyncBlock.size())),
-                TimeSyncBlock.begin());
-    TimeSyncBlockValid = length >= TimeSyncBlockDataAt + ClockSettingsLength &&
-                         MemoryBlockAddress(TimeSyncBlock.data()) == ClockSettingsAddress;
-    TimeSyncWanted = TimeSyncBlock[timeSyncIndex()] != TimeSyncOff;
+    const int count = std::min<int>(std::max(length, 0), static_cast<int>(TimeSyncBlock.size()));
+    std::copy_n(block, count, TimeSyncBlock.begin());
+    const auto settings = ClockSettingsBlock::FromMemoryBlock(TimeSyncBlock.data(), static_cast<size_t>(count));
+    TimeSyncBlockValid = settings.has_value();
+    TimeSyncWanted = settings && settings->TimeSyncOn();
     CheckBoxModemTS->setEnabled(TimeSyncBlockValid);
-    CheckBoxModemTS->setChecked(TimeSyncBlockValid && TimeSyncWanted);
+    CheckBoxModemTS->setChecked(TimeSyncWanted);
     MainForm->CallbackPending = 0;
     MainForm->ReadCallback = nullptr;
     MainForm->ShowInfoPopup(MainForm->PopupFinish);
@@ -333,13 +331,16 @@ void TModemForm::WriteTimeSyncFlag()
 {
     // One write per '#': a repeated acknowledge writes nothing more.
     TimeSyncWritePending = false;
-    if (!TimeSyncBlockValid)
+    const auto read = ClockSettingsBlock::FromMemoryBlock(TimeSyncBlock.data(), TimeSyncBlock.size());
+    if (!TimeSyncBlockValid || !read)
         return;
-    TimeSyncBlock[timeSyncIndex()] = static_cast<uint8_t>(TimeSyncOff + (TimeSyncWanted ? 1 : 0));
+    ClockSettingsBlock settings = *read;
+    settings.SetTimeSync(TimeSyncWanted);
+    std::copy(settings.Bytes().begin(), settings.Bytes().end(), TimeSyncBlock.begin() + TimeSyncBlockDataAt);
     MainForm->AckCallback = [this] { TimeSyncFlagWritten(); };
     MainForm->CallbackPending = 1;
     MemoryReadForm->WriteMemory(ClockSettingsAddress, TimeSyncBlock.data() + TimeSyncBlockDataAt,
-                                ClockSettingsLength);
+                                ClockSettingsBlock::Size);
 }
 
 void TModemForm::TimeSyncFlagWritten()
