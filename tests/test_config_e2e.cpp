@@ -2,11 +2,11 @@
 // against the sign emulator, opened from the menu as the user opens them;
 // and no secret typed into them ever reaches the log.
 #include "config/BlueForm.h"
-#include "config/RadioGroup.h"
 #include "config/GyariForm.h"
 #include "config/ModemForm.h"
+#include "config/RadioGroup.h"
 #include "config/StoreForm.h"
-#include "support/EmulatorProcess.h"
+#include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
 #include <QApplication>
@@ -32,12 +32,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        setSerialPortOpener(nullptr);
         ASSERT_TRUE(emulator.isReady()) << emulator.errorString().toStdString();
-        MainForm->PortHandle = OpenSerialPort(emulator.linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
-        MainForm->RxTimer.setInterval(5);
-        MainForm->RxTimer.setEnabled(true);
+        LinkMainWindowTo(emulator);
     }
     void TearDown() override
     {

@@ -2,9 +2,9 @@
 // scripted port: what each sends, what each reply does to the controls.
 #include "config/BlueForm.h"
 #include "config/DialogParts.h"
-#include "config/RadioGroup.h"
 #include "config/GyariForm.h"
 #include "config/ModemForm.h"
+#include "config/RadioGroup.h"
 #include "config/StoreForm.h"
 #include "link/ControllerFrame.h"
 #include "shell/MessageForm.h"

@@ -6,7 +6,7 @@
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
 #include "shell/ProgressForm.h"
-#include "support/EmulatorProcess.h"
+#include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
 #include <QTest>
@@ -385,12 +385,8 @@ protected:
     void start(const QString& scenario, const QStringList& args = {})
     {
         emulator = std::make_unique<EmulatorProcess>(scenario, args);
-        setSerialPortOpener(nullptr);
         ASSERT_TRUE(emulator->isReady()) << emulator->errorString().toStdString();
-        MainForm->PortHandle = OpenSerialPort(emulator->linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
-        MainForm->RxTimer.setInterval(5);
-        MainForm->RxTimer.setEnabled(true);
+        LinkMainWindowTo(*emulator);
     }
 
     // The records of every 'x' the emulator sent, in order.

@@ -11,7 +11,7 @@
 #include "link/ReplyPayload.h"
 #include "shell/LogonForm.h"
 #include "shell/MessageForm.h"
-#include "support/EmulatorProcess.h"
+#include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
 #include <QApplication>
@@ -464,26 +464,9 @@ TEST_F(CommonFormTest, TheModeTableHasItsRowsAndChoosesTheMode)
 
 // ---- end to end against the sign emulator
 
-class GeneralParamsEndToEnd : public MainWindowFixture
+class GeneralParamsEndToEnd : public EmulatorLinkFixture
 {
 protected:
-    void start(const QString& scenario)
-    {
-        emulator = std::make_unique<EmulatorProcess>(scenario);
-        ASSERT_TRUE(emulator->isReady()) << emulator->errorString().toStdString();
-        setSerialPortOpener(nullptr);
-        MainForm->PortHandle = OpenSerialPort(emulator->linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
-        MainForm->RxTimer.setInterval(5);
-        MainForm->RxTimer.setEnabled(true);
-    }
-    QList<QByteArray> received() const
-    {
-        QList<QByteArray> payloads;
-        for (const auto& f : emulator->frames(EmulatorProcess::Direction::ToSign))
-            payloads.append(f.bytes.mid(2, f.bytes.size() - 4));
-        return payloads;
-    }
     QStringList codes() const
     {
         QStringList list;
@@ -491,13 +474,6 @@ protected:
             list.append(QString::fromLatin1(p.left(1)));
         return list;
     }
-    bool waitFor(int frames) const
-    {
-        return emulator->waitForFrames(EmulatorProcess::Direction::ToSign, frames, 10000) &&
-               QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0; }, 10000);
-    }
-
-    std::unique_ptr<EmulatorProcess> emulator;
 };
 
 TEST_F(GeneralParamsEndToEnd, ReadThenWriteSendsBackWhatWasRead)

@@ -3,7 +3,7 @@
 #include "link/ControllerFrame.h"
 #include "link/FactoryDefaults.h"
 #include "shell/MessageForm.h"
-#include "support/EmulatorProcess.h"
+#include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
 #include <QTest>
@@ -213,12 +213,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        setSerialPortOpener(nullptr);
         ASSERT_TRUE(emulator.isReady()) << emulator.errorString().toStdString();
-        MainForm->PortHandle = OpenSerialPort(emulator.linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
-        MainForm->RxTimer.setInterval(5);
-        MainForm->RxTimer.setEnabled(true);
+        LinkMainWindowTo(emulator);
     }
 
     // The payloads of the frames the emulator received with this code.

@@ -8,7 +8,7 @@
 #include "config/SpecialDayRecord.h"
 #include "config/StringGrid.h"
 #include "link/ControllerFrame.h"
-#include "support/EmulatorProcess.h"
+#include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
 #include <QCalendarWidget>
@@ -360,37 +360,15 @@ TEST_F(ScheduleGridTest, AGridThatCannotGoOnTheWireStopsTheWriteBeforeR)
 
 // ---- the chains against the sign emulator
 
-class ScheduleEndToEnd : public MainWindowFixture, public ::testing::WithParamInterface<int>
+class ScheduleEndToEnd : public EmulatorLinkFixture, public ::testing::WithParamInterface<int>
 {
 protected:
-    void start(const QString& scenario)
-    {
-        emulator = std::make_unique<EmulatorProcess>(scenario);
-        ASSERT_TRUE(emulator->isReady()) << emulator->errorString().toStdString();
-        setSerialPortOpener(nullptr);
-        MainForm->PortHandle = OpenSerialPort(emulator->linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
-        MainForm->RxTimer.setInterval(5);
-        MainForm->RxTimer.setEnabled(true);
-    }
-    QList<QByteArray> received() const
-    {
-        QList<QByteArray> payloads;
-        for (const auto& f : emulator->frames(EmulatorProcess::Direction::ToSign))
-            payloads.append(f.bytes.mid(2, f.bytes.size() - 4));
-        return payloads;
-    }
     QString codes() const
     {
         QString list;
         for (const QByteArray& p : received())
             list.append(QLatin1Char(p[0]));
         return list;
-    }
-    bool waitFor(int frames) const
-    {
-        return emulator->waitForFrames(EmulatorProcess::Direction::ToSign, frames, 10000) &&
-               QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0; }, 10000);
     }
     // A state line's bytes.
     QByteArray stateBytes(const QString& state, const QString& key) const
@@ -401,8 +379,6 @@ protected:
         }
         return {};
     }
-
-    std::unique_ptr<EmulatorProcess> emulator;
 };
 
 TEST_P(ScheduleEndToEnd, ReadAndWriteChains)
