@@ -379,16 +379,9 @@ TEST_F(DownloadWindowTest, ARadarCollectorAsksForItsFirstPageAfterTheHeader)
 
 // ---- end to end against the sign emulator
 
-class DownloadEndToEnd : public DownloadWindowTest
+class DownloadEndToEnd : public EmulatorLinked<DownloadWindowTest>
 {
 protected:
-    void start(const QString& scenario, const QStringList& args = {})
-    {
-        emulator = std::make_unique<EmulatorProcess>(scenario, args);
-        ASSERT_TRUE(emulator->isReady()) << emulator->errorString().toStdString();
-        LinkMainWindowTo(*emulator);
-    }
-
     // The records of every 'x' the emulator sent, in order.
     QList<RecordBytes> recordsSent() const
     {
@@ -411,8 +404,6 @@ protected:
     {
         return QTest::qWaitFor([] { return !ProgressForm->isVisible(); }, timeoutMs);
     }
-
-    std::unique_ptr<EmulatorProcess> emulator;
 };
 
 TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)

@@ -24,8 +24,10 @@ inline void LinkMainWindowTo(const EmulatorProcess& emulator)
     MainForm->RxTimer.setEnabled(true);
 }
 
-// The program's windows on a sign emulator that each test starts with its own scenario.
-class EmulatorLinkFixture : public MainWindowFixture
+// The program's windows (a MainWindowFixture or one built on it) on a sign
+// emulator that each test starts with its own scenario.
+template <class Fixture = MainWindowFixture>
+class EmulatorLinked : public Fixture
 {
 protected:
     void start(const QString& scenario, const QStringList& args = {})
@@ -53,3 +55,5 @@ protected:
 
     std::unique_ptr<EmulatorProcess> emulator;
 };
+
+using EmulatorLinkFixture = EmulatorLinked<>;
