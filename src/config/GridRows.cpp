@@ -4,6 +4,7 @@
 
 #include <QTime>
 
+#include <array>
 #include <utility>
 
 namespace GridRows {
@@ -47,6 +48,20 @@ bool greater(const GridRow& a, const GridRow& b, int key)
 uint8_t low8(int value)
 {
     return static_cast<uint8_t>(value & 0xFF);
+}
+
+// The whole numbers in these columns of the row; nothing when one of them is none.
+template <std::size_t N>
+std::optional<std::array<int, N>> cellInts(const GridRow& row, const int (&columns)[N])
+{
+    std::array<int, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto v = CellInt(cell(row, columns[i]));
+        if (!v)
+            return std::nullopt;
+        values[i] = *v;
+    }
+    return values;
 }
 
 } // namespace
@@ -103,14 +118,9 @@ std::optional<ScheduleRecord> ScheduleFromRow(const GridRow& row)
     ScheduleRecord r;
     if (cell(row, Time).isEmpty())
         return r;
-    int values[8] = {};
-    const int columns[8] = {Hour, Minute, SpeedMin, SpeedMax, SpeedLimit, SpeedFlash, ModeIndex, SlowDown};
-    for (int i = 0; i < 8; ++i) {
-        const auto v = CellInt(cell(row, columns[i]));
-        if (!v)
-            return std::nullopt;
-        values[i] = *v;
-    }
+    const auto values = cellInts(row, {Hour, Minute, SpeedMin, SpeedMax, SpeedLimit, SpeedFlash, ModeIndex, SlowDown});
+    if (!values)
+        return std::nullopt;
     int dotFlash = 0;
     if (cell(row, DotFlash) != NoDotFlash) {
         const auto v = CellInt(cell(row, DotFlash));
@@ -119,14 +129,15 @@ std::optional<ScheduleRecord> ScheduleFromRow(const GridRow& row)
         dotFlash = *v;
     }
     r.Used = true;
-    r.Hour = low8(PackedBcd::ToBcd(values[0]));
-    r.Minute = low8(PackedBcd::ToBcd(values[1]));
-    r.SpeedMin = low8(values[2]);
-    r.SpeedMax = low8(values[3]);
-    r.SpeedLimit = low8(values[4]);
-    r.SpeedFlash = low8(values[5]);
-    r.Mode = low8(values[6]);
-    r.SlowDown = low8(values[7]);
+    const auto& [hour, minute, speedMin, speedMax, speedLimit, speedFlash, mode, slowDown] = *values;
+    r.Hour = low8(PackedBcd::ToBcd(hour));
+    r.Minute = low8(PackedBcd::ToBcd(minute));
+    r.SpeedMin = low8(speedMin);
+    r.SpeedMax = low8(speedMax);
+    r.SpeedLimit = low8(speedLimit);
+    r.SpeedFlash = low8(speedFlash);
+    r.Mode = low8(mode);
+    r.SlowDown = low8(slowDown);
     r.DotFlash = low8(dotFlash);
     return r;
 }
@@ -170,19 +181,15 @@ std::optional<SpecialDayRecord> SpecialDayFromRow(const GridRow& row)
     SpecialDayRecord d;
     if (cell(row, Date).isEmpty())
         return d;
-    int values[4] = {};
-    const int columns[4] = {Year, Month, Day, TypeCode};
-    for (int i = 0; i < 4; ++i) {
-        const auto v = CellInt(cell(row, columns[i]));
-        if (!v)
-            return std::nullopt;
-        values[i] = *v;
-    }
+    const auto values = cellInts(row, {Year, Month, Day, TypeCode});
+    if (!values)
+        return std::nullopt;
     d.Used = true;
-    d.Year = low8(PackedBcd::ToBcd(values[0]));
-    d.Month = low8(PackedBcd::ToBcd(values[1]));
-    d.Day = low8(PackedBcd::ToBcd(values[2]));
-    d.Type = low8(values[3]);
+    const auto& [year, month, day, type] = *values;
+    d.Year = low8(PackedBcd::ToBcd(year));
+    d.Month = low8(PackedBcd::ToBcd(month));
+    d.Day = low8(PackedBcd::ToBcd(day));
+    d.Type = low8(type);
     return d;
 }
 
