@@ -3,6 +3,7 @@
 
 #include "app/Application.h"
 #include "app/LangTexts.h"
+#include "app/PickerFormats.h"
 #include "app/ProgramFolder.h"
 #include "app/Services.h"
 #include "app/StartupFormats.h"
@@ -359,12 +360,8 @@ void TMainForm::FormCreate()
     RxLength = 0;
 
     // 10. Picker formats from the user's locale.
-    const LocaleFormats& locale = Services::locale();
-    if (const QString date = locale.shortDateFormat(); !date.isEmpty())
-        DatePicker->setDisplayFormat(date);
-    if (const QString time = locale.timeFormat(); !time.isEmpty())
-        TimePicker->setDisplayFormat(
-            StartupFormats::timeWithoutSeconds(time, locale.timeSeparator(), TimePicker->displayFormat()));
+    PickerFormats::useLocaleDate(DatePicker);
+    PickerFormats::useLocaleTime(TimePicker);
 
     // 11. Start of the download period.
     const QDateTime now = Services::clock().now();

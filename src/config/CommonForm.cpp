@@ -8,8 +8,8 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/PickerFormats.h"
 #include "app/Services.h"
-#include "app/StartupFormats.h"
 #include "config/GeneralParameterBlock.h"
 #include "config/ModeForm.h"
 #include "config/ParameterRules.h"
@@ -341,12 +341,8 @@ void TCommonForm::applyTexts()
                              lang.text(QStringLiteral("DaySunday"), QStringLiteral("Sunday"))});
     NapokComboBox->setAccessibleName(LabelGridWeekday->text() + QStringLiteral(", ") +
                                      LabelGridSaturday->text() + QStringLiteral(", ") + LabelGridSunday->text());
-    const QString pickerFormat = lang.text(QStringLiteral("TimeFormat"), QStringLiteral("HH:mm"));
-    const QString localeFormat = Services::locale().timeFormat();
-    TimePicker->setDisplayFormat(localeFormat.isEmpty()
-                                     ? pickerFormat
-                                     : StartupFormats::timeWithoutSeconds(
-                                           localeFormat, Services::locale().timeSeparator(), pickerFormat));
+    TimePicker->setDisplayFormat(lang.text(QStringLiteral("TimeFormat"), QStringLiteral("HH:mm")));
+    PickerFormats::useLocaleTime(TimePicker);
     TimePicker->setAccessibleName(lang.text(QStringLiteral("GridLabelDatum"), QString()));
 
     WeeklyClockTimeFormat = lang.text(QStringLiteral("WeeklyClockTimeFormat"), QStringLiteral("hh:nn"));

@@ -3,8 +3,8 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/PickerFormats.h"
 #include "app/Services.h"
-#include "app/StartupFormats.h"
 #include "config/ClockCodec.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
@@ -79,12 +79,8 @@ void TTimeForm::FormCreate()
     LabelTimezone->setText(lang.text(QStringLiteral("LabelTimezone"), QStringLiteral("Timezone offset:")));
     CheckBoxDST->setText(lang.text(QStringLiteral("CheckBoxDST"), QStringLiteral("DST active")));
 
-    const LocaleFormats& locale = Services::locale();
-    if (const QString date = locale.shortDateFormat(); !date.isEmpty())
-        DatePicker->setDisplayFormat(date);
-    if (const QString time = locale.timeFormat(); !time.isEmpty())
-        TimePicker->setDisplayFormat(
-            StartupFormats::timeWithoutSeconds(time, locale.timeSeparator(), TimePicker->displayFormat()));
+    PickerFormats::useLocaleDate(DatePicker);
+    PickerFormats::useLocaleTime(TimePicker);
 
     // The pickers announce the change of their value: the source is set after them.
     const QSignalBlocker blockDate(DatePicker);
