@@ -190,6 +190,8 @@ public:
     // Asks after the tick; on OK the file dialog (LoadFirmwareForBootloader) follows.
     void HandleMissingFirmware();
     void LoadFirmwareForBootloader();
+    // The controller firmware file the user picks; empty when none is picked or its name lacks ".bin".
+    QString PickControllerFirmwareName();
 
     // ---- controller bootloader upload (the image in FirmwareImage, FirmwareSize)
     // Reply 'b' after a firmware-update request: upload mode on, header at once.

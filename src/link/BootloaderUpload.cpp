@@ -3,8 +3,6 @@
 #include "app/MainForm.h"
 
 #include "app/Application.h"
-#include "app/FileDialogFilter.h"
-#include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerFirmware.h"
 #include "link/ReplyPayload.h"
@@ -159,9 +157,9 @@ void TMainForm::HandleMissingFirmware()
 
 void TMainForm::LoadFirmwareForBootloader()
 {
-    const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
+    const QString name = PickControllerFirmwareName();
     // The bootloader's next '?' asks again.
-    if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
+    if (name.isEmpty())
         return;
 
     ControllerFirmware::File file = ControllerFirmware::Load(name);

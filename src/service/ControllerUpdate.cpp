@@ -25,9 +25,8 @@ void TMainForm::MenuFirmUpdateClick()
     // A new image in the middle of an upload would mix two firmwares in the sign.
     if (FirmwareUploadActive)
         return;
-    const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
-    // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
-    if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
+    const QString name = PickControllerFirmwareName();
+    if (name.isEmpty())
         return;
     ControllerFirmware::File file = ControllerFirmware::Load(name);
     switch (file.status) {
@@ -47,6 +46,13 @@ void TMainForm::MenuFirmUpdateClick()
     FirmwareSize = file.size;
     SendRequest(restartCommand(), Reply::BootloaderRestart);
     WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
+}
+
+QString TMainForm::PickControllerFirmwareName()
+{
+    const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
+    // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
+    return name.contains(QStringLiteral(".bin")) ? name : QString();
 }
 
 void TMainForm::SoftwareReset()
