@@ -190,8 +190,11 @@ public:
     // Asks after the tick; on OK the file dialog (LoadFirmwareForBootloader) follows.
     void HandleMissingFirmware();
     void LoadFirmwareForBootloader();
-    // The controller firmware file the user picks; empty when none is picked or its name lacks ".bin".
-    QString PickControllerFirmwareName();
+    // Lets the user pick a controller firmware file and puts its image into FirmwareImage and
+    // FirmwareSize. False when none with ".bin" in its name is picked, or when it cannot be
+    // read (`report` gets `cannotOpen`) or is too large or empty (`report` gets `notValid`).
+    bool LoadControllerFirmware(const std::function<void(const QString&)>& report, const QString& cannotOpen,
+                                const QString& notValid);
 
     // ---- controller bootloader upload (the image in FirmwareImage, FirmwareSize)
     // Reply 'b' after a firmware-update request: upload mode on, header at once.

@@ -3,6 +3,8 @@
 #include "app/MainForm.h"
 
 #include "app/Application.h"
+#include "app/FileDialogFilter.h"
+#include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerFirmware.h"
 #include "link/ReplyPayload.h"
@@ -155,27 +157,38 @@ void TMainForm::HandleMissingFirmware()
     });
 }
 
-void TMainForm::LoadFirmwareForBootloader()
+bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>& report, const QString& cannotOpen,
+                                       const QString& notValid)
 {
-    const QString name = PickControllerFirmwareName();
-    // The bootloader's next '?' asks again.
-    if (name.isEmpty())
-        return;
-
+    const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
+    // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
+    if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
+        return false;
     ControllerFirmware::File file = ControllerFirmware::Load(name);
     switch (file.status) {
     case ControllerFirmware::FileStatus::CannotOpen:
-        Prompts.message(QStringLiteral("Error opening firmware file."));
-        return;
+        report(cannotOpen);
+        return false;
     case ControllerFirmware::FileStatus::TooLarge:
     case ControllerFirmware::FileStatus::Empty:
-        Prompts.message(QStringLiteral("The selected firmware file is not valid."));
-        return;
+        // An empty file would end in an "update" that erased the firmware.
+        report(notValid);
+        return false;
     case ControllerFirmware::FileStatus::Loaded:
         break;
     }
     FirmwareImage = std::move(file.image);
     FirmwareSize = file.size;
+    return true;
+}
+
+void TMainForm::LoadFirmwareForBootloader()
+{
+    // Without a file the bootloader's next '?' asks again.
+    if (!LoadControllerFirmware([this](const QString& text) { Prompts.message(text); },
+                                QStringLiteral("Error opening firmware file."),
+                                QStringLiteral("The selected firmware file is not valid.")))
+        return;
     FirmwareUploadActive = true;
     RxScanner.clear();
     ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(FirmwareSize));

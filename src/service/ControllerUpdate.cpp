@@ -3,10 +3,8 @@
 // the receive tick (src/link/BootloaderUpload.cpp).
 #include "app/MainForm.h"
 
-#include "app/FileDialogFilter.h"
 #include "app/Services.h"
 #include "link/CommandCodes.h"
-#include "link/ControllerFirmware.h"
 #include "shell/ProgressForm.h"
 
 namespace {
@@ -25,34 +23,12 @@ void TMainForm::MenuFirmUpdateClick()
     // A new image in the middle of an upload would mix two firmwares in the sign.
     if (FirmwareUploadActive)
         return;
-    const QString name = PickControllerFirmwareName();
-    if (name.isEmpty())
+    if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
+                                QStringLiteral("Error opening file"), QStringLiteral("The file is missing")))
         return;
-    ControllerFirmware::File file = ControllerFirmware::Load(name);
-    switch (file.status) {
-    case ControllerFirmware::FileStatus::CannotOpen:
-        Services::prompter().message(QStringLiteral("Error opening file"));
-        return;
-    case ControllerFirmware::FileStatus::TooLarge:
-    case ControllerFirmware::FileStatus::Empty:
-        // An empty file would end in an "update" that erased the firmware.
-        Services::prompter().message(QStringLiteral("The file is missing"));
-        return;
-    case ControllerFirmware::FileStatus::Loaded:
-        break;
-    }
     FirmwareUpdateRequested = 1;
-    FirmwareImage = std::move(file.image);
-    FirmwareSize = file.size;
     SendRequest(restartCommand(), Reply::BootloaderRestart);
     WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
-}
-
-QString TMainForm::PickControllerFirmwareName()
-{
-    const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
-    // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
-    return name.contains(QStringLiteral(".bin")) ? name : QString();
 }
 
 void TMainForm::SoftwareReset()
