@@ -48,10 +48,7 @@ TBlueForm::TBlueForm(QWidget* parent)
         grid->addWidget(name, row, 0);
         grid->addWidget(value, row++, 1);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonWrite);
-    buttons->addWidget(ButtonClose);
+    auto* buttons = MakeButtonRow({}, {ButtonWrite, ButtonClose});
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
     main->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "config/DialogParts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,4 +48,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+QHBoxLayout* MakeButtonRow(std::initializer_list<QPushButton*> leading, std::initializer_list<QPushButton*> trailing)
+{
+    auto* row = new QHBoxLayout;
+    for (QPushButton* b : leading)
+        row->addWidget(b);
+    row->addStretch();
+    for (QPushButton* b : trailing)
+        row->addWidget(b);
+    return row;
 }

@@ -2,6 +2,9 @@
 
 #include <QColor>
 
+#include <initializer_list>
+
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,3 +19,5 @@ QColor EditColour(const QLineEdit* edit);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text);
 QLineEdit* MakeEdit(QWidget* parent, const char* name, const QString& text, int maxLength = 32767);
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text);
+// The row of buttons at the foot of a dialog: `leading` on the left, `trailing` on the right.
+QHBoxLayout* MakeButtonRow(std::initializer_list<QPushButton*> leading, std::initializer_list<QPushButton*> trailing);

@@ -28,10 +28,7 @@ TGyariForm::TGyariForm(QWidget* parent)
     auto* row = new QHBoxLayout;
     row->addWidget(LabelGyari);
     row->addWidget(EditGyari);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonLetolt);
-    buttons->addWidget(ButtonClose);
+    auto* buttons = MakeButtonRow({}, {ButtonLetolt, ButtonClose});
     auto* main = new QVBoxLayout(this);
     main->addLayout(row);
     main->addLayout(buttons);

@@ -123,11 +123,7 @@ TModemForm::TModemForm(QWidget* parent)
     auto* columns = new QHBoxLayout;
     columns->addLayout(left);
     columns->addLayout(right);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ButtonRead);
-    buttons->addWidget(ButtonWrite);
-    buttons->addStretch();
-    buttons->addWidget(ButtonClose);
+    auto* buttons = MakeButtonRow({ButtonRead, ButtonWrite}, {ButtonClose});
     auto* main = new QVBoxLayout(this);
     main->addLayout(columns);
     main->addLayout(buttons);

@@ -79,11 +79,7 @@ TStoreForm::TStoreForm(QWidget* parent)
     ButtonRead = MakeButton(this, "ButtonRead", QStringLiteral("&Read"));
     ButtonWrite = MakeButton(this, "ButtonWrite", QStringLiteral("&Write"));
     ButtonClose = MakeButton(this, "ButtonClose", QStringLiteral("&Close"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(ButtonRead);
-    buttons->addWidget(ButtonWrite);
-    buttons->addStretch();
-    buttons->addWidget(ButtonClose);
+    auto* buttons = MakeButtonRow({ButtonRead, ButtonWrite}, {ButtonClose});
     auto* main = new QVBoxLayout(this);
     main->addWidget(GroupBox1);
     main->addLayout(buttons);
