@@ -122,11 +122,7 @@ bool TTimeForm::eventFilter(QObject* watched, QEvent* event)
 
 void TTimeForm::FormShow()
 {
-    if (MainForm) {
-        const QRect main = MainForm->frameGeometry();
-        const QSize own = frameGeometry().size();
-        move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
-    }
+    centreOn(MainForm);
     LabelNincsMpUzenet->setVisible(!withSeconds());
     // Only a block read while this window shows may be written back.
     TimezoneBlockValid = false;

@@ -138,15 +138,12 @@ void TMemoryReadForm::FormCreate()
 
 void TMemoryReadForm::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous() && MainForm) {
-        const QRect main = MainForm->frameGeometry();
-        const QSize own = frameGeometry().size();
-        move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
-        TForm::showEvent(event);
-        runGuarded([this] { FormShow(); });
-        return;
-    }
+    const bool shownByCode = !event->spontaneous() && MainForm;
+    if (shownByCode)
+        centreOn(MainForm);
     TForm::showEvent(event);
+    if (shownByCode)
+        runGuarded([this] { FormShow(); });
 }
 
 void TMemoryReadForm::FormShow()
