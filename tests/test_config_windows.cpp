@@ -1,11 +1,13 @@
 // The storing, Bluetooth, factory-identifier and modem windows against a
 // scripted port: what each sends, what each reply does to the controls.
 #include "config/BlueForm.h"
+#include "config/CommonForm.h"
 #include "config/DialogParts.h"
 #include "config/GyariForm.h"
 #include "config/ModemForm.h"
 #include "config/RadioGroup.h"
 #include "config/StoreForm.h"
+#include "config/TimeForm.h"
 #include "link/ControllerFrame.h"
 #include "shell/MessageForm.h"
 #include "support/MainWindowFixture.h"
@@ -447,6 +449,21 @@ TEST_F(ConfigWindows, EveryFieldIsNamedForAScreenReader)
                 named = named || l->buddy() == e;
             EXPECT_TRUE(named) << e->objectName().toStdString();
         }
+    }
+}
+
+TEST_F(ConfigWindows, DialogsOpenCentredOnTheMainWindow)
+{
+    MainForm->setGeometry(100, 80, 900, 700);
+    MainForm->show();
+    const QRect main = MainForm->frameGeometry();
+    for (TForm* dialog : std::initializer_list<TForm*>{CommonForm, StoreForm, ModemForm, BlueForm, GyariForm, TimeForm}) {
+        dialog->show();
+        const QSize own = dialog->frameGeometry().size();
+        EXPECT_EQ(dialog->pos(), QPoint(main.left() + main.width() / 2 - own.width() / 2,
+                                        main.top() + main.height() / 2 - own.height() / 2))
+            << dialog->metaObject()->className();
+        dialog->hide();
     }
 }
 
