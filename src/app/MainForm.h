@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -256,9 +257,18 @@ public:
     void RadarErase();
     // One record of a page reply: its 0xAA, then dataBytes after the length byte.
     void AddRadarRecord(const uint8_t* record, int dataBytes);
-    // Hook: the records of a finished download into rows (build, quarter-hour
-    // correction, merges, restart rows); false when they cannot be corrected.
-    bool ProcessRadarRecords();
+    // The records of a finished download into rows: built, put on the
+    // quarter-hour grid, merged to the storing period, restarts marked.
+    enum class RowProcessing { Done, Aborted, NotCorrectable, Busy };
+    RowProcessing ProcessRadarRecords();
+    // Row work that lets the events run now and then (the progress window
+    // repaints, its Abort works) with that window the only one taking input.
+    // False, and nothing run, while other row work runs.
+    bool RunRowWork(const std::function<void()>& work);
+    // Inside RunRowWork: the bar's position, and the events every few dozen ms.
+    void RowWorkStep(int position);
+    void SetRecalculationMethod(int value);
+    int GetRecalculationMethod() const;
     // Hooks: replies of the radar variables (0x13 of a variable write, 0x19) and
     // of the radar bootloader (0x82). TimeOut still runs; they stop it when the
     // reply is the one they await.
@@ -388,6 +398,7 @@ public:
     bool RadarFirmwareMode = false;
     bool GridRedrawOn = false;
     bool ProcessingData = false;
+    QElapsedTimer RowWorkEvents;
     // Every window exists. A splash shown while they are created lets the timers
     // run; the receive tick and the reply timeout wait until then.
     bool WindowsCreated = false;
