@@ -18,7 +18,7 @@ QLabel* descriptionLabel(QWidget* parent)
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
     label->setIndent(20);
-    label->setMinimumWidth(320);
+    label->setMinimumWidth(380);
     return label;
 }
 
