@@ -17,14 +17,14 @@ struct RecordStore
     QString scenario;
 };
 
-// count records every 15 minutes on the quarter-hour grid; every mphEvery-th
-// one (0: none) in mph with 20 classes.
+// count records every 15 minutes from a full hour (as the program reads the
+// stamps); every mphEvery-th one (0: none) in mph with 20 classes.
 RecordStore makeRecords(int count, int mphEvery = 0)
 {
     RecordStore store;
     for (int i = 0; i < count; ++i) {
         const bool mph = mphEvery > 0 && i % mphEvery == mphEvery - 1;
-        const uint32_t time = 1780000200u + 900u * static_cast<uint32_t>(i);
+        const uint32_t time = 1779999300u + 900u * static_cast<uint32_t>(i);
         QByteArray r;
         for (int b = 0; b < 4; ++b)
             r.append(static_cast<char>((time >> (8 * b)) & 0xFF));
@@ -195,6 +195,41 @@ TEST_F(RadarEndToEnd, AHostileLengthByteCostsOnlyTheRestOfItsPage)
     expected.insert(expected.end(), store.records.begin() + 10, store.records.end());
     EXPECT_EQ(rawRecords(), expected);
     EXPECT_EQ(boxes(), QStringList{MainForm->InvalidDataRecord + QLatin1Char('\n')});
+}
+
+TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
+{
+    const RecordStore store = makeRecords(25);
+    // Storing every 30 minutes: the quarter hours are merged in pairs.
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV\\x0ACAP=0\"\n"
+                                        "storing.block = 64 01 0A 0A 64 00 64 00 96 00\n") +
+                         store.scenario);
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    MainForm->SetRecalculationMethod(0);
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return received(sign).contains(QStringLiteral("<11>")) && MainForm->AwaitedRadarReply == 0 &&
+                   !MainForm->TimeOut.Enabled() && !MainForm->ProcessingData;
+        },
+        30000));
+    EXPECT_EQ(MainForm->StoringPeriod, 1);
+    const DataTable& table = MainForm->Grid()->Table();
+    // 12 pairs and the last quarter, which starts a half hour of its own.
+    ASSERT_EQ(table.DataRowCount(), 13);
+    for (int r = 1; r <= 12; ++r) {
+        SCOPED_TRACE(r);
+        int total = 0;
+        for (const QByteArray& record : {store.records[2 * (r - 1)], store.records[2 * r - 1]})
+            for (int k = 5; k < record.size(); ++k)
+                total += static_cast<uint8_t>(record[k]);
+        EXPECT_EQ(table.Cell(21, r), QString::number(total));
+        EXPECT_TRUE(table.Cell(0, r).endsWith(r % 2 == 1 ? QStringLiteral(":00") : QStringLiteral(":30")));
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("Félórás összevonás következik.\r\n")));
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(RadarEndToEnd, TheEraseReportsTheRadarsStatus)
