@@ -240,6 +240,8 @@ public:
     // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
     // chosen filter's extension is added to a name without one. Empty: cancelled.
     QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension);
+    // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
+    void AdatokSaveTypeChange();
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
     QString IdentGroupCaption() const;
 
@@ -374,6 +376,7 @@ public:
     QString AdatokSaveFilter;
     QString AdatokSaveTitle;
     QString AdatokSaveDefaultExt;
+    int AdatokSaveFilterIndex = 1; // 1 first, as AdatokSaveFilter lists them
     QString OpenDialogBinFilter;
     QString OpenDialogBinTitle;
     QString OpenDialogDatFilter;
