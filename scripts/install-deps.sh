@@ -12,10 +12,20 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# LibreOffice Calc opens the ".csv" export in a test. Any LibreOffice already
+# there will do (the headless package would replace a desktop one).
+calc=""
+if ! command -v soffice >/dev/null && ! command -v libreoffice >/dev/null; then
+    calc=libreoffice-calc-nogui
+    missing+=("$calc")
+fi
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=""
 [[ $(id -u) -ne 0 ]] && sudo="sudo"
-echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
+if [[ -n "$calc" ]] && ! apt-cache show "$calc" >/dev/null 2>&1; then
+    missing=("${missing[@]/#$calc/libreoffice-calc}")
+fi
+echo "Installing: ${missing[*]}"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

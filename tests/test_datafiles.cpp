@@ -1,14 +1,24 @@
 // The ".dfs" and ".txt" data files against small expected files, byte for byte.
+#include "app/FileDialogFilter.h"
 #include "app/MainForm.h"
+#include "app/Services.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
 #include "support/DataTableSample.h"
 #include "support/MainWindowFixture.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace DataFiles;
 
@@ -81,6 +91,13 @@ TEST(DataFiles, TheReaderRefusesOtherLayoutsAndDates)
     ASSERT_EQ(table.DataRowCount(), 2);
     EXPECT_TRUE(table.Record(1)); // the rows before keep their records
     EXPECT_FALSE(table.Record(2));
+    // An empty first title cell still counts: the writer's own file reads back.
+    DataTable untitled;
+    fillTable(untitled);
+    untitled.SetCell(0, 0, QString());
+    EXPECT_EQ(ReadDfs(TableBytes(untitled, header, Format::Dfs, true), table, gridText).Outcome, ReadResult::Status::UnsupportedDate);
+    EXPECT_EQ(table.Row(0), untitled.Row(0));
+    EXPECT_EQ(table.DataRowCount(), 3);
     // A line of 250 characters or more is skipped.
     const QByteArray longLine = "h\r\n" + title + QByteArray(260, 'x') + "\r\n";
     EXPECT_EQ(ReadDfs(longLine, table, gridText).Outcome, ReadResult::Status::Ok);
@@ -122,6 +139,99 @@ TEST(DataFiles, DefaultFileName)
     EXPECT_EQ(ForbiddenNameCharacters.size(), 20);
 }
 
+TEST(DataFiles, TheSaveDialogsExtensionFollowsItsFilter)
+{
+    // The filters picked in turn, starting from the command's extension.
+    struct Case
+    {
+        const char* start;
+        std::vector<int> picks;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"dfs", {}, "dfs"},          {"dfs", {4}, "txt"},       {"dfs", {2}, "csv"},
+        {"txt", {3}, "dfs"},         {"csv", {1}, "csv"},       {"dfs", {5}, "dfs"},
+        {"dfs", {4, 5}, "txt"},      {"txt", {2, 1, 5}, "csv"}, {"csv", {4, 3, 0, 6}, "dfs"},
+    };
+    for (const Case& c : cases) {
+        QString extension = QString::fromLatin1(c.start);
+        for (const int index : c.picks)
+            extension = ExtensionOfFilter(index, extension);
+        EXPECT_EQ(extension, QLatin1String(c.extension)) << c.start << " picks " << c.picks.size();
+    }
+}
+
+TEST(FileDialogFilter, EntriesIndexesAndTheDefaultSuffix)
+{
+    const QString designed = QStringLiteral("Csv files|*.csv|Dfs files|*.dfs|All files|*.*");
+    EXPECT_EQ(QtFileFilterEntry(designed, 2), QStringLiteral("Dfs files (*.dfs *.DFS)"));
+    EXPECT_EQ(QtFileFilterEntry(designed, 0), QString());
+    EXPECT_EQ(QtFileFilterEntry(designed, 4), QString());
+    for (int index = 1; index <= 3; ++index)
+        EXPECT_EQ(QtFileFilterIndex(designed, QtFileFilterEntry(designed, index)), index);
+    EXPECT_EQ(QtFileFilterIndex(designed, QStringLiteral("Dfs files")), 0);
+
+    struct Case
+    {
+        const char* path;
+        const char* suffix;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"/tmp/out", "dfs", "/tmp/out.dfs"},     {"/tmp/out.txt", "dfs", "/tmp/out.txt"},
+        {"/tmp/out.", "dfs", "/tmp/out."},       {"/tmp/a.b/out", "csv", "/tmp/a.b/out.csv"},
+        {"/tmp/out", "", "/tmp/out"},            {"", "dfs", ""},
+        {"Road 7_17_10_03", "txt", "Road 7_17_10_03.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithDefaultSuffix(QString::fromLatin1(c.path), QString::fromLatin1(c.suffix)), QLatin1String(c.result))
+            << c.path;
+}
+
+// The desktop's save dialog reports each filter the user picks, and the suffix
+// it then adds is the one the program answered.
+TEST(DesktopSaveDialog, TheDefaultSuffixFollowsTheFilterPicked)
+{
+    QTemporaryDir dir;
+    const QString designed = QStringLiteral("Csv files|*.csv|Dfs files|*.dfs|All files|*.*");
+    bool driven = false;
+    QTimer user;
+    user.setInterval(10);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            user.stop();
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (types && name && types->count() == 3) {
+                types->setCurrentIndex(1);
+                emit types->activated(1);
+                emit types->textActivated(types->itemText(1));
+                name->setText(QStringLiteral("picked"));
+                driven = true;
+                static_cast<QDialog*>(dialog)->accept(); // the button OK
+            } else {
+                dialog->reject();
+            }
+        }
+    });
+    user.start();
+    QStringList reported;
+    QString selected = QtFileFilterEntry(designed, 1);
+    const QString path = Services::prompter().saveFileName(
+        QStringLiteral("Save"), dir.filePath(QStringLiteral("start")), QtFileFilter(designed), &selected,
+        {QStringLiteral("csv"), [&](const QString& filter) {
+             reported << filter;
+             return QStringLiteral("dfs");
+         }});
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(reported, QStringList{QtFileFilterEntry(designed, 2)});
+    EXPECT_EQ(selected, QtFileFilterEntry(designed, 2));
+    EXPECT_EQ(path, dir.filePath(QStringLiteral("picked.dfs")));
+}
+
 // ---- the menu commands
 
 class DataFileWindowTest : public MainWindowFixture
@@ -150,4 +260,37 @@ TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsa
     MainForm->MenuSavedataTXTClick();
     EXPECT_TRUE(MainForm->UnsavedData);
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Cannot create text file."));
+}
+
+TEST_F(DataFileWindowTest, TheFilterPickedChoosesTheExtensionButNotTheContent)
+{
+    DataTable& table = MainForm->Grid()->Table();
+    fillTable(table);
+    const auto entry = [](int index) { return QtFileFilterEntry(MainForm->AdatokSaveFilter, index); };
+
+    // The ".dfs" save, switched to "Txt files" and then "All files": ".dfs" content in a ".txt" file.
+    prompter.filterPicks = {entry(4), entry(5)};
+    prompter.fileNames = {folder.file(QStringLiteral("picked"))};
+    MainForm->MenuSavedataClick();
+    EXPECT_EQ(prompter.initialFilters.value(0), entry(3));
+    EXPECT_EQ(prompter.defaultSuffix, QStringLiteral("txt"));
+    QFile picked(folder.file(QStringLiteral("picked.txt")));
+    ASSERT_TRUE(picked.open(QIODevice::ReadOnly));
+    EXPECT_EQ(picked.readAll(), TableBytes(table, MainForm->DataFileHeader(), Format::Dfs, true));
+
+    // The ".txt" save, switched to the first filter: the extension stays.
+    prompter.filterPicks = {entry(1)};
+    prompter.fileNames = {folder.file(QStringLiteral("kept"))};
+    MainForm->MenuSavedataTXTClick();
+    EXPECT_EQ(prompter.initialFilters.value(1), entry(4));
+    QFile kept(folder.file(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), TableBytes(table, MainForm->DataFileHeader(), Format::Txt, true, MainForm->SeparatorTXT));
+
+    // A name the user gave an extension keeps it.
+    prompter.filterPicks = {entry(2)};
+    prompter.fileNames = {folder.file(QStringLiteral("own.dat"))};
+    MainForm->MenuSavedataClick();
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("own.dat"))));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("own.dat.csv"))));
 }

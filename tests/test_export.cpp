@@ -39,6 +39,32 @@ TEST(CsvExport, AnEmptyTableGivesTheHeaderAndTheTitleRow)
     EXPECT_EQ(bytes, expected.left(titleStart) + QByteArray("T,").repeated(26) + "\r\n");
 }
 
+TEST(CsvExport, CellsHoldingTheSeparatorAQuoteOrALineBreakAreQuoted)
+{
+    struct Case
+    {
+        const char* cell;
+        const char* separator;
+        const char* field;
+    };
+    const Case cases[] = {
+        {"a;b", ";", "\"a;b\""},     {"a,b", ";", "a,b"},        {"a,b", ",", "\"a,b\""},
+        {"a\tb", "\t", "\"a\tb\""}, {"a;b", "\t", "a;b"},       {"5\"", ";", "\"5\"\"\""},
+        {"a\r\nb", ",", "\"a\r\nb\""}, {" ", ";", " "},          {"", ";", ""},
+        {"x|y", "|;", "\"x|y\""},     {"03.10.2017 15:12", ",", "03.10.2017 15:12"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CsvField(QString::fromLatin1(c.cell), QString::fromLatin1(c.separator)), QLatin1String(c.field)) << c.cell;
+
+    // In the file: the cells and the identification line, for the separator in use only.
+    DataTable table;
+    table.SetRow(0, QStringList{QStringLiteral("Date, time"), QStringLiteral("1;9")} + QStringList(24, QStringLiteral("T")));
+    FileHeader withSeparators = header;
+    withSeparators.Ident = QStringLiteral("Road 7; east");
+    const QByteArray bytes = TableBytes(table, withSeparators, Format::Csv, true, QStringLiteral(";"));
+    EXPECT_TRUE(bytes.contains("\r\n\"Identification Road 7; east\"\r\nDate, time;\"1;9\";T;")) << bytes.constData();
+}
+
 TEST(CsvExport, SeparatorChoices)
 {
     struct Case

@@ -1,6 +1,7 @@
 // The radar behind the sign, end to end against the emulator: the radar
 // information of the connection, downloads of its record store in single and
 // multi pages, a corrupted page, a hostile length byte and the erase.
+#include "data/DataTableModel.h"
 #include "service/RadarCodes.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
@@ -16,13 +17,14 @@ struct RecordStore
     QString scenario;
 };
 
-// count records every 15 minutes; every mphEvery-th one (0: none) in mph with 20 classes.
+// count records every 15 minutes from a full hour (as the program reads the
+// stamps); every mphEvery-th one (0: none) in mph with 20 classes.
 RecordStore makeRecords(int count, int mphEvery = 0)
 {
     RecordStore store;
     for (int i = 0; i < count; ++i) {
         const bool mph = mphEvery > 0 && i % mphEvery == mphEvery - 1;
-        const uint32_t time = 1780000000u + 900u * static_cast<uint32_t>(i);
+        const uint32_t time = 1779999300u + 900u * static_cast<uint32_t>(i);
         QByteArray r;
         for (int b = 0; b < 4; ++b)
             r.append(static_cast<char>((time >> (8 * b)) & 0xFF));
@@ -35,12 +37,24 @@ RecordStore makeRecords(int count, int mphEvery = 0)
     return store;
 }
 
+// The records the rows were built from, in row order; restart rows left out.
 std::vector<QByteArray> rawRecords()
 {
     std::vector<QByteArray> raws;
-    for (const MeasurementRecord& r : MainForm->DataRecords)
-        raws.push_back(r.Raw);
+    for (const MeasurementRecord& r : MainForm->Grid()->Table().Records())
+        if (r.Raw != "Restart")
+            raws.push_back(r.Raw);
     return raws;
+}
+
+// The records of one unit: those a sign of that unit makes rows of.
+std::vector<QByteArray> ofUnit(const std::vector<QByteArray>& records, char unit)
+{
+    std::vector<QByteArray> kept;
+    for (const QByteArray& r : records)
+        if (r[4] == unit)
+            kept.push_back(r);
+    return kept;
 }
 
 class RadarEndToEnd : public EmulatorWindows
@@ -128,6 +142,9 @@ TEST_F(RadarEndToEnd, ASinglePageDownloadHoldsTheRecordsOfTheStore)
     ASSERT_EQ(MainForm->RadarMultiPage, 0);
     ASSERT_TRUE(download());
     EXPECT_EQ(rawRecords(), store.records);
+    EXPECT_TRUE(MainForm->DataRecords.empty());
+    EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 25);
+    EXPECT_EQ(MainForm->LabelUnit1->text(), QStringLiteral("kmh"));
     EXPECT_EQ(requestedPages(sign, QStringLiteral("<11>")), (QList<int>{0, 1, 2, 3}));
     EXPECT_TRUE(MainForm->UnsavedData);
     EXPECT_FALSE(ProgressForm->isVisible());
@@ -142,11 +159,15 @@ TEST_F(RadarEndToEnd, AMultiPageDownloadHoldsTheRecordsOfTheStore)
     connect(sign, "RazovudPages=2\n");
     ASSERT_EQ(MainForm->RadarMultiPage, 1);
     ASSERT_TRUE(download());
-    EXPECT_EQ(rawRecords(), store.records);
+    // The sign counts in km/h: its mph records make no rows, and each gap they
+    // leave is marked as a restart.
+    EXPECT_EQ(rawRecords(), ofUnit(store.records, '\x03'));
+    EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 43 + 14);
     // 57 records fill 6 pages: two a request, then page 6 is an end page.
     EXPECT_EQ(requestedPages(sign, QStringLiteral("#")), (QList<int>{0, 2, 4, 6}));
-    EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, processing data.\r\n")));
-    EXPECT_TRUE(boxes().isEmpty());
+    EXPECT_TRUE(log().contains(QStringLiteral("Download completed, processing data.\r\n")));
+    EXPECT_EQ(log().count(QStringLiteral("Data record unit error: ")), 14);
+    EXPECT_EQ(boxes(), QStringList{MainForm->MixedRecordUnits + QLatin1Char('\n')});
 }
 
 TEST_F(RadarEndToEnd, ACorruptedPageIsAskedForAgain)
@@ -174,6 +195,41 @@ TEST_F(RadarEndToEnd, AHostileLengthByteCostsOnlyTheRestOfItsPage)
     expected.insert(expected.end(), store.records.begin() + 10, store.records.end());
     EXPECT_EQ(rawRecords(), expected);
     EXPECT_EQ(boxes(), QStringList{MainForm->InvalidDataRecord + QLatin1Char('\n')});
+}
+
+TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
+{
+    const RecordStore store = makeRecords(25);
+    // Storing every 30 minutes: the quarter hours are merged in pairs.
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV\\x0ACAP=0\"\n"
+                                        "storing.block = 64 01 0A 0A 64 00 64 00 96 00\n") +
+                         store.scenario);
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    MainForm->SetRecalculationMethod(0);
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return received(sign).contains(QStringLiteral("<11>")) && MainForm->AwaitedRadarReply == 0 &&
+                   !MainForm->TimeOut.Enabled() && !MainForm->ProcessingData;
+        },
+        30000));
+    EXPECT_EQ(MainForm->StoringPeriod, 1);
+    const DataTable& table = MainForm->Grid()->Table();
+    // 12 pairs and the last quarter, which starts a half hour of its own.
+    ASSERT_EQ(table.DataRowCount(), 13);
+    for (int r = 1; r <= 12; ++r) {
+        SCOPED_TRACE(r);
+        int total = 0;
+        for (const QByteArray& record : {store.records[2 * (r - 1)], store.records[2 * r - 1]})
+            for (int k = 5; k < record.size(); ++k)
+                total += static_cast<uint8_t>(record[k]);
+        EXPECT_EQ(table.Cell(21, r), QString::number(total));
+        EXPECT_TRUE(table.Cell(0, r).endsWith(r % 2 == 1 ? QStringLiteral(":00") : QStringLiteral(":30")));
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("Félórás összevonás következik.\r\n")));
+    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(RadarEndToEnd, TheEraseReportsTheRadarsStatus)

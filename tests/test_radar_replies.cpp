@@ -14,8 +14,9 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(text);
 }
 
-// A single page of `count` km/h records in 24-byte slots, the rest 0xFF.
-QByteArray singlePage(int count, int firstTime = 1000)
+// A single page of `count` km/h records in 24-byte slots a quarter hour
+// apart, the rest 0xFF.
+QByteArray singlePage(int count, int firstTime = 900000)
 {
     QByteArray page;
     for (int s = 0; s < 11; ++s) {
@@ -24,7 +25,7 @@ QByteArray singlePage(int count, int firstTime = 1000)
             continue;
         }
         QByteArray slot = hex("AA18");
-        const int time = firstTime + s;
+        const int time = firstTime + 900 * s;
         slot.append(reinterpret_cast<const char*>(&time), 4);  // little-endian machine
         slot.append('\x03');
         slot.append(17, static_cast<char>(s));
@@ -173,9 +174,9 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
     EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
     reply(singlePage(11));
-    reply(singlePage(4, 2000));
+    reply(singlePage(4, 900000 + 11 * 900));
     EXPECT_EQ(MainForm->DataRecords.size(), 15u);
-    EXPECT_EQ(MainForm->DataRecords[11].Raw.left(4), QByteArray("\xD0\x07\x00\x00", 4));
+    EXPECT_EQ(MainForm->DataRecords[11].Raw.left(4), QByteArray("\x4C\xE2\x0D\x00", 4));
     EXPECT_EQ(MainForm->RadarPage, 2);
     EXPECT_EQ(ProgressForm->PageCaption->text(), QStringLiteral("2"));
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("110200")));
@@ -191,6 +192,10 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, data processing.\r\n")));
     EXPECT_TRUE(boxes().isEmpty());
+    // The records became the rows, one a quarter hour.
+    EXPECT_TRUE(MainForm->DataRecords.empty());
+    ASSERT_EQ(MainForm->Grid()->RowCount(), 2 + 15);
+    EXPECT_EQ(MainForm->Grid()->Table().Records()[11].Raw.left(4), QByteArray("\x4C\xE2\x0D\x00", 4));
 }
 
 TEST_F(RadarReplyTest, TheLastPageIsReadAndNothingBeyondItAsked)
@@ -198,7 +203,7 @@ TEST_F(RadarReplyTest, TheLastPageIsReadAndNothingBeyondItAsked)
     startDownload(false, 2047);
     const int writes = static_cast<int>(port.writes().size());
     reply(singlePage(2));
-    EXPECT_EQ(MainForm->DataRecords.size(), 2u);
+    EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 2);
     EXPECT_EQ(port.writes().size(), writes);
     EXPECT_TRUE(MainForm->UnsavedData);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
@@ -277,7 +282,7 @@ TEST_F(RadarReplyTest, MultiPageRecordsWarningsAndHostileLengths)
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("23020005")));
     reply(hex("24") + page(record(6), 9));  // the format warning once per download
     reply(hex("24") + QByteArray(264, '\xFF'));
-    EXPECT_EQ(MainForm->DataRecords.size(), 4u);
+    EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 4);
     EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, processing data.\r\n")));
     EXPECT_EQ(boxes(), (QStringList{MainForm->UnknownRecordFormat, MainForm->InvalidDataRecord + '\n'}));
     EXPECT_TRUE(MainForm->WarnUnknownRecordFormat);

@@ -37,6 +37,17 @@ void DeferredPrompts::clear()
     queue_.clear();
 }
 
+void DeferredPrompts::hold()
+{
+    ++held_;
+}
+
+void DeferredPrompts::release()
+{
+    if (held_ > 0 && --held_ == 0)
+        scheduleNext();
+}
+
 void DeferredPrompts::enqueue(Entry entry)
 {
     // A device repeating a reply must not pile up boxes of the same text.
@@ -48,7 +59,7 @@ void DeferredPrompts::enqueue(Entry entry)
 
 void DeferredPrompts::scheduleNext()
 {
-    if (showing_ || scheduled_ || queue_.empty())
+    if (showing_ || scheduled_ || held_ > 0 || queue_.empty())
         return;
     scheduled_ = true;
     // Posted, so the box never opens inside the handler that queued it.
@@ -60,7 +71,7 @@ void DeferredPrompts::scheduleNext()
 
 void DeferredPrompts::showNext()
 {
-    if (showing_ || queue_.empty())
+    if (showing_ || held_ > 0 || queue_.empty())
         return;
     Entry entry = std::move(queue_.front());
     queue_.pop_front();

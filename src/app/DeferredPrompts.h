@@ -37,6 +37,11 @@ public:
     // Forgets what waits (the program ends, or a test starts afresh).
     void clear();
 
+    // While held, boxes only queue: long work that lets the events run keeps
+    // them from opening in its middle. Holds nest.
+    void hold();
+    void release();
+
 private:
     enum class Kind { Message, YesNo, OkAbort };
     struct Entry
@@ -56,4 +61,5 @@ private:
     QString shownText_;
     bool showing_ = false;
     bool scheduled_ = false;
+    int held_ = 0;
 };

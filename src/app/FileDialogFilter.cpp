@@ -1,5 +1,6 @@
 #include "app/FileDialogFilter.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -23,4 +24,21 @@ QString QtFileFilter(const QString& designedFilter)
         entries.append(QStringLiteral("%1 (%2)").arg(text, patterns.join(QLatin1Char(' '))));
     }
     return entries.join(QStringLiteral(";;"));
+}
+
+QString QtFileFilterEntry(const QString& designedFilter, int index)
+{
+    return index < 1 ? QString() : QtFileFilter(designedFilter).split(QStringLiteral(";;")).value(index - 1);
+}
+
+int QtFileFilterIndex(const QString& designedFilter, const QString& entry)
+{
+    return static_cast<int>(QtFileFilter(designedFilter).split(QStringLiteral(";;")).indexOf(entry)) + 1;
+}
+
+QString WithDefaultSuffix(const QString& path, const QString& suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || QFileInfo(path).fileName().contains(u'.'))
+        return path;
+    return path + u'.' + suffix;
 }

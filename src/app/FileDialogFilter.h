@@ -8,3 +8,13 @@
 // platform matched names without regard to case. Text without '|' is returned
 // as it is.
 QString QtFileFilter(const QString& designedFilter);
+
+// Entry `index` (1 first) of a designed filter in Qt's form; empty when there is none.
+QString QtFileFilterEntry(const QString& designedFilter, int index);
+
+// The index (1 first) of a Qt filter entry within a designed filter; 0 when it is none of them.
+int QtFileFilterIndex(const QString& designedFilter, const QString& entry);
+
+// `path` with "." and `suffix` added when its file name has no dot, as a save
+// dialog adds its default suffix.
+QString WithDefaultSuffix(const QString& path, const QString& suffix);

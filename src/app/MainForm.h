@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -244,6 +245,8 @@ public:
     // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
     // chosen filter's extension is added to a name without one. Empty: cancelled.
     QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension);
+    // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
+    void AdatokSaveTypeChange();
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
     QString IdentGroupCaption() const;
 
@@ -261,9 +264,18 @@ public:
     void RadarErase();
     // One record of a page reply: its 0xAA, then dataBytes after the length byte.
     void AddRadarRecord(const uint8_t* record, int dataBytes);
-    // Hook: the records of a finished download into rows (build, quarter-hour
-    // correction, merges, restart rows); false when they cannot be corrected.
-    bool ProcessRadarRecords();
+    // The records of a finished download into rows: built, put on the
+    // quarter-hour grid, merged to the storing period, restarts marked.
+    enum class RowProcessing { Done, Aborted, NotCorrectable, Busy };
+    RowProcessing ProcessRadarRecords();
+    // Row work that lets the events run now and then (the progress window
+    // repaints, its Abort works) with that window the only one taking input.
+    // False, and nothing run, while other row work runs.
+    bool RunRowWork(const std::function<void()>& work);
+    // Inside RunRowWork: the bar's position, and the events every few dozen ms.
+    void RowWorkStep(int position);
+    void SetRecalculationMethod(int value);
+    int GetRecalculationMethod() const;
     // Hooks: replies of the radar variables (0x13 of a variable write, 0x19) and
     // of the radar bootloader (0x82). TimeOut still runs; they stop it when the
     // reply is the one they await.
@@ -369,6 +381,7 @@ public:
     QString AdatokSaveFilter;
     QString AdatokSaveTitle;
     QString AdatokSaveDefaultExt;
+    int AdatokSaveFilterIndex = 1; // 1 first, as AdatokSaveFilter lists them
     QString OpenDialogBinFilter;
     QString OpenDialogBinTitle;
     QString OpenDialogDatFilter;
@@ -393,6 +406,7 @@ public:
     bool RadarFirmwareMode = false;
     bool GridRedrawOn = false;
     bool ProcessingData = false;
+    QElapsedTimer RowWorkEvents;
     // Every window exists. A splash shown while they are created lets the timers
     // run; the receive tick and the reply timeout wait until then.
     bool WindowsCreated = false;

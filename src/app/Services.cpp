@@ -44,9 +44,23 @@ public:
     }
 
     QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
-                         QString* selectedFilter) override
+                         QString* selectedFilter, const SaveDialogSuffix& suffix) override
     {
-        return QFileDialog::getSaveFileName(dialogParent(), title, suggestedPath, filter, selectedFilter);
+        // An object of its own rather than the static call: only it tells when the filter changes.
+        QFileDialog dialog(dialogParent(), title, suggestedPath, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (selectedFilter && !selectedFilter->isEmpty())
+            dialog.selectNameFilter(*selectedFilter);
+        dialog.setDefaultSuffix(suffix.initial);
+        if (suffix.typeChange) {
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&](const QString& picked) { dialog.setDefaultSuffix(suffix.typeChange(picked)); });
+        }
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        if (selectedFilter)
+            *selectedFilter = dialog.selectedNameFilter();
+        return dialog.selectedFiles().value(0);
     }
 
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
+
 class QWidget;
 
 // Everything the program asks of the desktop goes through here, so tests can
@@ -19,10 +21,19 @@ public:
     virtual bool askYesNo(const QString& text, const QString& title = {}, Icon icon = Icon::Warning) = 0;
     // Buttons OK and Abort; true for OK.
     virtual bool askOkAbort(const QString& text, const QString& title = {}, Icon icon = Icon::Information) = 0;
+    // A save dialog's default suffix: added to a name typed without one, and
+    // changed by `typeChange` whenever the user picks another filter (it gets
+    // the filter entry picked and answers the suffix from then on).
+    struct SaveDialogSuffix
+    {
+        QString initial;
+        std::function<QString(const QString& filter)> typeChange;
+    };
+
     // Empty when the user cancels.
     virtual QString openFileName(const QString& title, const QString& directory, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
-                                 QString* selectedFilter = nullptr) = 0;
+                                 QString* selectedFilter = nullptr, const SaveDialogSuffix& suffix = {}) = 0;
     // Opens a URL (mailto:, http:, file:) in the desktop's program for it.
     virtual bool openUrl(const QUrl& url) = 0;
 };

@@ -3,6 +3,8 @@
 #include "app/CodePage.h"
 #include "data/DateTimeValue.h"
 
+#include <algorithm>
+
 namespace DataFiles {
 
 namespace {
@@ -39,13 +41,28 @@ std::optional<int> number(QStringView text)
 
 } // namespace
 
-QByteArray HeaderBytes(const FileHeader& header, Format format)
+QString CsvField(const QString& text, const QString& separator)
 {
+    const bool quoted = text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n') ||
+                        std::any_of(separator.begin(), separator.end(), [&](QChar c) { return text.contains(c); });
+    if (!quoted)
+        return text;
+    QString field = text;
+    field.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + field + u'"';
+}
+
+QByteArray HeaderBytes(const FileHeader& header, Format format, const QString& separator)
+{
+    const QString lines[] = {
+        header.PeriodLabel + u' ' + header.Period,
+        header.BoundLabel + u' ' + header.Bound,
+        header.StepLabel + u' ' + header.Step,
+        header.IdentLabel + (format == Format::Dfs ? QStringLiteral(": ") : QStringLiteral(" ")) + header.Ident,
+    };
     QByteArray out;
-    out += line(header.PeriodLabel + u' ' + header.Period);
-    out += line(header.BoundLabel + u' ' + header.Bound);
-    out += line(header.StepLabel + u' ' + header.Step);
-    out += line(header.IdentLabel + (format == Format::Dfs ? QStringLiteral(": ") : QStringLiteral(" ")) + header.Ident);
+    for (const QString& text : lines)
+        out += line(format == Format::Csv ? CsvField(text, separator) : text);
     // The export's title row starts a line of its own.
     if (format != Format::Csv)
         out += ';';
@@ -55,11 +72,16 @@ QByteArray HeaderBytes(const FileHeader& header, Format format)
 QByteArray RowLine(const QStringList& cells, Format format, const QString& separator)
 {
     QString text;
-    if (format != Format::Dfs) {
+    switch (format) {
+    case Format::Dfs: text = cells.join(u','); break;
+    case Format::Txt:
         for (const QString& cell : cells)
             text += cell + separator;
-    } else {
-        text = cells.join(format == Format::Dfs ? QStringLiteral(",") : separator);
+        break;
+    case Format::Csv:
+        for (const QString& cell : cells)
+            text += CsvField(cell, separator) + separator;
+        break;
     }
     return line(text);
 }
@@ -75,7 +97,7 @@ QByteArray TableBytes(const DataTable& table, const FileHeader& header, Format f
 {
     QByteArray out;
     if (newFile)
-        out += HeaderBytes(header, format);
+        out += HeaderBytes(header, format, separator);
     for (int row = newFile ? 0 : 1; row <= table.RowCount() - 2; ++row) {
         QStringList cells = table.Row(row);
         if (format == Format::Dfs && row > 0) {
@@ -101,6 +123,16 @@ QString DefaultFileName(const QString& ident, const QDateTime& now, const QStrin
     if (forbiddenCount)
         *forbiddenCount = forbidden;
     return (forbidden ? QStringLiteral("Temp") : ident) + u'_' + now.toString(format);
+}
+
+QString ExtensionOfFilter(int filterIndex, const QString& current)
+{
+    switch (filterIndex) {
+    case 2: return QStringLiteral("csv");
+    case 3: return QStringLiteral("dfs");
+    case 4: return QStringLiteral("txt");
+    default: return current;
+    }
 }
 
 std::optional<double> ParseCellTime(const QString& cell)
@@ -139,9 +171,10 @@ ReadResult ReadDfs(QByteArrayView bytes, DataTable& table, const std::function<Q
     table.SetRow(0, {});
 
     // The title row's line decides the layout: 25 commas as written, 26 in older files.
+    // Counted from the first byte after the ';', so that an empty first title cell counts too.
     const qsizetype semicolon = bytes.first(std::min<qsizetype>(bytes.size(), LayoutScanBytes + 1)).indexOf(';');
     int commas = 0;
-    for (qsizetype i = semicolon + 2; semicolon >= 0 && i < bytes.size() && i < LayoutScanBytes && bytes[i] != '\r'; ++i)
+    for (qsizetype i = semicolon + 1; semicolon >= 0 && i < bytes.size() && i < LayoutScanBytes && bytes[i] != '\r'; ++i)
         commas += bytes[i] == ',' ? 1 : 0;
     const int columns = table.ColCount();
     if (semicolon < 0 || (commas != columns && commas != columns - 1)) {

@@ -28,11 +28,15 @@ struct FileHeader
 enum class Format { Dfs, Txt, Csv };
 
 // The four header lines and, but for ".csv", the ';' that begins the title row's line.
-QByteArray HeaderBytes(const FileHeader& header, Format format);
+QByteArray HeaderBytes(const FileHeader& header, Format format, const QString& separator = {});
+
+// A ".csv" cell: in quotes (a quote doubled) when it holds a character of the
+// separator, a quote or a line break, so that a spreadsheet keeps it in one column.
+QString CsvField(const QString& text, const QString& separator);
 
 // One table row as a line of the format (CR LF included): ".dfs" cells
 // separated by "," with none after the last one, ".txt" and ".csv" cells each
-// followed by the separator.
+// followed by the separator (".csv" cells as `CsvField`).
 QByteArray RowLine(const QStringList& cells, Format format, const QString& separator);
 
 // "yyyy-MM-dd HH:mm"; empty when the time cannot be shown.
@@ -50,6 +54,11 @@ inline constexpr QStringView ForbiddenNameCharacters = u"*<>[]+\"'\\/,:;?|$%!&#"
 // ident + "_" + now in `format`; "Temp" in place of an ident with forbidden
 // characters (their number in `forbiddenCount`, one message each).
 QString DefaultFileName(const QString& ident, const QDateTime& now, const QString& format, int* forbiddenCount = nullptr);
+
+// The save dialog's default extension once the user picked filter `filterIndex`
+// (1 first): 2 "csv", 3 "dfs", 4 "txt"; the others leave `current`. The
+// filter chooses the extension only, never the content.
+QString ExtensionOfFilter(int filterIndex, const QString& current);
 
 // Cell 0 of a file's data row: "MM/dd/yyyy hh:mm am|pm", "yyyy MM dd hh:mm" or "yyyy-MM-dd hh:mm".
 std::optional<double> ParseCellTime(const QString& cell);

@@ -2,23 +2,13 @@
 #include "app/MainForm.h"
 
 #include "app/FileDialogFilter.h"
+#include "app/HandlerGuard.h"
 #include "app/Services.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "shell/ProgressForm.h"
 
 #include <QFile>
-#include <QFileInfo>
-
-namespace {
-
-// The filter entries of the save dialog, by the designed index (1 first).
-QString filterEntry(const QString& designedFilter, int index)
-{
-    return QtFileFilter(designedFilter).split(QStringLiteral(";;")).value(index - 1);
-}
-
-} // namespace
 
 void TMainForm::MenuSavedataClick()
 {
@@ -32,17 +22,28 @@ void TMainForm::MenuSavedataTXTClick()
 
 QString TMainForm::AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension)
 {
-    QString selected = filterEntry(AdatokSaveFilter, filterIndex);
-    QString path = Services::prompter().saveFileName(title, name, QtFileFilter(AdatokSaveFilter), &selected);
-    // The filter picks the extension only; the content is the command's.
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty()) {
-        QString chosen = extension;
-        for (const auto& [index, ext] : {std::pair{2, "csv"}, std::pair{3, "dfs"}, std::pair{4, "txt"}})
-            if (selected == filterEntry(AdatokSaveFilter, index))
-                chosen = QString::fromLatin1(ext);
-        path += u'.' + chosen;
-    }
-    return path;
+    AdatokSaveFilterIndex = filterIndex;
+    AdatokSaveDefaultExt = extension;
+    const auto typeChange = [this](const QString& picked) {
+        if (const int index = QtFileFilterIndex(AdatokSaveFilter, picked); index > 0 && index != AdatokSaveFilterIndex) {
+            AdatokSaveFilterIndex = index;
+            runGuarded([this] { AdatokSaveTypeChange(); });
+        }
+        return AdatokSaveDefaultExt;
+    };
+    QString selected = QtFileFilterEntry(AdatokSaveFilter, filterIndex);
+    const QString path = Services::prompter().saveFileName(title, name, QtFileFilter(AdatokSaveFilter), &selected,
+                                                           {AdatokSaveDefaultExt, typeChange});
+    if (path.isEmpty())
+        return path;
+    // A dialog that did not report its last change of filter still names it at the end.
+    typeChange(selected);
+    return WithDefaultSuffix(path, AdatokSaveDefaultExt);
+}
+
+void TMainForm::AdatokSaveTypeChange()
+{
+    AdatokSaveDefaultExt = DataFiles::ExtensionOfFilter(AdatokSaveFilterIndex, AdatokSaveDefaultExt);
 }
 
 DataFiles::FileHeader TMainForm::DataFileHeader() const

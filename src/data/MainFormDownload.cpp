@@ -11,7 +11,6 @@
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
 #include "link/CommandCodes.h"
-#include "link/RadarPages.h"
 #include "link/ReplyPayload.h"
 #include "shell/ProgressForm.h"
 
@@ -22,7 +21,6 @@ namespace {
 constexpr int HeaderTimeoutMs = 20000;
 constexpr int RadarHeaderTimeoutMs = 2000;
 constexpr int BlockTimeoutMs = 2000;
-constexpr int MultiPageTimeoutMs = 5000;
 constexpr int RepaintEveryRows = 40;
 
 } // namespace
@@ -110,12 +108,8 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
         CollectorPhase = CollectorDownloadPhase::Idle;
-        const bool multiPage = RadarMultiPage != 0;
-        TimeOut.setInterval(multiPage ? MultiPageTimeoutMs : BlockTimeoutMs);
-        WritePort(BuildRadarFrame(RadarPageRequest(RadarPage, multiPage, RadarPagesPerRequest)));
+        SendRadarPageRequest();
         WriteLog(QStringLiteral("Download command sent...\r\n"));
-        TimeOut.Tag = Reply::DataBlock;
-        TimeOut.setEnabled(true);
         StoreAlsoH->setText(QStringLiteral("0"));
         StoringPeriod = header->PeriodCode;
         ProgressForm->PageCaption->show();

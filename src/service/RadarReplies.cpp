@@ -218,18 +218,13 @@ void TMainForm::EndRadarDownload(bool multiPage)
     WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                        : QStringLiteral("Download completed, data processing.\r\n"));
 
-    SetGridRedraw(false);
-    ProcessingData = true;
-    const bool corrected = ProcessRadarRecords();
-    if (corrected && Grid()->RowCount() > 2)
+    const RowProcessing processed = ProcessRadarRecords();
+    if (processed != RowProcessing::NotCorrectable && Grid()->RowCount() > 2)
         AdatokGrid->setCurrentIndex(Grid()->index(0, 0));
-    ProcessingData = false;
-    SetGridRedraw(true);
-    GridRedrawOn = true;
-    AdatokGrid->viewport()->repaint();
-    if (!corrected)
+    if (processed == RowProcessing::NotCorrectable)
         Prompts.message(Rosszradarfw);
-    else if (CheckBoxDelete->isChecked() && !aborted)
+    // Rows the user stopped from being built exist only on the sign.
+    else if (processed == RowProcessing::Done && CheckBoxDelete->isChecked() && !aborted)
         Prompts.askYesNo(FullEraseConfirm, [](bool yes) {
             if (yes)
                 MainForm->EraseStatisticsConfirmed();

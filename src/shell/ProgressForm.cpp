@@ -179,6 +179,13 @@ void TProgressForm::FormDeactivate()
 
 void TProgressForm::closeEvent(QCloseEvent* event)
 {
+    // While rows are being built this window is the only one taking input:
+    // closing it means Abort, and it stays until the work is done.
+    if (event->spontaneous() && MainForm && MainForm->ProcessingData) {
+        MainForm->AbortDownload = true;
+        event->ignore();
+        return;
+    }
     runGuarded([this] { FormClose(); });
     TForm::closeEvent(event);
 }

@@ -1,7 +1,9 @@
 // Downloads 2,000 radar records from the sign emulator in multi-page replies
 // (5 pages a request) at 115200 baud and prints the elapsed time over the
-// line time of the bytes exchanged. 1.0 would be the line itself.
+// line time of the bytes exchanged, the rows built at its end included. 1.0
+// would be the line itself.
 #include "app/MainForm.h"
+#include "data/DataTableModel.h"
 #include "support/BenchLink.h"
 
 #include <QApplication>
@@ -29,7 +31,8 @@ int main(int argc, char** argv)
     MainForm->SendRadarPageRequest();
     RunUntil(elapsed, 120000, [] { return MainForm->AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
-    const int received = static_cast<int>(MainForm->DataRecords.size());
+    // The records are quarter hours of one unit: each becomes a row.
+    const int received = MainForm->Grid()->Table().DataRowCount();
     if (received != Records) {
         std::fprintf(stderr, "received %d of %d records\n", received, Records);
         return 1;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <utility>
 
 // Answers in place of the user and records what the program showed.
 class FakePrompter : public Prompter
@@ -43,10 +44,20 @@ public:
         fileDialogs.append(title + QLatin1Char('|') + filter);
         return nextFileName();
     }
-    QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter, QString*) override
+    QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
+                         QString* selectedFilter, const SaveDialogSuffix& suffix) override
     {
         fileDialogs.append(title + QLatin1Char('|') + filter);
         suggestedPaths.append(suggestedPath);
+        initialFilters.append(selectedFilter ? *selectedFilter : QString());
+        // The user picks these filters in turn, as the dialog reports each change.
+        defaultSuffix = suffix.initial;
+        for (const QString& picked : std::exchange(filterPicks, {})) {
+            if (selectedFilter)
+                *selectedFilter = picked;
+            if (suffix.typeChange)
+                defaultSuffix = suffix.typeChange(picked);
+        }
         return nextFileName();
     }
     bool openUrl(const QUrl& url) override
@@ -68,6 +79,9 @@ public:
     std::vector<Shown> shown;
     QStringList fileDialogs;
     QStringList suggestedPaths; // of the save dialogs
+    QStringList initialFilters; // the filter each save dialog starts with
+    QStringList filterPicks;    // filters the user picks in the next save dialog, in order
+    QString defaultSuffix;      // the last save dialog's default suffix when it closed
     QList<QUrl> openedUrls;
     bool openUrlResult = true; // what openUrl answers
 
