@@ -42,11 +42,13 @@ TMainForm::TMainForm(QWidget* parent)
     ResetLinkState();
 
     setSerialLogSink([this](const QString& text) { WriteLog(text); });
+    setSerialDataArrived([this] { WakeReceiveTick(); });
     connectHandlers();
 }
 
 TMainForm::~TMainForm()
 {
+    setSerialDataArrived({});
     setSerialLogSink({});
 }
 

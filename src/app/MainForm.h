@@ -140,6 +140,9 @@ public:
     bool ReplyIsAwaited(uint8_t code) const;
     bool RadarReplyAwaited() const;
     void ReadBootloaderPrompt();
+    // Bytes have come: the tick runs as soon as the events allow, not at its next beat.
+    void WakeReceiveTick();
+    bool RxWakePosted = false;
     // True when a radar frame was handed to RxTimer2.
     bool ReceiveFrames();
     bool DispatchFrames(qint64 nowMs);

@@ -3,6 +3,7 @@
 // frame goes to RxTimer2. The tick never waits on the port.
 #include "app/MainForm.h"
 
+#include "app/HandlerGuard.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
@@ -169,6 +170,25 @@ void TMainForm::RxTimerTimer()
     RxTimer2.setEnabled(false);
     RxTimer.setInterval(RadarFirmwareMode ? RxIntervalSlow : RxIntervalNormal);
     RxTimer.setEnabled(true);
+}
+
+void TMainForm::WakeReceiveTick()
+{
+    if (RxWakePosted)
+        return;
+    RxWakePosted = true;
+    // Posted: never inside the port's own signal. It runs only where the tick
+    // would run anyway (RxTimer counting, so not inside a tick nor during a
+    // radar hand-off); the uploads keep their own pace.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            RxWakePosted = false;
+            if (WindowsCreated && RxTimer.Enabled() && RxTimer.isCounting() && !FirmwareUploadActive &&
+                !RadarFirmwareMode)
+                runGuarded([this] { RxTimerTimer(); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TMainForm::ReadBootloaderPrompt()

@@ -21,6 +21,12 @@ SerialPortOpener& opener()
     return open;
 }
 
+std::function<void()>& dataArrived()
+{
+    static std::function<void()> arrived;
+    return arrived;
+}
+
 void logText(const QString& text)
 {
     if (logSink())
@@ -158,7 +164,11 @@ QtSerialPort::QtSerialPort(const QString& device)
         if (isDeviceLoss(error))
             QMetaObject::invokeMethod(&port_, [this, error] { dropDevice(error, "Rx"); }, Qt::QueuedConnection);
     });
-    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] { capReadBuffer(); });
+    QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] {
+        capReadBuffer();
+        if (dataArrived())
+            dataArrived()();
+    });
 }
 
 QtSerialPort::~QtSerialPort()
@@ -320,6 +330,11 @@ void setSerialLogSink(std::function<void(const QString&)> sink)
 void logSerialRxError(int code)
 {
     logError(QLatin1StringView("Rx"), code);
+}
+
+void setSerialDataArrived(std::function<void()> arrived)
+{
+    dataArrived() = std::move(arrived);
 }
 
 void setSerialPortOpener(SerialPortOpener open)

@@ -88,6 +88,10 @@ void setSerialLogSink(std::function<void(const QString&)> sink);
 // For ports of other kinds (the scripted one) that fail a read.
 void logSerialRxError(int code);
 
+// Called (from the event loop) whenever bytes have come on a QtSerialPort, so
+// the receive tick can run at once instead of at its next beat.
+void setSerialDataArrived(std::function<void()> arrived);
+
 // Tests: opens ports in place of QtSerialPort; nullptr restores it.
 using SerialPortOpener = std::function<std::unique_ptr<SerialPort>(const PortSettings&)>;
 void setSerialPortOpener(SerialPortOpener opener);
