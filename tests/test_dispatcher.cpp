@@ -492,4 +492,43 @@ TEST(RadarPageRequest, CountNeverZeroNorBeyondTheLastPage)
         EXPECT_EQ(RadarPageRequest(c.page, c.multi, c.perRequest), c.expected) << c.page;
 }
 
+TEST_F(DispatcherTest, BytesComingWakeTheTickOnlyWhereItsTimerWouldRun)
+{
+    const QByteArray frame = reply(memoryBlock(0x42));
+    const struct
+    {
+        const char* what;
+        bool rxTimerOn;
+        bool upload;
+        int handled;
+    } cases[] = {
+        {"the timer counts", true, false, 1},
+        {"inside a tick or a radar hand-off", false, false, 0},
+        {"a firmware upload keeps its pace", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        blocks.clear();
+        MainForm->RxScanner.clear();
+        armRead();
+        MainForm->TimeOut.Tag = ']';
+        MainForm->TimeOut.setEnabled(true);
+        port.queueRead(frame);
+        // A beat too long to come during the test: only the wake can run the tick.
+        MainForm->RxTimer.setInterval(60000);
+        MainForm->RxTimer.setEnabled(c.rxTimerOn);
+        MainForm->FirmwareUploadActive = c.upload;
+        MainForm->WakeReceiveTick();
+        MainForm->WakeReceiveTick();  // a second wake before the first ran adds nothing
+        EXPECT_EQ(blocks.size(), 0);  // posted, never run inside the caller
+        QCoreApplication::processEvents();
+        EXPECT_EQ(blocks.size(), c.handled);
+        EXPECT_EQ(port.pendingReads(), 1 - c.handled);
+        MainForm->FirmwareUploadActive = false;
+        MainForm->RxTimer.setEnabled(false);
+        while (port.pendingReads() > 0)
+            SerialRead(MainForm->PortHandle.get(), std::array<uint8_t, 256>{}.data(), 256);
+    }
+}
+
 } // namespace

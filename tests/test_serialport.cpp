@@ -369,6 +369,20 @@ TEST_F(PtyPort, ReadTakesAtMostCountAndOnlyWhatIsThere)
     EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
 }
 
+TEST_F(PtyPort, BytesComingCallTheDataArrivedHook)
+{
+    int calls = 0;
+    setSerialDataArrived([&calls] { ++calls; });
+    ASSERT_NO_FATAL_FAILURE(open(":115200,8,N,1"));
+    QTest::qWait(20);
+    EXPECT_EQ(calls, 0);
+    writeMaster("abc");
+    EXPECT_TRUE(QTest::qWaitFor([&calls] { return calls > 0; }, 5000));
+    setSerialDataArrived({});
+    uint8_t buf[8] = {};
+    EXPECT_EQ(SerialRead(port.get(), buf, 8), 3);
+}
+
 TEST_F(PtyPort, QuietLineReadsNothingWithoutClosing)
 {
     ASSERT_NO_FATAL_FAILURE(open(":115200,8,N,1"));
