@@ -20,6 +20,28 @@ namespace {
 // Often enough for the bar and the Abort button, seldom enough to cost nothing.
 constexpr qint64 RowWorkEventsMs = 40;
 
+void showRowProgress(const QString& caption, int maximum, bool abortable)
+{
+    ProgressForm->SetLayout(ProgressLayout::DataProcessing, maximum);
+    ProgressForm->ButtonAbort->setVisible(abortable);
+    ProgressForm->setWindowTitle(caption);
+    ProgressForm->show();
+}
+
+// The table's unit is what the unit label says.
+RowCorrection::Context correctionContext(TMainForm& form)
+{
+    RowCorrection::Context context;
+    context.Kmh = form.LabelUnit1->text() == QStringLiteral("kmh");
+    context.GridText = [&form](double time) { return form.GridDateTimeText(time); };
+    context.Log = [&form](const QString& line) { form.WriteLog(line); };
+    context.Progress = [&form](int position, int maximum) {
+        ProgressForm->ProgressBar->setMaximum(maximum);
+        form.RowWorkStep(position);
+    };
+    return context;
+}
+
 } // namespace
 
 void TMainForm::AddRadarRecord(const uint8_t* record, int dataBytes)
@@ -78,19 +100,14 @@ void TMainForm::RowWorkStep(int position)
 TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
 {
     RowProcessing result = RowProcessing::Busy;
-    const auto gridText = [this](double time) { return GridDateTimeText(time); };
-    const auto log = [this](const QString& line) { WriteLog(line); };
     RunRowWork([&] {
-        ProgressForm->SetLayout(ProgressLayout::DataProcessing, static_cast<int>(DataRecords.size()));
-        ProgressForm->ButtonAbort->setVisible(true);
-        ProgressForm->setWindowTitle(ProgressForm->ProgressFormFillCaption);
-        ProgressForm->show();
+        showRowProgress(ProgressForm->ProgressFormFillCaption, static_cast<int>(DataRecords.size()), true);
 
         RadarRecords::BuildContext build;
         build.Unit =
             CommonForm->RadioUnit->ItemIndex() == 1 ? RadarRecords::SpeedUnit::Mph : RadarRecords::SpeedUnit::Kmh;
-        build.GridText = gridText;
-        build.Log = log;
+        build.GridText = [this](double time) { return GridDateTimeText(time); };
+        build.Log = [this](const QString& line) { WriteLog(line); };
         bool aborted = false;
         build.KeepGoing = [this, &aborted](int index) {
             RowWorkStep(index);
@@ -112,16 +129,8 @@ TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
         }
 
         // The merges have no Abort: half-merged intervals would be worse than waiting.
-        ProgressForm->ButtonAbort->setVisible(false);
-        ProgressForm->setWindowTitle(ProgressForm->ProgressFormSummCaption);
-        RowCorrection::Context correction;
-        correction.Kmh = LabelUnit1->text() == QStringLiteral("kmh");
-        correction.GridText = gridText;
-        correction.Log = log;
-        correction.Progress = [this](int position, int maximum) {
-            ProgressForm->ProgressBar->setMaximum(maximum);
-            RowWorkStep(position);
-        };
+        showRowProgress(ProgressForm->ProgressFormSummCaption, Grid()->Table().DataRowCount(), false);
+        RowCorrection::Context correction = correctionContext(*this);
         const bool corrected =
             RowCorrection::ProcessDivoReduRows(Grid()->Table(), StoringPeriod, RecalculationMethod, correction);
         if (correction.DateConversionFailed)
@@ -134,20 +143,10 @@ TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
 // The hidden manual variant: the current table corrected and merged to hours.
 void TMainForm::Button1Click()
 {
-    RowCorrection::Context correction;
-    correction.Kmh = LabelUnit1->text() == QStringLiteral("kmh");
-    correction.GridText = [this](double time) { return GridDateTimeText(time); };
-    correction.Log = [this](const QString& line) { WriteLog(line); };
-    correction.Progress = [this](int position, int maximum) {
-        ProgressForm->ProgressBar->setMaximum(maximum);
-        RowWorkStep(position);
-    };
+    RowCorrection::Context correction = correctionContext(*this);
     bool corrected = true;
     const bool ran = RunRowWork([&] {
-        ProgressForm->SetLayout(ProgressLayout::DataProcessing, Grid()->RowCount() - 2);
-        ProgressForm->ButtonAbort->setVisible(false);
-        ProgressForm->setWindowTitle(ProgressForm->ProgressFormSummCaption);
-        ProgressForm->show();
+        showRowProgress(ProgressForm->ProgressFormSummCaption, Grid()->Table().DataRowCount(), false);
         constexpr uint8_t HourPeriod = 2;
         corrected = RowCorrection::ProcessDivoReduRows(Grid()->Table(), HourPeriod, RecalculationMethod, correction);
     });
