@@ -50,14 +50,11 @@ protected:
     // the program wrote meanwhile.
     QByteArray tick(const QByteArray& bytes)
     {
-        const qsizetype before = port.writes().size();
-        port.queueRead(bytes);
-        MainForm->RxTimerTimer();
-        showPrompts();
-        QByteArray out;
-        for (qsizetype i = before; i < port.writes().size(); ++i)
-            out += port.writes()[i];
-        return out;
+        return sent([&] {
+            port.queueRead(bytes);
+            MainForm->RxTimerTimer();
+            showPrompts();
+        });
     }
 
     // As the missing-firmware start leaves it: image loaded, waiting for '?'.

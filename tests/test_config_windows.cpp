@@ -62,19 +62,7 @@ class ConfigWindows : public MainWindowFixture
 {
 protected:
     // One receive tick over these bytes; what the program wrote meanwhile.
-    QByteArray tick(const QByteArray& replyPayload)
-    {
-        const qsizetype before = port.writes().size();
-        port.queueRead(frameOf(replyPayload));
-        MainForm->RxTimerTimer();
-        return port.writes().mid(before).join();
-    }
-    QByteArray sent(const std::function<void()>& action)
-    {
-        const qsizetype before = port.writes().size();
-        action();
-        return port.writes().mid(before).join();
-    }
+    QByteArray tick(const QByteArray& replyPayload) { return MainWindowFixture::tick(frameOf(replyPayload)); }
     // 'W' and its reply; what the program wrote after the reply.
     QByteArray readModem(const QByteArray& reply)
     {

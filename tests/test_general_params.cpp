@@ -180,19 +180,6 @@ TEST(ParameterRules, ModeTableHeaderBands)
 class CommonFormTest : public MainWindowFixture
 {
 protected:
-    QByteArray tick(const QByteArray& bytes)
-    {
-        const qsizetype before = port.writes().size();
-        port.queueRead(bytes);
-        MainForm->RxTimerTimer();
-        return port.writes().mid(before).join();
-    }
-    QByteArray sent(const std::function<void()>& action)
-    {
-        const qsizetype before = port.writes().size();
-        action();
-        return port.writes().mid(before).join();
-    }
     void setSpeeds(const char* min, const char* max, const char* limit, const char* slowDown, const char* flash,
                    const char* dotFlash)
     {

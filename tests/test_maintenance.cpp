@@ -102,20 +102,6 @@ TEST(FactoryDefaultPayloads, FieldsAtTheirPlaces)
 
 class MaintenanceTest : public MainWindowFixture
 {
-protected:
-    QByteArray tick(const QByteArray& bytes)
-    {
-        const qsizetype before = port.writes().size();
-        port.queueRead(bytes);
-        MainForm->RxTimerTimer();
-        return port.writes().mid(before).join();
-    }
-    QByteArray sent(const std::function<void()>& action)
-    {
-        const qsizetype before = port.writes().size();
-        action();
-        return port.writes().mid(before).join();
-    }
 };
 
 TEST_F(MaintenanceTest, TheMenuEraseAlwaysAsks)

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 // The program's windows in a folder of their own, with a scripted port in
@@ -42,6 +44,23 @@ protected:
     {
         for (int i = 0; i < 100 && (MainForm->Prompts.pendingCount() > 0 || MainForm->Prompts.isShowing()); ++i)
             QCoreApplication::processEvents();
+    }
+
+    // What the program wrote while `action` ran.
+    QByteArray sent(const std::function<void()>& action)
+    {
+        const qsizetype before = port.writes().size();
+        action();
+        return port.writes().mid(before).join();
+    }
+
+    // One receive tick that reads these bytes; what the program wrote meanwhile.
+    QByteArray tick(const QByteArray& bytes)
+    {
+        return sent([&] {
+            port.queueRead(bytes);
+            MainForm->RxTimerTimer();
+        });
     }
 
     QString log() const
