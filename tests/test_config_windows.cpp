@@ -10,6 +10,7 @@
 #include "config/TimeForm.h"
 #include "link/ControllerFrame.h"
 #include "shell/MessageForm.h"
+#include "support/ControllerBytes.h"
 #include "support/MainWindowFixture.h"
 
 #include <QCheckBox>
@@ -21,18 +22,6 @@
 #include <QApplication>
 
 namespace {
-
-QByteArray frameOf(const QByteArray& payload)
-{
-    return *buildControllerFrame(payload) + "\n";
-}
-
-QByteArray payloadOf(const QByteArray& frame)
-{
-    QByteArray payload;
-    EXPECT_TRUE(parseControllerFrame(frame, payload)) << frame.toHex(' ').constData();
-    return payload;
-}
 
 QByteArray zeros(int n)
 {

@@ -6,6 +6,7 @@
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
 #include "shell/ProgressForm.h"
+#include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
@@ -14,14 +15,6 @@
 using namespace CollectorDownload;
 
 namespace {
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
 
 // A 50-byte record: date in BCD, the given class counts, statistics 45..48.
 RecordBytes recordBytes(std::initializer_list<int> date, std::initializer_list<std::pair<int, int>> counts = {},

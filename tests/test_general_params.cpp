@@ -11,6 +11,7 @@
 #include "link/ReplyPayload.h"
 #include "shell/LogonForm.h"
 #include "shell/MessageForm.h"
+#include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
@@ -24,32 +25,12 @@
 
 namespace {
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
 // 'a' with an identification and the eleven values from the unit on.
 QByteArray generalReply(const QByteArray& identification, std::initializer_list<int> values)
 {
     QByteArray payload = "a" + identification.left(30);
     payload.append(QByteArray(31 - payload.size(), '\0'));
     payload.append(bytesOf(values));
-    return payload;
-}
-
-QByteArray frameOf(const QByteArray& payload)
-{
-    return *buildControllerFrame(payload) + "\n";
-}
-
-QByteArray payloadOf(const QByteArray& frame)
-{
-    QByteArray payload;
-    EXPECT_TRUE(parseControllerFrame(frame, payload)) << frame.toHex(' ').constData();
     return payload;
 }
 

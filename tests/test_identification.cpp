@@ -4,6 +4,7 @@
 #include "link/Identification.h"
 #include "link/ReplyPayload.h"
 #include "link/VersionGates.h"
+#include "support/ControllerBytes.h"
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
 
@@ -80,17 +81,6 @@ QByteArray identReply(int major, int minor, uint8_t radar, uint8_t dst = 1, uint
     for (int b : {major, minor, int(radar), int(dst), int(input), int(digits), int(fwType)})
         payload.append(static_cast<char>(b));
     return payload;
-}
-
-QByteArray frameOf(const QByteArray& payload)
-{
-    return *buildControllerFrame(payload) + '\n';
-}
-
-// The payload of a frame the program wrote.
-QByteArray payloadOf(const QByteArray& frame)
-{
-    return frame.mid(2, frame.size() - 4);
 }
 
 using M = TMainForm;

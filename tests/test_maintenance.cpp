@@ -3,6 +3,7 @@
 #include "link/ControllerFrame.h"
 #include "link/FactoryDefaults.h"
 #include "shell/MessageForm.h"
+#include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
@@ -10,25 +11,9 @@
 
 namespace {
 
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
 QByteArray reply(const char* payload)
 {
-    return *buildControllerFrame(QByteArray(payload)) + "\n";
-}
-
-// The payload of a frame the program wrote.
-QByteArray payloadOf(const QByteArray& frame)
-{
-    QByteArray payload;
-    EXPECT_TRUE(parseControllerFrame(frame, payload)) << frame.toHex(' ').constData();
-    return payload;
+    return frameOf(QByteArray(payload));
 }
 
 const QByteArray builtInGeneralTail = bytesOf({0, 10, 100, 10, 90, 50, 70, 12, 2, 0, 0});

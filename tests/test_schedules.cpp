@@ -8,6 +8,7 @@
 #include "config/SpecialDayRecord.h"
 #include "config/StringGrid.h"
 #include "link/ControllerFrame.h"
+#include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
@@ -19,14 +20,6 @@
 #include <QTimeEdit>
 
 namespace {
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (const int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
 
 QByteArray toBytes(const std::vector<uint8_t>& v)
 {
