@@ -16,27 +16,6 @@ constexpr std::string_view kRadarInfoKey = "radar.info";       // quoted text
 constexpr std::size_t kGeneralSize = 41;
 constexpr std::size_t kStoringSize = 10;
 
-const std::string* find(const SignState& state, std::string_view key)
-{
-    for (const auto& [k, v] : state.reserved)
-        if (k == key) return &v;
-    return nullptr;
-}
-
-// The bytes of a key, or the default when the scenario has none; an error
-// note when the value is not what the key holds.
-std::optional<Bytes> block(const SignState& state, std::string_view key, const Bytes& fallback, std::string& note)
-{
-    const std::string* value = find(state, key);
-    if (!value) return fallback;
-    auto bytes = parseHex(*value);
-    if (!bytes || bytes->size() != fallback.size()) {
-        note = std::string(key) + ": " + std::to_string(fallback.size()) + " hex bytes expected";
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 Bytes defaultGeneral()
 {
     Bytes b(kGeneralSize, 0);
@@ -65,14 +44,14 @@ CommandResult withCode(std::uint8_t code, const std::optional<Bytes>& data, cons
 CommandResult generalParams(SignState& state, ByteView)
 {
     std::string note;
-    const auto data = block(state, kGeneralKey, defaultGeneral(), note);
+    const auto data = keyBytes(state, kGeneralKey, defaultGeneral(), note);
     return withCode('a', data, note);
 }
 
 CommandResult storingParams(SignState& state, ByteView)
 {
     std::string note;
-    const auto data = block(state, kStoringKey, defaultStoring(), note);
+    const auto data = keyBytes(state, kStoringKey, defaultStoring(), note);
     return withCode('t', data, note);
 }
 
@@ -105,7 +84,7 @@ std::optional<Bytes> unquote(std::string_view text)
 CommandResult radarInformation(SignState& state, ByteView)
 {
     Bytes text = {'R', 'Z', 'V', '-', 'E', 'M', 'U', ' ', '1', '.', '0', '0', '\n', 'C', 'A', 'P', '=', '1'};
-    if (const std::string* value = find(state, kRadarInfoKey)) {
+    if (const std::string* value = findKey(state, kRadarInfoKey)) {
         const auto quoted = unquote(*value);
         if (!quoted) return {{}, std::string(kRadarInfoKey) + ": quoted text expected"};
         text = *quoted;

@@ -21,13 +21,6 @@ constexpr std::string_view kPerBlockKey = "record.per-block";   // 0 to 4 record
 constexpr std::string_view kGeneralKey = "param.general";
 constexpr std::string_view kStoringKey = "storing.block";
 
-const std::string* find(const SignState& state, std::string_view key)
-{
-    for (const auto& [k, v] : state.reserved)
-        if (k == key) return &v;
-    return nullptr;
-}
-
 std::uint8_t bcd(int value)
 {
     return static_cast<std::uint8_t>((value / 10) << 4 | value % 10);
@@ -127,12 +120,12 @@ CommandResult startDownload(SignState& state, ByteView payload, Download& downlo
     download.active = true;
 
     Bytes general(41, 0);
-    if (const std::string* value = find(state, kGeneralKey); value && parseHex(*value) && parseHex(*value)->size() == 41)
+    if (const std::string* value = findKey(state, kGeneralKey); value && parseHex(*value) && parseHex(*value)->size() == 41)
         general = *parseHex(*value);
     else
         std::copy_n("EMU SIGN", 8, general.begin());
     Bytes storing{0x64, 0x00, 0x0A, 0x0A, 0x64, 0x00, 0x64, 0x00, 0x96, 0x00};
-    if (const std::string* value = find(state, kStoringKey); value && parseHex(*value) && parseHex(*value)->size() == 10)
+    if (const std::string* value = findKey(state, kStoringKey); value && parseHex(*value) && parseHex(*value)->size() == 10)
         storing = *parseHex(*value);
 
     Bytes reply{'l', storing[1], storing[2], storing[3], general[30]};
@@ -150,7 +143,7 @@ CommandResult nextBlock(SignState& state, Download& download)
         return {{Bytes{'v'}}, {}};
     }
     std::size_t perBlock = 4;
-    if (const std::string* value = find(state, kPerBlockKey))
+    if (const std::string* value = findKey(state, kPerBlockKey))
         if (const auto n = parseNumber(trim(*value)); n && *n >= 0 && *n <= 4) perBlock = static_cast<std::size_t>(*n);
     const std::size_t n = std::min(perBlock, download.records.size() - download.next);
     Bytes reply{'x', static_cast<std::uint8_t>(n)};
@@ -167,7 +160,7 @@ bool storedRecords(const SignState& state, std::vector<Bytes>& records, std::str
 {
     records.clear();
     long count = 0;
-    if (const std::string* value = find(state, kCountKey)) {
+    if (const std::string* value = findKey(state, kCountKey)) {
         const auto n = parseNumber(trim(*value));
         if (!n || *n > static_cast<long>(kMaxRecords)) {
             error = "record.count: 0 to 65535 expected";
@@ -176,7 +169,7 @@ bool storedRecords(const SignState& state, std::vector<Bytes>& records, std::str
         count = *n;
     }
     std::uint32_t rng = 1;
-    if (const std::string* value = find(state, kSeedKey)) {
+    if (const std::string* value = findKey(state, kSeedKey)) {
         const auto n = parseNumber(trim(*value));
         if (!n) {
             error = "record.seed: a number expected";
@@ -185,7 +178,7 @@ bool storedRecords(const SignState& state, std::vector<Bytes>& records, std::str
         rng = static_cast<std::uint32_t>(*n);
     }
     Minutes time = *parseStart("2026-03-01 00:00");
-    if (const std::string* value = find(state, kStartKey)) {
+    if (const std::string* value = findKey(state, kStartKey)) {
         const auto start = parseStart(std::string(trim(*value)));
         if (!start) {
             error = "record.start: YYYY-MM-DD HH:MM expected";
@@ -194,7 +187,7 @@ bool storedRecords(const SignState& state, std::vector<Bytes>& records, std::str
         time = *start;
     }
     int periodMinutes = 15;
-    if (const std::string* value = find(state, kStoringKey))
+    if (const std::string* value = findKey(state, kStoringKey))
         if (const auto bytes = parseHex(*value); bytes && bytes->size() == 10) periodMinutes = (*bytes)[1] == 1 ? 30 : (*bytes)[1] == 2 ? 60 : 15;
     for (long i = 0; i < count; ++i, time += std::chrono::minutes(periodMinutes)) records.push_back(generated(time, rng));
 

@@ -16,18 +16,6 @@ constexpr std::string_view kGeneralKey = "param.general";
 constexpr std::string_view kStoringKey = "storing.block";
 constexpr std::string_view kRecordPrefix = "record.";
 
-void keep(SignState& state, std::string_view key, ByteView data)
-{
-    const std::string value = toHex(data);
-    for (auto& [k, v] : state.reserved) {
-        if (k == key) {
-            v = value;
-            return;
-        }
-    }
-    state.reserved.emplace_back(std::string(key), value);
-}
-
 CommandResult eraseRecords(SignState& state, ByteView)
 {
     const auto erased = std::erase_if(state.reserved, [](const auto& entry) { return entry.first.starts_with(kRecordPrefix); });
@@ -37,14 +25,14 @@ CommandResult eraseRecords(SignState& state, ByteView)
 CommandResult writeGeneralParams(SignState& state, ByteView payload)
 {
     if (payload.size() != kGeneralParamsSize) return {{}, "general parameters: 42 bytes expected"};
-    keep(state, kGeneralKey, payload.subspan(1));
+    keepKey(state, kGeneralKey, payload.subspan(1));
     return {{Bytes{'r'}}, {}};
 }
 
 CommandResult writeStoringParams(SignState& state, ByteView payload)
 {
     if (payload.size() != kStoringParamsSize) return {{}, "storing parameters: 11 bytes expected"};
-    keep(state, kStoringKey, payload.subspan(1));
+    keepKey(state, kStoringKey, payload.subspan(1));
     const auto u16 = [&](std::size_t at) { return std::to_string(payload[at] | (payload[at + 1] << 8)); };
     return {{Bytes{'s'}}, "storing cos=" + std::to_string(payload[1]) + " period=" + std::to_string(payload[2]) +
                               " lowest=" + std::to_string(payload[3]) + " step=" + std::to_string(payload[4]) +

@@ -33,13 +33,6 @@ constexpr std::size_t kKmhClasses = 17;
 // What 2048 single pages hold.
 constexpr long kMaxGenerated = 2048 * 11;
 
-const std::string* find(const SignState& state, std::string_view key)
-{
-    for (const auto& [k, v] : state.reserved)
-        if (k == key) return &v;
-    return nullptr;
-}
-
 Bytes generatedRecord(std::uint32_t i)
 {
     const std::uint32_t time = kGeneratedStart + kGeneratedStep * i;
@@ -52,7 +45,7 @@ Bytes generatedRecord(std::uint32_t i)
 // The record number whose length byte is replaced, and by what; nullopt without the key.
 std::optional<std::pair<std::size_t, std::uint8_t>> hostileLength(const SignState& state, std::string& note)
 {
-    const std::string* value = find(state, kHostileKey);
+    const std::string* value = findKey(state, kHostileKey);
     if (!value) return std::nullopt;
     const std::string_view text = trim(*value);
     const auto space = text.find(' ');
@@ -142,7 +135,7 @@ CommandResult severalPages(SignState& state, ByteView payload)
 CommandResult erase(SignState& state, ByteView)
 {
     std::uint8_t status = 0;
-    if (const std::string* value = find(state, kEraseStatusKey)) {
+    if (const std::string* value = findKey(state, kEraseStatusKey)) {
         const auto n = parseNumber(*value);
         if (!n || *n > 255) return {{}, std::string(kEraseStatusKey) + ": byte expected"};
         status = static_cast<std::uint8_t>(*n);

@@ -27,42 +27,9 @@ constexpr Day kDays[] = {
     {"schedule.sunday", "Sunday schedule", 'M', 'm', 'E', 'e'},
 };
 
-const std::string* find(const SignState& state, std::string_view key)
-{
-    for (const auto& [k, v] : state.reserved)
-        if (k == key) return &v;
-    return nullptr;
-}
-
-void keep(SignState& state, std::string_view key, const Bytes& data)
-{
-    const std::string value = toHex(data);
-    for (auto& [k, v] : state.reserved) {
-        if (k == key) {
-            v = value;
-            return;
-        }
-    }
-    state.reserved.emplace_back(std::string(key), value);
-}
-
-// The bytes of a key of the given size, the default without it; nullopt and a
-// note when the value is not that.
-std::optional<Bytes> stored(const SignState& state, std::string_view key, const Bytes& fallback, std::string& note)
-{
-    const std::string* value = find(state, key);
-    if (!value) return fallback;
-    auto bytes = parseHex(*value);
-    if (!bytes || bytes->size() != fallback.size()) {
-        note = std::string(key) + ": " + std::to_string(fallback.size()) + " hex bytes expected";
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<std::size_t> rowSize(const SignState& state, std::string& note)
 {
-    const std::string* value = find(state, kRowSizeKey);
+    const std::string* value = findKey(state, kRowSizeKey);
     if (!value) return kFullRow;
     const auto n = parseNumber(*value);
     if (!n || (*n != 8 && *n != 9)) {
@@ -90,7 +57,7 @@ CommandResult readSchedule(const Day& day, SignState& state)
 {
     std::string note;
     const auto size = rowSize(state, note);
-    const auto rows = size ? stored(state, day.key, emptyRows(), note) : std::nullopt;
+    const auto rows = size ? keyBytes(state, day.key, emptyRows(), note) : std::nullopt;
     if (!rows) return {{}, note};
     Bytes reply{day.readReply};
     for (std::size_t r = 0; r < kRows; ++r) {
@@ -112,14 +79,14 @@ CommandResult writeSchedule(const Day& day, SignState& state, ByteView payload)
     Bytes rows(kRows * kFullRow, 0);
     for (std::size_t r = 0; r < kRows; ++r)
         for (std::size_t i = 0; i < *size; ++i) rows[r * kFullRow + i] = payload[1 + r * *size + i];
-    keep(state, day.key, rows);
+    keepKey(state, day.key, rows);
     return {{Bytes{day.writeReply}}, {}};
 }
 
 CommandResult readSpecialDays(SignState& state, ByteView)
 {
     std::string note;
-    const auto days = stored(state, kSpecialDaysKey, emptySpecialDays(), note);
+    const auto days = keyBytes(state, kSpecialDaysKey, emptySpecialDays(), note);
     if (!days) return {{}, note};
     Bytes reply{'q'};
     reply.insert(reply.end(), days->begin(), days->end());
@@ -132,7 +99,7 @@ CommandResult writeSpecialDays(SignState& state, ByteView payload)
     if (payload.size() != expected)
         return {{}, "special days: " + std::to_string(expected) + " bytes expected, " +
                         std::to_string(payload.size()) + " received"};
-    keep(state, kSpecialDaysKey, Bytes(payload.begin() + 1, payload.end()));
+    keepKey(state, kSpecialDaysKey, Bytes(payload.begin() + 1, payload.end()));
     return {{Bytes{'p'}}, {}};
 }
 

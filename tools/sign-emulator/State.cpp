@@ -260,4 +260,35 @@ std::string formatScenario(const SignState& state)
     return out;
 }
 
+const std::string* findKey(const SignState& state, std::string_view key)
+{
+    for (const auto& [k, v] : state.reserved)
+        if (k == key) return &v;
+    return nullptr;
+}
+
+void keepKey(SignState& state, std::string_view key, ByteView data)
+{
+    const std::string value = toHex(data);
+    for (auto& [k, v] : state.reserved) {
+        if (k == key) {
+            v = value;
+            return;
+        }
+    }
+    state.reserved.emplace_back(std::string(key), value);
+}
+
+std::optional<Bytes> keyBytes(const SignState& state, std::string_view key, const Bytes& fallback, std::string& note)
+{
+    const std::string* value = findKey(state, key);
+    if (!value) return fallback;
+    auto bytes = parseHex(*value);
+    if (!bytes || bytes->size() != fallback.size()) {
+        note = std::string(key) + ": " + std::to_string(fallback.size()) + " hex bytes expected";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 }  // namespace emu

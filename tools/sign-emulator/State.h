@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -49,5 +50,13 @@ bool applyScenarioLine(SignState& state, std::string_view line, std::string& err
 bool loadScenario(SignState& state, std::string_view text, std::string& error);
 
 std::string formatScenario(const SignState& state);
+
+// The value of a kept key, nullptr without one.
+const std::string* findKey(const SignState& state, std::string_view key);
+// Keeps bytes under a key, in hex, replacing its value.
+void keepKey(SignState& state, std::string_view key, ByteView data);
+// The bytes of a key, of the fallback's size, the fallback when the scenario
+// has none; nullopt and a note when the value is not that.
+std::optional<Bytes> keyBytes(const SignState& state, std::string_view key, const Bytes& fallback, std::string& note);
 
 }  // namespace emu
