@@ -260,7 +260,7 @@ TEST_F(ScheduleGridTest, RepliesFillTheGridsAndReportImpossibleTimes)
     EXPECT_TRUE(tick(weekday).isEmpty());
     EXPECT_TRUE(times(CommonForm->GridWeekday).join(QString()).isEmpty());
 
-    CommonForm->AwaitedChainReply = 'f';
+    MainForm->Exchange.AwaitedChainReply = 'f';
     // Armed as the request that asks for it arms it.
     MainForm->TimeOut.Tag = 'f';
     MainForm->TimeOut.setEnabled(true);
@@ -324,7 +324,7 @@ TEST_F(ScheduleGridTest, SpecialDaysAddReplaceSortAndDecode)
     QByteArray reply = bytesOf({'q', 0x17, 0x02, 0x30, 0x00});
     for (int i = 1; i < 10; ++i)
         reply += i == 3 ? bytesOf({0x1A, 0x12, 0x31, 7}) : bytesOf({0xFF, 0, 0, 0});
-    CommonForm->AwaitedChainReply = 'q';
+    MainForm->Exchange.AwaitedChainReply = 'q';
     // Armed as the request that asks for it arms it.
     MainForm->TimeOut.Tag = 'q';
     MainForm->TimeOut.setEnabled(true);

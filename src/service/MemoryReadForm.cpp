@@ -167,6 +167,7 @@ void TMemoryReadForm::abandonDump()
 void TMemoryReadForm::ButtonReadClick()
 {
     abandonDump();
+    MainForm->BeginUserExchange();
     ReadMemory(enteredAddress());
 }
 
@@ -243,6 +244,7 @@ void copyHalf(const std::array<uint8_t, 64>& from, std::array<uint8_t, 64>& to, 
 void TMemoryReadForm::ButtonWriteClick()
 {
     abandonDump();
+    MainForm->BeginUserExchange();
     const uint32_t address = enteredAddress();
     setAddress(ShownBlock, address);
     SecondHalfPending = true;
@@ -282,6 +284,7 @@ void TMemoryReadForm::ButtonMDumpClick()
         Services::prompter().message(MemoryReadFileOpenError + QLatin1Char(' ') + file->errorString());
         return;
     }
+    MainForm->BeginUserExchange();
     DumpFile = std::move(file);
     DumpActive = true;
     DumpEndAddress = MemoryAddressMax;
