@@ -76,6 +76,14 @@ QString gridText(StringGrid* grid)
     return cells.join(QLatin1Char(','));
 }
 
+// Nothing awaited, nothing deferred, no box waiting, no row work running.
+bool idle()
+{
+    return !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0 && MainForm->Prompts.pendingCount() == 0 &&
+           !MainForm->Prompts.isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->ProcessingData &&
+           !MainForm->RxTimer2.Enabled();
+}
+
 struct ExchangeCase
 {
     const char* name;
@@ -100,13 +108,6 @@ void PrintTo(const ExchangeCase& c, std::ostream* os)
 class ExchangeTable : public EmulatorWindows, public ::testing::WithParamInterface<ExchangeCase>
 {
 protected:
-    static bool idle()
-    {
-        return !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0 && MainForm->Prompts.pendingCount() == 0 &&
-               !MainForm->Prompts.isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->ProcessingData &&
-               !MainForm->RxTimer2.Enabled();
-    }
-
     // Runs the action and waits until its exchange has ended; the codes it sent.
     QStringList run(const EmulatorProcess& sign, QTemporaryDir& dir)
     {
@@ -233,13 +234,6 @@ namespace {
 class ExchangeFaults : public EmulatorWindows
 {
 protected:
-    static bool idle()
-    {
-        return !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0 && MainForm->Prompts.pendingCount() == 0 &&
-               !MainForm->Prompts.isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->ProcessingData &&
-               !MainForm->RxTimer2.Enabled();
-    }
-
     void connect(EmulatorProcess& sign)
     {
         ASSERT_TRUE(sign.isReady());
