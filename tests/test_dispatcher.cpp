@@ -210,7 +210,9 @@ TEST_F(DispatcherTest, EachFrameIsCheckedAgainstWhatIsAwaitedWhenItsTurnComes)
 TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
 {
     const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
+    // As the radar information request arms it.
     MainForm->TimeOut.Tag = 0xF3;
+    MainForm->AwaitedRadarReply = 0x0E;
     MainForm->TimeOut.setEnabled(true);
     port.queueRead("\x00" + radar + reply(memoryBlock(1)));
     MainForm->RxTimerTimer();

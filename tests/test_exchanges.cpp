@@ -155,6 +155,12 @@ TEST_P(ExchangeTable, AFaultedReplyLeavesNothingArmedForTheNextAction)
 }
 
 const ExchangeCase Cases[] = {
+    {"connect", QStringLiteral("ident.radar-type = 1\n"), "A", 2300,
+     [](QTemporaryDir&) { MainForm->StartConnection(); },
+     [](QTemporaryDir&) {
+         return MainForm->RadarTypeText + MainForm->DataCollectorCode + MainForm->LabelIdent->text() +
+                QString::number(MainForm->ShortScheduleRows);
+     }},
     {"identification", QStringLiteral("ident.radar-type = 1\n"), "N", 2300,
      [](QTemporaryDir&) { MainForm->MenuIdentReadClick(); },
      [](QTemporaryDir&) { return MainForm->RadarTypeText + MainForm->FactoryId; }},

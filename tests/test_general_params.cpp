@@ -301,6 +301,7 @@ TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)
 TEST_F(CommonFormTest, TheReplyFillsTheDialogAndTheSplashLeavesItsUnitAlone)
 {
     MainForm->Exchange.ParamFormRead = true;
+    MainForm->ScheduleRowSizeKnown = true;  // else the read asks the record size next
     MainForm->TimeOut.Tag = 'a';
     MainForm->TimeOut.setEnabled(true);
     CommonForm->SetDotFlash(250);

@@ -439,14 +439,16 @@ INSTANTIATE_TEST_SUITE_P(RecordSizes, ScheduleEndToEnd, ::testing::Values(8, 9))
 
 TEST_F(ScheduleEndToEnd, ANineByteSignNeverGetsEightByteRecords)
 {
-    // Schedules off, so the read asks no 'f': the write asks the record size first.
+    // Schedules off, and the record size not known yet: the read asks it with one 'F',
+    // so switch points added before the write keep their ninth byte.
     start(QStringLiteral("schedule.row-size = 9\n"));
+    EXPECT_TRUE(MainForm->ShortScheduleRows);  // the program's default until a sign says
     CommonForm->show();
-    ASSERT_TRUE(waitFor(1));
-    ASSERT_TRUE(MainForm->ShortScheduleRows);  // the program's default until a sign says
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_FALSE(MainForm->ShortScheduleRows);
     CommonForm->ButtonWriteClick();
     ASSERT_TRUE(waitFor(7));
-    EXPECT_EQ(codes(), QStringLiteral("ARFHDEP"));
+    EXPECT_EQ(codes(), QStringLiteral("AFRHDEP"));
     EXPECT_EQ(received()[3].size(), 46);
     EXPECT_FALSE(MainForm->ShortScheduleRows);
 }

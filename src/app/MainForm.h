@@ -489,6 +489,10 @@ public:
     // What the last radar request awaits (0x0E, 0x10, 0x24 or 0x13; 0 nothing):
     // any other radar reply is a late one and changes nothing.
     uint8_t AwaitedRadarReply = 0;
+    // The addresses of the last memory read and of the one before it: a block of the one
+    // before is a late reply, any other address a wrong one.
+    int32_t LastMemoryReadAddress = -1;
+    int32_t PreviousMemoryReadAddress = -1;
     // The last page reply taken: the same bytes again answer an earlier request of the same page.
     QByteArray LastPageReply;
     // Records of the running download that did not fit their page.

@@ -50,6 +50,8 @@ bool TMainForm::readMemory(uint32_t address, MemoryReadCallback onBlock)
     }
     if (!SendRequest(MemoryReadRequest(address), Reply::MemoryBlock))
         return false;
+    PreviousMemoryReadAddress = LastMemoryReadAddress;
+    LastMemoryReadAddress = static_cast<int32_t>(address);
     // The block that answers it must carry this address.
     Exchange.MemoryReadAddress = static_cast<int32_t>(address);
     Exchange.OnBlock = std::move(onBlock);

@@ -309,14 +309,15 @@ void TMainForm::ReplyMemoryBlock(const ReplyPayload& reply)
         WriteLog(QStringLiteral("Late memory block 0x%1 dropped (awaited: %2)\r\n")
                      .arg(address, 3, 16, QLatin1Char('0'))
                      .arg(awaited));
-        if (awaitedAddress >= 0 && Exchange.OnBlock) {
-            // The generic handling took it for the awaited reply; a window's read in hand still waits.
+        const bool late = static_cast<int32_t>(address) == PreviousMemoryReadAddress;
+        if (awaitedAddress >= 0 && (Exchange.OnBlock || late)) {
+            // The generic handling took it for the awaited reply; the read in hand still waits.
             TimeOut.Tag = Reply::MemoryBlock;
             TimeOut.setEnabled(true);
             SetStatusText(StatusProgress);
             return;
         }
-        // The memory map's own read or dump: what came back is not what was asked.
+        // The memory map's own read or dump: the sign answered another address than asked.
         Exchange.MemoryReadAddress = -1;
         if (MemoryReadForm->DumpActive)
             MemoryReadForm->DumpStep(block.data(), 18);
