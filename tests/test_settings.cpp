@@ -7,13 +7,22 @@
 #include "app/StartupFormats.h"
 #include "app/WinIniFile.h"
 #include "app/WindowGeometry.h"
+#include "config/SpecDaysForm.h"
+#include "config/TimeForm.h"
 #include "data/DataTableModel.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -212,6 +221,36 @@ TEST_F(StartupTest, LanguageSectionIsChosenWithoutRegardToCase)
         EXPECT_EQ(MainForm->ObsoleteVersion, QStringLiteral("6"));
         EXPECT_EQ(MainForm->RadarVarDefaults[9], QStringLiteral("6"));
         FreeAllForms();
+    }
+}
+
+TEST_F(StartupTest, QtsOwnTextsAndTheCalendarsFollowTheChosenLanguage)
+{
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(QDir(translations).filePath(QStringLiteral("qtbase_hu.qm"))))
+        GTEST_SKIP() << "no qtbase_hu.qm in " << translations.toStdString()
+                     << " (Debian package qt6-translations-l10n, installed by scripts/install-deps.sh)";
+    const auto yesText = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    const QString english = yesText();
+    const struct
+    {
+        const char* lang;
+        bool hungarian;
+    } cases[] = {{"[Lang]\nLang=Hu\n", true}, {"[Lang]\nLang=En\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TestProgramFolder caseFolder(TestProgramFolder::Lang::None);
+        caseFolder.write(QStringLiteral("Lang.ini"), crlf(c.lang));
+        CreateAllForms();
+        EXPECT_EQ(yesText() != english, c.hungarian) << yesText().toStdString();
+        EXPECT_EQ(SpecDaysForm->MonthCalendar1->locale().language() == QLocale::Hungarian, c.hungarian);
+        EXPECT_EQ(TimeForm->DatePicker->locale().language() == QLocale::Hungarian, c.hungarian);
+        FreeAllForms();
+        // The translations go with the windows.
+        EXPECT_EQ(yesText(), english);
     }
 }
 

@@ -235,6 +235,9 @@ public:
     bool IsDetectorLayout() const;
     // The column-0 text of a time in the user's formats.
     QString GridDateTimeText(double time) const;
+    // The same for work over many rows: the formats are read from the locale
+    // once, when it is made, and not again for every row.
+    std::function<QString(double)> GridDateTimeTexts() const;
     // Hooks of the storing and general-parameters dialogs: the text of a
     // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
     QString StoringPeriodItemText(int index) const;

@@ -5,6 +5,7 @@
 #include "app/LangTexts.h"
 #include "app/PickerFormats.h"
 #include "app/ProgramFolder.h"
+#include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "app/StartupFormats.h"
 #include "app/WinIniFile.h"
@@ -111,6 +112,8 @@ void TMainForm::FormCreate()
     // 4.-6. Language, version, titles.
     const LangTexts lang;
     Language = lang.language();
+    // Before the other windows exist, so that their Qt parts are translated too.
+    QtLanguage::install(Language, this);
     ReadProductVersion();
     Application::SetTitle(lang.text(QStringLiteral("AppTitle"), Application::Title()));
     setWindowTitle(lang.text(QStringLiteral("MainFormCaption"), QStringLiteral("Tavenor")) + QLatin1Char(' ') +
@@ -210,7 +213,7 @@ void TMainForm::FormCreate()
         {"StatusTimeout", &TMainForm::StatusTimeout, "Timeout"},
         {"PopupFinish", &TMainForm::PopupFinish, "Ready"},
         {"PopupTimeout", &TMainForm::PopupTimeout, "Time out"},
-        {"NoExcel", &TMainForm::NoExcel, "Cannot start Microsoft Excel"},
+        {"NoExcel", &TMainForm::NoExcel, "Cannot start the spreadsheet program"},
         {"Opening", &TMainForm::Opening, "Opening..."},
         {"StatusError", &TMainForm::StatusError, "Error"},
         {"BlueReset", &TMainForm::BlueReset, "Bluetooth reset OK"},

@@ -92,8 +92,9 @@ public:
     QString timeFormat() const override
     {
         // The long format carries the seconds, and also a time zone that no time display here wants.
+        static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
         QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-        format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+        format.remove(zone);
         return format.trimmed();
     }
     QString timeSeparator() const override

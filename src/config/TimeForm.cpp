@@ -4,6 +4,7 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "app/PickerFormats.h"
+#include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "config/ClockCodec.h"
 #include "link/CommandCodes.h"
@@ -79,6 +80,8 @@ void TTimeForm::FormCreate()
     LabelTimezone->setText(lang.text(QStringLiteral("LabelTimezone"), QStringLiteral("Timezone offset:")));
     CheckBoxDST->setText(lang.text(QStringLiteral("CheckBoxDST"), QStringLiteral("DST active")));
 
+    // Month names and the drop-down calendar in the program's language.
+    DatePicker->setLocale(QtLanguage::locale(lang.language()));
     PickerFormats::useLocaleDate(DatePicker);
     PickerFormats::useLocaleTime(TimePicker);
 

@@ -112,7 +112,7 @@ void TMainForm::MenuOpenDataClick()
     const QByteArray bytes = file.read(DataFiles::MaxReadBytes);
     DataRecords.clear();
     const DataFiles::ReadResult result =
-        DataFiles::ReadDfs(bytes, Grid()->Table(), [this](double time) { return GridDateTimeText(time); });
+        DataFiles::ReadDfs(bytes, Grid()->Table(), GridDateTimeTexts());
     if (result.Outcome == DataFiles::ReadResult::Status::Legacy) {
         Services::prompter().message(QStringLiteral("Unsupported legacy .DFS file format."));
         return;

@@ -37,10 +37,17 @@ bool TMainForm::IsDetectorLayout() const
 
 QString TMainForm::GridDateTimeText(double time) const
 {
+    return GridDateTimeTexts()(time);
+}
+
+std::function<QString(double)> TMainForm::GridDateTimeTexts() const
+{
     const LocaleFormats& locale = Services::locale();
     const QString timeFormat =
         StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
-    return DateTimeValue::FormatGridDateTime(time, locale.shortDateFormat(), timeFormat);
+    return [dateFormat = locale.shortDateFormat(), timeFormat](double time) {
+        return DateTimeValue::FormatGridDateTime(time, dateFormat, timeFormat);
+    };
 }
 
 void TMainForm::ButtonDownloadClick()
