@@ -21,6 +21,8 @@ StringGrid::StringGrid(int columns, int rows, int fixedRows, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrap(false);
+    // Tab leaves the grid for the next control; the arrows move within it.
+    setTabKeyNavigation(false);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             auto* item = new QTableWidgetItem();

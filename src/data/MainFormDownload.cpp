@@ -35,12 +35,15 @@ bool TMainForm::IsDetectorLayout() const
     return !Radar4.isEmpty() && RadarTypeText == Radar4;
 }
 
-QString TMainForm::GridDateTimeText(double time) const
+QString TMainForm::GridTimeFormat() const
 {
     const LocaleFormats& locale = Services::locale();
-    const QString timeFormat =
-        StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
-    return DateTimeValue::FormatGridDateTime(time, locale.shortDateFormat(), timeFormat);
+    return StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
+}
+
+QString TMainForm::GridDateTimeText(double time) const
+{
+    return DateTimeValue::FormatGridDateTime(time, Services::locale().shortDateFormat(), GridTimeFormat());
 }
 
 void TMainForm::ButtonDownloadClick()
