@@ -8,6 +8,7 @@
 #include "config/SpecDaysForm.h"
 #include "config/StoreForm.h"
 #include "config/StringGrid.h"
+#include "data/ExportForm.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
 #include "support/MainWindowFixture.h"
@@ -169,19 +170,31 @@ TEST_F(WindowsOnScreen, ControlsSayWhatTheyAreToAScreenReader)
     EXPECT_EQ(clears.size(), 3);
     EXPECT_TRUE(accessibleName(CommonForm->ButtonClearSatur).contains(CommonForm->LabelGridSaturday->text()));
 
+    // A column is announced by its title, not by its number.
+    for (StringGrid* grid : {CommonForm->GridWeekday, SpecDaysForm->GridSpecDays, ModeForm->GridTable}) {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        ASSERT_TRUE(table && table->tableInterface());
+        EXPECT_FALSE(grid->Cells(1, 0).isEmpty());
+        EXPECT_EQ(table->tableInterface()->columnDescription(1), grid->Cells(1, 0));
+    }
+
     // The port dialog's fields are named by their labels.
     EXPECT_EQ(accessibleName(SerialForm->SerialComboBox), QStringLiteral("Serial port"));
     EXPECT_EQ(accessibleName(SerialForm->SerialTimeoutEdit), QStringLiteral("Search timeout (ms)"));
 }
 
-TEST_F(WindowsOnScreen, TheProgressWindowAndTheHiddenMergeButtonHaveTextsOfTheirOwnInBothLanguages)
+TEST_F(WindowsOnScreen, TextsOnceLeftInEnglishOrWrongComeInTheChosenLanguage)
 {
     const struct
     {
         const char* lang;
         const char* merge;
         const char* progress;
-    } cases[] = {{"En", "Merge intervals", "Data transfer"}, {"Hu", "Intervallumok összevonása", "Adatátvitel"}};
+        const char* cancel;
+        const char* selectPort;
+        const char* mode3;
+    } cases[] = {{"En", "Merge intervals", "Data transfer", "Cancel", "Select port...", "Mode 3"},
+                 {"Hu", "Intervallumok összevonása", "Adatátvitel", "Mégse", "Válasszon portot...", "Mód 3"}};
     const QByteArray shipped = folder.read(QStringLiteral("Lang.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -193,6 +206,11 @@ TEST_F(WindowsOnScreen, TheProgressWindowAndTheHiddenMergeButtonHaveTextsOfTheir
         EXPECT_EQ(MainForm->Button1->text(), QString::fromUtf8(c.merge));
         // A port search or a download is no Bluetooth transfer.
         EXPECT_EQ(ProgressForm->ProgressFormCaption, QString::fromUtf8(c.progress));
+        EXPECT_EQ(SerialForm->SerialCancel->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(SerialForm->SerialComboBox->placeholderText(), QString::fromUtf8(c.selectPort));
+        EXPECT_EQ(ExportForm->BitBtn1->text(), QString::fromUtf8(c.cancel));
+        // The mode list speaks the language of the mode table.
+        EXPECT_EQ(CommonForm->ModeSelect->itemText(3), QString::fromUtf8(c.mode3));
     }
 }
 

@@ -62,7 +62,7 @@ void TCommonForm::offerModes()
     while (ModeSelect->count() > wanted)
         ModeSelect->removeItem(ModeSelect->count() - 1);
     while (ModeSelect->count() < wanted)
-        ModeSelect->addItem(modeName(ModeSelect->count()));
+        ModeSelect->addItem(modeName(GridLabelMode, ModeSelect->count()));
     if (current >= wanted) {
         UnlistedMode = static_cast<uint8_t>(current);
         ModeSelect->setCurrentIndex(-1);

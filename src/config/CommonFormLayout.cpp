@@ -126,7 +126,7 @@ void TCommonForm::buildLayout()
     LabelMode = new QLabel(QStringLiteral("Mode"), this);
     ModeSelect = new QComboBox(this);
     for (int m = 0; m < BaseModes; ++m)
-        ModeSelect->addItem(modeName(m));
+        ModeSelect->addItem(modeName(QStringLiteral("Mode"), m));
     ModeSelect->setCurrentIndex(0);
     ButtonMode = new QPushButton(QStringLiteral("?"), this);
     ButtonMode->setAccessibleName(QStringLiteral("Mode table"));
@@ -278,6 +278,9 @@ void TCommonForm::applyTexts()
     LabelDotFlashError = lang.text(QStringLiteral("LabelDotFlashError"), QStringLiteral("Label Dot Flash"));
     LabelDotFlashErrorC = lang.text(QStringLiteral("LabelDotFlashErrorC"), QStringLiteral("0-%d"));
     GridLabelMode = lang.text(QStringLiteral("GridLabelMode"), QStringLiteral("Mode"));
+    // The mode list in the dialog's language, as the mode table names its rows.
+    for (int m = 0; m < ModeSelect->count(); ++m)
+        ModeSelect->setItemText(m, modeName(GridLabelMode, m));
 
     const char* headers[] = {"GridLabelDatum",      "GridLabelSpeedMin", "GridLabelSpeedLimit", "GridLabelSpeedFlash",
                              "GridLabelSpeedMax",   "GridLabelSlowDown", "GridLabelMode",       "GridLabelDotFlash"};

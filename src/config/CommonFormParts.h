@@ -13,9 +13,10 @@ namespace CommonFormParts {
 // The modes every sign has; 16 and 17 are offered by radar and firmware.
 inline constexpr int BaseModes = 16;
 
-inline QString modeName(int index)
+// A mode's entry in the mode list: the language's word for a mode and its number.
+inline QString modeName(const QString& mode, int index)
 {
-    return QStringLiteral("Mode %1").arg(index);
+    return mode + QLatin1Char(' ') + QString::number(index);
 }
 
 inline std::optional<int> editInt(const QLineEdit* edit)

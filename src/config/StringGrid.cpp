@@ -50,6 +50,10 @@ void StringGrid::SetCell(int column, int row, const QString& text)
 {
     if (QTableWidgetItem* cell = itemAt(column, row))
         cell->setText(text);
+    // The (hidden) header holds the titles too: a screen reader announces a
+    // column by its header, which otherwise reads "1", "2", ...
+    if (row == 0 && fixedRows_ > 0 && column >= 0 && column < columnCount())
+        setHorizontalHeaderItem(column, new QTableWidgetItem(text));
 }
 
 int StringGrid::Row() const

@@ -52,6 +52,7 @@ void TExportForm::FormCreate()
     const LangTexts lang;
     lang.caption(this, QStringLiteral("ExportFormCaption"));
     lang.caption(ExportRadioGroup, QStringLiteral("ExportGroup"));
+    lang.caption(BitBtn1, QStringLiteral("ExportButtonCancel"));
     const char* const keys[] = {"Sep1", "Sep2", "Sep3"};
     const char* const defaults[] = {";", ",", "TAB"};
     for (int i = 0; i < 3; ++i)
