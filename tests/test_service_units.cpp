@@ -63,6 +63,19 @@ TEST(MemoryMap, AddressesAreReadAsHexUpToTheFirstOtherCharacter)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(MemoryMap::ParseAddress(QString::fromLatin1(c.text)), c.address);
     }
+    // Digits of other scripts are no hex digits: the reading stops there.
+    const struct
+    {
+        QString text;
+        uint32_t address;
+    } unicode[] = {{QStringLiteral("1\u0663"), 0x1},           // Arabic-Indic three
+                   {QStringLiteral("\u0967\u0966"), 0},        // Devanagari one, zero
+                   {QStringLiteral("2\uFF10"), 0x2},           // fullwidth zero
+                   {QStringLiteral("\uFF21"), 0}};             // fullwidth A
+    for (const auto& c : unicode) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(MemoryMap::ParseAddress(c.text), c.address);
+    }
     EXPECT_EQ(MemoryMap::ByteText(0x0A, false), QStringLiteral("0A"));
     EXPECT_EQ(MemoryMap::ByteText('A', true), QStringLiteral("A"));
     EXPECT_EQ(MemoryMap::ByteText(0x00, true), QStringLiteral("."));

@@ -134,6 +134,29 @@ TEST(WindowGeometry, KeepsAStoredGeometryOnTheScreenAndAtASaneSize)
     EXPECT_EQ(WindowGeometry::clamped(0, 0, 10, 10, QRect(0, 0, 200, 100)), QRect(0, 0, 200, 100));
 }
 
+TEST(WindowGeometry, KeepsACentredDialogWithinTheScreen)
+{
+    const QRect screen(0, 0, 1024, 740);
+    const struct
+    {
+        QPoint wanted;
+        QSize own;
+        QPoint expected;
+    } cases[] = {
+        {{100, 80}, {400, 300}, {100, 80}},      // inside: unchanged
+        {{-31, 10}, {837, 600}, {0, 10}},        // wider than the main window, left of the screen
+        {{500, 600}, {600, 300}, {424, 440}},    // beyond the right and bottom edges
+        {{-50, -70}, {1200, 900}, {0, 0}},       // larger than the screen: its top left stays in reach
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wanted.x() << "," << c.wanted.y() << " " << c.own.width() << "x"
+                                        << c.own.height());
+        EXPECT_EQ(WindowGeometry::keptWithin(c.wanted, c.own, screen), c.expected);
+    }
+    // A screen on the left of the primary one.
+    EXPECT_EQ(WindowGeometry::keptWithin({-100, 0}, {400, 300}, QRect(-1280, 0, 1280, 1024)), QPoint(-400, 0));
+}
+
 TEST_F(StartupTest, AHugeStoredWindowSizeFitsTheScreen)
 {
     for (const char* size : {"16777216", "100000"}) {

@@ -238,6 +238,8 @@ public:
     // The same for work over many rows: the formats are read from the locale
     // once, when it is made, and not again for every row.
     std::function<QString(double)> GridDateTimeTexts() const;
+    // The time format of column 0: the user's, without seconds.
+    QString GridTimeFormat() const;
     // Hooks of the storing and general-parameters dialogs: the text of a
     // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
     QString StoringPeriodItemText(int index) const;
@@ -248,6 +250,7 @@ public:
     DataFiles::FileHeader DataFileHeader() const;
     // The sign's identification and the time; "Temp" (with a message per character) for a name a file cannot carry.
     QString DefaultDataFileName();
+    QString DefaultDataFileName(const QDateTime& at);
     // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
     // chosen filter's extension is added to a name without one. Empty: cancelled.
     QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension);

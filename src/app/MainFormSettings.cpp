@@ -225,6 +225,7 @@ void TMainForm::FormCreate()
 
     lang.caption(LabelDatumtol, QStringLiteral("LabelDatumtolDwnld"));
     lang.caption(ButtonDownload, QStringLiteral("ButtonDownload"));
+    lang.caption(Button1, QStringLiteral("Button1"));
 
     static const TextMember messages[] = {
         {"FullEraseConfirm", &TMainForm::FullEraseConfirm,

@@ -54,9 +54,13 @@ DataFiles::FileHeader TMainForm::DataFileHeader() const
 
 QString TMainForm::DefaultDataFileName()
 {
+    return DefaultDataFileName(Services::clock().now());
+}
+
+QString TMainForm::DefaultDataFileName(const QDateTime& at)
+{
     int forbidden = 0;
-    const QString name =
-        DataFiles::DefaultFileName(LabelIdent->text(), Services::clock().now(), DateTimeFileFormat, &forbidden);
+    const QString name = DataFiles::DefaultFileName(LabelIdent->text(), at, DateTimeFileFormat, &forbidden);
     for (int i = 0; i < forbidden; ++i)
         Services::prompter().message(NoValidFilename);
     return name;

@@ -35,6 +35,12 @@ bool TMainForm::IsDetectorLayout() const
     return !Radar4.isEmpty() && RadarTypeText == Radar4;
 }
 
+QString TMainForm::GridTimeFormat() const
+{
+    const LocaleFormats& locale = Services::locale();
+    return StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
+}
+
 QString TMainForm::GridDateTimeText(double time) const
 {
     return GridDateTimeTexts()(time);
@@ -42,10 +48,7 @@ QString TMainForm::GridDateTimeText(double time) const
 
 std::function<QString(double)> TMainForm::GridDateTimeTexts() const
 {
-    const LocaleFormats& locale = Services::locale();
-    const QString timeFormat =
-        StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
-    return [dateFormat = locale.shortDateFormat(), timeFormat](double time) {
+    return [dateFormat = Services::locale().shortDateFormat(), timeFormat = GridTimeFormat()](double time) {
         return DateTimeValue::FormatGridDateTime(time, dateFormat, timeFormat);
     };
 }

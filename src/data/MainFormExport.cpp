@@ -15,11 +15,13 @@
 
 void TMainForm::MenuExportDataClick()
 {
-    const QString name = DefaultDataFileName();
+    const QDateTime started = Services::clock().now();
     ExportConfirmed = true;
     ExportForm->ShowModal();
     if (!ExportConfirmed)
         return;
+    // After the dialog: a cancelled export has no name to complain about.
+    const QString name = DefaultDataFileName(started);
     ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
     const QString path = AskDataFileName(SaveDialogTitleXls, ExportFileName, 2, QStringLiteral("csv"));
     if (path.isEmpty())
