@@ -34,9 +34,10 @@ TEST_F(DemoSigns, EachConnectsAndItsDownloadGivesRows)
         EmulatorProcess sign(scenario(c.file));
         ASSERT_TRUE(sign.isReady()) << sign.errorString().toStdString();
         startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+        // The connection ends with the radar information, a moment after the storing parameters.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                return received(sign).contains(QStringLiteral("T")) && !MainForm->TimeOut.Enabled() &&
+                return received(sign).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
                        MainForm->AwaitedRadarReply == 0;
             },
             15000));

@@ -27,6 +27,15 @@ namespace {
 
 constexpr uint8_t HourPeriod = 2;
 
+// Seconds of processor time this thread has had: on a busy machine the elapsed
+// time says more about the other processes than about the work.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // Records as the radar's pages carry them, marker and length byte first.
 std::vector<QByteArray> recordBytes(int count)
 {
@@ -59,6 +68,7 @@ double chainSeconds(int count)
     const auto text = [](double time) { return QString::number(time, 'f', 5); };
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadSeconds();
     RadarRecords::BuildContext build;
     build.Unit = RadarRecords::SpeedUnit::Mph;
     build.GridText = text;
@@ -69,7 +79,8 @@ double chainSeconds(int count)
     context.Log = build.Log;
     RowCorrection::ProcessDivoReduRows(table, HourPeriod, 0, context);
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    std::printf("plain functions, %d records: %.3f s, %d rows left\n", count, seconds, table.DataRowCount());
+    std::printf("plain functions, %d records: %.3f s (processor %.3f s), %d rows left\n", count, seconds,
+                threadSeconds() - cpuStart, table.DataRowCount());
     return seconds;
 }
 
@@ -93,17 +104,19 @@ bool windowPath(int count)
 
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadSeconds();
     const TMainForm::RowProcessing result = MainForm->ProcessRadarRecords();
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    const double cpu = threadSeconds() - cpuStart;
     const int rows = MainForm->Grid()->Table().DataRowCount();
     FreeAllForms();
     if (!allKept || result != TMainForm::RowProcessing::Done) {
         std::fprintf(stderr, "window path: records not kept or rows not done\n");
         return false;
     }
-    std::printf("window path (ProcessRadarRecords), %d records: %.3f s (aim: under 0.300 s in a Release build), "
-                "%d rows left\n",
-                count, seconds, rows);
+    std::printf("window path (ProcessRadarRecords), %d records: %.3f s (processor %.3f s; aim: under 0.300 s in a "
+                "Release build), %d rows left\n",
+                count, seconds, cpu, rows);
     return true;
 }
 
