@@ -433,6 +433,22 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 1 + 76 + 1); // 'L', 76 blocks, the 'O' for 'v'
 }
 
+TEST_F(DownloadEndToEnd, ANoisyLineLosesNoRowAndKeepsThePortOpen)
+{
+    // Noise before and behind every reply: the next request goes out while
+    // noise is still coming in.
+    start(QStringLiteral("record.count = 200\nrecord.per-block = 2\nrecord.start = 2026-03-01 07:00\n"),
+          {QStringLiteral("--fault"), QStringLiteral("noise 400")});
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(downloadEnded());
+    EXPECT_EQ(table().DataRowCount(), 200);
+    ASSERT_TRUE(MainForm->PortHandle);
+    EXPECT_TRUE(MainForm->PortHandle->isOpen());
+    EXPECT_FALSE(log().contains(QStringLiteral("Serial ")));
+    EXPECT_FALSE(log().contains(QStringLiteral("timeout")));
+    EXPECT_GE(emulator->logLines(QStringLiteral("FAULT")).size(), 100);
+}
+
 TEST_F(DownloadEndToEnd, ASilentSignEndsInATimeout)
 {
     start(QStringLiteral("record.count = 10\n"), {QStringLiteral("--fault"), QStringLiteral("silent cmd=L")});

@@ -2,6 +2,7 @@
 #include "app/CodePage.h"
 #include "app/Forms.h"
 #include "app/LangTexts.h"
+#include "app/LogWriter.h"
 #include "app/MainForm.h"
 #include "app/ProgramEntry.h"
 #include "app/StartupFormats.h"
@@ -83,14 +84,17 @@ TEST_F(StartupTest, SettingsAreReadWithTheirDefaultsAndBounds)
         int autoSearchTimeout;
         int recalculation;
         int razovudPages;
+        const char* pagesLogged = "";  // a page count the radar cannot send is never changed silently
     };
     const Case cases[] = {
         {"", true, "", 4000, 0, 5},
         {"[Serial]\nAutoScan=0\n", false, "COM2:115200,8,N,1", 4000, 0, 5},
         {"[serial]\nautoscan=0\nPORT=COM7:115200,8,N,1\nAutoSearchTimeout=0x10\n", false, "COM7:115200,8,N,1", 16, 0, 5},
-        {"[Serial]\nAutoSearchTimeout=0\n[Status]\nRecalculationMethod=1\nRazovudPages=31\n", true, "", 4000, 1, 30},
-        {"[Serial]\nAutoSearchTimeout=-5\n[Status]\nRecalculationMethod=2\nRazovudPages=0\n", true, "", 4000, 0, 1},
-        {"[Serial]\nAutoScan=false\n[Status]\nRecalculationMethod=-1\n", true, "", 4000, 0, 5},
+        {"[Serial]\nAutoSearchTimeout=0\n[Status]\nRecalculationMethod=1\nRazovudPages=31\n", true, "", 4000, 1, 30,
+         "RazovudPages=31 is outside 1 to 30: 30 used.\r\n"},
+        {"[Serial]\nAutoSearchTimeout=-5\n[Status]\nRecalculationMethod=2\nRazovudPages=0\n", true, "", 4000, 0, 1,
+         "RazovudPages=0 is outside 1 to 30: 1 used.\r\n"},
+        {"[Serial]\nAutoScan=false\n[Status]\nRecalculationMethod=-1\nRazovudPages=30\n", true, "", 4000, 0, 30},
     };
     // A stored port that opens keeps the automatic search off.
     ScriptedPort port;
@@ -106,6 +110,11 @@ TEST_F(StartupTest, SettingsAreReadWithTheirDefaultsAndBounds)
         EXPECT_EQ(MainForm->AutoSearchTimeout, c.autoSearchTimeout);
         EXPECT_EQ(MainForm->RecalculationMethod, c.recalculation);
         EXPECT_EQ(MainForm->RazovudPages, c.razovudPages);
+        const QString logged = CodePage::toUnicode(caseFolder.read(LogWriter::fileName(clock.now())));
+        EXPECT_EQ(logged.contains(QStringLiteral("RazovudPages=")), *c.pagesLogged != '\0');
+        if (*c.pagesLogged != '\0') {
+            EXPECT_TRUE(logged.contains(QString::fromLatin1(c.pagesLogged))) << qPrintable(logged);
+        }
         FreeAllForms();
     }
 }

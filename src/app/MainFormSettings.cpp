@@ -11,6 +11,7 @@
 #include "app/WinIniFile.h"
 #include "app/WindowGeometry.h"
 #include "data/DataTableModel.h"
+#include "link/RadarPages.h"
 #include "link/SerialPort.h"
 
 #include <QGuiApplication>
@@ -94,7 +95,15 @@ void TMainForm::FormCreate()
         RecalculationMethod = settings.readInteger(SectionStatus, QStringLiteral("RecalculationMethod"), 0);
         if (RecalculationMethod < 0 || RecalculationMethod > 1)
             RecalculationMethod = 0;
-        RazovudPages = std::clamp(settings.readInteger(SectionStatus, QStringLiteral("RazovudPages"), 5), 1, 30);
+        // The radar sends at most this many pages to one request, and the
+        // frame scanner is sized for a reply of that many.
+        const int32_t pages = settings.readInteger(SectionStatus, QStringLiteral("RazovudPages"), 5);
+        RazovudPages = std::clamp(pages, 1, RadarMaxPagesPerRequest);
+        if (RazovudPages != pages)
+            WriteLog(QStringLiteral("RazovudPages=%1 is outside 1 to %2: %3 used.\r\n")
+                         .arg(pages)
+                         .arg(RadarMaxPagesPerRequest)
+                         .arg(RazovudPages));
         CheckBoxDelete->setChecked(settings.readBool(SectionStatus, QStringLiteral("CheckBoxDelete"), false));
         MenuAutoTime->setChecked(settings.readBool(SectionStatus, QStringLiteral("AutoTime"), false));
         MenuPortSearch->setChecked(AutoScan);
