@@ -2,6 +2,7 @@
 #include "data/DateTimeValue.h"
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
+#include "support/PinnedTimeZone.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -15,28 +16,6 @@
 namespace {
 
 // Radar record times depend on the PC's zone: every test here pins it.
-class PinnedZone
-{
-public:
-    explicit PinnedZone(const char* zone) : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~PinnedZone()
-    {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-    bool had_;
-};
-
 constexpr const char* CentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 QString gridText(double time)
@@ -104,7 +83,7 @@ class RadarRecordTime : public ::testing::TestWithParam<RecordTimeCase>
 TEST_P(RadarRecordTime, ReadsTheStampAsTheSignMeantIt)
 {
     const RecordTimeCase& c = GetParam();
-    PinnedZone zone(c.zone);
+    const PinnedTimeZone zone(c.zone);
     const std::optional<double> time = RadarRecords::LocalRecordTime(c.stamp);
     ASSERT_TRUE(time);
     EXPECT_EQ(DateTimeValue::ToQDateTime(*time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(),
@@ -120,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, RadarRecordTime,
 
 TEST(RadarRecordDecode, KeepsTheBytesFromTheTimeOnAndRefusesWhatIsNoRecord)
 {
-    PinnedZone zone(CentralEurope);
+    const PinnedTimeZone zone(CentralEurope);
     const QByteArray bytes = radarRecord(July1At1015Utc, RadarRecords::UnitMph, {0, 3, 1}, 20);
     const auto record = RadarRecords::DecodeRecord(bytes);
     ASSERT_TRUE(record);
@@ -139,7 +118,7 @@ TEST(RadarRecordDecode, KeepsTheBytesFromTheTimeOnAndRefusesWhatIsNoRecord)
 class BuildRows : public ::testing::Test
 {
 protected:
-    PinnedZone zone{CentralEurope};
+    const PinnedTimeZone zone{CentralEurope};
     DataTable table;
     Logged log;
 
@@ -503,7 +482,7 @@ TEST(RestartRows, NoGapChangesNothing)
 
 TEST(DivoReduRows, RecordsBecomeHalfHourRowsWithRestartRows)
 {
-    PinnedZone zone(CentralEurope);
+    const PinnedTimeZone zone(CentralEurope);
     DataTable table;
     Logged log;
     std::vector<MeasurementRecord> records;

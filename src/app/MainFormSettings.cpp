@@ -370,7 +370,8 @@ void TMainForm::FormCreate()
     DatePicker->setMinimumDate(earliest);
     DatePicker->setDate(start.date());
     TimePicker->setMinimumDate(earliest);
-    TimePicker->setDateTime(start);
+    // The wall clock as it reads: the time edit keeps UTC and would convert a local time.
+    TimePicker->setTime(start.time());
 
     // 12. State.
     UnsavedData = false;
