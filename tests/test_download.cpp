@@ -1,6 +1,7 @@
 // The controller-collector download: decoding, the window's handling of the
 // replies, and end to end against the sign emulator.
 #include "data/CollectorDownload.h"
+#include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
 #include "link/ControllerFrame.h"
@@ -254,7 +255,14 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(table().Cell(23, 1), QStringLiteral("12"));
     EXPECT_EQ(table().Row(2), QStringList{QStringLiteral("2026.03.01 07:00")} + QStringList(25, QString()));
     EXPECT_EQ(table().Cell(0, 3), MainForm->DataRecordError);
-    EXPECT_EQ(table().Record(1), nullptr); // the collector's rows carry no records
+    // Every dated row carries its time and the record's bytes; the marker row has no record.
+    for (const auto& [row, bytes] : {std::pair{1, valid}, {2, recordBytes({0x26, 0x03, 0x01, 0x07, 0x00}, {{1, 0xFFFF}})}}) {
+        ASSERT_NE(table().Record(row), nullptr) << row;
+        EXPECT_EQ(table().Record(row)->Raw, QByteArray(reinterpret_cast<const char*>(bytes.data()), RecordSize));
+    }
+    EXPECT_EQ(table().Record(1)->Time, *DateTimeValue::Encode(2026, 3, 1, 6, 45));
+    EXPECT_EQ(table().Record(2)->Time, *DateTimeValue::Encode(2026, 3, 1, 7, 0));
+    EXPECT_EQ(table().Record(3), nullptr);
     EXPECT_TRUE(log().contains(QStringLiteral("Empty data record found:  (check data pointer)\r\n")));
 
     MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
@@ -428,6 +436,20 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
     EXPECT_EQ(table().Cell(0, 1), QStringLiteral("2026.03.01 06:00"));
     EXPECT_EQ(table().Cell(1, 301), QStringLiteral("Restart"));
     EXPECT_EQ(table().Cell(0, 302), MainForm->DataRecordError);
+
+    // The ".dfs": every dated row in the machine-readable form, only the marker row as shown.
+    QStringList dateErrors;
+    const QByteArray file = DataFiles::TableBytes(table(), MainForm->DataFileHeader(), DataFiles::Format::Dfs, true,
+                                                  {}, &dateErrors);
+    EXPECT_EQ(dateErrors.join(u'|').toStdString(), MainForm->DataRecordError.toStdString());
+    const QList<QByteArray> lines = file.split('\n');
+    ASSERT_EQ(lines.size(), 4 + 1 + 302 + 1);
+    for (int i = 0; i < records.size(); ++i) {
+        const Record record = DecodeRecord(records[i]);
+        if (record.Kind == RecordKind::InvalidDate)
+            continue;
+        ASSERT_TRUE(lines[5 + i].startsWith(DataFiles::DfsTimeText(record.Time).toLatin1() + ',')) << "row " << i + 1;
+    }
     EXPECT_TRUE(MainForm->UnsavedData);
     EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 1 + 76 + 1); // 'L', 76 blocks, the 'O' for 'v'
