@@ -235,6 +235,8 @@ public:
     bool IsDetectorLayout() const;
     // The column-0 text of a time in the user's formats.
     QString GridDateTimeText(double time) const;
+    // Widens each grid column to its header and column 0 to its widest date text.
+    void FitGridColumns();
     // Hooks of the storing and general-parameters dialogs: the text of a
     // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
     QString StoringPeriodItemText(int index) const;

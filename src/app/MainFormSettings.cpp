@@ -357,6 +357,7 @@ void TMainForm::FormCreate()
 
     // 9.
     AdatokGrid->horizontalHeader()->resizeSection(0, 110);
+    FitGridColumns();
     RxLength = 0;
 
     // 10. Picker formats from the user's locale.

@@ -14,8 +14,6 @@ namespace RadarRecords {
 
 namespace {
 
-constexpr double Hour = 1.0 / 24.0;
-constexpr double QuarterHour = 1.0 / 96.0;
 constexpr int RawOffset = 2; // raw bytes start after the marker and the length byte
 
 uint32_t le32(const uint8_t* bytes)
@@ -32,13 +30,10 @@ std::optional<double> LocalRecordTime(uint32_t unixTime)
     // saving, less 15 minutes: what the C runtime's local time, its offset and its
     // flags give together, without a detour through the local clock.
     tzset();
-    const QDateTime utc = QDateTime::fromSecsSinceEpoch(unixTime, Qt::UTC);
-    const std::optional<double> encoded =
-        DateTimeValue::Encode(utc.date().year(), utc.date().month(), utc.date().day(), utc.time().hour(),
-                              utc.time().minute(), utc.time().second());
-    if (!encoded)
-        return std::nullopt;
-    return *encoded + (daylight ? 0.0 : Hour) - QuarterHour;
+    const qint64 shift = (daylight ? 0 : 3600) - 15 * 60;
+    const QDateTime wall = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(unixTime) + shift, Qt::UTC);
+    return DateTimeValue::Encode(wall.date().year(), wall.date().month(), wall.date().day(), wall.time().hour(),
+                                 wall.time().minute(), wall.time().second());
 }
 
 std::optional<MeasurementRecord> DecodeRecord(QByteArrayView record)
