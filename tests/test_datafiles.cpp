@@ -7,6 +7,7 @@
 #include "data/DateTimeValue.h"
 #include "support/DataTableSample.h"
 #include "support/MainWindowFixture.h"
+#include "support/PinnedTimeZone.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -294,3 +295,45 @@ TEST_F(DataFileWindowTest, TheFilterPickedChoosesTheExtensionButNotTheContent)
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("own.dat"))));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("own.dat.csv"))));
 }
+
+// ---- row times in real zones: a ".dfs" keeps every row's own wall-clock time
+
+class DataFilesInRealZone : public InRealZone<>
+{
+};
+
+TEST_P(DataFilesInRealZone, RowsInTheGapAndTheFoldAreWrittenAndReadBack)
+{
+    const auto gridText = [](double time) { return DateTimeValue::FormatGridDateTime(time, "yyyy.MM.dd", "HH:mm"); };
+    const QDateTime walls[] = {QDateTime(zone().SpringDay, zone().InGap, Qt::UTC),
+                               QDateTime(zone().SpringDay, zone().InGap.addSecs(15 * 60), Qt::UTC),
+                               QDateTime(zone().AutumnDay, zone().InFold, Qt::UTC)};
+    DataTable written;
+    fillTable(written);
+    written.DeleteDataRowsIf([](int) { return true; }); // the title row stays
+    for (const QDateTime& wall : walls) {
+        const double time = at(wall.date().year(), wall.date().month(), wall.date().day(), wall.time().hour(),
+                               wall.time().minute());
+        const int row = written.AppendDataRow(MeasurementRecord{time, {}});
+        written.SetRow(row, QStringList{gridText(time)} + QStringList(25, QStringLiteral("1")));
+        EXPECT_EQ(written.Cell(0, row), wall.toString(QStringLiteral("yyyy.MM.dd HH:mm")));
+    }
+    QStringList dateErrors;
+    const QByteArray file = TableBytes(written, header, Format::Dfs, true, {}, &dateErrors);
+    EXPECT_TRUE(dateErrors.isEmpty()) << dateErrors.join(u'|').toStdString();
+    for (const QDateTime& wall : walls)
+        EXPECT_TRUE(file.contains("\r\n" + wall.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toLatin1() + ",1,"));
+
+    DataTable read;
+    ASSERT_EQ(ReadDfs(file, read, gridText).Outcome, ReadResult::Status::Ok);
+    ASSERT_EQ(read.DataRowCount(), written.DataRowCount());
+    for (int r = 0; r <= written.DataRowCount(); ++r) {
+        EXPECT_EQ(read.Row(r), written.Row(r)) << r;
+        if (r > 0) {
+            ASSERT_NE(read.Record(r), nullptr);
+            EXPECT_EQ(read.Record(r)->Time, written.Record(r)->Time) << r;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealZones, DataFilesInRealZone, ::testing::ValuesIn(RealZones), RealZoneName);

@@ -268,7 +268,8 @@ TEST_F(MainWindowTest, DataGridHasItsColumnsAndTitleRow)
     DataTableModel* grid = MainForm->Grid();
     EXPECT_EQ(grid->ColCount(), 26);
     EXPECT_EQ(grid->RowCount(), 2);
-    EXPECT_EQ(MainForm->AdatokGrid->horizontalHeader()->sectionSize(0), 110);
+    // At least the designed 110, and wide enough for the widest date text (see FitGridColumns).
+    EXPECT_GE(MainForm->AdatokGrid->horizontalHeader()->sectionSize(0), 110);
     EXPECT_EQ(MainForm->AdatokGrid->model(), grid);
     EXPECT_FALSE(MainForm->Button1->isVisibleTo(MainForm));
     EXPECT_FALSE(MainForm->Button1->isEnabled());

@@ -319,7 +319,7 @@ TEST_F(StartupTest, PickersTakeTheLocaleFormatsAndTheDownloadPeriodStart)
     EXPECT_EQ(MainForm->DatePicker->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(MainForm->TimePicker->displayFormat(), QStringLiteral("H:mm"));
     EXPECT_EQ(MainForm->DatePicker->date(), QDate(2026, 1, 1));
-    EXPECT_EQ(MainForm->TimePicker->dateTime(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(MainForm->TimePicker->time(), QTime(0, 0)); // as it reads, in any zone
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
 }
 

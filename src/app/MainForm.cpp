@@ -25,6 +25,8 @@ TMainForm::TMainForm(QWidget* parent)
     AdatokGrid->setModel(gridModel_);
     AdatokGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdatokGrid->horizontalHeader()->setHighlightSections(false);
+    // New class headers (a download, a file) may be wider than the columns.
+    connect(gridModel_, &QAbstractItemModel::headerDataChanged, this, [this] { FitGridColumns(); });
 
     // A permanent label: the status tip of a menu item under the mouse would wipe a temporary message.
     statusLabel_ = new QLabel(StatusBar);

@@ -240,6 +240,8 @@ public:
     std::function<QString(double)> GridDateTimeTexts() const;
     // The time format of column 0: the user's, without seconds.
     QString GridTimeFormat() const;
+    // Widens each grid column to its header and column 0 to its widest date text.
+    void FitGridColumns();
     // Hooks of the storing and general-parameters dialogs: the text of a
     // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
     QString StoringPeriodItemText(int index) const;

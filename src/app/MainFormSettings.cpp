@@ -370,6 +370,7 @@ void TMainForm::FormCreate()
 
     // 9.
     AdatokGrid->horizontalHeader()->resizeSection(0, 110);
+    FitGridColumns();
     RxLength = 0;
 
     // 10. Picker formats from the user's locale.
@@ -383,7 +384,8 @@ void TMainForm::FormCreate()
     DatePicker->setMinimumDate(earliest);
     DatePicker->setDate(start.date());
     TimePicker->setMinimumDate(earliest);
-    TimePicker->setDateTime(start);
+    // The wall clock as it reads: the time edit keeps UTC and would convert a local time.
+    TimePicker->setTime(start.time());
 
     // 12. State.
     UnsavedData = false;

@@ -85,45 +85,56 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
-class SystemLocale final : public LocaleFormats
-{
-public:
-    QString shortDateFormat() const override { return QLocale::system().dateFormat(QLocale::ShortFormat); }
-    QString timeFormat() const override
-    {
-        // The long format carries the seconds, and also a time zone that no time display here wants.
-        static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-        QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-        format.remove(zone);
-        return format.trimmed();
-    }
-    QString timeSeparator() const override
-    {
-        // Qt has no direct query; the first non-letter of the time format is the separator.
-        const QString format = timeFormat();
-        for (const QChar c : format) {
-            if (!c.isLetter() && !c.isSpace())
-                return QString(c);
-        }
-        return QStringLiteral(":");
-    }
-    QString listSeparator() const override
-    {
-        // Locales with a decimal comma list with ';', as the desktop does.
-        return QLocale::system().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
-    }
-    QString decimalSeparator() const override { return QLocale::system().decimalPoint(); }
-};
-
 DesktopPrompter desktopPrompter;
 SystemClock systemClock;
-SystemLocale systemLocale;
+QtLocaleFormats systemLocale;
 
 Prompter* currentPrompter = &desktopPrompter;
 Clock* currentClock = &systemClock;
 LocaleFormats* currentLocale = &systemLocale;
 
 } // namespace
+
+QLocale QtLocaleFormats::locale() const
+{
+    return fixed_ ? *fixed_ : QLocale::system();
+}
+
+QString QtLocaleFormats::shortDateFormat() const
+{
+    return locale().dateFormat(QLocale::ShortFormat);
+}
+
+QString QtLocaleFormats::timeFormat() const
+{
+    // The long format carries the seconds, and also a time zone that no time display here wants.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    QString format = locale().timeFormat(QLocale::LongFormat);
+    format.remove(zone);
+    return format.trimmed();
+}
+
+QString QtLocaleFormats::timeSeparator() const
+{
+    // Qt has no direct query; the first non-letter of the time format is the separator.
+    const QString format = timeFormat();
+    for (const QChar c : format) {
+        if (!c.isLetter() && !c.isSpace())
+            return QString(c);
+    }
+    return QStringLiteral(":");
+}
+
+QString QtLocaleFormats::listSeparator() const
+{
+    // Locales with a decimal comma list with ';', as the desktop does.
+    return locale().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
+}
+
+QString QtLocaleFormats::decimalSeparator() const
+{
+    return locale().decimalPoint();
+}
 
 namespace Services {
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -56,6 +58,23 @@ public:
     virtual QString listSeparator() const = 0;
     // The decimal separator of numbers the user types ("." or ",").
     virtual QString decimalSeparator() const { return QStringLiteral("."); }
+};
+
+// The formats of a Qt locale: by default the system's, as it is at each call.
+class QtLocaleFormats : public LocaleFormats
+{
+public:
+    QtLocaleFormats() = default;
+    explicit QtLocaleFormats(const QLocale& locale) : fixed_(locale) {}
+    QString shortDateFormat() const override;
+    QString timeFormat() const override;
+    QString timeSeparator() const override;
+    QString listSeparator() const override;
+    QString decimalSeparator() const override;
+
+private:
+    QLocale locale() const;
+    std::optional<QLocale> fixed_;
 };
 
 namespace Services {

@@ -170,16 +170,20 @@ void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
     const int rowHeight = std::max(1, AdatokGrid->verticalHeader()->defaultSectionSize());
     const int visibleRows = AdatokGrid->viewport()->height() / rowHeight;
     for (int i = 0; i < held; ++i) {
-        const int row = table.AppendDataRow();
+        const CollectorDownload::RecordBytes& bytes = block->Records[static_cast<size_t>(i)];
+        const auto record = CollectorDownload::DecodeRecord(bytes);
+        const bool dated = record.Kind != CollectorDownload::RecordKind::InvalidDate;
+        // A dated row keeps its time, so that a ".dfs" holds it in the machine-readable form.
+        const int row = dated ? table.AppendDataRow(MeasurementRecord{
+                                    record.Time, QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size())})
+                              : table.AppendDataRow();
         if (GridRedrawOn && table.RowCount() > visibleRows + 2) {
             SetGridRedraw(false);
             GridRedrawOn = false;
         }
         if (!GridRedrawOn && table.RowCount() % RepaintEveryRows == 0)
             FormActivate();
-        const auto record = CollectorDownload::DecodeRecord(block->Records[static_cast<size_t>(i)]);
-        const QString date = record.Kind == CollectorDownload::RecordKind::InvalidDate ? QString()
-                                                                                       : GridDateTimeText(record.Time);
+        const QString date = dated ? GridDateTimeText(record.Time) : QString();
         if (record.Kind == CollectorDownload::RecordKind::Empty)
             WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
         table.SetRow(row, CollectorDownload::RowCells(record, detector, date, DataRecordError));
