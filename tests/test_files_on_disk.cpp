@@ -104,6 +104,19 @@ TEST(CheckedFile, AWriteThatDoesNotFitLeavesTheFileAsItWas)
     EXPECT_EQ(disk.read(QStringLiteral("appended")), QByteArray("old rows\r\n")) << "no half row stays";
 }
 
+// Where no tmpfs can be mounted, a device whose writes fail still shows that
+// a buffered write is judged by its flush.
+TEST(CheckedFile, AWriteCountsOnlyOnceItsFlushSucceeded)
+{
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly))
+        GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(full.write("a few bytes"), 11) << "buffered: the write alone looks fine";
+    EXPECT_FALSE(CheckedFile::WriteAll(full, "more"));
+    EXPECT_TRUE(full.errorString().contains(QStringLiteral("space"), Qt::CaseInsensitive))
+        << full.errorString().toStdString();
+}
+
 // ---- the program's readers
 
 TEST(RadarFirmwareFile, FilesOfAnyKindOrSizeAreRefusedBeforeTheirFirstLine)
