@@ -54,8 +54,11 @@ QString Append(QFile& file, QByteArrayView bytes)
     if (WriteAll(file, bytes))
         return {};
     const QString error = file.errorString();
+    // Closed first: the close would flush what is still buffered after the cut.
     // Cutting back frees what the failed write took, so it succeeds on a full disk too.
-    file.resize(oldSize);
+    const QString name = file.fileName();
+    file.close();
+    QFile::resize(name, oldSize);
     return error;
 }
 

@@ -24,8 +24,9 @@ bool WriteAll(QFileDevice& file, QByteArrayView bytes);
 // atomically).
 QString Replace(const QString& path, QByteArrayView bytes, bool directWriteFallback = false, bool* created = nullptr);
 
-// Appends `bytes` to an open file; on failure the file is cut back to its
-// old size, so no half line stays. Empty on success, otherwise the cause.
+// Appends `bytes` to a file opened by name; on failure the file is closed and
+// cut back to its old size, so no half line stays. Empty on success,
+// otherwise the cause.
 QString Append(QFile& file, QByteArrayView bytes);
 
 struct Read
