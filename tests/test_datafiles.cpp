@@ -82,7 +82,7 @@ TEST(DataFiles, TheReaderRefusesOtherLayoutsAndDates)
     table.SetCell(0, 0, QStringLiteral("old title"));
     EXPECT_EQ(ReadDfs("a:1\r\nb:2\r\nc:3\r\nd:4\r\n;x,y,z\r\n", table, gridText).Outcome, ReadResult::Status::Legacy);
     EXPECT_EQ(table.RowCount(), 2);
-    EXPECT_EQ(table.Cell(0, 0), QString());
+    EXPECT_EQ(table.Cell(0, 0), QStringLiteral("old title")) << "a refused file leaves the table as it was";
     EXPECT_EQ(ReadDfs("", table, gridText).Outcome, ReadResult::Status::Legacy);
 
     const QByteArray title = ";D" + QByteArray(25, ',') + "\r\n";
@@ -196,6 +196,7 @@ TEST(DesktopSaveDialog, TheDefaultSuffixFollowsTheFilterPicked)
     QTemporaryDir dir;
     const QString designed = QStringLiteral("Csv files|*.csv|Dfs files|*.dfs|All files|*.*");
     bool driven = false;
+    bool asksAboutAnExistingFile = true;
     QTimer user;
     user.setInterval(10);
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -204,6 +205,7 @@ TEST(DesktopSaveDialog, TheDefaultSuffixFollowsTheFilterPicked)
             if (!dialog || !dialog->isVisible())
                 continue;
             user.stop();
+            asksAboutAnExistingFile = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (types && name && types->count() == 3) {
@@ -226,8 +228,10 @@ TEST(DesktopSaveDialog, TheDefaultSuffixFollowsTheFilterPicked)
         {QStringLiteral("csv"), [&](const QString& filter) {
              reported << filter;
              return QStringLiteral("dfs");
-         }});
+         }},
+        false);
     ASSERT_TRUE(driven);
+    EXPECT_FALSE(asksAboutAnExistingFile) << "the caller asks what it will do to the file";
     EXPECT_EQ(reported, QStringList{QtFileFilterEntry(designed, 2)});
     EXPECT_EQ(selected, QtFileFilterEntry(designed, 2));
     EXPECT_EQ(path, dir.filePath(QStringLiteral("picked.dfs")));
@@ -249,6 +253,7 @@ TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsa
     prompter.fileNames = {path, path, folder.file(QStringLiteral("missing/dir/out.txt"))};
     MainForm->MenuSavedataClick();
     EXPECT_FALSE(MainForm->UnsavedData);
+    prompter.answers = {true}; // add the rows to the file's end
     MainForm->MenuSavedataClick();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -356,6 +356,7 @@ TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
             EXPECT_TRUE(log().contains(QStringLiteral("holds 1 of 2 records")));
         } else {
             EXPECT_EQ(prompter.texts(), QStringList{MainForm->FullEraseConfirm});
+            EXPECT_EQ(prompter.defaultOf(MainForm->FullEraseConfirm), Prompter::Default::No);
             EXPECT_EQ(sent().last(), QByteArray("U"));
         }
     }

@@ -267,6 +267,10 @@ TEST_F(CommonFormTest, CheckParameterOrderAsksAboutTheFirstFaultOnly)
         int orderQuestions = 0;
         bool dotFlashQuestion = false;
         for (const auto& s : prompter.shown) {
+            // Yes writes values out of order over the sign's own.
+            if (s.question) {
+                EXPECT_EQ(s.defaultButton, Prompter::Default::No) << s.text.toStdString();
+            }
             if (s.text == CommonForm->OrderWarning + QStringLiteral("\r\n") + CommonForm->OrderWarning2)
                 ++orderQuestions;
             if (s.text == CommonForm->OrderWarning + QStringLiteral("\r\n\r\n0-99.")) {
@@ -309,6 +313,7 @@ TEST_F(CommonFormTest, TheWriteChecksDemoModeAndAsksBeforeAUnitChangeErases)
     prompter.answers = {false};
     EXPECT_TRUE(sent([] { CommonForm->ButtonWriteClick(); }).isEmpty());
     EXPECT_EQ(prompter.texts(), (QStringList{MainForm->DemoMode, MainForm->FullEraseConfirm}));
+    EXPECT_EQ(prompter.defaultOf(MainForm->FullEraseConfirm), Prompter::Default::No);
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 1);
 
     // With the schedule on, an empty timetable is refused before anything else.

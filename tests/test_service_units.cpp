@@ -232,4 +232,27 @@ TEST_F(ServiceWindows, NoNewFirmwareIsLoadedWhileAnUploadRuns)
     MainForm->FirmwareUploadActive = false;
 }
 
+TEST_F(ServiceWindows, TheRadarImageChangesOnlyForAWholeFileReadWhileNoUploadRuns)
+{
+    MainForm->RadarFirmwareImage.fill(0x11);
+    const auto imageKept = [] {
+        return std::all_of(MainForm->RadarFirmwareImage.begin(), MainForm->RadarFirmwareImage.end(),
+                           [](uint8_t b) { return b == 0x11; });
+    };
+    MainForm->RadarFirmwareMode = true;
+    prompter.fileNames = {QStringLiteral("/nonexistent/radar.frm")};
+    MainForm->MenuRazovudFirmwareClick();
+    EXPECT_TRUE(prompter.fileDialogs.isEmpty()) << "refused while an upload runs";
+    EXPECT_TRUE(imageKept());
+
+    // A file refused by the reader leaves the image as it was.
+    MainForm->RadarFirmwareMode = false;
+    prompter.fileNames = {QStringLiteral("/nonexistent/radar.frm")};
+    MainForm->MenuRazovudFirmwareClick();
+    EXPECT_EQ(prompter.fileDialogs.size(), 1);
+    EXPECT_TRUE(imageKept());
+    EXPECT_FALSE(MainForm->RadarFirmwareMode);
+    EXPECT_TRUE(port.written().isEmpty());
+}
+
 } // namespace

@@ -187,7 +187,7 @@ bool TMainForm::FormCloseQuery()
 {
     if (!UnsavedData)
         return true;
-    return Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning);
+    return Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No);
 }
 
 void TMainForm::SetStatusText(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CheckedFile.h"
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
 #include "link/FrameScanner.h"
@@ -187,7 +188,8 @@ public:
     // An 'R' of the firmware configuration dialog: its 'r' ends the chain, so the
     // sign's schedules and special days, which that dialog never read, stay as they are.
     bool GeneralParamsAloneWrite = false;
-    void EndGeneralParamsAloneWrite();
+    // `written` false: the 'R' was not sent, so no "Ready".
+    void EndGeneralParamsAloneWrite(bool written = true);
 
     // Bootloader bytes while an upload runs, and a '?' from a controller without firmware.
     void HandleBootloaderPrompt(uint8_t prompt);
@@ -255,7 +257,9 @@ public:
     QString DefaultDataFileName(const QDateTime& at);
     // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
     // chosen filter's extension is added to a name without one. Empty: cancelled.
-    QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension);
+    // `confirmOverwrite` false: the caller asks about an existing file itself.
+    QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension,
+                            bool confirmOverwrite);
     // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
     void AdatokSaveTypeChange();
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
@@ -550,6 +554,9 @@ public:
     QString ConfigAdatgyujtL, ConfigAdatgyujtS, ConfigAdatgyujtH, ConfigAdatgyujt0, AgyDivoRedu, AgyKVD;
     QString ResetFactoryConfirm, MemoryReadNotSupported, TimeOffsetNotSupported, FlashConfigNotSupported;
     QString InternalErrorMsg, ObsoleteTavenorMsg;
+    QString SettingsNotSaved, FileWriteError, AppendRowsConfirm, OpenDiscardsUnsaved, FileNotRegular, FileTooLarge;
+    // FileNotRegular or FileTooLarge for a file a reader refused as such; empty otherwise.
+    QString FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const;
     QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;

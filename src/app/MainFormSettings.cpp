@@ -14,6 +14,7 @@
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -323,6 +324,17 @@ void TMainForm::FormCreate()
          "sign. Please, upgrade to the latest version."},
     };
     readTexts(this, lang, furtherMessages);
+    static const TextMember fileTexts[] = {
+        {"SettingsNotSaved", &TMainForm::SettingsNotSaved, "The settings could not be saved in %1: %2"},
+        {"FileWriteError", &TMainForm::FileWriteError, "Cannot write %1: %2"},
+        {"AppendRowsConfirm", &TMainForm::AppendRowsConfirm,
+         "%1 already exists. Do you want to add the rows to its end?"},
+        {"OpenDiscardsUnsaved", &TMainForm::OpenDiscardsUnsaved,
+         "The data has not been saved. Open the file anyway?"},
+        {"FileNotRegular", &TMainForm::FileNotRegular, "%1 is not a regular file."},
+        {"FileTooLarge", &TMainForm::FileTooLarge, "%1 is larger than %2 bytes and is not read."},
+    };
+    readTexts(this, lang, fileTexts);
     ObsoleteVersion = QString::number(lang.integer(QStringLiteral("ObsoleteVersion"), 6));
     static const TextMember detectorTexts[] = {
         {"StrDetector15Min", &TMainForm::StrDetector15Min, "15 min"},
@@ -422,17 +434,27 @@ void TMainForm::FormClose()
 {
     WinIniFile settings(SettingsFilePath());
     const bool maximised = isMaximized();
+    // Each write reads the file afresh; after the first failure the rest would fail alike.
+    bool saved = true;
+    const auto writeInteger = [&](const QString& section, const QString& key, int value) {
+        saved = saved && settings.writeInteger(section, key, value);
+    };
     if (!maximised) {
-        settings.writeInteger(SectionForm, QStringLiteral("Top"), y());
-        settings.writeInteger(SectionForm, QStringLiteral("Left"), x());
-        settings.writeInteger(SectionForm, QStringLiteral("Width"), width());
-        settings.writeInteger(SectionForm, QStringLiteral("Height"), height());
+        writeInteger(SectionForm, QStringLiteral("Top"), y());
+        writeInteger(SectionForm, QStringLiteral("Left"), x());
+        writeInteger(SectionForm, QStringLiteral("Width"), width());
+        writeInteger(SectionForm, QStringLiteral("Height"), height());
     }
-    settings.writeBool(SectionForm, QStringLiteral("InitMax"), maximised);
-    settings.writeBool(SectionSerial, QStringLiteral("AutoScan"), MenuPortSearch->isChecked());
-    settings.writeBool(SectionStatus, QStringLiteral("CheckBoxDelete"), CheckBoxDelete->isChecked());
-    settings.writeBool(SectionStatus, QStringLiteral("AutoTime"), MenuAutoTime->isChecked());
-    settings.writeInteger(SectionStatus, QStringLiteral("RecalculationMethod"), RecalculationMethod);
+    writeInteger(SectionForm, QStringLiteral("InitMax"), maximised ? 1 : 0);
+    writeInteger(SectionSerial, QStringLiteral("AutoScan"), MenuPortSearch->isChecked() ? 1 : 0);
+    writeInteger(SectionStatus, QStringLiteral("CheckBoxDelete"), CheckBoxDelete->isChecked() ? 1 : 0);
+    writeInteger(SectionStatus, QStringLiteral("AutoTime"), MenuAutoTime->isChecked() ? 1 : 0);
+    writeInteger(SectionStatus, QStringLiteral("RecalculationMethod"), RecalculationMethod);
+    if (!saved) {
+        const QString text = SettingsNotSaved.arg(QDir::toNativeSeparators(SettingsFilePath()), settings.errorString());
+        WriteLog(text + QStringLiteral("\r\n"));
+        Services::prompter().message(text, {}, Prompter::Icon::Error);
+    }
 
     CloseSerialPort(PortHandle);
     WriteLog(QStringLiteral("Program exit.\r\n"));

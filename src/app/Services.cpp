@@ -24,10 +24,12 @@ public:
         box.exec();
     }
 
-    bool askYesNo(const QString& text, const QString& title, Icon icon) override
+    bool askYesNo(const QString& text, const QString& title, Icon icon, Default defaultButton) override
     {
         QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationName() : title, text,
                         QMessageBox::Yes | QMessageBox::No, dialogParent());
+        box.setDefaultButton(defaultButton == Default::No ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -44,11 +46,12 @@ public:
     }
 
     QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
-                         QString* selectedFilter, const SaveDialogSuffix& suffix) override
+                         QString* selectedFilter, const SaveDialogSuffix& suffix, bool confirmOverwrite) override
     {
         // An object of its own rather than the static call: only it tells when the filter changes.
         QFileDialog dialog(dialogParent(), title, suggestedPath, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
         if (selectedFilter && !selectedFilter->isEmpty())
             dialog.selectNameFilter(*selectedFilter);
         dialog.setDefaultSuffix(suffix.initial);

@@ -84,7 +84,7 @@ bool TCommonForm::CheckParameterOrder(bool forAdd)
     case Fault::ToleranceTooHigh: focus = EditSlowDown; break;
     case Fault::DotFlashOutOfRange:
         if (!prompter.askYesNo(OrderWarning + QStringLiteral("\r\n\r\n") + LabelDotFlashError + QStringLiteral("."),
-                               CommonDataWarning, Prompter::Icon::Warning)) {
+                               CommonDataWarning, Prompter::Icon::Warning, Prompter::Default::No)) {
             focusEdit(EditDotFlash);
             return false;
         }
@@ -92,7 +92,8 @@ bool TCommonForm::CheckParameterOrder(bool forAdd)
     case Fault::None: break;
     }
     if (focus &&
-        !prompter.askYesNo(OrderWarning + QStringLiteral("\r\n") + OrderWarning2, {}, Prompter::Icon::Warning)) {
+        !prompter.askYesNo(OrderWarning + QStringLiteral("\r\n") + OrderWarning2, {}, Prompter::Icon::Warning,
+                           Prompter::Default::No)) {
         focusEdit(focus);
         return false;
     }
@@ -101,7 +102,7 @@ bool TCommonForm::CheckParameterOrder(bool forAdd)
     if (EditIdentify->text().startsWith(QLatin1Char(' ')))
         prompter.message(ModeSelect->currentIndex() == 0 ? DemoMode0 : MainForm->DemoMode, {}, Prompter::Icon::Warning);
     if (RadioUnit->Tag != 0)
-        return prompter.askYesNo(MainForm->FullEraseConfirm, {}, Prompter::Icon::Warning);
+        return prompter.askYesNo(MainForm->FullEraseConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No);
     return true;
 }
 

@@ -55,7 +55,7 @@ std::function<QString(double)> TMainForm::GridDateTimeTexts() const
 
 void TMainForm::ButtonDownloadClick()
 {
-    if (UnsavedData && !Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning))
+    if (UnsavedData && !Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     PageRetries = 0;
     // An Abort belongs to the download it was pressed in.
@@ -206,10 +206,13 @@ void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
         Prompts.message(DownloadRecordsMissing, {}, Prompter::Icon::Warning);
         return;
     }
-    Prompts.askYesNo(FullEraseConfirm, [this](bool yes) {
-        if (yes)
-            EraseStatisticsConfirmed();
-    });
+    Prompts.askYesNo(
+        FullEraseConfirm,
+        [this](bool yes) {
+            if (yes)
+                EraseStatisticsConfirmed();
+        },
+        {}, Prompter::Icon::Warning, Prompter::Default::No);
 }
 
 void TMainForm::EndCollectorDownload()
