@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts signdesk.
 #   scripts/run.sh              start the program (it searches the serial ports)
-#   scripts/run.sh --emulator   start it against the sign emulator, to try it without a sign
+#   scripts/run.sh --emulator   start it against the sign emulator, to try it without a sign:
+#                               a sign with records to download (tools/sign-emulator/scenarios/demo.scenario),
+#                               or the sign of SIGNDESK_SCENARIO
 # The program writes its monthly log into the folder it runs in: that is
 # ${XDG_STATE_HOME:-~/.local/state}/signdesk (or SIGNDESK_LOG_DIR), never the checkout.
 set -euo pipefail
@@ -14,6 +16,7 @@ cmake --build "$build" --parallel
 
 # Resolved here, before the program's own folder becomes the current one.
 scenario="${SIGNDESK_SCENARIO:+$(realpath "$SIGNDESK_SCENARIO")}"
+demo="$PWD/tools/sign-emulator/scenarios/demo.scenario"
 logdir="${SIGNDESK_LOG_DIR:-${XDG_STATE_HOME:-$HOME/.local/state}/signdesk}"
 mkdir -p "$logdir"
 cd "$logdir"
@@ -23,12 +26,20 @@ if [[ "${1:-}" == "--emulator" ]]; then
     shift
     work=$(mktemp -d)
     link="$work/ttySIGN"
+    if [[ -z "$scenario" ]]; then
+        # The ready sign with records to download, dated in the days before today
+        # so that the download period the program starts with holds them.
+        scenario="$work/demo.scenario"
+        { cat "$demo"
+          echo "record.start = $(date -d '4 days ago' '+%Y-%m-%d') 00:00"
+          echo "clock.now = $(date '+%Y-%m-%d %H:%M:%S')"; } > "$scenario"
+    fi
     "$build/tools/sign-emulator/sign-emulator" --link "$link" --log "$work/frames.log" \
         ${scenario:+--scenario "$scenario"} &
     emulator=$!
     trap 'kill $emulator 2>/dev/null; wait $emulator 2>/dev/null; rm -rf "$work"' EXIT
     for _ in $(seq 100); do [[ -e "$link" ]] && break; sleep 0.05; done
-    echo "Sign emulator on $link (frames logged in $work/frames.log)"
+    echo "Sign emulator on $link (scenario $scenario, frames logged in $work/frames.log)"
     export SIGNDESK_EXTRA_PORTS="$link${SIGNDESK_EXTRA_PORTS:+;$SIGNDESK_EXTRA_PORTS}"
     "$build/src/signdesk" "$@"
 else

@@ -14,8 +14,11 @@ extern "C" const char* __asan_default_options()
 int main(int argc, char** argv)
 {
     // Test discovery runs the binary at build time, outside ctest's environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen screen is a small laptop's, so window placement is tested
+    // against a known available area.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" SIGNDESK_SOURCE_DIR "/tests/data/offscreen-screen.json");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

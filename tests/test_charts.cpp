@@ -1,11 +1,14 @@
 // What the chart window draws: values from the table, and the menu commands.
 #include "app/MainForm.h"
+#include "data/ChartTimeAxis.h"
 #include "data/ChartValues.h"
+#include "data/DateTimeValue.h"
 #include "data/DataTableModel.h"
 #include "data/GrafikonForm.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAbstractSeries>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QLineSeries>
 #include <QTableView>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,124 @@ TEST(ChartValues, ProfilesAndCourses)
     EXPECT_EQ(sum.Points.size(), 1);
 }
 
+namespace {
+
+// Points from `first`, one every `minutes` of real time in `zone`, read as the table keeps them (wall clock).
+QList<std::optional<double>> pointsEvery(const QDateTime& first, int minutes, int count)
+{
+    QList<std::optional<double>> times;
+    for (int i = 0; i < count; ++i)
+        times.append(DateTimeValue::FromQDateTime(first.addSecs(60LL * minutes * i)));
+    return times;
+}
+
+QDateTime budapest(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Europe/Budapest"));
+}
+
+} // namespace
+
+TEST(ChartTimeAxis, TicksFallOnWholeHoursDaysMondaysOrMonthsThatSuitTheRange)
+{
+    struct Case
+    {
+        const char* what;
+        QList<std::optional<double>> times;
+        QStringList labels;
+        QList<double> positions;
+    };
+    QList<std::optional<double>> withGap = pointsEvery(budapest(2026, 5, 4, 9, 0), 15, 2);
+    withGap.append(DateTimeValue::FromQDateTime(budapest(2026, 5, 4, 13, 30)));
+    QList<std::optional<double>> withMarker = pointsEvery(budapest(2026, 5, 4, 10, 30), 15, 2);
+    withMarker.append(std::nullopt);
+    withMarker.append(DateTimeValue::FromQDateTime(budapest(2026, 5, 4, 11, 0)));
+    const Case cases[] = {
+        {"a week of hourly rows: whole days",
+         pointsEvery(budapest(2026, 1, 1, 0, 0), 60, 168),
+         {"2026.01.01", "2026.01.02", "2026.01.03", "2026.01.04", "2026.01.05", "2026.01.06", "2026.01.07"},
+         {0, 24, 48, 72, 96, 120, 144}},
+        {"a week of hourly rows from 01:00: the days start between the first rows",
+         pointsEvery(budapest(2026, 1, 1, 1, 0), 60, 168),
+         {"2026.01.02", "2026.01.03", "2026.01.04", "2026.01.05", "2026.01.06", "2026.01.07", "2026.01.08"},
+         {23, 47, 71, 95, 119, 143, 167}},
+        {"two and a half hours of quarter hours: whole hours",
+         pointsEvery(budapest(2026, 5, 4, 10, 15), 15, 11),
+         {"2026.05.04 11:00", "2026.05.04 12:00"},
+         {3, 7}},
+        {"a day of quarter hours: every three hours",
+         pointsEvery(budapest(2026, 5, 4, 0, 0), 15, 96),
+         {"2026.05.04 00:00", "2026.05.04 03:00", "2026.05.04 06:00", "2026.05.04 09:00", "2026.05.04 12:00",
+          "2026.05.04 15:00", "2026.05.04 18:00", "2026.05.04 21:00"},
+         {0, 12, 24, 36, 48, 60, 72, 84}},
+        {"a gap: the hour lies where its time falls between the rows",
+         withGap,
+         {"2026.05.04 09:00", "2026.05.04 13:00"},
+         {0, 1 + 225.0 / 255.0}},
+        {"a row without a time counts as a place on the axis", withMarker, {"2026.05.04 11:00"}, {3}},
+        {"within one hour: no tick", pointsEvery(budapest(2026, 5, 4, 10, 15), 15, 3), {}, {}},
+        {"forty days: Mondays",
+         pointsEvery(budapest(2026, 1, 1, 0, 0), 24 * 60, 40),
+         {"2026.01.05", "2026.01.12", "2026.01.19", "2026.01.26", "2026.02.02", "2026.02.09"},
+         {4, 11, 18, 25, 32, 39}},
+        {"a year of days (at midnight also in summer): quarters",
+         pointsEvery(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC), 24 * 60, 365),
+         {"2026.01.01", "2026.04.01", "2026.07.01", "2026.10.01"},
+         {0, 90, 181, 273}},
+        // The clock goes back at 03:00: 02:00 to 02:45 come twice, the hour once.
+        {"the autumn change",
+         pointsEvery(budapest(2026, 10, 25, 0, 0), 15, 29),
+         {"2026.10.25 00:00", "2026.10.25 01:00", "2026.10.25 02:00", "2026.10.25 03:00", "2026.10.25 04:00",
+          "2026.10.25 05:00", "2026.10.25 06:00"},
+         {0, 4, 8, 16, 20, 24, 28}},
+        // The clock goes forward at 02:00: that hour has no rows and no tick.
+        {"the spring change",
+         pointsEvery(budapest(2026, 3, 29, 0, 0), 15, 25),
+         {"2026.03.29 00:00", "2026.03.29 01:00", "2026.03.29 03:00", "2026.03.29 04:00", "2026.03.29 05:00",
+          "2026.03.29 06:00", "2026.03.29 07:00"},
+         {0, 4, 8, 12, 16, 20, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<ChartTimeAxis::Tick> ticks =
+            ChartTimeAxis::Ticks(c.times, 8, QStringLiteral("yyyy.MM.dd"), QStringLiteral("HH:mm"));
+        QStringList labels;
+        QList<double> positions;
+        for (const ChartTimeAxis::Tick& tick : ticks) {
+            labels << tick.Label;
+            positions << tick.Position;
+        }
+        EXPECT_EQ(labels, c.labels);
+        ASSERT_EQ(positions.size(), c.positions.size());
+        for (qsizetype i = 0; i < positions.size(); ++i)
+            EXPECT_NEAR(positions[i], c.positions[i], 1e-9) << i;
+    }
+}
+
+TEST(ChartTimeAxis, ReadsTheTableTimesBack)
+{
+    const struct
+    {
+        const char* text;
+        const char* date;
+        const char* time;
+        std::optional<double> value;
+    } cases[] = {
+        {"2026.03.29 02:30", "yyyy.MM.dd", "HH:mm", DateTimeValue::Encode(2026, 3, 29, 2, 30)},  // skipped in Budapest
+        {"2026. 05. 04. 7:05", "yyyy. MM. dd.", "H:mm", DateTimeValue::Encode(2026, 5, 4, 7, 5)},
+        {"04/05/26 7:05 PM", "dd/MM/yy", "h:mm AP", DateTimeValue::Encode(2026, 5, 4, 19, 5)},
+        {"Restart", "yyyy.MM.dd", "HH:mm", std::nullopt},
+        {"", "yyyy.MM.dd", "HH:mm", std::nullopt},
+        {"2026.13.01 10:00", "yyyy.MM.dd", "HH:mm", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ChartTimeAxis::ParseGridDateTime(QString::fromLatin1(c.text), QString::fromLatin1(c.date),
+                                                   QString::fromLatin1(c.time)),
+                  c.value);
+    }
+}
+
 class ChartWindowTest : public MainWindowFixture
 {
 protected:
@@ -157,6 +279,28 @@ TEST_F(ChartWindowTest, SummaryChartAndItsCheckBoxes)
     EXPECT_FALSE(series()[0]->isVisible());
     EXPECT_TRUE(series()[1]->isVisible());
     EXPECT_TRUE(series()[3]->isVisible());
+}
+
+TEST_F(ChartWindowTest, TheSummaryChartsTimeAxisTicksOnWholeHoursOfTheDay)
+{
+    DataTable& table = MainForm->Grid()->Table();
+    while (table.RowCount() > 2)
+        table.DeleteDataRow(1);
+    const QDateTime first = budapest(2026, 1, 1, 1, 0);
+    for (int hour = 0; hour < 72; ++hour) {
+        const int row = table.AppendDataRow();
+        table.SetCell(0, row, MainForm->GridDateTimeText(DateTimeValue::FromQDateTime(first.addSecs(3600LL * hour))));
+        table.SetCell(21, row, QStringLiteral("5"));
+    }
+    MainForm->MenuSumClick();
+    const QList<QAbstractAxis*> axes = GrafikonForm->Chart1->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    auto* axis = qobject_cast<QCategoryAxis*>(axes[0]);
+    ASSERT_TRUE(axis);
+    // Three days of hours from 01:00: noons and midnights.
+    EXPECT_EQ(axis->categoriesLabels(), (QStringList{"2026.01.01 12:00", "2026.01.02 00:00", "2026.01.02 12:00",
+                                                     "2026.01.03 00:00", "2026.01.03 12:00", "2026.01.04 00:00"}));
+    EXPECT_EQ(axis->endValue(QStringLiteral("2026.01.02 00:00")), 23);
 }
 
 TEST_F(ChartWindowTest, ACellThatIsNotANumberStopsTheRowsChart)

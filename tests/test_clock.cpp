@@ -9,6 +9,7 @@
 #include "shell/MessageForm.h"
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
+#include "support/PinnedTimeZone.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -160,31 +161,7 @@ TEST(ClockCodec, ModemTimeSyncByteIsOffOnlyAt0xB0)
     }
 }
 
-// TZ set for one test; the zone of the process comes back afterwards.
-class TimeZoneOfThePc : public ::testing::Test
-{
-protected:
-    void SetUp() override { saved_ = qgetenv("TZ"); hadTz_ = qEnvironmentVariableIsSet("TZ"); }
-    void TearDown() override
-    {
-        if (hadTz_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    static void setZone(const char* zone)
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-    bool hadTz_ = false;
-};
-
-TEST_F(TimeZoneOfThePc, TheZoneByteFollowsTheStandardBiasTruncatedTowardZero)
+TEST(TimeZoneOfThePc, TheZoneByteFollowsTheStandardBiasTruncatedTowardZero)
 {
     // The bias is what is added to local time to give UTC; summer time does not count.
     const struct
@@ -202,7 +179,7 @@ TEST_F(TimeZoneOfThePc, TheZoneByteFollowsTheStandardBiasTruncatedTowardZero)
     FakeClock summer(QDateTime(QDate(2024, 7, 1), QTime(12, 0)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.zone);
-        setZone(c.zone);
+        const PinnedTimeZone pinned(c.zone);
         EXPECT_EQ(TTimeForm::PcTimezoneBiasMinutes(), c.bias);
         ClockSettingsBlock settings({});
         settings.SetTimezoneHours(TimezoneHoursFromBias(TTimeForm::PcTimezoneBiasMinutes()));
@@ -462,7 +439,8 @@ TEST_F(ClockWindowTest, TheClockFormFollowsTheFirmware)
                                                : QByteArray("J\x24\x03\x10\x14\x05\x00", 7));
         EXPECT_EQ(MainForm->TimeOut.Tag, c.code == '{' ? '}' : 'j');
         if (c.code == '{') {
-            EXPECT_EQ(TimeForm->TimePicker->dateTime(), clock.current);
+            EXPECT_EQ(TimeForm->DatePicker->date(), clock.current.date());
+            EXPECT_EQ(TimeForm->TimePicker->time(), clock.current.time());
         }
         TimeForm->hide();
     }
@@ -483,6 +461,118 @@ TEST_F(ClockWindowTest, TheTimeOffsetWindowReadsAndRefusesToWrite)
         EXPECT_EQ(TimeOffsetForm->OffsetValue->text(), QString::fromLatin1(text));
     }
     EXPECT_FALSE(MainForm->MenuTimeOffset->isVisible());
+}
+
+// ---- the clock window in real zones: the pickers hold the sign's wall clock
+
+class ClockWindowInRealZone : public InRealZone<ClockWindowTest>
+{
+protected:
+    static QByteArray clockReply(const QDate& date, const QTime& time)
+    {
+        const auto bcd = [](int v) { return static_cast<char>(ClockCodec::ToBcd(v)); };
+        return QByteArray{"i"} + bcd(date.year() - 2000) + bcd(date.month()) + bcd(date.day()) + bcd(time.hour()) +
+               bcd(time.minute()) + '\0';
+    }
+    static QByteArray clockWrite(const QDate& date, const QTime& time)
+    {
+        const std::vector<uint8_t> block =
+            ClockBlock::At(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()).Encode(true);
+        return QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size()));
+    }
+    // Every case: an ordinary afternoon, the spring gap and the autumn fold of the zone.
+    std::vector<std::pair<QDate, QTime>> wallClocks() const
+    {
+        return {{QDate(2029, 11, 23), QTime(17, 38)}, {zone().SpringDay, zone().InGap}, {zone().AutumnDay, zone().InFold}};
+    }
+};
+
+TEST_P(ClockWindowInRealZone, TheSignsClockIsShownAsItReads)
+{
+    TimeForm->show();
+    for (const auto& [date, time] : wallClocks()) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        TimeForm->ButtonReadClick();
+        reply(clockReply(date, time));
+        EXPECT_EQ(TimeForm->DatePicker->date(), date);
+        EXPECT_EQ(TimeForm->TimePicker->time(), time);
+    }
+}
+
+TEST_P(ClockWindowInRealZone, WhatThePickersShowIsWhatGoesOut)
+{
+    TimeForm->show();
+    for (const auto& [date, time] : wallClocks()) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        // By hand: the pickers as the user set them, second 0.
+        TimeForm->DatePicker->setDate(date);
+        TimeForm->TimePicker->setTime(time);
+        TimeForm->ButtonWriteClick();
+        EXPECT_EQ(lastPayload(), clockWrite(date, time));
+
+        // The PC's clock at that wall-clock time (the fold happens on it, the gap never does):
+        // sent as it reads, and the pickers then show what went out.
+        if (time == zone().InGap && date == zone().SpringDay && QTimeZone::systemTimeZone().hasDaylightTime())
+            continue;
+        clock.current = QDateTime(date, time.addSecs(7));
+        TimeForm->RadioPcDatum->setChecked(true);
+        TimeForm->ButtonWriteClick();
+        EXPECT_EQ(lastPayload(), clockWrite(date, time.addSecs(7)));
+        EXPECT_EQ(TimeForm->DatePicker->date(), date);
+        EXPECT_EQ(TimeForm->TimePicker->time(), time.addSecs(7));
+    }
+}
+
+TEST_P(ClockWindowInRealZone, TheDownloadStartsAtMidnightOfItsFirstDay)
+{
+    // The main window's pickers: the start of the download period, as the 'L' request carries it.
+    EXPECT_EQ(MainForm->TimePicker->time(), QTime(0, 0));
+    MainForm->DatePicker->setDate(zone().SpringDay);
+    MainForm->TimePicker->setTime(zone().InGap);
+    MainForm->DataCollectorCode = QStringLiteral("S");
+    MainForm->ButtonDownloadClick();
+    EXPECT_EQ(lastPayload(), QByteArray("L\x26") + static_cast<char>(ClockCodec::ToBcd(zone().SpringDay.month())) +
+                                 static_cast<char>(ClockCodec::ToBcd(zone().SpringDay.day())) +
+                                 static_cast<char>(ClockCodec::ToBcd(zone().InGap.hour())) + '\x30');
+}
+
+INSTANTIATE_TEST_SUITE_P(RealZones, ClockWindowInRealZone, ::testing::ValuesIn(RealZones), RealZoneName);
+
+TEST_F(ClockWindowTest, ATimeZoneOutsideTheSignsRangeIsRefused)
+{
+    TimeForm->show();
+    reply(QByteArray("i\x24\x03\x10\x14\x05\x00", 7));
+    reply(QByteArray("]\x68\x00\x00\x00\xB0\x00\x00\x00\xB0\xB2", 11));
+    const struct
+    {
+        const char* text;
+        int byte; // written into 111; -1: refused, nothing sent
+    } cases[] = {
+        {"-12", 0xA4}, {"+14", 0xBE}, {"14", 0xBE}, {"0", 0xB0}, {"-0", 0xB0}, {"+3", 0xB3},
+        {"300", -1},   {"15", -1},    {"-13", -1},  {"2h", -1},  {"1.5", -1}, {"+", -1},
+        {" 2", -1},    {"99999999999", -1},
+        // Nothing typed: the PC's zone.
+        {"", (TimezoneHoursFromBias(TTimeForm::PcTimezoneBiasMinutes()) + 0xB0) & 0xFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        prompter.shown.clear();
+        const int writes = writeCount();
+        TimeForm->EditTimezone->setText(QString::fromLatin1(c.text));
+        TimeForm->ButtonWriteClick();
+        if (c.byte < 0) {
+            EXPECT_EQ(prompter.texts(), QStringList{TimeForm->TimezoneRangeError});
+            EXPECT_EQ(writeCount(), writes);
+            EXPECT_FALSE(TimeForm->TimezoneWritePending);
+            continue;
+        }
+        EXPECT_TRUE(prompter.shown.empty());
+        reply(QByteArray("}"));
+        EXPECT_EQ(static_cast<uint8_t>(lastPayload().at(11)), c.byte);
+        reply(QByteArray(")"));
+    }
+    EXPECT_EQ(TimeForm->TimezoneRangeError,
+              QStringLiteral("The time-zone offset must be a whole number from -12 to +14."));
 }
 
 // ---- end to end against the emulator

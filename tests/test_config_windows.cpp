@@ -202,6 +202,7 @@ TEST_F(ConfigWindows, BluetoothChecksAskAndSend)
     prompter.answers = {false};
     EXPECT_TRUE(sent([] { BlueForm->ButtonWriteClick(); }).isEmpty());
     EXPECT_EQ(prompter.texts(), QStringList{BlueForm->BlueWarning});
+    EXPECT_EQ(prompter.defaultOf(BlueForm->BlueWarning), Prompter::Default::No) << "Yes replaces the sign's password";
 
     prompter.answers = {true};
     EXPECT_EQ(payloadOf(sent([] { BlueForm->ButtonWriteClick(); })), QByteArray("CSIGN1") + zeros(11) + zeros(16));

@@ -7,6 +7,7 @@
 #include "data/DateTimeValue.h"
 #include "support/DataTableSample.h"
 #include "support/MainWindowFixture.h"
+#include "support/PinnedTimeZone.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,7 +82,7 @@ TEST(DataFiles, TheReaderRefusesOtherLayoutsAndDates)
     table.SetCell(0, 0, QStringLiteral("old title"));
     EXPECT_EQ(ReadDfs("a:1\r\nb:2\r\nc:3\r\nd:4\r\n;x,y,z\r\n", table, gridText).Outcome, ReadResult::Status::Legacy);
     EXPECT_EQ(table.RowCount(), 2);
-    EXPECT_EQ(table.Cell(0, 0), QString());
+    EXPECT_EQ(table.Cell(0, 0), QStringLiteral("old title")) << "a refused file leaves the table as it was";
     EXPECT_EQ(ReadDfs("", table, gridText).Outcome, ReadResult::Status::Legacy);
 
     const QByteArray title = ";D" + QByteArray(25, ',') + "\r\n";
@@ -195,6 +196,7 @@ TEST(DesktopSaveDialog, TheDefaultSuffixFollowsTheFilterPicked)
     QTemporaryDir dir;
     const QString designed = QStringLiteral("Csv files|*.csv|Dfs files|*.dfs|All files|*.*");
     bool driven = false;
+    bool asksAboutAnExistingFile = true;
     QTimer user;
     user.setInterval(10);
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -203,6 +205,7 @@ TEST(DesktopSaveDialog, TheDefaultSuffixFollowsTheFilterPicked)
             if (!dialog || !dialog->isVisible())
                 continue;
             user.stop();
+            asksAboutAnExistingFile = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
             auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (types && name && types->count() == 3) {
@@ -225,8 +228,10 @@ TEST(DesktopSaveDialog, TheDefaultSuffixFollowsTheFilterPicked)
         {QStringLiteral("csv"), [&](const QString& filter) {
              reported << filter;
              return QStringLiteral("dfs");
-         }});
+         }},
+        false);
     ASSERT_TRUE(driven);
+    EXPECT_FALSE(asksAboutAnExistingFile) << "the caller asks what it will do to the file";
     EXPECT_EQ(reported, QStringList{QtFileFilterEntry(designed, 2)});
     EXPECT_EQ(selected, QtFileFilterEntry(designed, 2));
     EXPECT_EQ(path, dir.filePath(QStringLiteral("picked.dfs")));
@@ -248,6 +253,7 @@ TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsa
     prompter.fileNames = {path, path, folder.file(QStringLiteral("missing/dir/out.txt"))};
     MainForm->MenuSavedataClick();
     EXPECT_FALSE(MainForm->UnsavedData);
+    prompter.answers = {true}; // add the rows to the file's end
     MainForm->MenuSavedataClick();
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -294,3 +300,45 @@ TEST_F(DataFileWindowTest, TheFilterPickedChoosesTheExtensionButNotTheContent)
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("own.dat"))));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("own.dat.csv"))));
 }
+
+// ---- row times in real zones: a ".dfs" keeps every row's own wall-clock time
+
+class DataFilesInRealZone : public InRealZone<>
+{
+};
+
+TEST_P(DataFilesInRealZone, RowsInTheGapAndTheFoldAreWrittenAndReadBack)
+{
+    const auto gridText = [](double time) { return DateTimeValue::FormatGridDateTime(time, "yyyy.MM.dd", "HH:mm"); };
+    const QDateTime walls[] = {QDateTime(zone().SpringDay, zone().InGap, Qt::UTC),
+                               QDateTime(zone().SpringDay, zone().InGap.addSecs(15 * 60), Qt::UTC),
+                               QDateTime(zone().AutumnDay, zone().InFold, Qt::UTC)};
+    DataTable written;
+    fillTable(written);
+    written.DeleteDataRowsIf([](int) { return true; }); // the title row stays
+    for (const QDateTime& wall : walls) {
+        const double time = at(wall.date().year(), wall.date().month(), wall.date().day(), wall.time().hour(),
+                               wall.time().minute());
+        const int row = written.AppendDataRow(MeasurementRecord{time, {}});
+        written.SetRow(row, QStringList{gridText(time)} + QStringList(25, QStringLiteral("1")));
+        EXPECT_EQ(written.Cell(0, row), wall.toString(QStringLiteral("yyyy.MM.dd HH:mm")));
+    }
+    QStringList dateErrors;
+    const QByteArray file = TableBytes(written, header, Format::Dfs, true, {}, &dateErrors);
+    EXPECT_TRUE(dateErrors.isEmpty()) << dateErrors.join(u'|').toStdString();
+    for (const QDateTime& wall : walls)
+        EXPECT_TRUE(file.contains("\r\n" + wall.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toLatin1() + ",1,"));
+
+    DataTable read;
+    ASSERT_EQ(ReadDfs(file, read, gridText).Outcome, ReadResult::Status::Ok);
+    ASSERT_EQ(read.DataRowCount(), written.DataRowCount());
+    for (int r = 0; r <= written.DataRowCount(); ++r) {
+        EXPECT_EQ(read.Row(r), written.Row(r)) << r;
+        if (r > 0) {
+            ASSERT_NE(read.Record(r), nullptr);
+            EXPECT_EQ(read.Record(r)->Time, written.Record(r)->Time) << r;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealZones, DataFilesInRealZone, ::testing::ValuesIn(RealZones), RealZoneName);

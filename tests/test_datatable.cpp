@@ -255,7 +255,7 @@ TEST(DateTimeValue, EncodesOnlyRealDatesAndFormatsTheGridText)
     EXPECT_EQ(DateTimeValue::FormatGridDateTime(at(2026, 3, 7, 21, 45), QStringLiteral("d/M/yy"), QStringLiteral("h:mm AP")),
               QStringLiteral("7/3/26 9:45 PM"));
     // a time a hair before midnight is the next day's 00:00
-    EXPECT_EQ(DateTimeValue::ToQDateTime(at(2026, 3, 8, 0, 0) - 1e-10), QDateTime(QDate(2026, 3, 8), QTime(0, 0)));
+    EXPECT_EQ(DateTimeValue::ToQDateTime(at(2026, 3, 8, 0, 0) - 1e-10), QDateTime(QDate(2026, 3, 8), QTime(0, 0), Qt::UTC));
     EXPECT_FALSE(DateTimeValue::ToQDateTime(1e300).isValid());
     EXPECT_TRUE(CompareRecordTime({1.0, {}}, {2.0, {}}));
     EXPECT_FALSE(CompareRecordTime({2.0, {}}, {2.0, {}}));

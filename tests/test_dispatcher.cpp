@@ -63,7 +63,8 @@ TEST_F(DispatcherTest, FindsTheReplyWhateverStandsAroundIt)
         {"a stray 0xF3 before the frame", {"\xF3" + frame}, 200, 1, 0},
         {"21 bytes of junk after it in the same read", {frame + QByteArray(21, '\x01')}, 0, 1, 0},
         {"a second block nobody awaits", {frame + reply(memoryBlock(0x43))}, 0, 1, 0},
-        {"line feed missing: given up after silence", {frame.chopped(1)}, 200, 0, 0},
+        // The rest of an awaited reply may come late (adapters pause); the exchange's timeout ends the wait.
+        {"line feed missing: kept while the reply is awaited", {frame.chopped(1)}, 1000, 0, frame.size() - 1},
         {"partial frame waits for the rest", {frame.left(10)}, 100, 0, 10},
         {"bad CRC: dropped", {QByteArray(frame).replace(frame.size() - 3, 1, "\x00")}, 0, 0, 0},
         {"only garbage", {garbage}, 0, 0, 0},

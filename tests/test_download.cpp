@@ -1,6 +1,8 @@
 // The controller-collector download: decoding, the window's handling of the
 // replies, and end to end against the sign emulator.
+#include "config/CommonForm.h"
 #include "data/CollectorDownload.h"
+#include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
 #include "link/ControllerFrame.h"
@@ -9,7 +11,11 @@
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
+#include "support/PinnedTimeZone.h"
 
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace CollectorDownload;
@@ -254,7 +260,14 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(table().Cell(23, 1), QStringLiteral("12"));
     EXPECT_EQ(table().Row(2), QStringList{QStringLiteral("2026.03.01 07:00")} + QStringList(25, QString()));
     EXPECT_EQ(table().Cell(0, 3), MainForm->DataRecordError);
-    EXPECT_EQ(table().Record(1), nullptr); // the collector's rows carry no records
+    // Every dated row carries its time and the record's bytes; the marker row has no record.
+    for (const auto& [row, bytes] : {std::pair{1, valid}, {2, recordBytes({0x26, 0x03, 0x01, 0x07, 0x00}, {{1, 0xFFFF}})}}) {
+        ASSERT_NE(table().Record(row), nullptr) << row;
+        EXPECT_EQ(table().Record(row)->Raw, asBytes(bytes));
+    }
+    EXPECT_EQ(table().Record(1)->Time, *DateTimeValue::Encode(2026, 3, 1, 6, 45));
+    EXPECT_EQ(table().Record(2)->Time, *DateTimeValue::Encode(2026, 3, 1, 7, 0));
+    EXPECT_EQ(table().Record(3), nullptr);
     EXPECT_TRUE(log().contains(QStringLiteral("Empty data record found:  (check data pointer)\r\n")));
 
     MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
@@ -374,6 +387,7 @@ TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
             EXPECT_TRUE(log().contains(QStringLiteral("holds 1 of 2 records")));
         } else {
             EXPECT_EQ(prompter.texts(), QStringList{MainForm->FullEraseConfirm});
+            EXPECT_EQ(prompter.defaultOf(MainForm->FullEraseConfirm), Prompter::Default::No);
             EXPECT_EQ(sent().last(), QByteArray("U"));
         }
     }
@@ -459,9 +473,39 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
     EXPECT_EQ(table().Cell(0, 1), QStringLiteral("2026.03.01 06:00"));
     EXPECT_EQ(table().Cell(1, 301), QStringLiteral("Restart"));
     EXPECT_EQ(table().Cell(0, 302), MainForm->DataRecordError);
+
+    // The ".dfs": every dated row in the machine-readable form, only the marker row as shown.
+    QStringList dateErrors;
+    const QByteArray file = DataFiles::TableBytes(table(), MainForm->DataFileHeader(), DataFiles::Format::Dfs, true,
+                                                  {}, &dateErrors);
+    EXPECT_EQ(dateErrors.join(u'|').toStdString(), MainForm->DataRecordError.toStdString());
+    const QList<QByteArray> lines = file.split('\n');
+    ASSERT_EQ(lines.size(), 4 + 1 + 302 + 1);
+    for (int i = 0; i < records.size(); ++i) {
+        const Record record = DecodeRecord(records[i]);
+        if (record.Kind == RecordKind::InvalidDate)
+            continue;
+        ASSERT_TRUE(lines[5 + i].startsWith(DataFiles::DfsTimeText(record.Time).toLatin1() + ',')) << "row " << i + 1;
+    }
     EXPECT_TRUE(MainForm->UnsavedData);
     EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 1 + 76 + 1); // 'L', 76 blocks, the 'O' for 'v'
+}
+
+TEST_F(DownloadEndToEnd, ANoisyLineLosesNoRowAndKeepsThePortOpen)
+{
+    // Noise before and behind every reply: the next request goes out while
+    // noise is still coming in.
+    start(QStringLiteral("record.count = 200\nrecord.per-block = 2\nrecord.start = 2026-03-01 07:00\n"),
+          {QStringLiteral("--fault"), QStringLiteral("noise 400")});
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(downloadEnded());
+    EXPECT_EQ(table().DataRowCount(), 200);
+    ASSERT_TRUE(MainForm->PortHandle);
+    EXPECT_TRUE(MainForm->PortHandle->isOpen());
+    EXPECT_FALSE(log().contains(QStringLiteral("Serial ")));
+    EXPECT_FALSE(log().contains(QStringLiteral("timeout")));
+    EXPECT_GE(emulator->logLines(QStringLiteral("FAULT")).size(), 100);
 }
 
 TEST_F(DownloadEndToEnd, ASilentSignEndsInATimeout)
@@ -506,4 +550,153 @@ TEST_F(DownloadEndToEnd, AbortStopsAskingForBlocks)
     EXPECT_LE(rows, recordsSent().size());
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), rows + 2); // 'L' and one 'O' per row and the last
+}
+
+// ---- every ".dfs" the program writes reads back to the same rows, under each locale
+
+class DfsRoundTrip : public DownloadWindowTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        DownloadWindowTest::SetUp();
+        // The program's own formats of this locale (Qt's locale data; no C runtime locale is involved).
+        const QLocale named(QString::fromLatin1(GetParam()));
+        if (named.name() != QLatin1String(GetParam()))
+            GTEST_SKIP() << "Qt has no locale " << GetParam();
+        formats_.emplace(named);
+        Services::setLocale(&*formats_);
+        ASSERT_TRUE(dir_.isValid());
+    }
+    void TearDown() override
+    {
+        Services::setLocale(&locale);
+        DownloadWindowTest::TearDown();
+    }
+
+    // Saves the table into a new ".dfs" and reads it back: the same rows, each with its time.
+    void expectTheSameRowsBack(const QString& name)
+    {
+        const DataTable& shown = table();
+        const int count = shown.DataRowCount();
+        QList<QStringList> rows;
+        std::vector<double> times;
+        for (int r = 0; r <= count; ++r) {
+            rows.append(shown.Row(r));
+            if (r > 0) {
+                ASSERT_NE(shown.Record(r), nullptr) << "row " << r << " has no time";
+                times.push_back(shown.Record(r)->Time);
+            }
+        }
+        const QString path = dir_.filePath(name);
+        prompter.fileNames.push_back(path);
+        MainForm->MenuSavedataClick();
+        EXPECT_FALSE(log().contains(QStringLiteral("Date conversion error"))) << log().toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        for (int i = 5; i < lines.size() - 1; ++i)
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d,"))
+                            .match(QString::fromLatin1(lines[i]))
+                            .hasMatch())
+                << lines[i].toStdString();
+
+        MainForm->Grid()->Table().ClearData();
+        prompter.fileNames.push_back(path);
+        MainForm->MenuOpenDataClick();
+        EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join(u'|').toStdString();
+        ASSERT_EQ(shown.DataRowCount(), count);
+        for (int r = 0; r <= count; ++r) {
+            EXPECT_EQ(shown.Row(r).join(u'|').toStdString(), rows[r].join(u'|').toStdString()) << "row " << r;
+            if (r > 0) {
+                ASSERT_NE(shown.Record(r), nullptr);
+                EXPECT_EQ(shown.Record(r)->Time, times[static_cast<size_t>(r - 1)]) << "row " << r;
+            }
+        }
+    }
+
+    // An mph radar record whose row is at `wall` (a zone with daylight saving reads the stamp as UTC).
+    static QByteArray radarRecord(const QDateTime& wall, int vehicles)
+    {
+        const auto stamp = static_cast<uint32_t>(QDateTime(wall.date(), wall.time(), Qt::UTC).addSecs(15 * 60).toSecsSinceEpoch());
+        QByteArray r = bytesOf({0xAA, 27, static_cast<int>(stamp & 0xFF), static_cast<int>((stamp >> 8) & 0xFF),
+                                static_cast<int>((stamp >> 16) & 0xFF), static_cast<int>(stamp >> 24), 2});
+        r += QByteArray(20, '\0');
+        r[7 + 4] = static_cast<char>(vehicles);
+        return r;
+    }
+
+    // Central Europe, where the spring gap and the autumn fold lie among the rows.
+    const PinnedTimeZone zone_{"Europe/Budapest"};
+    std::optional<QtLocaleFormats> formats_;
+    QTemporaryDir dir_;
+};
+
+TEST_P(DfsRoundTrip, ControllerRows)
+{
+    MainForm->ButtonDownloadClick();
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Road 7", 6)));
+    MainForm->ReplyDataBlock(ReplyPayload(block({
+        recordBytes({0x26, 0x03, 0x29, 0x02, 0x30}, {{2, 3}, {3, 1}}, {9, 12, 13, 6, 0}), // in the spring gap
+        recordBytes({0x26, 0x10, 0x25, 0x02, 0x30}, {{20, 700}}, {99, 99, 100, 95, 0}),   // in the autumn fold
+        recordBytes({0x26, 0x12, 0x01, 0x00, 0x00}, {{1, 1}}),
+        recordBytes({0x26, 0x12, 0x01, 0x13, 0x45}, {{1, 0xFFFF}}),                        // empty: the date alone
+    })));
+    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x27, 0x01, 0x01, 0x00, 0x15}, {{1, 60000}})}))); // restart
+    MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+    ASSERT_EQ(table().DataRowCount(), 5);
+    expectTheSameRowsBack(QStringLiteral("controller.dfs"));
+}
+
+TEST_P(DfsRoundTrip, RadarRows)
+{
+    MainForm->DataCollectorCode = QStringLiteral("H");
+    CommonForm->SetUnitByCode(1);
+    MainForm->StoringPeriod = 0;
+    const QDateTime walls[] = {QDateTime(QDate(2026, 3, 29), QTime(1, 45)), QDateTime(QDate(2026, 3, 29), QTime(2, 0)),
+                               QDateTime(QDate(2026, 3, 29), QTime(2, 15)), QDateTime(QDate(2026, 3, 29), QTime(2, 30)),
+                               QDateTime(QDate(2026, 10, 25), QTime(2, 30)), QDateTime(QDate(2026, 12, 1), QTime(0, 0))};
+    int vehicles = 0;
+    for (const QDateTime& wall : walls) {
+        const QByteArray r = radarRecord(wall, ++vehicles);
+        MainForm->AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<int>(r.size()) - 2);
+    }
+    MainForm->EndRadarDownload(false);
+    ASSERT_GE(table().DataRowCount(), 6);
+    EXPECT_EQ(table().Record(2)->Time, *DateTimeValue::Encode(2026, 3, 29, 2, 0));
+    expectTheSameRowsBack(QStringLiteral("radar.dfs"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DfsRoundTrip, ::testing::Values("C", "en_GB", "en_US", "de_DE", "hu_HU"));
+
+// ---- the table can be read in full
+
+TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFull)
+{
+    // The C locale's dates are among the wide ones: "28 Sep 2026 22:48".
+    QtLocaleFormats formats{QLocale::c()};
+    Services::setLocale(&formats);
+    MainForm->ButtonDownloadClick();
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Road 7", 3)));
+    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 0x12, 0x01, 0x00, 0x00}, {{1, 1}}),
+                                                 recordBytes({0x26, 0x09, 0x28, 0x22, 0x48}, {{1, 1}}),
+                                                 recordBytes({0x26, 0x05, 0x22, 0x12, 0x48}, {{1, 1}})})));
+    MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+    ASSERT_EQ(table().Cell(0, 1), QStringLiteral("1 Dec 2026 00:00"));
+
+    const QStyle* style = MainForm->AdatokGrid->style();
+    const QFontMetrics headerFont(MainForm->AdatokGrid->horizontalHeader()->font());
+    const int headerMargins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, MainForm->AdatokGrid->horizontalHeader());
+    const QFontMetrics cellFont(MainForm->AdatokGrid->font());
+    const int cellMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, MainForm->AdatokGrid) + 1);
+    for (int c = 0; c < table().ColCount(); ++c) {
+        const QString title = table().Cell(c, 0);
+        EXPECT_LE(headerFont.horizontalAdvance(title) + headerMargins, MainForm->AdatokGrid->columnWidth(c))
+            << "column " << c << " '" << title.toStdString() << "'";
+    }
+    for (int r = 1; r <= table().DataRowCount(); ++r) {
+        const QString date = table().Cell(0, r);
+        EXPECT_LE(cellFont.horizontalAdvance(date) + cellMargins, MainForm->AdatokGrid->columnWidth(0)) << date.toStdString();
+    }
+    Services::setLocale(&locale);
 }

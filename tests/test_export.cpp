@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 using namespace DataFiles;
 
@@ -164,6 +167,37 @@ TEST_F(ExportWindowTest, CancelWritesNothing)
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("out.csv"))));
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
     EXPECT_TRUE(MainForm->UnsavedData);
+}
+
+TEST_F(ExportWindowTest, EscapeCancelsAsCancelDoesAndNeitherComplainsAboutTheName)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> cancel;
+    } cases[] = {
+        {"Cancel", [] { ExportForm->BitBtn1->click(); }},
+        {"Escape", [] { QTest::keyClick(ExportForm, Qt::Key_Escape); }},
+    };
+    // An identification that cannot be part of a file name.
+    MainForm->LabelIdent->setText(QStringLiteral("Road/7"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.shown.clear();
+        prompter.fileNames = {folder.file(QStringLiteral("out.csv"))};
+        QTimer::singleShot(0, c.cancel);
+        MainForm->MenuExportDataClick();
+        EXPECT_FALSE(ExportForm->isVisible());
+        EXPECT_FALSE(MainForm->ExportConfirmed);
+        EXPECT_TRUE(prompter.fileDialogs.isEmpty());
+        EXPECT_TRUE(prompter.texts().isEmpty());
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("out.csv"))));
+        EXPECT_TRUE(MainForm->UnsavedData);
+    }
+    // Going on, the name is checked after the dialog.
+    prompter.fileNames = {folder.file(QStringLiteral("out.csv"))};
+    exportWith(0);
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->NoValidFilename});
 }
 
 TEST_F(ExportWindowTest, TheDefaultNameLiesInTheProgramFolderAndAFileThatCannotBeMadeKeepsTheDataUnsaved)

@@ -1,6 +1,7 @@
 #include "link/ControllerFrame.h"
 #include "link/Crc16.h"
 #include "link/FrameScanner.h"
+#include "link/RadarPages.h"
 
 #include <QList>
 
@@ -53,6 +54,7 @@ struct Case
     std::vector<Step> steps;
     QList<QByteArray> frames;  // what comes out, in order, over all steps
     qsizetype heldAfter;       // bytes still held after the last step
+    bool awaited = false;      // whether a reply is awaited all along
 };
 
 TEST(FrameScanner, FindsEachFrameBehindWhateverStandsBeforeIt)
@@ -61,6 +63,9 @@ TEST(FrameScanner, FindsEachFrameBehindWhateverStandsBeforeIt)
     const QByteArray n = reply(QByteArray("n") + QByteArray(20, 'A'));
     const QByteArray info = radar(QByteArray("\x0E" "RZV\xF3\xFC\xFA", 7));
     const QByteArray badCrc = QByteArray(y).replace(3, 1, "\x00");
+    // The largest reply that can be asked for: every page byte one that is escaped.
+    const QByteArray allPages = radar("\x24" + QByteArray(RadarMaxPagesPerRequest * RadarPageBytes, '\xFC'));
+    const QByteArray stray = bytes({0xAA, 0xFF});
     const Case cases[] = {
         {"one reply", {{y, 0}}, {y}, 0},
         {"reply split over feeds", {{y.left(3), 0}, {y.mid(3), 1}}, {y}, 0},
@@ -86,10 +91,26 @@ TEST(FrameScanner, FindsEachFrameBehindWhateverStandsBeforeIt)
         {"radar frame completed later", {{info.left(4), 0}, {info.mid(4), 150}}, {info}, 0},
         {"radar candidate without end byte is given up at its largest size",
          {{"\xF3" + QByteArray(FrameScanner::MaxRadarFrame, '\x01') + y, 0}}, {y}, 0},
+        {"largest multi-page reply, all of it escaped", {{allPages.left(9000), 0}, {allPages.mid(9000), 10}}, {allPages}, 0},
+        {"largest multi-page reply behind a reply", {{y + allPages + n, 0}}, {y, allPages, n}, 0},
+        // While nothing is awaited a pause inside a frame drops it; while a reply is awaited it waits.
+        {"pause inside a reply nobody awaits", {{n.left(14), 0}, {{}, 300}, {n.mid(14), 310}}, {}, 0},
+        {"pause inside an awaited reply", {{n.left(14), 0}, {{}, 300}, {{}, 1900}, {n.mid(14), 1950}}, {n}, 0, true},
+        {"pause inside an awaited radar reply", {{info.left(4), 0}, {{}, 300}, {info.mid(4), 400}}, {info}, 0, true},
+        {"awaited: a stray start that stays incomplete is kept", {{stray + "\x01", 0}, {{}, 5000}}, {}, 3, true},
+        {"awaited: reply behind a stray start, junk after it", {{stray + y + "\x01", 0}}, {y}, 0, true},
+        {"awaited: reply behind a stray start, then the next paused", {{stray + y + n.left(9), 0}, {{}, 400}, {n.mid(9), 450}},
+         {y, n}, 0, true},
+        {"awaited: radar reply behind a stray start", {{stray + info + "\x01", 0}}, {info}, 0, true},
+        {"awaited: reply behind a stray radar start", {{"\xF3" + y + "\x01\x02", 0}}, {y}, 0, true},
+        {"awaited: reply behind two stray starts", {{stray + bytes({0xAA, 0x30}) + y + "\x01", 0}}, {y}, 0, true},
+        {"awaited: a bad CRC behind a stray start is no reply", {{stray + badCrc, 0}, {{}, 1000}},
+         {}, stray.size() + badCrc.size(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FrameScanner scanner;
+        scanner.setReplyAwaited(c.awaited);
         QList<QByteArray> out;
         for (const Step& step : c.steps) {
             EXPECT_EQ(scanner.feed(step.bytes, step.atMs), 0);
@@ -124,6 +145,20 @@ TEST(FrameScanner, SilenceDropsTheCandidateWithOneCount)
     EXPECT_TRUE(scanner.isEmpty());
     EXPECT_EQ(scanner.takeStaleBytes(), 4);
     EXPECT_EQ(scanner.takeStaleBytes(), 0);
+}
+
+TEST(FrameScanner, TheSilenceRuleComesBackWhenNothingIsAwaitedAnyMore)
+{
+    FrameScanner scanner;
+    scanner.setReplyAwaited(true);
+    scanner.feed(QByteArray("\xAA\x40\x01\x02", 4), 1000);
+    EXPECT_FALSE(scanner.next(4000));
+    EXPECT_EQ(scanner.size(), 4);
+    EXPECT_EQ(scanner.takeStaleBytes(), 0);
+    scanner.setReplyAwaited(false);
+    EXPECT_FALSE(scanner.next(4000));
+    EXPECT_TRUE(scanner.isEmpty());
+    EXPECT_EQ(scanner.takeStaleBytes(), 4);
 }
 
 TEST(FrameScanner, HoldsNoMoreThanItsCapacity)

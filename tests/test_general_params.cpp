@@ -15,6 +15,7 @@
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -158,6 +161,51 @@ TEST(ParameterRules, ModeTableHeaderBands)
 
 // ---- the dialog against a scripted port
 
+TEST(RadioGroup, ReportsAChangeOfTheCheckedItemWhateverMadeIt)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(RadioGroup&)> act;
+        int reports;
+        int index;
+    };
+    const auto toggleAction = [](int item) {
+        return [item](RadioGroup& group) {
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(group.Button(item));
+            ASSERT_TRUE(button && button->actionInterface());
+            button->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        };
+    };
+    const Case cases[] = {
+        {"a click on the checked item", [](RadioGroup& g) { g.Button(0)->click(); }, 0, 0},
+        {"a click on the other item", [](RadioGroup& g) { g.Button(1)->click(); }, 1, 1},
+        {"the keyboard", [](RadioGroup& g) {
+             g.Button(0)->setFocus();
+             QTest::keyClick(g.Button(0), Qt::Key_Right);
+         }, 1, 1},
+        {"the accessible toggle of the other item", toggleAction(1), 1, 1},
+        {"the accessible toggle of the checked item", toggleAction(0), 0, 0},
+        {"code, the same index", [](RadioGroup& g) { g.SetItemIndex(0); }, 0, 0},
+        {"code, another index", [](RadioGroup& g) { g.SetItemIndex(1); }, 1, 1},
+        {"code, beyond the items", [](RadioGroup& g) { g.SetItemIndex(5); }, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* group = new RadioGroup({QStringLiteral("kmh"), QStringLiteral("mph")}, &window);
+        group->SetItemIndex(0);
+        int reports = 0;
+        group->OnClick = [&] { ++reports; };
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        c.act(*group);
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(group->ItemIndex(), c.index);
+    }
+}
+
 class CommonFormTest : public MainWindowFixture
 {
 protected:
@@ -219,6 +267,10 @@ TEST_F(CommonFormTest, CheckParameterOrderAsksAboutTheFirstFaultOnly)
         int orderQuestions = 0;
         bool dotFlashQuestion = false;
         for (const auto& s : prompter.shown) {
+            // Yes writes values out of order over the sign's own.
+            if (s.question) {
+                EXPECT_EQ(s.defaultButton, Prompter::Default::No) << s.text.toStdString();
+            }
             if (s.text == CommonForm->OrderWarning + QStringLiteral("\r\n") + CommonForm->OrderWarning2)
                 ++orderQuestions;
             if (s.text == CommonForm->OrderWarning + QStringLiteral("\r\n\r\n0-99.")) {
@@ -261,6 +313,7 @@ TEST_F(CommonFormTest, TheWriteChecksDemoModeAndAsksBeforeAUnitChangeErases)
     prompter.answers = {false};
     EXPECT_TRUE(sent([] { CommonForm->ButtonWriteClick(); }).isEmpty());
     EXPECT_EQ(prompter.texts(), (QStringList{MainForm->DemoMode, MainForm->FullEraseConfirm}));
+    EXPECT_EQ(prompter.defaultOf(MainForm->FullEraseConfirm), Prompter::Default::No);
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 1);
 
     // With the schedule on, an empty timetable is refused before anything else.
@@ -268,6 +321,22 @@ TEST_F(CommonFormTest, TheWriteChecksDemoModeAndAsksBeforeAUnitChangeErases)
     prompter.shown.clear();
     EXPECT_TRUE(sent([] { CommonForm->ButtonWriteClick(); }).isEmpty());
     EXPECT_EQ(prompter.texts(), QStringList{CommonForm->TimeTableWarning});
+}
+
+TEST_F(CommonFormTest, AClickOnTheUnitAlreadyChosenIsNoUnitChange)
+{
+    setSpeeds("10", "90", "50", "5", "70", "60");
+    CommonForm->CheckBoxAdv->setChecked(false);
+    CommonForm->ModeSelect->setCurrentIndex(3);
+    CommonForm->EditIdentify->setText(QStringLiteral("Main st."));
+    tick(frameOf(generalReply("Main st.", {0, 1, 100, 10, 90, 50, 70, 3, 5, 0, 60})));
+    ASSERT_EQ(CommonForm->RadioUnit->ItemIndex(), 0);
+    CommonForm->RadioUnit->Button(0)->click();
+    EXPECT_EQ(CommonForm->RadioUnit->Tag, 0);
+    // So the write asks no erase question and erases nothing.
+    EXPECT_EQ(payloadOf(sent([] { CommonForm->ButtonWriteClick(); })).left(1), QByteArray("R"));
+    EXPECT_FALSE(prompter.texts().contains(MainForm->FullEraseConfirm));
+    EXPECT_EQ(CommonForm->RadioUnit->Tag, 0);
 }
 
 TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)

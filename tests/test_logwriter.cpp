@@ -1,6 +1,7 @@
 #include "app/LogWriter.h"
 
 #include "app/Services.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,24 @@ TEST_F(LogWriterTest, KeepsTheTextOfAFailedWriteForTheNextEntry)
     m_clock.time = at(2017, 10, 3, 9, 6, 0, 0);
     EXPECT_TRUE(log.write("second\r\n"));
     EXPECT_EQ(logBytes(), "03.10.2017 9:06:00.000  first\r\npartial second\r\n");
+}
+
+TEST_F(LogWriterTest, AFullDiskAddsNoHalfEntryAndTheTextWaitsForTheNext)
+{
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why().toStdString();
+    disk.write("Log2017_10.txt", "old\r\n");
+    disk.fill();
+    LogWriter log(disk.path());
+    // Larger than what is left of the file's page: a part of it would fit.
+    EXPECT_FALSE(log.write(QString(6000, u'a') + QStringLiteral("\r\n")));
+    EXPECT_EQ(disk.read("Log2017_10.txt"), QByteArray("old\r\n"));
+
+    ASSERT_TRUE(QFile::remove(disk.file(".filler")));
+    EXPECT_TRUE(log.write("next\r\n"));
+    EXPECT_EQ(disk.read("Log2017_10.txt"),
+              "old\r\n03.10.2017 9:05:07.045  " + QByteArray(6000, 'a') + "\r\nnext\r\n");
 }
 
 TEST_F(LogWriterTest, KeepsOnlyTheNewestTextWhileWritesFail)

@@ -106,6 +106,7 @@ TEST_F(MaintenanceTest, TheMenuEraseAlwaysAsks)
         EXPECT_EQ(prompter.shown[0].text, MainForm->FullEraseConfirm);
         EXPECT_TRUE(prompter.shown[0].question);
         EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Warning);
+        EXPECT_EQ(prompter.shown[0].defaultButton, Prompter::Default::No);
         if (!c.yes) {
             EXPECT_TRUE(frame.isEmpty());
             EXPECT_FALSE(MainForm->TimeOut.Enabled());
@@ -121,6 +122,29 @@ TEST_F(MaintenanceTest, TheMenuEraseAlwaysAsks)
         EXPECT_TRUE(MessageForm->isVisible());
         EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
         EXPECT_TRUE(log().endsWith(QStringLiteral("Data erased.\r\n")));
+    }
+}
+
+TEST_F(MaintenanceTest, AQuestionWhoseYesDestroysSomethingDefaultsToNo)
+{
+    struct Case
+    {
+        const char* what;
+        void (*ask)();
+        QString TMainForm::*text;
+    };
+    const Case cases[] = {
+        {"factory defaults", [] { MainForm->MenuAlapClick(); }, &TMainForm::ResetFactoryConfirm},
+        {"radar settings reset", [] { MainForm->MenuRazovudRadarSettingsClick(); }, &TMainForm::RadarSettingsConfirm},
+        {"a download over unsaved rows", [] { MainForm->ButtonDownloadClick(); }, &TMainForm::NoSave},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainForm->UnsavedData = true;
+        prompter.shown.clear();
+        prompter.answers = {false};
+        EXPECT_TRUE(sent(c.ask).isEmpty());
+        EXPECT_EQ(prompter.defaultOf(MainForm->*c.text), Prompter::Default::No);
     }
 }
 

@@ -185,6 +185,7 @@ TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedDataAndNoKeepsEverything)
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("No saved data"));
     EXPECT_TRUE(prompter.shown[0].question);
+    EXPECT_EQ(prompter.shown[0].defaultButton, Prompter::Default::No);
 
     prompter.answers = {true};
     EXPECT_TRUE(MainForm->close());
@@ -201,9 +202,9 @@ TEST_F(MainWindowTest, AFailingCloseQueryRefusesOnceAndTheSecondCloseGoesAhead)
     // The question cannot be asked: every attempt throws.
     struct ThrowingPrompter : FakePrompter
     {
-        bool askYesNo(const QString& text, const QString& title, Icon icon) override
+        bool askYesNo(const QString& text, const QString& title, Icon icon, Default defaultButton) override
         {
-            FakePrompter::askYesNo(text, title, icon);
+            FakePrompter::askYesNo(text, title, icon, defaultButton);
             throw std::runtime_error("no box");
         }
     } throwing;
@@ -268,7 +269,8 @@ TEST_F(MainWindowTest, DataGridHasItsColumnsAndTitleRow)
     DataTableModel* grid = MainForm->Grid();
     EXPECT_EQ(grid->ColCount(), 26);
     EXPECT_EQ(grid->RowCount(), 2);
-    EXPECT_EQ(MainForm->AdatokGrid->horizontalHeader()->sectionSize(0), 110);
+    // At least the designed 110, and wide enough for the widest date text (see FitGridColumns).
+    EXPECT_GE(MainForm->AdatokGrid->horizontalHeader()->sectionSize(0), 110);
     EXPECT_EQ(MainForm->AdatokGrid->model(), grid);
     EXPECT_FALSE(MainForm->Button1->isVisibleTo(MainForm));
     EXPECT_FALSE(MainForm->Button1->isEnabled());

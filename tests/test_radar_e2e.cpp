@@ -2,6 +2,7 @@
 // information of the connection, downloads of its record store in single and
 // multi pages, a corrupted page, a hostile length byte and the erase.
 #include "data/DataTableModel.h"
+#include "link/RadarPages.h"
 #include "service/RadarCodes.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
@@ -18,8 +19,9 @@ struct RecordStore
 };
 
 // count records every 15 minutes from a full hour (as the program reads the
-// stamps); every mphEvery-th one (0: none) in mph with 20 classes.
-RecordStore makeRecords(int count, int mphEvery = 0)
+// stamps); every mphEvery-th one (0: none) in mph with 20 classes; with a
+// count byte (0 up to 255) every class holds it.
+RecordStore makeRecords(int count, int mphEvery = 0, int everyCount = -1)
 {
     RecordStore store;
     for (int i = 0; i < count; ++i) {
@@ -30,7 +32,7 @@ RecordStore makeRecords(int count, int mphEvery = 0)
             r.append(static_cast<char>((time >> (8 * b)) & 0xFF));
         r.append(mph ? '\x02' : '\x03');
         for (int k = 0; k < (mph ? 20 : 17); ++k)
-            r.append(static_cast<char>((i * 7 + k * 13) % 256));  // 0xAA, 0xF3, 0xFC, 0xFF among them
+            r.append(static_cast<char>(everyCount >= 0 ? everyCount : (i * 7 + k * 13) % 256));  // 0xAA, 0xF3, 0xFC, 0xFF among them
         store.records.push_back(r);
         store.scenario += QStringLiteral("radar.record.%1 = %2\n").arg(i).arg(QString::fromLatin1(r.toHex(' ')));
     }
@@ -168,6 +170,46 @@ TEST_F(RadarEndToEnd, AMultiPageDownloadHoldsTheRecordsOfTheStore)
     EXPECT_TRUE(log().contains(QStringLiteral("Download completed, processing data.\r\n")));
     EXPECT_EQ(log().count(QStringLiteral("Data record unit error: ")), 14);
     EXPECT_EQ(boxes(), QStringList{MainForm->MixedRecordUnits + QLatin1Char('\n')});
+}
+
+TEST_F(RadarEndToEnd, TheLargestMultiPageReplyComesThroughWhateverItsEscapes)
+{
+    // 252 vehicles in every class: each count is escaped on the line, so the
+    // reply to 30 pages is far longer than its 7,920 bytes of pages.
+    const RecordStore store = makeRecords(RadarMaxPagesPerRequest * 10, 0, 0xFC);
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\n") + store.scenario);
+    ASSERT_TRUE(sign.isReady());
+    connect(sign, "RazovudPages=30\n");
+    ASSERT_EQ(MainForm->RadarMultiPage, 1);
+    ASSERT_EQ(MainForm->RadarPagesPerRequest, RadarMaxPagesPerRequest);
+    ASSERT_TRUE(download());
+    qsizetype longest = 0;
+    for (const EmulatorProcess::Frame& f : sign.frames(Direction::FromSign))
+        longest = std::max(longest, f.bytes.size());
+    EXPECT_GT(longest, 8192);
+    EXPECT_EQ(requestedPages(sign, QStringLiteral("#")), (QList<int>{0, RadarMaxPagesPerRequest}));
+    EXPECT_EQ(rawRecords(), store.records);
+    EXPECT_FALSE(log().contains(QStringLiteral("Radar frame dropped")));
+    EXPECT_FALSE(log().contains(QStringLiteral("Download++"))) << qPrintable(log());
+}
+
+TEST_F(RadarEndToEnd, APageReplyThatPausesInsideItsFrameIsWaitedFor)
+{
+    const RecordStore store = makeRecords(30);
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"CAP=0\"\n") + store.scenario,
+                         {QStringLiteral("--fault"), QStringLiteral("split 300 cmd=0x11 once")});
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    ASSERT_TRUE(download());
+    int splits = 0;
+    for (const EmulatorProcess::LogLine& line : sign.logLines(QStringLiteral("FAULT")))
+        splits += line.rest.startsWith(QStringLiteral("applied split")) ? 1 : 0;
+    EXPECT_EQ(splits, 1);
+    EXPECT_EQ(requestedPages(sign, QStringLiteral("<11>")), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(rawRecords(), store.records);
+    EXPECT_FALSE(log().contains(QStringLiteral("Incomplete frame dropped")));
+    EXPECT_FALSE(log().contains(QStringLiteral("Download++")));
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(RadarEndToEnd, ACorruptedPageIsAskedForAgain)

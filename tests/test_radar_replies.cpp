@@ -248,6 +248,7 @@ TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
     startDownload(false, 5);
     reply(singlePage(0));
     EXPECT_EQ(boxes(), QStringList{MainForm->FullEraseConfirm});
+    EXPECT_EQ(prompter.defaultOf(MainForm->FullEraseConfirm), Prompter::Default::No);
 
     prompter.shown.clear();
     startDownload(false, 5);

@@ -2,9 +2,11 @@
 #include "data/DateTimeValue.h"
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
+#include "support/PinnedTimeZone.h"
 
 #include <QByteArray>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -15,28 +17,6 @@
 namespace {
 
 // Radar record times depend on the PC's zone: every test here pins it.
-class PinnedZone
-{
-public:
-    explicit PinnedZone(const char* zone) : saved_(qgetenv("TZ")), had_(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~PinnedZone()
-    {
-        if (had_)
-            qputenv("TZ", saved_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-    bool had_;
-};
-
 constexpr const char* CentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 QString gridText(double time)
@@ -104,7 +84,7 @@ class RadarRecordTime : public ::testing::TestWithParam<RecordTimeCase>
 TEST_P(RadarRecordTime, ReadsTheStampAsTheSignMeantIt)
 {
     const RecordTimeCase& c = GetParam();
-    PinnedZone zone(c.zone);
+    const PinnedTimeZone zone(c.zone);
     const std::optional<double> time = RadarRecords::LocalRecordTime(c.stamp);
     ASSERT_TRUE(time);
     EXPECT_EQ(DateTimeValue::ToQDateTime(*time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString(),
@@ -120,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Zones, RadarRecordTime,
 
 TEST(RadarRecordDecode, KeepsTheBytesFromTheTimeOnAndRefusesWhatIsNoRecord)
 {
-    PinnedZone zone(CentralEurope);
+    const PinnedTimeZone zone(CentralEurope);
     const QByteArray bytes = radarRecord(July1At1015Utc, RadarRecords::UnitMph, {0, 3, 1}, 20);
     const auto record = RadarRecords::DecodeRecord(bytes);
     ASSERT_TRUE(record);
@@ -139,7 +119,7 @@ TEST(RadarRecordDecode, KeepsTheBytesFromTheTimeOnAndRefusesWhatIsNoRecord)
 class BuildRows : public ::testing::Test
 {
 protected:
-    PinnedZone zone{CentralEurope};
+    const PinnedTimeZone zone{CentralEurope};
     DataTable table;
     Logged log;
 
@@ -503,7 +483,7 @@ TEST(RestartRows, NoGapChangesNothing)
 
 TEST(DivoReduRows, RecordsBecomeHalfHourRowsWithRestartRows)
 {
-    PinnedZone zone(CentralEurope);
+    const PinnedTimeZone zone(CentralEurope);
     DataTable table;
     Logged log;
     std::vector<MeasurementRecord> records;
@@ -530,3 +510,63 @@ TEST(DivoReduRows, AFailedCorrectionMergesNothing)
     EXPECT_EQ(table.DataRowCount(), 1);
     EXPECT_FALSE(log.all().contains(QStringLiteral("összevonás következik")));
 }
+
+// ---- row times in real zones: plain wall-clock values, whatever the PC's clock does at them
+
+class RowTimesInRealZone : public InRealZone<>
+{
+protected:
+    static constexpr double HalfMillisecond = 0.5 / DateTimeValue::MsPerDay;
+    // Each case: the wall-clock time of a row on the zone's day of change.
+    std::vector<QDateTime> wallClocks() const
+    {
+        return {QDateTime(zone().SpringDay, zone().InGap, Qt::UTC), QDateTime(zone().AutumnDay, zone().InFold, Qt::UTC)};
+    }
+    static double value(const QDateTime& wall)
+    {
+        return *DateTimeValue::Encode(wall.date().year(), wall.date().month(), wall.date().day(), wall.time().hour(),
+                                      wall.time().minute(), wall.time().second());
+    }
+};
+
+TEST_P(RowTimesInRealZone, ARecordBecomesTheRowOfItsInterval)
+{
+    // A zone without daylight saving reads the sign's stamps an hour later.
+    const int shift = QTimeZone::systemTimeZone().hasDaylightTime() ? 0 : 3600;
+    for (const QDateTime& wall : wallClocks()) {
+        SCOPED_TRACE(wall.toString(Qt::ISODate).toStdString());
+        const auto stamp = static_cast<uint32_t>(wall.addSecs(15 * 60 - shift).toSecsSinceEpoch());
+        std::vector<MeasurementRecord> records{*RadarRecords::DecodeRecord(radarRecord(stamp, RadarRecords::UnitMph, {0, 3, 1}, 20))};
+        DataTable table;
+        Logged log;
+        auto context = buildContext(log, RadarRecords::SpeedUnit::Mph);
+        RadarRecords::BuildRowsFromRecords(table, records, context);
+        ASSERT_EQ(table.DataRowCount(), 1);
+        EXPECT_NEAR(table.Record(1)->Time, value(wall), HalfMillisecond);
+        EXPECT_EQ(table.Cell(0, 1).toStdString(), wall.toString(QStringLiteral("yyyy.MM.dd HH:mm")).toStdString());
+        EXPECT_EQ(RadarRecords::LogTimeText(table.Record(1)->Time).toStdString(),
+                  wall.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
+        EXPECT_TRUE(log.lines.isEmpty()) << log.all().toStdString();
+    }
+}
+
+TEST_P(RowTimesInRealZone, TheCorrectionLogNamesEachRowsTime)
+{
+    for (const QDateTime& wall : wallClocks()) {
+        SCOPED_TRACE(wall.toString(Qt::ISODate).toStdString());
+        // The middle row is off the grid, its neighbours 15 minutes apart: the row above goes into it.
+        DataTable table;
+        Logged log;
+        fillRows(table, {value(wall), value(wall.addSecs(7 * 60)), value(wall.addSecs(15 * 60))});
+        auto context = correctionContext(log);
+        EXPECT_TRUE(RowCorrection::CorrectQuarterHours(table, context));
+        EXPECT_EQ(log.all().toStdString(), QStringLiteral("Incorrect value: 15 perc a különbség, összevonás: %1\r\n")
+                                               .arg(wall.addSecs(7 * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                                               .toStdString());
+        ASSERT_EQ(table.DataRowCount(), 2);
+        EXPECT_EQ(table.Cell(0, 1).toStdString(), wall.toString(QStringLiteral("yyyy.MM.dd HH:mm")).toStdString());
+        EXPECT_NEAR(table.Record(1)->Time, value(wall), HalfMillisecond);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealZones, RowTimesInRealZone, ::testing::ValuesIn(RealZones), RealZoneName);

@@ -99,6 +99,27 @@ TEST_F(ReceiveEndToEnd, TheProgramConnectsAndReadsItsSignThroughLineNoise)
     EXPECT_TRUE(prompter.shown.empty());
 }
 
+TEST_F(ReceiveEndToEnd, AnAwaitedReplyThatPausesInsideItsFrameIsWaitedFor)
+{
+    // A serial adapter's pause, longer than the silence after which a frame
+    // that nothing awaits is given up.
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"),
+                         {QStringLiteral("--fault"), QStringLiteral("split 300 cmd=N once")});
+    ASSERT_TRUE(sign.isReady());
+    const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
+    startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=3000\nPort=" + portText.toUtf8() + "\n");
+    ASSERT_TRUE(waitForQuiet(sign, 4));
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
+    int splits = 0;
+    for (const EmulatorProcess::LogLine& line : sign.logLines(QStringLiteral("FAULT")))
+        splits += line.rest.startsWith(QStringLiteral("applied split")) ? 1 : 0;
+    EXPECT_EQ(splits, 1);
+    EXPECT_EQ(MainForm->RadarTypeText, MainForm->Radar1);
+    EXPECT_FALSE(log().contains(QStringLiteral("Incomplete frame dropped")));
+    EXPECT_FALSE(log().contains(QStringLiteral("timeout")));
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
 class ReceiveTickTest : public MainWindowFixture
 {
 protected:

@@ -1,7 +1,9 @@
 #include "link/SerialPort.h"
 #include "support/ScriptedPort.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -435,6 +440,132 @@ TEST_F(PtyPort, PurgeDropsPendingInput)
     PurgeSerialPort(port.get());
     uint8_t buf[16];
     EXPECT_EQ(SerialRead(port.get(), buf, 16), 0);
+}
+
+// The far end of the line, on threads of its own: it takes in everything the
+// port sends and, while asked to, sends noise at about 20 KB/s.
+class NoisyFarEnd
+{
+public:
+    explicit NoisyFarEnd(int master)
+        : master_(master)
+    {
+        drainer_ = std::thread([this] {
+            char buf[4096];
+            while (!stop_) {
+                pollfd p{master_, POLLIN, 0};
+                if (::poll(&p, 1, 10) == 1) {
+                    const ssize_t n = ::read(master_, buf, sizeof buf);
+                    if (n > 0)
+                        received_ += n;
+                }
+            }
+        });
+        noise_ = std::thread([this] {
+            uint32_t seed = 12345;
+            char chunk[200];
+            while (!stop_) {
+                for (char& c : chunk) {
+                    seed = seed * 1103515245u + 12345u;
+                    c = static_cast<char>(seed >> 24);
+                }
+                (void)!::write(master_, chunk, sizeof chunk);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~NoisyFarEnd()
+    {
+        stop_ = true;
+        noise_.join();
+        drainer_.join();
+    }
+    qint64 received() const { return received_; }
+
+private:
+    int master_;
+    std::atomic<bool> stop_{false};
+    std::atomic<qint64> received_{0};
+    std::thread drainer_;
+    std::thread noise_;
+};
+
+TEST_F(PtyPort, ANoisyLineWithRequestsBetweenReadsStaysOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(open(":115200,8,N,1"));
+    const uint8_t frame[] = {0xAA, 0x05, 0x4E, 0x55, 0x0D};
+    qint64 sent = 0;
+    qint64 read = 0;
+    // As the receive tick does during a download: woken by bytes coming and by
+    // its beat, it takes what has come and sends the next request.
+    const auto tick = [&] {
+        uint8_t buf[4096];
+        for (int n; (n = SerialRead(port.get(), buf, int(sizeof buf))) > 0;)
+            read += n;
+        sent += SerialWrite(port.get(), frame, int(sizeof frame));
+    };
+    QObject context;
+    setSerialDataArrived([&] { QMetaObject::invokeMethod(&context, tick, Qt::QueuedConnection); });
+    QTimer beat;
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, &context, tick);
+    {
+        NoisyFarEnd farEnd(master);
+        beat.start();
+        QElapsedTimer running;
+        running.start();
+        (void)QTest::qWaitFor([&] { return !port->isOpen() || running.elapsed() >= 3000; }, 10000);
+        beat.stop();
+        setSerialDataArrived({});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return farEnd.received() >= sent; }, 5000));
+        EXPECT_EQ(farEnd.received(), sent);
+    }
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_TRUE(log.lines.isEmpty()) << qPrintable(log.lines.join(u'|'));
+    EXPECT_GT(read, 0);
+    EXPECT_GT(sent, 0);
+}
+
+TEST_F(PtyPort, AWriteNeverWaitsForTheLine)
+{
+    ASSERT_NO_FATAL_FAILURE(open(":115200,8,N,1"));
+    // Nobody reads the far end until every write has returned, or until a
+    // fallback lets a waiting write go.
+    std::atomic<bool> writesDone{false};
+    std::atomic<bool> fallback{false};
+    std::atomic<qint64> drained{0};
+    std::thread farEnd([&] {
+        QElapsedTimer since;
+        since.start();
+        while (!writesDone && since.elapsed() < 3000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        fallback = !writesDone;
+        char buf[4096];
+        for (;;) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 500) != 1)
+                break;
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            drained += n;
+        }
+    });
+    // Far more than the pseudo-terminal holds.
+    const QByteArray page(4096, '\x55');
+    int accepted = 0;
+    for (int i = 0; i < 40; ++i) {
+        accepted += SerialWrite(port.get(), reinterpret_cast<const uint8_t*>(page.constData()), int(page.size()));
+        QCoreApplication::processEvents();
+    }
+    writesDone = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drained >= accepted; }, 10000));
+    farEnd.join();
+    EXPECT_FALSE(fallback) << "a write waited for the far end to read";
+    EXPECT_EQ(accepted, 40 * page.size());
+    EXPECT_EQ(drained, accepted);
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_TRUE(log.lines.isEmpty()) << qPrintable(log.lines.join(u'|'));
 }
 
 enum class NoticedBy { Read, EventLoop, Write };

@@ -337,6 +337,33 @@ TEST_F(FwServiceEndToEnd, ARadarCollectorSendsTheUnitAndKeepsTheSchedules)
     FwServiceForm->close();
 }
 
+TEST_F(FwServiceEndToEnd, BytesTheUserDidNotTouchGoBackUnchanged)
+{
+    // Erased memory, bytes outside ASCII and codes the lists do not hold.
+    open(QStringLiteral("memory.0x200 = 53 FF 80 9F E9 A0\n"));
+    FwServiceForm->FWCResetAfterChangeCheck->setChecked(false);
+    FwServiceForm->FWCWriteClick();
+    ASSERT_TRUE(waitForQuiet(6));
+    EXPECT_EQ(emulatorMemory().mid(0x200, 6).toHex(' '), QByteArray("53 ff 80 9f e9 a0"));
+    FwServiceForm->close();
+}
+
+TEST_F(FwServiceEndToEnd, ARadarUnitThatCannotBeWrittenIsReportedNotReady)
+{
+    open();
+    // As when the sign's general parameters never came.
+    MainForm->LastGeneralParams.clear();
+    prompter.shown.clear();
+    choose(0, QStringLiteral("H"));
+    FwServiceForm->FWCResetAfterChangeCheck->setChecked(false);
+    FwServiceForm->FWCWriteClick();
+    ASSERT_TRUE(waitForQuiet(6));
+    showPrompts();
+    EXPECT_EQ(received(), (QStringList{"N", "[", "A", "(", "[", "A"})) << "no 'R' without the sign's parameters";
+    EXPECT_EQ(prompter.texts(), QStringList{FwServiceForm->UnitNotWrittenText});
+    FwServiceForm->close();
+}
+
 TEST_F(FwServiceEndToEnd, ATimedOutWriteStartsAgainFromTheBlock)
 {
     open();

@@ -63,6 +63,19 @@ TEST(MemoryMap, AddressesAreReadAsHexUpToTheFirstOtherCharacter)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(MemoryMap::ParseAddress(QString::fromLatin1(c.text)), c.address);
     }
+    // Digits of other scripts are no hex digits: the reading stops there.
+    const struct
+    {
+        QString text;
+        uint32_t address;
+    } unicode[] = {{QStringLiteral("1\u0663"), 0x1},           // Arabic-Indic three
+                   {QStringLiteral("\u0967\u0966"), 0},        // Devanagari one, zero
+                   {QStringLiteral("2\uFF10"), 0x2},           // fullwidth zero
+                   {QStringLiteral("\uFF21"), 0}};             // fullwidth A
+    for (const auto& c : unicode) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(MemoryMap::ParseAddress(c.text), c.address);
+    }
     EXPECT_EQ(MemoryMap::ByteText(0x0A, false), QStringLiteral("0A"));
     EXPECT_EQ(MemoryMap::ByteText('A', true), QStringLiteral("A"));
     EXPECT_EQ(MemoryMap::ByteText(0x00, true), QStringLiteral("."));
@@ -217,6 +230,29 @@ TEST_F(ServiceWindows, NoNewFirmwareIsLoadedWhileAnUploadRuns)
     EXPECT_EQ(MainForm->FirmwareImage, QByteArray(65536, '\x11'));
     EXPECT_TRUE(port.written().isEmpty());
     MainForm->FirmwareUploadActive = false;
+}
+
+TEST_F(ServiceWindows, TheRadarImageChangesOnlyForAWholeFileReadWhileNoUploadRuns)
+{
+    MainForm->RadarFirmwareImage.fill(0x11);
+    const auto imageKept = [] {
+        return std::all_of(MainForm->RadarFirmwareImage.begin(), MainForm->RadarFirmwareImage.end(),
+                           [](uint8_t b) { return b == 0x11; });
+    };
+    MainForm->RadarFirmwareMode = true;
+    prompter.fileNames = {QStringLiteral("/nonexistent/radar.frm")};
+    MainForm->MenuRazovudFirmwareClick();
+    EXPECT_TRUE(prompter.fileDialogs.isEmpty()) << "refused while an upload runs";
+    EXPECT_TRUE(imageKept());
+
+    // A file refused by the reader leaves the image as it was.
+    MainForm->RadarFirmwareMode = false;
+    prompter.fileNames = {QStringLiteral("/nonexistent/radar.frm")};
+    MainForm->MenuRazovudFirmwareClick();
+    EXPECT_EQ(prompter.fileDialogs.size(), 1);
+    EXPECT_TRUE(imageKept());
+    EXPECT_FALSE(MainForm->RadarFirmwareMode);
+    EXPECT_TRUE(port.written().isEmpty());
 }
 
 } // namespace

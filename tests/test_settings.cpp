@@ -2,18 +2,28 @@
 #include "app/CodePage.h"
 #include "app/Forms.h"
 #include "app/LangTexts.h"
+#include "app/LogWriter.h"
 #include "app/MainForm.h"
 #include "app/ProgramEntry.h"
 #include "app/StartupFormats.h"
 #include "app/WinIniFile.h"
 #include "app/WindowGeometry.h"
+#include "config/SpecDaysForm.h"
+#include "config/TimeForm.h"
 #include "data/DataTableModel.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -74,14 +84,17 @@ TEST_F(StartupTest, SettingsAreReadWithTheirDefaultsAndBounds)
         int autoSearchTimeout;
         int recalculation;
         int razovudPages;
+        const char* pagesLogged = "";  // a page count the radar cannot send is never changed silently
     };
     const Case cases[] = {
         {"", true, "", 4000, 0, 5},
         {"[Serial]\nAutoScan=0\n", false, "COM2:115200,8,N,1", 4000, 0, 5},
         {"[serial]\nautoscan=0\nPORT=COM7:115200,8,N,1\nAutoSearchTimeout=0x10\n", false, "COM7:115200,8,N,1", 16, 0, 5},
-        {"[Serial]\nAutoSearchTimeout=0\n[Status]\nRecalculationMethod=1\nRazovudPages=31\n", true, "", 4000, 1, 30},
-        {"[Serial]\nAutoSearchTimeout=-5\n[Status]\nRecalculationMethod=2\nRazovudPages=0\n", true, "", 4000, 0, 1},
-        {"[Serial]\nAutoScan=false\n[Status]\nRecalculationMethod=-1\n", true, "", 4000, 0, 5},
+        {"[Serial]\nAutoSearchTimeout=0\n[Status]\nRecalculationMethod=1\nRazovudPages=31\n", true, "", 4000, 1, 30,
+         "RazovudPages=31 is outside 1 to 30: 30 used.\r\n"},
+        {"[Serial]\nAutoSearchTimeout=-5\n[Status]\nRecalculationMethod=2\nRazovudPages=0\n", true, "", 4000, 0, 1,
+         "RazovudPages=0 is outside 1 to 30: 1 used.\r\n"},
+        {"[Serial]\nAutoScan=false\n[Status]\nRecalculationMethod=-1\nRazovudPages=30\n", true, "", 4000, 0, 30},
     };
     // A stored port that opens keeps the automatic search off.
     ScriptedPort port;
@@ -97,6 +110,11 @@ TEST_F(StartupTest, SettingsAreReadWithTheirDefaultsAndBounds)
         EXPECT_EQ(MainForm->AutoSearchTimeout, c.autoSearchTimeout);
         EXPECT_EQ(MainForm->RecalculationMethod, c.recalculation);
         EXPECT_EQ(MainForm->RazovudPages, c.razovudPages);
+        const QString logged = CodePage::toUnicode(caseFolder.read(LogWriter::fileName(clock.now())));
+        EXPECT_EQ(logged.contains(QStringLiteral("RazovudPages=")), *c.pagesLogged != '\0');
+        if (*c.pagesLogged != '\0') {
+            EXPECT_TRUE(logged.contains(QString::fromLatin1(c.pagesLogged))) << qPrintable(logged);
+        }
         FreeAllForms();
     }
 }
@@ -123,6 +141,29 @@ TEST(WindowGeometry, KeepsAStoredGeometryOnTheScreenAndAtASaneSize)
     // A screen on the left of the primary one, and one smaller than the minimum.
     EXPECT_EQ(WindowGeometry::clamped(-3000, 10, 800, 600, QRect(-1280, 0, 1280, 1024)), QRect(-1280, 10, 800, 600));
     EXPECT_EQ(WindowGeometry::clamped(0, 0, 10, 10, QRect(0, 0, 200, 100)), QRect(0, 0, 200, 100));
+}
+
+TEST(WindowGeometry, KeepsACentredDialogWithinTheScreen)
+{
+    const QRect screen(0, 0, 1024, 740);
+    const struct
+    {
+        QPoint wanted;
+        QSize own;
+        QPoint expected;
+    } cases[] = {
+        {{100, 80}, {400, 300}, {100, 80}},      // inside: unchanged
+        {{-31, 10}, {837, 600}, {0, 10}},        // wider than the main window, left of the screen
+        {{500, 600}, {600, 300}, {424, 440}},    // beyond the right and bottom edges
+        {{-50, -70}, {1200, 900}, {0, 0}},       // larger than the screen: its top left stays in reach
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wanted.x() << "," << c.wanted.y() << " " << c.own.width() << "x"
+                                        << c.own.height());
+        EXPECT_EQ(WindowGeometry::keptWithin(c.wanted, c.own, screen), c.expected);
+    }
+    // A screen on the left of the primary one.
+    EXPECT_EQ(WindowGeometry::keptWithin({-100, 0}, {400, 300}, QRect(-1280, 0, 1280, 1024)), QPoint(-400, 0));
 }
 
 TEST_F(StartupTest, AHugeStoredWindowSizeFitsTheScreen)
@@ -215,6 +256,36 @@ TEST_F(StartupTest, LanguageSectionIsChosenWithoutRegardToCase)
     }
 }
 
+TEST_F(StartupTest, QtsOwnTextsAndTheCalendarsFollowTheChosenLanguage)
+{
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(QDir(translations).filePath(QStringLiteral("qtbase_hu.qm"))))
+        GTEST_SKIP() << "no qtbase_hu.qm in " << translations.toStdString()
+                     << " (Debian package qt6-translations-l10n, installed by scripts/install-deps.sh)";
+    const auto yesText = [] {
+        QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
+        return box.button(QMessageBox::Yes)->text();
+    };
+    const QString english = yesText();
+    const struct
+    {
+        const char* lang;
+        bool hungarian;
+    } cases[] = {{"[Lang]\nLang=Hu\n", true}, {"[Lang]\nLang=En\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TestProgramFolder caseFolder(TestProgramFolder::Lang::None);
+        caseFolder.write(QStringLiteral("Lang.ini"), crlf(c.lang));
+        CreateAllForms();
+        EXPECT_EQ(yesText() != english, c.hungarian) << yesText().toStdString();
+        EXPECT_EQ(SpecDaysForm->MonthCalendar1->locale().language() == QLocale::Hungarian, c.hungarian);
+        EXPECT_EQ(TimeForm->DatePicker->locale().language() == QLocale::Hungarian, c.hungarian);
+        FreeAllForms();
+        // The translations go with the windows.
+        EXPECT_EQ(yesText(), english);
+    }
+}
+
 TEST_F(StartupTest, TheLanguageFileHoldsEveryKeyTheProgramReadsAndNoOther)
 {
     start();
@@ -248,7 +319,7 @@ TEST_F(StartupTest, PickersTakeTheLocaleFormatsAndTheDownloadPeriodStart)
     EXPECT_EQ(MainForm->DatePicker->displayFormat(), QStringLiteral("dd.MM.yyyy"));
     EXPECT_EQ(MainForm->TimePicker->displayFormat(), QStringLiteral("H:mm"));
     EXPECT_EQ(MainForm->DatePicker->date(), QDate(2026, 1, 1));
-    EXPECT_EQ(MainForm->TimePicker->dateTime(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(MainForm->TimePicker->time(), QTime(0, 0)); // as it reads, in any zone
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
 }
 

@@ -1,4 +1,5 @@
 #include "app/WinIniFile.h"
+#include "support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -316,6 +317,22 @@ TEST_F(WinIniFileTest, WriteFailsWhenTheFileCannotBeWritten)
     WinIniFile onFolder(path());
     EXPECT_FALSE(onFolder.writeInteger("S", "k", 1));
     EXPECT_EQ(onFolder.readInteger("S", "k", 3), 3);
+}
+
+TEST(WinIniFileOnAFullDisk, AWriteThatDoesNotFitKeepsTheOldFileAndSaysWhy)
+{
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why().toStdString();
+    const QByteArray before = "[Form]\r\nTop=40\r\nLeft=30\r\n[Foreign]\r\nKept=yes\r\n";
+    disk.write("rizu.ini", before);
+    disk.fill();
+
+    WinIniFile ini(disk.file("rizu.ini"));
+    EXPECT_FALSE(ini.writeInteger("Form", "Top", 60));
+    EXPECT_EQ(disk.read("rizu.ini"), before);
+    EXPECT_TRUE(ini.errorString().contains("space", Qt::CaseInsensitive)) << ini.errorString().toStdString();
+    EXPECT_EQ(ini.readInteger("Form", "Top", 0), 40);
 }
 
 } // namespace

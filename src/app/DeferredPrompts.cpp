@@ -11,9 +11,10 @@ void DeferredPrompts::message(const QString& text, const QString& title, Prompte
     enqueue({Kind::Message, text, title, icon, {}});
 }
 
-void DeferredPrompts::askYesNo(const QString& text, Answer answer, const QString& title, Prompter::Icon icon)
+void DeferredPrompts::askYesNo(const QString& text, Answer answer, const QString& title, Prompter::Icon icon,
+                               Prompter::Default defaultButton)
 {
-    enqueue({Kind::YesNo, text, title, icon, std::move(answer)});
+    enqueue({Kind::YesNo, text, title, icon, std::move(answer), defaultButton});
 }
 
 void DeferredPrompts::askOkAbort(const QString& text, Answer answer, const QString& title, Prompter::Icon icon)
@@ -85,7 +86,7 @@ void DeferredPrompts::showNext()
             prompter.message(entry.text, entry.title, entry.icon);
             break;
         case Kind::YesNo:
-            yes = prompter.askYesNo(entry.text, entry.title, entry.icon);
+            yes = prompter.askYesNo(entry.text, entry.title, entry.icon, entry.defaultButton);
             break;
         case Kind::OkAbort:
             yes = prompter.askOkAbort(entry.text, entry.title, entry.icon);

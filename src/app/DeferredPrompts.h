@@ -25,7 +25,8 @@ public:
     void message(const QString& text, const QString& title = {}, Prompter::Icon icon = Prompter::Icon::None);
     // Yes/No; the answer runs under the handler guard once the user has chosen.
     void askYesNo(const QString& text, Answer answer, const QString& title = {},
-                  Prompter::Icon icon = Prompter::Icon::Warning);
+                  Prompter::Icon icon = Prompter::Icon::Warning,
+                  Prompter::Default defaultButton = Prompter::Default::Yes);
     // OK/Abort; true for OK.
     void askOkAbort(const QString& text, Answer answer, const QString& title = {},
                     Prompter::Icon icon = Prompter::Icon::Information);
@@ -51,6 +52,7 @@ private:
         QString title;
         Prompter::Icon icon;
         Answer answer;
+        Prompter::Default defaultButton = Prompter::Default::Yes;
     };
 
     void enqueue(Entry entry);

@@ -17,6 +17,7 @@ public:
     int ShowModal();
 
 protected:
-    // Top = owner top + owner height / 2 - own height / 2, left likewise; nothing without an owner.
+    // Top = owner top + owner height / 2 - own height / 2, left likewise, then
+    // moved into the available area of the owner's screen; nothing without an owner.
     void centreOn(const QWidget* owner);
 };

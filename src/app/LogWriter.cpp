@@ -1,5 +1,6 @@
 #include "app/LogWriter.h"
 
+#include "app/CheckedFile.h"
 #include "app/CodePage.h"
 #include "app/Services.h"
 
@@ -36,7 +37,8 @@ bool LogWriter::appendEntry(const QDateTime& now) const
         CodePage::fromUnicode(entryPrefix(now, locale.shortDateFormat(), locale.timeFormat())) + m_pending;
     const QString folder = m_folder.isEmpty() ? QDir::currentPath() : m_folder;
     QFile file(QDir(folder).filePath(fileName(now)));
-    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(entry) == entry.size() && file.flush();
+    // A failed entry is cut back: its text is kept and written whole with the next one.
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && CheckedFile::Append(file, entry).isEmpty();
 }
 
 QString LogWriter::fileName(const QDateTime& localTime)

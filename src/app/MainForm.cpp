@@ -25,6 +25,8 @@ TMainForm::TMainForm(QWidget* parent)
     AdatokGrid->setModel(gridModel_);
     AdatokGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdatokGrid->horizontalHeader()->setHighlightSections(false);
+    // New class headers (a download, a file) may be wider than the columns.
+    connect(gridModel_, &QAbstractItemModel::headerDataChanged, this, [this] { FitGridColumns(); });
 
     // A permanent label: the status tip of a menu item under the mouse would wipe a temporary message.
     statusLabel_ = new QLabel(StatusBar);
@@ -185,7 +187,7 @@ bool TMainForm::FormCloseQuery()
 {
     if (!UnsavedData)
         return true;
-    return Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning);
+    return Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No);
 }
 
 void TMainForm::SetStatusText(const QString& text)

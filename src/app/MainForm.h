@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CheckedFile.h"
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
 #include "link/FrameScanner.h"
@@ -192,7 +193,8 @@ public:
     void FinishParameterWrite();
     // The general parameters as the sign last reported them ('a' without its code).
     QByteArray LastGeneralParams;
-    void EndGeneralParamsAloneWrite();
+    // `written` false: the 'R' was not sent, so no "Ready".
+    void EndGeneralParamsAloneWrite(bool written = true);
 
     // Bootloader bytes while an upload runs, and a '?' from a controller without firmware.
     void HandleBootloaderPrompt(uint8_t prompt);
@@ -240,6 +242,13 @@ public:
     bool IsDetectorLayout() const;
     // The column-0 text of a time in the user's formats.
     QString GridDateTimeText(double time) const;
+    // The same for work over many rows: the formats are read from the locale
+    // once, when it is made, and not again for every row.
+    std::function<QString(double)> GridDateTimeTexts() const;
+    // The time format of column 0: the user's, without seconds.
+    QString GridTimeFormat() const;
+    // Widens each grid column to its header and column 0 to its widest date text.
+    void FitGridColumns();
     // Hooks of the storing and general-parameters dialogs: the text of a
     // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
     QString StoringPeriodItemText(int index) const;
@@ -250,9 +259,12 @@ public:
     DataFiles::FileHeader DataFileHeader() const;
     // The sign's identification and the time; "Temp" (with a message per character) for a name a file cannot carry.
     QString DefaultDataFileName();
+    QString DefaultDataFileName(const QDateTime& at);
     // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
     // chosen filter's extension is added to a name without one. Empty: cancelled.
-    QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension);
+    // `confirmOverwrite` false: the caller asks about an existing file itself.
+    QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension,
+                            bool confirmOverwrite);
     // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
     void AdatokSaveTypeChange();
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
@@ -537,6 +549,9 @@ public:
     QString ConfigAdatgyujtL, ConfigAdatgyujtS, ConfigAdatgyujtH, ConfigAdatgyujt0, AgyDivoRedu, AgyKVD;
     QString ResetFactoryConfirm, MemoryReadNotSupported, TimeOffsetNotSupported, FlashConfigNotSupported;
     QString InternalErrorMsg, ObsoleteTavenorMsg;
+    QString SettingsNotSaved, FileWriteError, AppendRowsConfirm, OpenDiscardsUnsaved, FileNotRegular, FileTooLarge;
+    // FileNotRegular or FileTooLarge for a file a reader refused as such; empty otherwise.
+    QString FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const;
     QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;

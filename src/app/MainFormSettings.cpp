@@ -5,13 +5,16 @@
 #include "app/LangTexts.h"
 #include "app/PickerFormats.h"
 #include "app/ProgramFolder.h"
+#include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "app/StartupFormats.h"
 #include "app/WinIniFile.h"
 #include "app/WindowGeometry.h"
 #include "data/DataTableModel.h"
+#include "link/RadarPages.h"
 #include "link/SerialPort.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -93,7 +96,15 @@ void TMainForm::FormCreate()
         RecalculationMethod = settings.readInteger(SectionStatus, QStringLiteral("RecalculationMethod"), 0);
         if (RecalculationMethod < 0 || RecalculationMethod > 1)
             RecalculationMethod = 0;
-        RazovudPages = std::clamp(settings.readInteger(SectionStatus, QStringLiteral("RazovudPages"), 5), 1, 30);
+        // The radar sends at most this many pages to one request, and the
+        // frame scanner is sized for a reply of that many.
+        const int32_t pages = settings.readInteger(SectionStatus, QStringLiteral("RazovudPages"), 5);
+        RazovudPages = std::clamp(pages, 1, RadarMaxPagesPerRequest);
+        if (RazovudPages != pages)
+            WriteLog(QStringLiteral("RazovudPages=%1 is outside 1 to %2: %3 used.\r\n")
+                         .arg(pages)
+                         .arg(RadarMaxPagesPerRequest)
+                         .arg(RazovudPages));
         CheckBoxDelete->setChecked(settings.readBool(SectionStatus, QStringLiteral("CheckBoxDelete"), false));
         MenuAutoTime->setChecked(settings.readBool(SectionStatus, QStringLiteral("AutoTime"), false));
         MenuPortSearch->setChecked(AutoScan);
@@ -111,6 +122,8 @@ void TMainForm::FormCreate()
     // 4.-6. Language, version, titles.
     const LangTexts lang;
     Language = lang.language();
+    // Before the other windows exist, so that their Qt parts are translated too.
+    QtLanguage::install(Language, this);
     ReadProductVersion();
     Application::SetTitle(lang.text(QStringLiteral("AppTitle"), Application::Title()));
     setWindowTitle(lang.text(QStringLiteral("MainFormCaption"), QStringLiteral("Tavenor")) + QLatin1Char(' ') +
@@ -210,7 +223,7 @@ void TMainForm::FormCreate()
         {"StatusTimeout", &TMainForm::StatusTimeout, "Timeout"},
         {"PopupFinish", &TMainForm::PopupFinish, "Ready"},
         {"PopupTimeout", &TMainForm::PopupTimeout, "Time out"},
-        {"NoExcel", &TMainForm::NoExcel, "Cannot start Microsoft Excel"},
+        {"NoExcel", &TMainForm::NoExcel, "Cannot start the spreadsheet program"},
         {"Opening", &TMainForm::Opening, "Opening..."},
         {"StatusError", &TMainForm::StatusError, "Error"},
         {"BlueReset", &TMainForm::BlueReset, "Bluetooth reset OK"},
@@ -222,6 +235,7 @@ void TMainForm::FormCreate()
 
     lang.caption(LabelDatumtol, QStringLiteral("LabelDatumtolDwnld"));
     lang.caption(ButtonDownload, QStringLiteral("ButtonDownload"));
+    lang.caption(Button1, QStringLiteral("Button1"));
 
     static const TextMember messages[] = {
         {"FullEraseConfirm", &TMainForm::FullEraseConfirm,
@@ -310,6 +324,17 @@ void TMainForm::FormCreate()
          "sign. Please, upgrade to the latest version."},
     };
     readTexts(this, lang, furtherMessages);
+    static const TextMember fileTexts[] = {
+        {"SettingsNotSaved", &TMainForm::SettingsNotSaved, "The settings could not be saved in %1: %2"},
+        {"FileWriteError", &TMainForm::FileWriteError, "Cannot write %1: %2"},
+        {"AppendRowsConfirm", &TMainForm::AppendRowsConfirm,
+         "%1 already exists. Do you want to add the rows to its end?"},
+        {"OpenDiscardsUnsaved", &TMainForm::OpenDiscardsUnsaved,
+         "The data has not been saved. Open the file anyway?"},
+        {"FileNotRegular", &TMainForm::FileNotRegular, "%1 is not a regular file."},
+        {"FileTooLarge", &TMainForm::FileTooLarge, "%1 is larger than %2 bytes and is not read."},
+    };
+    readTexts(this, lang, fileTexts);
     ObsoleteVersion = QString::number(lang.integer(QStringLiteral("ObsoleteVersion"), 6));
     static const TextMember detectorTexts[] = {
         {"StrDetector15Min", &TMainForm::StrDetector15Min, "15 min"},
@@ -357,6 +382,7 @@ void TMainForm::FormCreate()
 
     // 9.
     AdatokGrid->horizontalHeader()->resizeSection(0, 110);
+    FitGridColumns();
     RxLength = 0;
 
     // 10. Picker formats from the user's locale.
@@ -370,7 +396,8 @@ void TMainForm::FormCreate()
     DatePicker->setMinimumDate(earliest);
     DatePicker->setDate(start.date());
     TimePicker->setMinimumDate(earliest);
-    TimePicker->setDateTime(start);
+    // The wall clock as it reads: the time edit keeps UTC and would convert a local time.
+    TimePicker->setTime(start.time());
 
     // 12. State.
     UnsavedData = false;
@@ -407,17 +434,27 @@ void TMainForm::FormClose()
 {
     WinIniFile settings(SettingsFilePath());
     const bool maximised = isMaximized();
+    // Each write reads the file afresh; after the first failure the rest would fail alike.
+    bool saved = true;
+    const auto writeInteger = [&](const QString& section, const QString& key, int value) {
+        saved = saved && settings.writeInteger(section, key, value);
+    };
     if (!maximised) {
-        settings.writeInteger(SectionForm, QStringLiteral("Top"), y());
-        settings.writeInteger(SectionForm, QStringLiteral("Left"), x());
-        settings.writeInteger(SectionForm, QStringLiteral("Width"), width());
-        settings.writeInteger(SectionForm, QStringLiteral("Height"), height());
+        writeInteger(SectionForm, QStringLiteral("Top"), y());
+        writeInteger(SectionForm, QStringLiteral("Left"), x());
+        writeInteger(SectionForm, QStringLiteral("Width"), width());
+        writeInteger(SectionForm, QStringLiteral("Height"), height());
     }
-    settings.writeBool(SectionForm, QStringLiteral("InitMax"), maximised);
-    settings.writeBool(SectionSerial, QStringLiteral("AutoScan"), MenuPortSearch->isChecked());
-    settings.writeBool(SectionStatus, QStringLiteral("CheckBoxDelete"), CheckBoxDelete->isChecked());
-    settings.writeBool(SectionStatus, QStringLiteral("AutoTime"), MenuAutoTime->isChecked());
-    settings.writeInteger(SectionStatus, QStringLiteral("RecalculationMethod"), RecalculationMethod);
+    writeInteger(SectionForm, QStringLiteral("InitMax"), maximised ? 1 : 0);
+    writeInteger(SectionSerial, QStringLiteral("AutoScan"), MenuPortSearch->isChecked() ? 1 : 0);
+    writeInteger(SectionStatus, QStringLiteral("CheckBoxDelete"), CheckBoxDelete->isChecked() ? 1 : 0);
+    writeInteger(SectionStatus, QStringLiteral("AutoTime"), MenuAutoTime->isChecked() ? 1 : 0);
+    writeInteger(SectionStatus, QStringLiteral("RecalculationMethod"), RecalculationMethod);
+    if (!saved) {
+        const QString text = SettingsNotSaved.arg(QDir::toNativeSeparators(SettingsFilePath()), settings.errorString());
+        WriteLog(text + QStringLiteral("\r\n"));
+        Services::prompter().message(text, {}, Prompter::Icon::Error);
+    }
 
     CloseSerialPort(PortHandle);
     WriteLog(QStringLiteral("Program exit.\r\n"));

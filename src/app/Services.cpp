@@ -24,10 +24,12 @@ public:
         box.exec();
     }
 
-    bool askYesNo(const QString& text, const QString& title, Icon icon) override
+    bool askYesNo(const QString& text, const QString& title, Icon icon, Default defaultButton) override
     {
         QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationName() : title, text,
                         QMessageBox::Yes | QMessageBox::No, dialogParent());
+        box.setDefaultButton(defaultButton == Default::No ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -44,11 +46,12 @@ public:
     }
 
     QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
-                         QString* selectedFilter, const SaveDialogSuffix& suffix) override
+                         QString* selectedFilter, const SaveDialogSuffix& suffix, bool confirmOverwrite) override
     {
         // An object of its own rather than the static call: only it tells when the filter changes.
         QFileDialog dialog(dialogParent(), title, suggestedPath, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
         if (selectedFilter && !selectedFilter->isEmpty())
             dialog.selectNameFilter(*selectedFilter);
         dialog.setDefaultSuffix(suffix.initial);
@@ -85,44 +88,56 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
-class SystemLocale final : public LocaleFormats
-{
-public:
-    QString shortDateFormat() const override { return QLocale::system().dateFormat(QLocale::ShortFormat); }
-    QString timeFormat() const override
-    {
-        // The long format carries the seconds, and also a time zone that no time display here wants.
-        QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-        format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
-        return format.trimmed();
-    }
-    QString timeSeparator() const override
-    {
-        // Qt has no direct query; the first non-letter of the time format is the separator.
-        const QString format = timeFormat();
-        for (const QChar c : format) {
-            if (!c.isLetter() && !c.isSpace())
-                return QString(c);
-        }
-        return QStringLiteral(":");
-    }
-    QString listSeparator() const override
-    {
-        // Locales with a decimal comma list with ';', as the desktop does.
-        return QLocale::system().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
-    }
-    QString decimalSeparator() const override { return QLocale::system().decimalPoint(); }
-};
-
 DesktopPrompter desktopPrompter;
 SystemClock systemClock;
-SystemLocale systemLocale;
+QtLocaleFormats systemLocale;
 
 Prompter* currentPrompter = &desktopPrompter;
 Clock* currentClock = &systemClock;
 LocaleFormats* currentLocale = &systemLocale;
 
 } // namespace
+
+QLocale QtLocaleFormats::locale() const
+{
+    return fixed_ ? *fixed_ : QLocale::system();
+}
+
+QString QtLocaleFormats::shortDateFormat() const
+{
+    return locale().dateFormat(QLocale::ShortFormat);
+}
+
+QString QtLocaleFormats::timeFormat() const
+{
+    // The long format carries the seconds, and also a time zone that no time display here wants.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    QString format = locale().timeFormat(QLocale::LongFormat);
+    format.remove(zone);
+    return format.trimmed();
+}
+
+QString QtLocaleFormats::timeSeparator() const
+{
+    // Qt has no direct query; the first non-letter of the time format is the separator.
+    const QString format = timeFormat();
+    for (const QChar c : format) {
+        if (!c.isLetter() && !c.isSpace())
+            return QString(c);
+    }
+    return QStringLiteral(":");
+}
+
+QString QtLocaleFormats::listSeparator() const
+{
+    // Locales with a decimal comma list with ';', as the desktop does.
+    return locale().decimalPoint() == QStringLiteral(",") ? QStringLiteral(";") : QStringLiteral(",");
+}
+
+QString QtLocaleFormats::decimalSeparator() const
+{
+    return locale().decimalPoint();
+}
 
 namespace Services {
 

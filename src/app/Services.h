@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -14,11 +16,15 @@ class Prompter
 {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
+    // The button Enter presses. A question whose Yes destroys or loses
+    // something (erase, reset, overwrite, quit unsaved) asks for No.
+    enum class Default { Yes, No };
 
     virtual ~Prompter() = default;
     virtual void message(const QString& text, const QString& title = {}, Icon icon = Icon::None) = 0;
     // True for Yes.
-    virtual bool askYesNo(const QString& text, const QString& title = {}, Icon icon = Icon::Warning) = 0;
+    virtual bool askYesNo(const QString& text, const QString& title = {}, Icon icon = Icon::Warning,
+                          Default defaultButton = Default::Yes) = 0;
     // Buttons OK and Abort; true for OK.
     virtual bool askOkAbort(const QString& text, const QString& title = {}, Icon icon = Icon::Information) = 0;
     // A save dialog's default suffix: added to a name typed without one, and
@@ -30,10 +36,12 @@ public:
         std::function<QString(const QString& filter)> typeChange;
     };
 
-    // Empty when the user cancels.
+    // Empty when the user cancels. `confirmOverwrite` false: the dialog does
+    // not ask about an existing file (the caller asks what it will do to it).
     virtual QString openFileName(const QString& title, const QString& directory, const QString& filter) = 0;
     virtual QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
-                                 QString* selectedFilter = nullptr, const SaveDialogSuffix& suffix = {}) = 0;
+                                 QString* selectedFilter = nullptr, const SaveDialogSuffix& suffix = {},
+                                 bool confirmOverwrite = true) = 0;
     // Opens a URL (mailto:, http:, file:) in the desktop's program for it.
     virtual bool openUrl(const QUrl& url) = 0;
 };
@@ -56,6 +64,23 @@ public:
     virtual QString listSeparator() const = 0;
     // The decimal separator of numbers the user types ("." or ",").
     virtual QString decimalSeparator() const { return QStringLiteral("."); }
+};
+
+// The formats of a Qt locale: by default the system's, as it is at each call.
+class QtLocaleFormats : public LocaleFormats
+{
+public:
+    QtLocaleFormats() = default;
+    explicit QtLocaleFormats(const QLocale& locale) : fixed_(locale) {}
+    QString shortDateFormat() const override;
+    QString timeFormat() const override;
+    QString timeSeparator() const override;
+    QString listSeparator() const override;
+    QString decimalSeparator() const override;
+
+private:
+    QLocale locale() const;
+    std::optional<QLocale> fixed_;
 };
 
 namespace Services {

@@ -1,9 +1,10 @@
 #include "app/WinIniFile.h"
 
+#include "app/CheckedFile.h"
 #include "app/CodePage.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -106,17 +107,21 @@ QString singleLine(QString text)
     return text;
 }
 
-// Missing file: empty and true. A file that is there but cannot be read: false.
+// Far above any settings or language file; a larger one is not read.
+constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+
+// Missing file: empty and true. A file that is there but cannot be read (or
+// is no regular file, or too large): false.
 bool readBytes(const QString& fileName, QByteArray& bytes)
 {
     bytes.clear();
-    QFile file(fileName);
-    if (!file.exists())
+    if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    CheckedFile::Read read = CheckedFile::ReadRegular(fileName, MaxFileBytes);
+    if (read.Outcome != CheckedFile::Read::Status::Ok)
         return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    bytes = std::move(read.Bytes);
+    return true;
 }
 
 } // namespace
@@ -300,8 +305,10 @@ bool WinIniFile::writeString(const QString& rawSection, const QString& rawKey, c
     const QString key = singleLine(rawKey);
     const QString value = singleLine(rawValue);
     QByteArray bytes;
-    if (!readBytes(m_fileName, bytes))
+    if (!readBytes(m_fileName, bytes)) {
+        m_error = QStringLiteral("cannot read the file");
         return false; // never overwrite a file we could not read
+    }
     Document document(std::move(bytes));
 
     const QString line = key + u'=' + value;
@@ -315,14 +322,10 @@ bool WinIniFile::writeString(const QString& rawSection, const QString& rawKey, c
         document.insertLine(document.lines.size(), line);
     }
 
-    QSaveFile file(m_fileName);
-    // A file in a folder we may not create files in is still written, though not atomically.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray written = document.toBytes();
-    file.write(written);
-    if (!file.commit())
+    // A file in a folder we may not create files in is still written, though not atomically.
+    m_error = CheckedFile::Replace(m_fileName, written, true);
+    if (!m_error.isEmpty())
         return false;
     m_cache = std::make_shared<const Document>(written);
     return true;

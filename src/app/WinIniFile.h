@@ -43,6 +43,8 @@ public:
     bool writeString(const QString& section, const QString& key, const QString& value);
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
+    // Why the last write failed (a full disk, a file that could not be read, ...).
+    QString errorString() const { return m_error; }
 
 private:
     struct Document;
@@ -53,5 +55,6 @@ private:
     std::optional<QString> value(const QString& section, const QString& key) const;
 
     QString m_fileName;
+    QString m_error;
     mutable std::shared_ptr<const Document> m_cache;
 };

@@ -34,4 +34,15 @@ QPoint centredOn(const QRect& owner, QSize own)
     return {owner.left() + owner.width() / 2 - own.width() / 2, owner.top() + owner.height() / 2 - own.height() / 2};
 }
 
+QPoint keptWithin(QPoint topLeft, QSize own, const QRect& available)
+{
+    if (available.isEmpty())
+        return topLeft;
+    const auto side = [](int start, int length, int areaStart, int areaLength) {
+        return std::max(areaStart, std::min(start, areaStart + areaLength - length));
+    };
+    return {side(topLeft.x(), own.width(), available.x(), available.width()),
+            side(topLeft.y(), own.height(), available.y(), available.height())};
+}
+
 } // namespace WindowGeometry

@@ -17,4 +17,8 @@ QRect clamped(int left, int top, int width, int height, const QRect& available, 
 // Top left of a window of size `own` centred on `owner`, each half cut toward zero.
 QPoint centredOn(const QRect& owner, QSize own);
 
+// `topLeft` moved as little as needed for a window of size `own` to lie within
+// `available`; one larger than the area keeps its top left corner (and title bar) in it.
+QPoint keptWithin(QPoint topLeft, QSize own, const QRect& available);
+
 } // namespace WindowGeometry

@@ -102,7 +102,7 @@ void TBlueForm::ButtonWriteClick()
         Services::prompter().message(Noteq);
         return;
     }
-    if (!Services::prompter().askYesNo(BlueWarning, {}, Prompter::Icon::Warning))
+    if (!Services::prompter().askYesNo(BlueWarning, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     MainForm->BeginUserExchange();
     (void)MainForm->SendRequest(BluetoothPayload(EditBlueName->text(), EditBluePass->text()), Reply::BluetoothWritten);

@@ -101,6 +101,25 @@ std::string TimezoneText(int hours)
     return (hours > 0 ? "+" : "") + std::to_string(hours);
 }
 
+std::optional<int> TimezoneHoursFromText(const std::string& text)
+{
+    size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    // Three digits at most: no overflow on the way to the range check.
+    if (i == text.size() || text.size() - i > 3)
+        return std::nullopt;
+    int value = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    if (text[0] == '-')
+        value = -value;
+    if (value < TimezoneHoursMin || value > TimezoneHoursMax)
+        return std::nullopt;
+    return value;
+}
+
 int TimezoneHoursFromBias(int biasMinutes)
 {
     return biasMinutes / 60;

@@ -91,6 +91,14 @@ private:
 // "+2", "0", "-3": how the window shows time-zone hours.
 std::string TimezoneText(int hours);
 
+// The zones the sign is set to: UTC-12 to UTC+14.
+constexpr int TimezoneHoursMin = -12;
+constexpr int TimezoneHoursMax = 14;
+
+// The hours of a typed time zone: a whole number (optional sign, digits only)
+// from TimezoneHoursMin to TimezoneHoursMax; empty otherwise.
+std::optional<int> TimezoneHoursFromText(const std::string& text);
+
 // Whole hours of a time-zone bias in minutes (UTC = local time + bias),
 // truncated toward zero: a bias of -330 (UTC+5:30) gives -5.
 int TimezoneHoursFromBias(int biasMinutes);

@@ -13,8 +13,10 @@ RadioGroup::RadioGroup(const QStringList& items, QWidget* parent, Qt::Orientatio
     if (orientation == Qt::Horizontal)
         layout_->addStretch();
     SetItems(items);
-    connect(group_, &QButtonGroup::idClicked, this, [this](int) {
-        if (OnClick)
+    // Toggled, not clicked: a click on the checked item toggles nothing, and the
+    // accessible "toggle" action and the keyboard check a button without a click.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked && OnClick)
             OnClick();
     });
 }
@@ -26,12 +28,19 @@ void RadioGroup::SetItems(const QStringList& items)
         group_->removeButton(button);
         delete button;
     }
+    // New buttons would join the end of the window's Tab chain; they go after
+    // the control before the group (Tab order skips controls Tab cannot reach).
+    QWidget* before = previousInFocusChain();
+    while (before != this && (before->focusPolicy() & Qt::TabFocus) == 0)
+        before = before->previousInFocusChain();
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         button->setObjectName(QStringLiteral("%1Item%2").arg(objectName()).arg(i));
         group_->addButton(button, i);
         // Before the stretch of a row.
         layout_->insertWidget(i, button);
+        QWidget::setTabOrder(before, button);
+        before = button;
     }
 }
 
@@ -53,8 +62,6 @@ void RadioGroup::SetItemIndex(int index)
     const int last = Count() - 1;
     if (QAbstractButton* button = group_->button(index > last ? last : index))
         button->setChecked(true);
-    if (OnClick)
-        OnClick();
 }
 
 int RadioGroup::Count() const

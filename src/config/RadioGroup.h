@@ -9,8 +9,10 @@ class QBoxLayout;
 class QButtonGroup;
 class QRadioButton;
 
-// A framed choice of radio buttons with an item index. Setting the index by
-// code raises the click as the user's choice does; Tag is free for the owner.
+// A framed choice of radio buttons with an item index. OnClick reports a change
+// of the checked item, whatever made it (mouse, keyboard, an accessibility
+// action or SetItemIndex), and nothing else: a click on the checked item is no
+// change. Tag is free for the owner.
 class RadioGroup : public QGroupBox
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "config/CommonForm.h"
 #include "config/SpecialDayRecord.h"
@@ -103,6 +104,8 @@ void TSpecDaysForm::FormCreate()
     SpecDaysComboBox->setCurrentIndex(SundayIndex);
     SpecDaysComboBox->setAccessibleName(GridSpecDays->Cells(DayName, 0));
     MonthCalendar1->setAccessibleName(GridSpecDays->Cells(Date, 0));
+    // Month and day names in the program's language.
+    MonthCalendar1->setLocale(QtLanguage::locale(lang.language()));
     SpecialDaysWarning = lang.text(QStringLiteral("SpecialDaysWarning"), QString());
     MonthCalendar1->setSelectedDate(Services::clock().now().date());
 

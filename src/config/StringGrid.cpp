@@ -21,6 +21,8 @@ StringGrid::StringGrid(int columns, int rows, int fixedRows, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWordWrap(false);
+    // Tab leaves the grid for the next control; the arrows move within it.
+    setTabKeyNavigation(false);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             auto* item = new QTableWidgetItem();
@@ -48,6 +50,10 @@ void StringGrid::SetCell(int column, int row, const QString& text)
 {
     if (QTableWidgetItem* cell = itemAt(column, row))
         cell->setText(text);
+    // The (hidden) header holds the titles too: a screen reader announces a
+    // column by its header, which otherwise reads "1", "2", ...
+    if (row == 0 && fixedRows_ > 0 && column >= 0 && column < columnCount())
+        setHorizontalHeaderItem(column, new QTableWidgetItem(text));
 }
 
 int StringGrid::Row() const

@@ -4,6 +4,7 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "app/PickerFormats.h"
+#include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "config/ClockCodec.h"
 #include "link/CommandCodes.h"
@@ -13,7 +14,6 @@
 #include "service/MemoryReadForm.h"
 
 #include <QHideEvent>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QTimeZone>
 
@@ -78,7 +78,11 @@ void TTimeForm::FormCreate()
     TimePicker->setAccessibleName(LabelDatum->text());
     LabelTimezone->setText(lang.text(QStringLiteral("LabelTimezone"), QStringLiteral("Timezone offset:")));
     CheckBoxDST->setText(lang.text(QStringLiteral("CheckBoxDST"), QStringLiteral("DST active")));
+    TimezoneRangeError = lang.text(QStringLiteral("TimezoneRangeError"),
+                                   QStringLiteral("The time-zone offset must be a whole number from -12 to +14."));
 
+    // Month names and the drop-down calendar in the program's language.
+    DatePicker->setLocale(QtLanguage::locale(lang.language()));
     PickerFormats::useLocaleDate(DatePicker);
     PickerFormats::useLocaleTime(TimePicker);
 
@@ -87,9 +91,8 @@ void TTimeForm::FormCreate()
     const QSignalBlocker blockTime(TimePicker);
     const QDateTime now = Services::clock().now();
     DatePicker->setMinimumDate(EarliestDate);
-    DatePicker->setDate(now.date());
     TimePicker->setMinimumDate(EarliestDate);
-    TimePicker->setDateTime(now);
+    showOnPickers(now.date(), now.time());
 
     EditTimezone->clear();
     TimezoneHours = 0;
@@ -156,6 +159,16 @@ void TTimeForm::PcIdoFrissites()
     PcIdoTimer.setEnabled(true);
 }
 
+void TTimeForm::showOnPickers(const QDate& date, const QTime& time)
+{
+    // The wall clock as it reads: a time edit keeps UTC, and a local date and time
+    // handed to it would be converted (shifted by the PC's offset, or refused in a gap).
+    const QSignalBlocker blockDate(DatePicker);
+    const QSignalBlocker blockTime(TimePicker);
+    DatePicker->setDate(date);
+    TimePicker->setTime(time);
+}
+
 void TTimeForm::KeziDatumValaszt()
 {
     RadioKeziDatum->setChecked(true);
@@ -197,13 +210,21 @@ void TTimeForm::ButtonWriteClick()
 {
     // 1. The time zone goes after the clock, when this sign has one and it was read.
     if (VersionGates::hasTimezoneBlock(MainForm->SignVersionNumber) && TimezoneBlockValid) {
-        TimezoneHours = ClockCodec::TimezoneHoursFromBias(PcTimezoneBiasMinutes());
-        static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
-        bool ok = false;
+        // Refused rather than written modulo 256 or swapped for the PC's zone: the sign
+        // would keep another zone. Nothing typed is the PC's zone.
         const QString text = EditTimezone->text();
-        const int typed = wholeNumber.match(text).hasMatch() ? text.toInt(&ok) : 0;
-        if (ok)
-            TimezoneHours = typed;
+        const std::optional<int> typed =
+            text.isEmpty() ? std::optional<int>(ClockCodec::TimezoneHoursFromBias(PcTimezoneBiasMinutes()))
+                           : ClockCodec::TimezoneHoursFromText(text.toStdString());
+        if (!typed) {
+            TimezoneWritePending = false;
+            Services::prompter().message(TimezoneRangeError);
+            if (isVisible())
+                EditTimezone->setFocus();
+            EditTimezone->selectAll();
+            return;
+        }
+        TimezoneHours = *typed;
         DstOn = CheckBoxDST->isChecked();
         TimezoneWritePending = true;
     } else {
@@ -218,13 +239,8 @@ void TTimeForm::ButtonWriteClick()
         const QTime time = now.time();
         sendClock(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
                   ClockWriter::Window);
-        if (withSeconds()) {
-            // The pickers show what went out.
-            const QSignalBlocker blockDate(DatePicker);
-            const QSignalBlocker blockTime(TimePicker);
-            DatePicker->setDate(date);
-            TimePicker->setDateTime(QDateTime(date, QTime(time.hour(), time.minute(), time.second())));
-        }
+        if (withSeconds()) // the pickers show what went out
+            showOnPickers(date, QTime(time.hour(), time.minute(), time.second()));
     } else {
         const QDate date = DatePicker->date();
         const QTime time = TimePicker->time();
@@ -280,24 +296,17 @@ void TTimeForm::ClockRead(const ReplyPayload& reply)
     const QByteArray& bytes = reply.bytes();
     const auto clock =
         ClockCodec::ClockBlock::DecodeReply(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size());
-    {
-        const QSignalBlocker blockDate(DatePicker);
-        const QSignalBlocker blockTime(TimePicker);
-        if (clock) {
-            const QDate date(clock->Year, clock->Month, clock->Day);
-            DatePicker->setDate(date);
-            TimePicker->setDateTime(QDateTime(date, QTime(clock->Hour, clock->Minute)));
-            showReady();
-        } else {
-            QString raw;
-            for (int i = 1; i <= 6; ++i)
-                raw += QStringLiteral(" %1").arg(reply[i], 0, 16).toUpper();
-            MainForm->WriteLog(QStringLiteral("Internal clock error:") + raw + QStringLiteral("\r\n"));
-            const QDateTime now = Services::clock().now();
-            DatePicker->setDate(now.date());
-            TimePicker->setDateTime(now);
-            MainForm->Prompts.message(MainForm->DateConvError);
-        }
+    if (clock) {
+        showOnPickers(QDate(clock->Year, clock->Month, clock->Day), QTime(clock->Hour, clock->Minute));
+        showReady();
+    } else {
+        QString raw;
+        for (int i = 1; i <= 6; ++i)
+            raw += QStringLiteral(" %1").arg(reply[i], 0, 16).toUpper();
+        MainForm->WriteLog(QStringLiteral("Internal clock error:") + raw + QStringLiteral("\r\n"));
+        const QDateTime now = Services::clock().now();
+        showOnPickers(now.date(), now.time());
+        MainForm->Prompts.message(MainForm->DateConvError);
     }
 
     if (VersionGates::hasTimezoneBlock(MainForm->SignVersionNumber)) {

@@ -75,6 +75,9 @@ public:
 
     VclTimer PcIdoTimer{1000};
 
+    // A typed time zone the sign cannot hold ("TimezoneRangeError").
+    QString TimezoneRangeError;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -84,6 +87,7 @@ private:
     // Sends a clock block in the form the sign's firmware takes.
     void sendClock(int year, int month, int day, int hour, int minute, int second, ClockWriter by);
     void disableTimezoneControls();
+    void showOnPickers(const QDate& date, const QTime& time);
     bool withSeconds() const;
 
     PendingClockWrite pendingWrite_;

@@ -166,9 +166,6 @@ std::optional<double> ParseCellTime(const QString& cell)
 ReadResult ReadDfs(QByteArrayView bytes, DataTable& table, const std::function<QString(double)>& gridText)
 {
     ReadResult result;
-    bytes = bytes.first(std::min<qsizetype>(bytes.size(), MaxReadBytes));
-    table.ClearData();
-    table.SetRow(0, {});
 
     // The title row's line decides the layout: 25 commas as written, 26 in older files.
     // Counted from the first byte after the ';', so that an empty first title cell counts too.
@@ -178,9 +175,12 @@ ReadResult ReadDfs(QByteArrayView bytes, DataTable& table, const std::function<Q
         commas += bytes[i] == ',' ? 1 : 0;
     const int columns = table.ColCount();
     if (semicolon < 0 || (commas != columns && commas != columns - 1)) {
+        // A refused file leaves the table as it was.
         result.Outcome = ReadResult::Status::Legacy;
         return result;
     }
+    table.ClearData();
+    table.SetRow(0, {});
     const bool trailingComma = commas == columns;
 
     const QList<QByteArrayView> headerLines = [&] {

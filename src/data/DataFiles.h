@@ -71,13 +71,15 @@ struct ReadResult
     QString Period, Bound, Step, Ident;
 };
 
-// At most this much of a file is read.
-constexpr int MaxReadBytes = 1024 * 1024;
+// The largest ".dfs" file read: 65,536 lines of 256 bytes, well above the
+// 65,535 rows of the largest download. A larger file is refused, not cut.
+constexpr qint64 MaxReadBytes = 16 * 1024 * 1024;
 
 // Loads a ".dfs" file into the table (cleared first, title row included):
 // rows with the record of their time, cell 0 as `gridText` writes a time.
 // Files with 25 commas a line (as written) and with a comma after every cell
-// (older files) are both read.
+// (older files) are both read; a file of another layout (Legacy) leaves the
+// table untouched.
 ReadResult ReadDfs(QByteArrayView bytes, DataTable& table, const std::function<QString(double)>& gridText);
 
 } // namespace DataFiles

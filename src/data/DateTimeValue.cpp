@@ -24,10 +24,10 @@ std::optional<double> Encode(int year, int month, int day, int hour, int minute,
     return days + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
 }
 
-double FromQDateTime(const QDateTime& local)
+double FromQDateTime(const QDateTime& wallClock)
 {
-    const double days = static_cast<double>(epoch().daysTo(local.date()));
-    return days + local.time().msecsSinceStartOfDay() / MsPerDay;
+    const double days = static_cast<double>(epoch().daysTo(wallClock.date()));
+    return days + wallClock.time().msecsSinceStartOfDay() / MsPerDay;
 }
 
 QDateTime ToQDateTime(double value)
@@ -41,7 +41,9 @@ QDateTime ToQDateTime(double value)
         days += 1;
         ms = 0;
     }
-    return QDateTime(epoch().addDays(static_cast<qint64>(days)), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    // In UTC, which has no gaps or folds: every wall-clock value exists exactly once.
+    return QDateTime(epoch().addDays(static_cast<qint64>(days)), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)),
+                     Qt::UTC);
 }
 
 int IntervalMinutes(double a, double b)

@@ -7,14 +7,17 @@
 
 // Times of the data table are day counts from 30 December 1899 with the time
 // of day as the fraction, as the data files and the record store keep them.
+// They are plain wall-clock values: computed and shown as date and time, never
+// through the PC's zone, whose gaps and folds would lose or double them.
 namespace DateTimeValue {
 
 constexpr double MsPerDay = 86400000.0;
 
 // Empty when the parts make no valid date and time.
 std::optional<double> Encode(int year, int month, int day, int hour, int minute, int second = 0);
-double FromQDateTime(const QDateTime& local);
-// Rounded to the millisecond.
+// The date and time as they read; the zone is not looked at.
+double FromQDateTime(const QDateTime& wallClock);
+// Rounded to the millisecond, in UTC: format it, never convert it to local time.
 QDateTime ToQDateTime(double value);
 
 // Whole minutes between two times, in either order. A difference of a day or

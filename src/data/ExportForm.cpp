@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -51,6 +52,7 @@ void TExportForm::FormCreate()
     const LangTexts lang;
     lang.caption(this, QStringLiteral("ExportFormCaption"));
     lang.caption(ExportRadioGroup, QStringLiteral("ExportGroup"));
+    lang.caption(BitBtn1, QStringLiteral("ExportButtonCancel"));
     const char* const keys[] = {"Sep1", "Sep2", "Sep3"};
     const char* const defaults[] = {";", ",", "TAB"};
     for (int i = 0; i < 3; ++i)
@@ -85,10 +87,16 @@ void TExportForm::BitBtn1Click()
 
 void TExportForm::showEvent(QShowEvent* event)
 {
-    if (MainForm) {
-        const QRect main = MainForm->frameGeometry();
-        const QSize own = frameGeometry().size();
-        move(main.left() + main.width() / 2 - own.width() / 2, main.top() + main.height() / 2 - own.height() / 2);
-    }
+    centreOn(MainForm);
     TForm::showEvent(event);
+}
+
+void TExportForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the Cancel button here, not a close that goes on with the export.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        BitBtn1->click();
+        return;
+    }
+    TForm::keyPressEvent(event);
 }

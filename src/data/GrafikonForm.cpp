@@ -20,13 +20,6 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-namespace {
-
-// The row axis of a long table carries this many date labels at most.
-constexpr int RowAxisLabels = 8;
-
-} // namespace
-
 TGrafikonForm::TGrafikonForm(QWidget* parent)
     : TForm(parent)
     , Chart1(new QChartView(this))
@@ -212,7 +205,8 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
     return values.Complete;
 }
 
-void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QColor& colour)
+void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QColor& colour,
+                                   const QList<ChartTimeAxis::Tick>& ticks)
 {
     QChart* chart = Chart1->chart();
     if (!rowAxis_ && !classAxis_) {
@@ -220,10 +214,21 @@ void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QCol
         rowAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         rowAxis_->setLabelsAngle(-90);
         const int count = static_cast<int>(values.Points.size());
-        const int step = std::max(1, (count + RowAxisLabels - 1) / RowAxisLabels);
-        for (int i = 0; i < count; i += step)
-            rowAxis_->append(values.Points[i].Label, i);
-        rowAxis_->setRange(0, std::max(1, count - 1));
+        const double last = std::max(1, count - 1);
+        bool placed = false;
+        for (const ChartTimeAxis::Tick& tick : ticks) {
+            // Ticks beyond the points drawn (a cell stopped the chart) stay off.
+            if (tick.Position <= last) {
+                rowAxis_->append(tick.Label, tick.Position);
+                placed = true;
+            }
+        }
+        if (!placed) {
+            const int step = std::max(1, (count + RowAxisLabels - 1) / RowAxisLabels);
+            for (int i = 0; i < count; i += step)
+                rowAxis_->append(values.Points[i].Label, i);
+        }
+        rowAxis_->setRange(0, last);
         chart->addAxis(rowAxis_, Qt::AlignBottom);
     }
     auto* series = new QLineSeries(chart);

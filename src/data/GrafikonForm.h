@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Form.h"
+#include "data/ChartTimeAxis.h"
 #include "data/ChartValues.h"
 
 class QAbstractSeries;
@@ -31,7 +32,10 @@ public:
     void RemoveAllSeries();
     // Lines or bars of a class profile; false when a cell stopped it.
     bool AddProfile(const ChartValues::Series& values, bool bars);
-    void AddSummaryLine(const ChartValues::Series& values, const QColor& colour);
+    // The first line of a chart lays out the row axis: at the ticks when there
+    // are any, else at rows spread evenly, labelled with their cell 0.
+    void AddSummaryLine(const ChartValues::Series& values, const QColor& colour,
+                        const QList<ChartTimeAxis::Tick>& ticks = {});
     // From now on both ends of the left axis follow the data.
     void SetLeftAxisAutomatic();
     void SetSummaryBoxesVisible(bool visible);
@@ -51,6 +55,12 @@ private:
 
     QBarCategoryAxis* classAxis_ = nullptr;
     QCategoryAxis* rowAxis_ = nullptr;
+
+public:
+    // The row axis carries this many labels at most.
+    static constexpr int RowAxisLabels = 8;
+
+private:
     QValueAxis* leftAxis_ = nullptr;
     bool leftAxisAutomatic_ = false;
     int minValue_ = 0, maxValue_ = 0;

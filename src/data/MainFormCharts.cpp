@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "app/Services.h"
+#include "data/ChartTimeAxis.h"
 #include "data/ChartValues.h"
 #include "data/DataTableModel.h"
 #include "data/GrafikonForm.h"
@@ -51,12 +52,21 @@ void TMainForm::MenuSumClick()
     GrafikonForm->SetSummaryBoxesVisible(true);
     GrafikonForm->RemoveAllSeries();
     GrafikonForm->show();
+    // Ticks on whole hours or days, from the times of the rows.
+    const QString dateFormat = Services::locale().shortDateFormat();
+    const QString timeFormat = GridTimeFormat();
+    const DataTable& table = Grid()->Table();
+    QList<std::optional<double>> times;
+    for (int row = 1; row <= table.RowCount() - 2; ++row)
+        times.append(ChartTimeAxis::ParseGridDateTime(table.Cell(0, row), dateFormat, timeFormat));
+    const QList<ChartTimeAxis::Tick> ticks =
+        ChartTimeAxis::Ticks(times, TGrafikonForm::RowAxisLabels, dateFormat, timeFormat);
     QCheckBox* const boxes[] = {GrafikonForm->CheckBoxMax, GrafikonForm->CheckBox85, GrafikonForm->CheckBoxAvg,
                                 GrafikonForm->CheckBoxMin};
     for (std::size_t i = 0; i < ChartValues::SummaryLines.size(); ++i) {
         const ChartValues::SummaryLine& line = ChartValues::SummaryLines[i];
         const ChartValues::Series values = ChartValues::ColumnCourse(Grid()->Table(), line.Column, ChartValues::BarBound);
-        GrafikonForm->AddSummaryLine(values, line.Colour);
+        GrafikonForm->AddSummaryLine(values, line.Colour, ticks);
         boxes[i]->setText(values.Title);
         if (!values.Complete) {
             Services::prompter().message(ConversionError);

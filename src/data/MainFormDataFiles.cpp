@@ -1,6 +1,7 @@
 // Saving the table as ".dfs" or ".txt" and reading a ".dfs" file back.
 #include "app/MainForm.h"
 
+#include "app/CheckedFile.h"
 #include "app/FileDialogFilter.h"
 #include "app/HandlerGuard.h"
 #include "app/Services.h"
@@ -8,7 +9,9 @@
 #include "data/DataTableModel.h"
 #include "shell/ProgressForm.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 void TMainForm::MenuSavedataClick()
 {
@@ -20,7 +23,8 @@ void TMainForm::MenuSavedataTXTClick()
     SaveDataFile(false);
 }
 
-QString TMainForm::AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension)
+QString TMainForm::AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension,
+                                   bool confirmOverwrite)
 {
     AdatokSaveFilterIndex = filterIndex;
     AdatokSaveDefaultExt = extension;
@@ -33,7 +37,7 @@ QString TMainForm::AskDataFileName(const QString& title, const QString& name, in
     };
     QString selected = QtFileFilterEntry(AdatokSaveFilter, filterIndex);
     const QString path = Services::prompter().saveFileName(title, name, QtFileFilter(AdatokSaveFilter), &selected,
-                                                           {AdatokSaveDefaultExt, typeChange});
+                                                           {AdatokSaveDefaultExt, typeChange}, confirmOverwrite);
     if (path.isEmpty())
         return path;
     // A dialog that did not report its last change of filter still names it at the end.
@@ -54,9 +58,13 @@ DataFiles::FileHeader TMainForm::DataFileHeader() const
 
 QString TMainForm::DefaultDataFileName()
 {
+    return DefaultDataFileName(Services::clock().now());
+}
+
+QString TMainForm::DefaultDataFileName(const QDateTime& at)
+{
     int forbidden = 0;
-    const QString name =
-        DataFiles::DefaultFileName(LabelIdent->text(), Services::clock().now(), DateTimeFileFormat, &forbidden);
+    const QString name = DataFiles::DefaultFileName(LabelIdent->text(), at, DateTimeFileFormat, &forbidden);
     for (int i = 0; i < forbidden; ++i)
         Services::prompter().message(NoValidFilename);
     return name;
@@ -64,11 +72,22 @@ QString TMainForm::DefaultDataFileName()
 
 void TMainForm::SaveDataFile(bool dfs)
 {
-    const QString path = AskDataFileName(dfs ? SaveDialogTitleDfs : SaveDialogTitleTxt, DefaultDataFileName(),
-                                         dfs ? 3 : 4, dfs ? QStringLiteral("dfs") : QStringLiteral("txt"));
-    if (path.isEmpty())
-        return;
+    // The writers add to an existing file; the dialog does not ask, this does, saying so.
+    QString path;
+    do {
+        path = AskDataFileName(dfs ? SaveDialogTitleDfs : SaveDialogTitleTxt, DefaultDataFileName(), dfs ? 3 : 4,
+                               dfs ? QStringLiteral("dfs") : QStringLiteral("txt"), false);
+        if (path.isEmpty())
+            return;
+    } while (QFileInfo::exists(path) &&
+             !Services::prompter().askYesNo(AppendRowsConfirm.arg(QDir::toNativeSeparators(path)), {},
+                                            Prompter::Icon::Question, Prompter::Default::No));
 
+    // A FIFO or a device would hold the open for good.
+    if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        Services::prompter().message(FileNotRegular.arg(QDir::toNativeSeparators(path)), {}, Prompter::Icon::Error);
+        return;
+    }
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         // The table stays unsaved: closing the program must still warn.
@@ -85,38 +104,55 @@ void TMainForm::SaveDataFile(bool dfs)
                                                    file.size() == 0, SeparatorTXT, &dateErrors);
     for (const QString& cell : dateErrors)
         WriteLog(QStringLiteral("Date conversion error: %1\r\n").arg(cell));
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    // The cause is taken before the close, which forgets it.
+    const QString error = CheckedFile::Append(file, bytes);
     file.close();
     ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum());
     ProgressForm->close();
     ProgressForm->LabelSumm->hide();
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
-    if (!written) {
-        // Nothing is lost on screen: the table stays unsaved.
-        Services::prompter().message(file.errorString(), {}, Prompter::Icon::Error);
+    if (!error.isEmpty()) {
+        // Nothing is lost on screen: the table stays unsaved, the file as it was.
+        Services::prompter().message(FileWriteError.arg(QDir::toNativeSeparators(path), error), {},
+                                     Prompter::Icon::Error);
         return;
     }
     UnsavedData = false;
 }
 
+QString TMainForm::FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const
+{
+    switch (status) {
+    case CheckedFile::Read::Status::NotRegular: return FileNotRegular.arg(QDir::toNativeSeparators(name));
+    case CheckedFile::Read::Status::TooLarge: return FileTooLarge.arg(QDir::toNativeSeparators(name)).arg(maxBytes);
+    case CheckedFile::Read::Status::Ok:
+    case CheckedFile::Read::Status::CannotOpen: break;
+    }
+    return {};
+}
+
 void TMainForm::MenuOpenDataClick()
 {
+    // The file's rows replace the table's.
+    if (UnsavedData &&
+        !Services::prompter().askYesNo(OpenDiscardsUnsaved, {}, Prompter::Icon::Warning, Prompter::Default::No))
+        return;
     const QString path = Services::prompter().openFileName({}, {}, QtFileFilter(OpenDialogDatFilter));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Services::prompter().message(QStringLiteral("Nem lehet megnyitni a fájlt"));
+    const CheckedFile::Read read = CheckedFile::ReadRegular(path, DataFiles::MaxReadBytes);
+    if (read.Outcome != CheckedFile::Read::Status::Ok) {
+        const QString refused = FileRefusalText(read.Outcome, path, DataFiles::MaxReadBytes);
+        Services::prompter().message(refused.isEmpty() ? QStringLiteral("Nem lehet megnyitni a fájlt") : refused);
         return;
     }
-    const QByteArray bytes = file.read(DataFiles::MaxReadBytes);
-    DataRecords.clear();
     const DataFiles::ReadResult result =
-        DataFiles::ReadDfs(bytes, Grid()->Table(), [this](double time) { return GridDateTimeText(time); });
+        DataFiles::ReadDfs(read.Bytes, Grid()->Table(), GridDateTimeTexts());
     if (result.Outcome == DataFiles::ReadResult::Status::Legacy) {
         Services::prompter().message(QStringLiteral("Unsupported legacy .DFS file format."));
         return;
     }
+    DataRecords.clear();
     StorePeriod->setText(result.Period);
     StoreAlsoH->setText(result.Bound);
     StoreLepcso->setText(result.Step);

@@ -35,17 +35,27 @@ bool TMainForm::IsDetectorLayout() const
     return !Radar4.isEmpty() && RadarTypeText == Radar4;
 }
 
-QString TMainForm::GridDateTimeText(double time) const
+QString TMainForm::GridTimeFormat() const
 {
     const LocaleFormats& locale = Services::locale();
-    const QString timeFormat =
-        StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
-    return DateTimeValue::FormatGridDateTime(time, locale.shortDateFormat(), timeFormat);
+    return StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
+}
+
+QString TMainForm::GridDateTimeText(double time) const
+{
+    return GridDateTimeTexts()(time);
+}
+
+std::function<QString(double)> TMainForm::GridDateTimeTexts() const
+{
+    return [dateFormat = Services::locale().shortDateFormat(), timeFormat = GridTimeFormat()](double time) {
+        return DateTimeValue::FormatGridDateTime(time, dateFormat, timeFormat);
+    };
 }
 
 void TMainForm::ButtonDownloadClick()
 {
-    if (UnsavedData && !Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning))
+    if (UnsavedData && !Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     // An Abort, a deferred command, anything armed belongs to the exchange before.
     BeginUserExchange();
@@ -164,16 +174,20 @@ void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
     const int rowHeight = std::max(1, AdatokGrid->verticalHeader()->defaultSectionSize());
     const int visibleRows = AdatokGrid->viewport()->height() / rowHeight;
     for (int i = 0; i < held; ++i) {
-        const int row = table.AppendDataRow();
+        const CollectorDownload::RecordBytes& bytes = block->Records[static_cast<size_t>(i)];
+        const auto record = CollectorDownload::DecodeRecord(bytes);
+        const bool dated = record.Kind != CollectorDownload::RecordKind::InvalidDate;
+        // A dated row keeps its time, so that a ".dfs" holds it in the machine-readable form.
+        const int row = dated ? table.AppendDataRow(MeasurementRecord{
+                                    record.Time, QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size())})
+                              : table.AppendDataRow();
         if (GridRedrawOn && table.RowCount() > visibleRows + 2) {
             SetGridRedraw(false);
             GridRedrawOn = false;
         }
         if (!GridRedrawOn && table.RowCount() % RepaintEveryRows == 0)
             FormActivate();
-        const auto record = CollectorDownload::DecodeRecord(block->Records[static_cast<size_t>(i)]);
-        const QString date = record.Kind == CollectorDownload::RecordKind::InvalidDate ? QString()
-                                                                                       : GridDateTimeText(record.Time);
+        const QString date = dated ? GridDateTimeText(record.Time) : QString();
         if (record.Kind == CollectorDownload::RecordKind::Empty)
             WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
         table.SetRow(row, CollectorDownload::RowCells(record, detector, date, DataRecordError));
@@ -196,10 +210,13 @@ void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
         Prompts.message(DownloadRecordsMissing, {}, Prompter::Icon::Warning);
         return;
     }
-    Prompts.askYesNo(FullEraseConfirm, [this](bool yes) {
-        if (yes)
-            EraseStatisticsConfirmed();
-    });
+    Prompts.askYesNo(
+        FullEraseConfirm,
+        [this](bool yes) {
+            if (yes)
+                EraseStatisticsConfirmed();
+        },
+        {}, Prompter::Icon::Warning, Prompter::Default::No);
 }
 
 void TMainForm::EndCollectorDownload()

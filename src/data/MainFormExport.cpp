@@ -1,6 +1,7 @@
 // The ".csv" export, handed to the desktop's spreadsheet program.
 #include "app/MainForm.h"
 
+#include "app/CheckedFile.h"
 #include "app/ProgramFolder.h"
 #include "app/Services.h"
 #include "data/CsvExport.h"
@@ -10,41 +11,39 @@
 #include "shell/ProgressForm.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QUrl>
 
 void TMainForm::MenuExportDataClick()
 {
-    const QString name = DefaultDataFileName();
+    const QDateTime started = Services::clock().now();
     ExportConfirmed = true;
     ExportForm->ShowModal();
     if (!ExportConfirmed)
         return;
+    // After the dialog: a cancelled export has no name to complain about.
+    const QString name = DefaultDataFileName(started);
     ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
-    const QString path = AskDataFileName(SaveDialogTitleXls, ExportFileName, 2, QStringLiteral("csv"));
+    const QString path = AskDataFileName(SaveDialogTitleXls, ExportFileName, 2, QStringLiteral("csv"), true);
     if (path.isEmpty())
         return;
     ExportFileName = path;
 
-    // An existing file is replaced only by a complete new one.
-    QSaveFile file(ExportFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        Services::prompter().message(QStringLiteral("Can't create the temp file!"));
-        return;
-    }
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormSaveCaption);
     ProgressForm->SetLayout(ProgressLayout::DataProcessing, Grid()->RowCount() - 1);
     ProgressForm->show();
     const QByteArray bytes =
         DataFiles::TableBytes(Grid()->Table(), DataFileHeader(), DataFiles::Format::Csv, true, SeparatorCSV);
-    const bool written = file.write(bytes) == bytes.size() && file.commit();
+    // An existing file is replaced only by a complete new one.
+    bool created = false;
+    const QString error = CheckedFile::Replace(ExportFileName, bytes, false, &created);
     ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum());
     ProgressForm->close();
     ProgressForm->LabelSumm->hide();
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
-    if (!written) {
+    if (!error.isEmpty()) {
         // The old file, if any, stays as it was; the table stays unsaved.
-        Services::prompter().message(QStringLiteral("Can't create the temp file!") + u' ' + file.errorString());
+        const QString cannotCreate = QStringLiteral("Can't create the temp file!");
+        Services::prompter().message(created ? cannotCreate + u' ' + error : cannotCreate);
         return;
     }
     ExcelTimer.setEnabled(true);

@@ -33,7 +33,7 @@ RowCorrection::Context correctionContext(TMainForm& form)
 {
     RowCorrection::Context context;
     context.Kmh = form.LabelUnit1->text() == QStringLiteral("kmh");
-    context.GridText = [&form](double time) { return form.GridDateTimeText(time); };
+    context.GridText = form.GridDateTimeTexts();
     context.Log = [&form](const QString& line) { form.WriteLog(line); };
     context.Progress = [&form](int position, int maximum) {
         ProgressForm->ProgressBar->setMaximum(maximum);
@@ -106,7 +106,7 @@ TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
         RadarRecords::BuildContext build;
         build.Unit =
             CommonForm->RadioUnit->ItemIndex() == 1 ? RadarRecords::SpeedUnit::Mph : RadarRecords::SpeedUnit::Kmh;
-        build.GridText = [this](double time) { return GridDateTimeText(time); };
+        build.GridText = GridDateTimeTexts();
         build.Log = [this](const QString& line) { WriteLog(line); };
         bool aborted = false;
         build.KeepGoing = [this, &aborted](int index) {

@@ -3,6 +3,7 @@
 #include "data/DateTimeValue.h"
 #include "data/RowStatistics.h"
 
+#include <QDateTime>
 #include <QStringList>
 
 #include <algorithm>
@@ -13,9 +14,6 @@ namespace RadarRecords {
 
 namespace {
 
-constexpr double SecondsPerDay = 86400.0;
-constexpr double Hour = 1.0 / 24.0;
-constexpr double QuarterHour = 1.0 / 96.0;
 constexpr int RawOffset = 2; // raw bytes start after the marker and the length byte
 
 uint32_t le32(const uint8_t* bytes)
@@ -28,24 +26,14 @@ uint32_t le32(const uint8_t* bytes)
 
 std::optional<double> LocalRecordTime(uint32_t unixTime)
 {
+    // The stamp read as UTC, an hour later where the PC's zone keeps no daylight
+    // saving, less 15 minutes: what the C runtime's local time, its offset and its
+    // flags give together, without a detour through the local clock.
     tzset();
-    const time_t stamp = static_cast<time_t>(unixTime);
-    std::tm local{};
-    if (!localtime_r(&stamp, &local))
-        return std::nullopt;
-    const std::optional<double> encoded =
-        DateTimeValue::Encode(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                              std::min(local.tm_sec, 59));
-    if (!encoded)
-        return std::nullopt;
-    double t = *encoded;
-    t += static_cast<double>(timezone) / SecondsPerDay; // seconds west of UTC
-    t -= (daylight ? 1 : 0) * Hour;                       // the zone has a daylight-saving rule
-    if (local.tm_isdst > 0)
-        t -= Hour;
-    t += Hour;
-    t -= QuarterHour;
-    return t;
+    const qint64 shift = (daylight ? 0 : 3600) - 15 * 60;
+    const QDateTime wall = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(unixTime) + shift, Qt::UTC);
+    return DateTimeValue::Encode(wall.date().year(), wall.date().month(), wall.date().day(), wall.time().hour(),
+                                 wall.time().minute(), wall.time().second());
 }
 
 std::optional<MeasurementRecord> DecodeRecord(QByteArrayView record)

@@ -28,12 +28,11 @@ enum Warning : int32_t {
     InvalidRecord = 4,   // the record was skipped
 };
 
-// The local time of a record stamped `unixTime`, the way the sign's data has
-// always been read: the C runtime's local time, its zone offset and daylight
-// rule taken back out, one hour added and the quarter hour taken off. In
-// effect the stamp read as UTC, plus an hour when the PC's zone has no
-// daylight-saving rule, minus 15 minutes. Empty when the runtime cannot
-// convert the stamp.
+// The wall-clock time of the interval of a record stamped `unixTime`, the way
+// the sign's data has always been read: the stamp read as UTC, plus an hour
+// when the PC's zone has no daylight-saving rule (the C runtime's `daylight`),
+// minus 15 minutes. Computed as plain date and time, so it exists in every
+// zone, also in the PC's spring gap. Never empty for a 32-bit stamp.
 std::optional<double> LocalRecordTime(uint32_t unixTime);
 
 // A record from its 0xAA marker on: the marker, the length byte and the bytes

@@ -169,6 +169,9 @@ bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>
     case ControllerFirmware::FileStatus::CannotOpen:
         report(cannotOpen);
         return false;
+    case ControllerFirmware::FileStatus::NotRegular:
+        report(FileRefusalText(CheckedFile::Read::Status::NotRegular, name, ControllerFirmware::ImageSize - 1));
+        return false;
     case ControllerFirmware::FileStatus::TooLarge:
     case ControllerFirmware::FileStatus::Empty:
         // An empty file would end in an "update" that erased the firmware.

@@ -1,6 +1,6 @@
 #include "link/ControllerFirmware.h"
 
-#include <QFile>
+#include "app/CheckedFile.h"
 
 namespace ControllerFirmware {
 
@@ -63,19 +63,14 @@ QByteArray BuildPageRecord(const QByteArray& image, int imagePage, int firstPage
 File Load(const QString& path)
 {
     File result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    if (file.size() >= ImageSize) {
-        result.status = FileStatus::TooLarge;
-        return result;
+    const CheckedFile::Read read = CheckedFile::ReadRegular(path, ImageSize - 1);
+    switch (read.Outcome) {
+    case CheckedFile::Read::Status::Ok: break;
+    case CheckedFile::Read::Status::CannotOpen: return result;
+    case CheckedFile::Read::Status::NotRegular: result.status = FileStatus::NotRegular; return result;
+    case CheckedFile::Read::Status::TooLarge: result.status = FileStatus::TooLarge; return result;
     }
-    // Bounded, whatever the size said.
-    const QByteArray content = file.read(ImageSize);
-    if (content.size() >= ImageSize) {
-        result.status = FileStatus::TooLarge;
-        return result;
-    }
+    const QByteArray& content = read.Bytes;
     if (content.isEmpty()) {
         result.status = FileStatus::Empty;
         return result;

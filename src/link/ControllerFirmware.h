@@ -34,7 +34,7 @@ QByteArray BuildHeader(int firstPage, int pageCount);
 // checksum: all 68 bytes sum to 0 modulo 256. Bytes beyond the image read 0xFF.
 QByteArray BuildPageRecord(const QByteArray& image, int imagePage, int firstPage);
 
-enum class FileStatus { Loaded, CannotOpen, TooLarge, Empty };
+enum class FileStatus { Loaded, CannotOpen, NotRegular, TooLarge, Empty };
 
 struct File
 {
@@ -43,8 +43,9 @@ struct File
     uint32_t size = 0; // bytes read
 };
 
-// Reads a firmware file. An empty file is refused like a too large one: the
-// bootloader would report a completed update of nothing.
+// Reads a firmware file: a regular file below ImageSize only (a FIFO would
+// block the read for good). An empty file is refused like a too large one:
+// the bootloader would report a completed update of nothing.
 File Load(const QString& path);
 
 } // namespace ControllerFirmware

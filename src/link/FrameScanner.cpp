@@ -58,6 +58,7 @@ void FrameScanner::clear()
     buffer_.clear();
     head_ = 0;
     radarSearched_ = 1;
+    aheadFrom_ = 1;
 }
 
 qsizetype FrameScanner::takeStaleBytes()
@@ -70,6 +71,7 @@ void FrameScanner::drop(qsizetype count)
     head_ += count;
     dropped_ += count;
     radarSearched_ = 1;
+    aheadFrom_ = 1;
     if (head_ == buffer_.size())
         clear();
 }
@@ -110,11 +112,11 @@ qsizetype FrameScanner::completeReplyAtEnd() const
     return -1;
 }
 
-FrameScanner::Verdict FrameScanner::checkRadar(qsizetype& length)
+FrameScanner::Verdict FrameScanner::checkRadar(qsizetype from, qsizetype& searched, qsizetype& length) const
 {
     const qsizetype have = size();
     qsizetype end = -1;
-    for (qsizetype i = radarSearched_; i < have; ++i) {
+    for (qsizetype i = std::max(searched, from + 1); i < have; ++i) {
         const uint8_t b = at(i);
         if (b == RadarStart)
             return Verdict::Invalid;  // never inside a radar frame
@@ -124,11 +126,11 @@ FrameScanner::Verdict FrameScanner::checkRadar(qsizetype& length)
         }
     }
     if (end < 0) {
-        radarSearched_ = have;
-        return have >= MaxRadarFrame ? Verdict::Invalid : Verdict::NeedMore;
+        searched = have;
+        return have - from >= MaxRadarFrame ? Verdict::Invalid : Verdict::NeedMore;
     }
     QByteArray body;
-    if (!unescapeRadarBody(QByteArrayView(buffer_).sliced(head_ + 1, end - 1), body))
+    if (!unescapeRadarBody(QByteArrayView(buffer_).sliced(head_ + from + 1, end - from - 1), body))
         return Verdict::Invalid;
     if (body.size() < 1 + RadarCrcBytes)
         return Verdict::Invalid;
@@ -138,16 +140,35 @@ FrameScanner::Verdict FrameScanner::checkRadar(qsizetype& length)
     const uint16_t crc = crc16Buffer(reinterpret_cast<const uint8_t*>(body.constData()), static_cast<uint16_t>(payload));
     const uint16_t sent = static_cast<uint16_t>(static_cast<uint8_t>(body[payload]) |
                                                 (static_cast<uint8_t>(body[payload + 1]) << 8));
-    length = end + 1;
+    length = end - from + 1;
     if (crc == sent)
         return Verdict::Complete;
     // A reply inside it means the start byte was stray, not a frame gone bad.
-    for (qsizetype i = 1; i < end; ++i) {
+    for (qsizetype i = from + 1; i < end; ++i) {
         qsizetype inner = 0;
         if (at(i) == FrameStart && checkController(i, inner) == Verdict::Complete)
             return Verdict::Invalid;
     }
     return Verdict::Corrupt;
+}
+
+qsizetype FrameScanner::completeFrameAhead()
+{
+    // Positions before aheadFrom_ began no frame; more bytes cannot change that.
+    qsizetype undecided = -1;
+    for (qsizetype i = std::max<qsizetype>(1, aheadFrom_); i < size(); ++i) {
+        if (!isStart(at(i)))
+            continue;
+        qsizetype length = 0;
+        qsizetype searched = 0;
+        const Verdict verdict = at(i) == FrameStart ? checkController(i, length) : checkRadar(i, searched, length);
+        if (verdict == Verdict::Complete)
+            return i;
+        if (verdict == Verdict::NeedMore && undecided < 0)
+            undecided = i;
+    }
+    aheadFrom_ = undecided < 0 ? size() : undecided;
+    return -1;
 }
 
 std::optional<FrameScanner::Frame> FrameScanner::next(qint64 nowMs, bool corruptRadar)
@@ -163,14 +184,25 @@ std::optional<FrameScanner::Frame> FrameScanner::next(qint64 nowMs, bool corrupt
 
         const Kind kind = at(0) == FrameStart ? Kind::Controller : Kind::Radar;
         qsizetype length = 0;
-        const Verdict verdict = kind == Kind::Controller ? checkController(0, length) : checkRadar(length);
+        const Verdict verdict =
+            kind == Kind::Controller ? checkController(0, length) : checkRadar(0, radarSearched_, length);
         if (verdict == Verdict::Complete || (verdict == Verdict::Corrupt && corruptRadar)) {
             Frame frame{kind, buffer_.mid(head_, length), verdict == Verdict::Complete};
             head_ += length;
             radarSearched_ = 1;
+            aheadFrom_ = 1;
             if (head_ == buffer_.size())
                 clear();
             return frame;
+        }
+        if (verdict == Verdict::NeedMore && awaited_) {
+            // The reply is due, and serial adapters pause inside frames: the
+            // candidate waits. A whole frame behind it shows it a stray start.
+            if (const qsizetype ahead = completeFrameAhead(); ahead > 0) {
+                drop(ahead);
+                continue;
+            }
+            return std::nullopt;
         }
         if (verdict == Verdict::NeedMore) {
             // A whole reply that ends what has come cannot lie inside the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/RadarPages.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -13,9 +15,12 @@
 // no valid frame (bad length, bad CRC, end byte or line feed out of place, no
 // radar end byte within a radar frame's largest size) is dropped alone and the
 // scan goes on at the next start byte, so a reply behind a stray 0xAA is still
-// found. A candidate that stays incomplete for StaleMs of silence is no frame
-// either: again only its start byte goes; a whole reply that ends the bytes
-// held is taken at once instead. Bytes outside any frame are dropped.
+// found. While nothing is awaited, a candidate that stays incomplete for
+// StaleMs of silence is no frame either: again only its start byte goes; a
+// whole reply that ends the bytes held is taken at once instead. While a reply
+// is awaited, a candidate is kept however long the line pauses inside it
+// (serial adapters do), and a complete frame anywhere behind it is taken at
+// once. Bytes outside any frame are dropped.
 // While a radar reply is awaited, a complete radar frame whose CRC is wrong
 // comes out too, marked not intact, so that the radar side can ask again;
 // never when a controller reply lies inside it.
@@ -34,9 +39,10 @@ public:
     // Bytes held at most; far above the largest frame of either kind.
     static constexpr qsizetype Capacity = 64 * 1024;
     static constexpr qint64 StaleMs = 200;
-    // A radar reply, escapes and framing included, fits the sign's 8192-byte
-    // receive buffer.
-    static constexpr qsizetype MaxRadarFrame = 8192;
+    // The longest radar reply that can be asked for: the pages of the largest
+    // multi-page request with code and CRC, every byte escaped, and the start
+    // and end byte.
+    static constexpr qsizetype MaxRadarFrame = 2 + 2 * (1 + RadarMaxPagesPerRequest * RadarPageBytes + 2);
 
     // Appends what fits; returns how many bytes did not fit and were dropped.
     qsizetype feed(QByteArrayView bytes, qint64 nowMs);
@@ -44,6 +50,9 @@ public:
     // incomplete frame that may still be completed. With corruptRadar a
     // complete radar frame with a wrong CRC is given out rather than dropped.
     std::optional<Frame> next(qint64 nowMs, bool corruptRadar = false);
+
+    // Whether a reply is awaited now; the receive tick says so before each scan.
+    void setReplyAwaited(bool awaited) { awaited_ = awaited; }
 
     qsizetype size() const { return buffer_.size() - head_; }
     bool isEmpty() const { return size() == 0; }
@@ -61,7 +70,12 @@ private:
     // Where a complete controller reply begins that ends exactly where the
     // bytes held end; -1 when there is none.
     qsizetype completeReplyAtEnd() const;
-    Verdict checkRadar(qsizetype& length);
+    // The radar frame that would begin `from` bytes after the head; its end
+    // byte is looked for from `searched` on, which is left where that stopped.
+    Verdict checkRadar(qsizetype from, qsizetype& searched, qsizetype& length) const;
+    // Where the first complete frame behind the candidate at the head begins;
+    // -1 when there is none yet.
+    qsizetype completeFrameAhead();
     uint8_t at(qsizetype i) const { return static_cast<uint8_t>(buffer_[head_ + i]); }
     void drop(qsizetype count);
 
@@ -69,9 +83,12 @@ private:
     qsizetype head_ = 0;
     // How far the radar candidate at the head has been searched for its end byte.
     qsizetype radarSearched_ = 1;
+    // Where completeFrameAhead looks first: no frame begins between the head and it.
+    qsizetype aheadFrom_ = 1;
     qint64 lastByteMs_ = 0;
     qsizetype staleBytes_ = 0;
     qint64 dropped_ = 0;
+    bool awaited_ = false;
 };
 
 // Unescapes the bytes of a radar frame between its start and end byte; false

@@ -41,7 +41,7 @@ FactoryDefaults factoryDefaultsOf(const TMainForm& f)
 void TMainForm::MenuEraseClick()
 {
     // Always asked here: a stale unit-change marker must never erase the sign's data unasked.
-    if (!Services::prompter().askYesNo(FullEraseConfirm, {}, Prompter::Icon::Warning))
+    if (!Services::prompter().askYesNo(FullEraseConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     EraseStatisticsConfirmed();
 }
@@ -66,7 +66,7 @@ void TMainForm::ReplyStatisticsErased(const ReplyPayload&)
 
 void TMainForm::MenuAlapClick()
 {
-    if (!Services::prompter().askYesNo(ResetFactoryConfirm, {}, Prompter::Icon::Warning))
+    if (!Services::prompter().askYesNo(ResetFactoryConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     BeginUserExchange();
     if (SendRequest(FactoryGeneralParamsPayload(factoryDefaultsOf(*this)), Reply::GeneralParamsWritten))

@@ -8,6 +8,11 @@
 inline constexpr int RadarPageCount = 2048;
 inline constexpr uint8_t RadarReadPage = 0x11;
 inline constexpr uint8_t RadarReadPages = 0x23;
+// Bytes of one page in a page reply.
+inline constexpr int RadarPageBytes = 264;
+// Pages one multi-page request asks for at most (the rizu.ini setting
+// RazovudPages is held to 1 up to this); the radar sends no more.
+inline constexpr int RadarMaxPagesPerRequest = 30;
 
 // Payload of a page request from `page` on; the multi-page count never asks
 // beyond the last page and is never 0.

@@ -242,7 +242,13 @@ bool TMainForm::DispatchFrames(qint64 nowMs)
     // what the frames after it are awaited as.
     // A radar frame gone bad on the line still goes to RxTimer2 while a radar
     // reply is awaited: it retries the page or counts the refused write.
-    while (const std::optional<FrameScanner::Frame> frame = RxScanner.next(nowMs, RadarReplyAwaited())) {
+    for (;;) {
+        // A reply due may pause inside its frame (serial adapters do): the
+        // scanner then waits for the rest instead of giving it up.
+        RxScanner.setReplyAwaited(ReplyAwaited() || RadarReplyAwaited());
+        const std::optional<FrameScanner::Frame> frame = RxScanner.next(nowMs, RadarReplyAwaited());
+        if (!frame)
+            return false;
         if (frame->kind == FrameScanner::Kind::Radar) {
             if (!RadarReplyAwaited()) {
                 NoteUnawaitedReply(static_cast<uint8_t>(frame->bytes[0]), nowMs);
@@ -261,7 +267,6 @@ bool TMainForm::DispatchFrames(qint64 nowMs)
             return false;
         }
     }
-    return false;
 }
 
 void TMainForm::DispatchReply(const QByteArray& frame, qint64 nowMs)

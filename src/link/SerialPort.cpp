@@ -1,9 +1,10 @@
 #include "link/SerialPort.h"
 
-#include <QDeadlineTimer>
-
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+
+#include <poll.h>
 
 SerialPort::~SerialPort() = default;
 
@@ -159,10 +160,22 @@ QtSerialPort::QtSerialPort(const QString& device)
 {
     port_.setPortName(device);
     // A device that goes away keeps the port's notifier firing; close it from
-    // the event loop (not inside QSerialPort's own callback).
+    // the event loop (not inside QSerialPort's own callback). Qt reports a read
+    // that found nothing as an error too (a notifier woken for bytes already
+    // taken, with whatever errno was left): only the device's own word counts.
     QObject::connect(&port_, &QSerialPort::errorOccurred, &port_, [this](QSerialPort::SerialPortError error) {
-        if (isDeviceLoss(error))
-            QMetaObject::invokeMethod(&port_, [this, error] { dropDevice(error, "Rx"); }, Qt::QueuedConnection);
+        if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError && error != QSerialPort::WriteError)
+            return;
+        const int code = errno;  // of the failed call, which Qt has just made
+        QMetaObject::invokeMethod(
+            &port_,
+            [this, error, code] {
+                if (isDeviceLoss(code))
+                    dropDevice(error, error == QSerialPort::WriteError ? "Tx" : "Rx");
+                else if (port_.isOpen())
+                    port_.clearError();
+            },
+            Qt::QueuedConnection);
     });
     QObject::connect(&port_, &QSerialPort::readyRead, &port_, [this] {
         capReadBuffer();
@@ -174,6 +187,9 @@ QtSerialPort::QtSerialPort(const QString& device)
 QtSerialPort::~QtSerialPort()
 {
     QObject::disconnect(&port_, nullptr, nullptr, nullptr);
+    // What is still queued goes out as far as the line takes it now; nothing waits.
+    for (int chunks = 0; chunks < 64 && port_.isOpen() && port_.bytesToWrite() > 0 && port_.flush(); ++chunks) {
+    }
     port_.close();
 }
 
@@ -203,9 +219,19 @@ std::unique_ptr<QtSerialPort> QtSerialPort::open(const PortSettings& settings)
     return port;
 }
 
-bool QtSerialPort::isDeviceLoss(QSerialPort::SerialPortError error)
+bool QtSerialPort::isDeviceLoss(int errorCode) const
 {
-    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (errorCode == EIO || errorCode == ENXIO)
+        return true;
+    return hungUp();
+}
+
+bool QtSerialPort::hungUp() const
+{
+    if (!port_.isOpen())
+        return false;
+    pollfd p{static_cast<int>(port_.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void QtSerialPort::dropDevice(QSerialPort::SerialPortError error, const char* direction)
@@ -248,27 +274,22 @@ int QtSerialPort::write(const uint8_t* data, int count)
 {
     if (!port_.isOpen() || count <= 0)
         return 0;
+    // A device already gone is found here, not by the queued write later.
+    if (hungUp()) {
+        dropDevice(QSerialPort::ResourceError, "Tx");
+        return 0;
+    }
+    // Queued: the event loop writes it as the line takes it. A line held back
+    // for good (flow control) does not make the queue grow without end.
+    if (port_.bytesToWrite() + count > WriteQueueCap)
+        return 0;
     if (port_.write(reinterpret_cast<const char*>(data), count) != count) {
         port_.clearError();
         return 0;
     }
-    // 100 ms plus 100 ms a byte: only a line held back by flow control comes near it.
-    const QDeadlineTimer deadline(100 + 100 * qint64(count));
-    while (port_.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        if (!port_.waitForBytesWritten(int(std::min<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()))))
-            break;
-    }
-    const int written = count - int(port_.bytesToWrite());
-    // Waiting to write also reads, so a vanished device may show as a read error here.
-    const QSerialPort::SerialPortError error = port_.error();
-    if (isDeviceLoss(error)) {
-        dropDevice(error, "Tx");
-        return 0;
-    }
-    port_.clearError();
-    if (written < count)
-        port_.clear(QSerialPort::Output);  // the rest must not trickle out later
-    return written;
+    // What the line takes at once goes now (this never blocks nor reads).
+    port_.flush();
+    return count;
 }
 
 void QtSerialPort::purge()

@@ -15,7 +15,8 @@ public:
     virtual ~SerialPort();
     // Bytes read, at most count: what has already come. Never waits.
     virtual int read(uint8_t* buf, int count) = 0;
-    // Bytes written; 0 when nothing could be written.
+    // Bytes taken for writing, all or none; 0 when nothing could be written.
+    // Never waits: the bytes may still be on their way when it returns.
     virtual int write(const uint8_t* data, int count) = 0;
     // Drops whatever waits in either direction.
     virtual void purge() = 0;
@@ -56,6 +57,8 @@ public:
     // Held for the program at most; beyond it the oldest bytes go (logged once
     // each time it overflows).
     static constexpr qint64 ReadBufferCap = 64 * 1024;
+    // Bytes queued for the line at most; a write that would pass it is refused.
+    static constexpr qint64 WriteQueueCap = 256 * 1024;
 
     int read(uint8_t* buf, int count) override;
     int write(const uint8_t* data, int count) override;
@@ -65,7 +68,10 @@ public:
 
 private:
     explicit QtSerialPort(const QString& device);
-    static bool isDeviceLoss(QSerialPort::SerialPortError error);
+    // A hang-up or an I/O error (EIO, ENXIO): the device is gone. A read that
+    // merely found nothing is none of these.
+    bool isDeviceLoss(int errorCode) const;
+    bool hungUp() const;
     void dropDevice(QSerialPort::SerialPortError error, const char* direction);
     void capReadBuffer();
 

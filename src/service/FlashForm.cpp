@@ -161,6 +161,7 @@ void TFlashForm::showEvent(QShowEvent* event)
 void TFlashForm::FormShow()
 {
     ResetControls();
+    centreOn(MainForm);
     ReadTiming();
 }
 

@@ -25,6 +25,18 @@ const std::array<Row, RowCount>& Rows()
     return rows;
 }
 
+QString CodeText(uint8_t code)
+{
+    return QString(QChar(static_cast<char16_t>(code)));
+}
+
+std::optional<uint8_t> CodeOfText(const QString& text)
+{
+    if (text.isEmpty() || text.front().unicode() > 0xFF)
+        return std::nullopt;
+    return static_cast<uint8_t>(text.front().unicode());
+}
+
 QStringList SplitList(const QString& text)
 {
     return text.split(QLatin1Char(';'), Qt::SkipEmptyParts);

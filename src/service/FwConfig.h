@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // The rows of the firmware configuration dialog: one letter of the
 // configuration block (sign memory 0x200 to 0x205) each.
@@ -33,6 +34,13 @@ constexpr int CollectorRow = 0;
 constexpr int RadarUnitRow = 2;
 constexpr uint8_t RadarCollector = 'H';
 constexpr uint8_t KmhUnit = 'K';
+
+// A block byte as the dialog shows it, and the byte a shown text stands for:
+// one to one (Latin-1), so that a byte nobody touched goes back unchanged,
+// erased memory (0xFF) included. nullopt for an empty text or a character
+// that is no single byte.
+QString CodeText(uint8_t code);
+std::optional<uint8_t> CodeOfText(const QString& text);
 
 // Items of a ';' list; empty items are dropped.
 QStringList SplitList(const QString& text);

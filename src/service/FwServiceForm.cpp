@@ -1,6 +1,5 @@
 #include "service/FwServiceForm.h"
 
-#include "app/CodePage.h"
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
@@ -139,6 +138,10 @@ void TFwServiceForm::FormCreate()
         Edit[i]->setAccessibleName(RowLabel[i]->text() + QLatin1Char(' ') + OtherText);
     }
     InputErrorText = lang.text(QStringLiteral("FWSInputErrMsg"), QStringLiteral("You have entered incorrect data."));
+    UnitNotWrittenText = lang.text(QStringLiteral("FWCUnitNotWritten"),
+                                   QStringLiteral("The radar unit was not written to the sign: its general parameters "
+                                                  "have not been read. Read them and write the firmware parameters "
+                                                  "again."));
     FWCWarningLabel->hide();
     adjustSize();
 }
@@ -236,7 +239,7 @@ void TFwServiceForm::ParamsRead(const uint8_t* block, int length)
 void TFwServiceForm::ShowParamValue(QComboBox* combo, uint8_t code, bool configurable, QLineEdit* edit)
 {
     edit->setEnabled(false);
-    const QString text(QChar(static_cast<char16_t>(code)));
+    const QString text = FwConfig::CodeText(code);
     const int other = combo->count() - 1;
     const int found = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     const QColor colour = configurable ? White : Silver;
@@ -324,8 +327,14 @@ bool TFwServiceForm::GetParamCode(QComboBox* combo, QLineEdit* edit, uint8_t& co
         return false;
     }
     const QString text = edit->text().isEmpty() ? combo->itemText(index) : edit->text();
-    const QByteArray bytes = CodePage::fromUnicode(text.left(1));
-    code = bytes.isEmpty() ? 0 : static_cast<uint8_t>(bytes[0]);
+    const std::optional<uint8_t> byte = FwConfig::CodeOfText(text);
+    if (!byte) {
+        Services::prompter().message(InputErrorText);
+        if (isVisible())
+            edit->setFocus();
+        return false;
+    }
+    code = *byte;
     return true;
 }
 
@@ -377,7 +386,8 @@ void TFwServiceForm::SendGeneralParams()
     if (MainForm->LastGeneralParams.size() < 41) {
         // Zeros in place of parameters never read would wipe the sign's settings.
         MainForm->WriteLog(QStringLiteral("General parameters not read from the sign: not written.\r\n"));
-        MainForm->EndGeneralParamsAloneWrite();
+        MainForm->Prompts.message(UnitNotWrittenText, {}, Prompter::Icon::Warning);
+        MainForm->EndGeneralParamsAloneWrite(false);
         return;
     }
     ReplyCallback end = std::exchange(MainForm->Exchange.OnChainEnd, nullptr);
@@ -399,11 +409,12 @@ void TMainForm::MenuFWParamsClick()
     FwServiceForm->ShowModal();
 }
 
-void TMainForm::EndGeneralParamsAloneWrite()
+void TMainForm::EndGeneralParamsAloneWrite(bool written)
 {
     const ReplyCallback callback = std::exchange(Exchange.OnChainEnd, nullptr);
     if (!callback)
         return;
     callback();
-    ShowInfoPopup(PopupFinish);
+    if (written)
+        ShowInfoPopup(PopupFinish);
 }

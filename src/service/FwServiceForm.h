@@ -49,6 +49,7 @@ public:
 
     QString OtherText;
     QString InputErrorText;
+    QString UnitNotWrittenText;
     std::array<QStringList, 6> HintLists;
     std::array<uint8_t, 64> ConfigBuffer{};
     int32_t WritePosition = 0;

@@ -13,10 +13,12 @@ uint32_t ParseAddress(const QString& text)
         digits.remove(0, 2);
     uint64_t value = 0;
     for (const QChar c : digits) {
-        const int digit = c.isDigit()                              ? c.unicode() - '0'
-                          : (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
-                              ? c.toLower().unicode() - 'a' + 10
-                              : -1;
+        // ASCII only: QChar::isDigit would take the digits of every script.
+        const char16_t u = c.unicode();
+        const int digit = (u >= u'0' && u <= u'9')   ? u - u'0'
+                          : (u >= u'a' && u <= u'f') ? u - u'a' + 10
+                          : (u >= u'A' && u <= u'F') ? u - u'A' + 10
+                                                     : -1;
         if (digit < 0)
             break;
         value = value * 16 + static_cast<uint64_t>(digit);

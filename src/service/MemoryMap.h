@@ -8,7 +8,7 @@
 namespace MemoryMap {
 
 // The address the user typed: hexadecimal, "0x" in front allowed, read up to the
-// first character that is not a hex digit; no number at all gives 0. Values too
+// first character that is not an ASCII hex digit (digits of other scripts end it); no number at all gives 0. Values too
 // large for 32 bits stay at 0xFFFFFFFF (and are refused as addresses).
 uint32_t ParseAddress(const QString& text);
 

@@ -1,5 +1,6 @@
 #include "service/MemoryReadForm.h"
 
+#include "app/CheckedFile.h"
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
@@ -311,7 +312,7 @@ void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
             return;
         }
         const auto data = reinterpret_cast<const char*>(block + DataOffset);
-        if (DumpFile->write(data, MemoryBlockDataLength) != MemoryBlockDataLength) {
+        if (!CheckedFile::WriteAll(*DumpFile, QByteArrayView(data, MemoryBlockDataLength))) {
             failDump(MemoryReadFileWriteError + QLatin1Char(' ') + DumpFile->errorString());
             return;
         }

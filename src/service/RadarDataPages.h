@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/RadarPages.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -9,7 +11,6 @@
 // The radar's DivoRedu memory as it comes in page replies. All positions are
 // indices into the unescaped frame (0 is the F3, 1 the reply code, the CRC
 // sits in the last three bytes before and with the FC).
-inline constexpr int RadarPageBytes = 264;
 inline constexpr int RadarLastPage = 2047;
 inline constexpr uint8_t RadarRecordMarker = 0xAA;
 // Single-page replies: fixed slots of marker, unused length byte and 22 data bytes.

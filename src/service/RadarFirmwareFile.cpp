@@ -1,8 +1,9 @@
 #include "service/RadarFirmwareFile.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -211,7 +212,12 @@ RadarFirmwareLoad readHexText(std::string_view content, RadarImage& image, const
         const size_t end = lf == std::string_view::npos ? content.size() : lf + 1;
         const std::string_view line = content.substr(pos, end - pos);
         pos = end;
-        if (line.size() > static_cast<size_t>(RadarFirmwareMaxLine))
+        std::string_view text = line;
+        if (!text.empty() && text.back() == '\n')
+            text.remove_suffix(1);
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        if (text.size() > static_cast<size_t>(RadarFirmwareMaxLine))
             return refuse("ERROR: line longer than " + std::to_string(RadarFirmwareMaxLine) + " characters\n",
                           std::string(line.substr(0, 16)) + "...");
         uint32_t address = 0;
@@ -234,14 +240,25 @@ RadarFirmwareLoad readHexText(std::string_view content, RadarImage& image, const
 RadarFirmwareLoad readHexFile(const std::string& path, RadarImage& image, const RadarFirmwareKey& key)
 {
     image.fill(Blank);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        RadarFirmwareLoad load;
+    const CheckedFile::Read read = CheckedFile::ReadRegular(QFile::decodeName(path.c_str()), RadarFirmwareMaxFileBytes);
+    if (read.Outcome == CheckedFile::Read::Status::Ok)
+        return readHexText(std::string_view(read.Bytes.constData(), static_cast<size_t>(read.Bytes.size())), image,
+                           key);
+    RadarFirmwareLoad load;
+    load.file = read.Outcome;
+    switch (read.Outcome) {
+    case CheckedFile::Read::Status::NotRegular:
+        load.report = "ERROR: <" + path + "> is not a regular file\n";
+        break;
+    case CheckedFile::Read::Status::TooLarge:
+        load.report = "ERROR: <" + path + "> is larger than " + std::to_string(RadarFirmwareMaxFileBytes) + " bytes\n";
+        break;
+    case CheckedFile::Read::Status::Ok:
+    case CheckedFile::Read::Status::CannotOpen:
         load.report = "ERROR: Cannot open <" + path + ">\n";
-        return load;
+        break;
     }
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return readHexText(content, image, key);
+    return load;
 }
 
 bool isRadarPageUsed(const RadarImage& image, int page)

@@ -3,6 +3,8 @@
 // The radar's ".frm" firmware file: Motorola S-records, each line scrambled
 // with a key of 20 one-byte masks (the line's number modulo 20 picks the
 // mask), read into a 64 KiB image of 128 pages of 512 bytes.
+#include "app/CheckedFile.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,8 +14,11 @@
 inline constexpr int RadarImageSize = 65536;
 inline constexpr int RadarImagePageBytes = 512;
 inline constexpr int RadarImagePages = RadarImageSize / RadarImagePageBytes;
-// The longest stored line the reader takes, line feed included.
+// The longest stored line the reader takes, its line end not counted.
 inline constexpr int RadarFirmwareMaxLine = 512;
+// Far above any real firmware file (a 64 KiB image as one data byte per line
+// takes some 1.2 MiB); a larger file is refused before its first line is read.
+inline constexpr int RadarFirmwareMaxFileBytes = 4 * 1024 * 1024;
 
 using RadarImage = std::array<uint8_t, RadarImageSize>;
 using RadarFirmwareKey = std::array<uint8_t, 20>;
@@ -61,6 +66,8 @@ private:
 
 struct RadarFirmwareLoad
 {
+    // Whether the file itself was read; its lines are judged only when it was.
+    CheckedFile::Read::Status file = CheckedFile::Read::Status::Ok;
     int bytes = -1;    // data bytes stored, -1 when the file was refused
     int errorLine = 0; // the refused line's number
     // The reader's own lines: the error and "@line", or "nBytes=".
@@ -68,7 +75,8 @@ struct RadarFirmwareLoad
 };
 
 // Fills the image with 0xFF and reads the file's content into it. A record
-// that would write past the 64 KiB image refuses the file.
+// that would write past the 64 KiB image refuses the file. Only a regular file
+// of at most RadarFirmwareMaxFileBytes is read.
 RadarFirmwareLoad readHexText(std::string_view content, RadarImage& image, const RadarFirmwareKey& key);
 RadarFirmwareLoad readHexFile(const std::string& path, RadarImage& image, const RadarFirmwareKey& key);
 

@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -50,12 +51,16 @@ bool TMainForm::IsRadarPageUsed(int page) const
 
 void TMainForm::MenuRazovudFirmwareClick()
 {
+    // The running upload writes its pages from the image: a new file must not touch it.
+    if (RadarFirmwareMode)
+        return;
     const QString name = Services::prompter().openFileName({}, {}, QtFileFilter(OpenDialogRadarFilter));
     if (name.isEmpty() || !name.contains(QStringLiteral(".frm"), Qt::CaseInsensitive))
         return;
     SetStatusText(StatusProgress);
-    const RadarFirmwareLoad load =
-        readHexFile(QFile::encodeName(name).toStdString(), RadarFirmwareImage, firmwareKey(*this));
+    // Read aside: the image changes only for a file read whole.
+    auto image = std::make_unique<RadarImage>();
+    const RadarFirmwareLoad load = readHexFile(QFile::encodeName(name).toStdString(), *image, firmwareKey(*this));
     std::fputs(load.report.c_str(), stdout);
     std::fflush(stdout);
     if (load.bytes <= 0) {
@@ -64,9 +69,11 @@ void TMainForm::MenuRazovudFirmwareClick()
         const QString reason = QString::fromLocal8Bit(load.report.substr(0, load.report.find('\n')));
         WriteLog(failed + QStringLiteral("\r\n"));
         WriteLog(reason + QStringLiteral("\r\n"));
-        Services::prompter().message(failed + QStringLiteral("\n") + reason);
+        const QString refused = FileRefusalText(load.file, name, RadarFirmwareMaxFileBytes);
+        Services::prompter().message(refused.isEmpty() ? failed + QStringLiteral("\n") + reason : refused);
         return;
     }
+    RadarFirmwareImage = *image;
     WriteLog(QStringLiteral("Radar firmware frissítés indul.\r\n"));
     RadarFirmwareMode = true;
     RxTimer.setInterval(RxIntervalNormal);

@@ -234,10 +234,13 @@ void TMainForm::EndRadarDownload(bool multiPage)
         Prompts.message(Rosszradarfw);
     // Rows the user stopped from being built exist only on the sign.
     else if (processed == RowProcessing::Done && CheckBoxDelete->isChecked() && !aborted)
-        Prompts.askYesNo(FullEraseConfirm, [](bool yes) {
-            if (yes)
-                MainForm->EraseStatisticsConfirmed();
-        });
+        Prompts.askYesNo(
+            FullEraseConfirm,
+            [](bool yes) {
+                if (yes)
+                    MainForm->EraseStatisticsConfirmed();
+            },
+            {}, Prompter::Icon::Warning, Prompter::Default::No);
 
     if (multiPage)
         WarnUnknownRecordFormat = true;

@@ -111,7 +111,7 @@ void TMainForm::FinishRadarVarWalk(bool set)
 
 void TMainForm::MenuRazovudRadarSettingsClick()
 {
-    if (!Services::prompter().askYesNo(RadarSettingsConfirm))
+    if (!Services::prompter().askYesNo(RadarSettingsConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     StartRadarVarWalk(true);
 }

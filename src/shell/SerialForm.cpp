@@ -8,6 +8,7 @@
 #include "link/PortList.h"
 #include "link/SerialPort.h"
 
+#include <QRegularExpression>
 #include <QShowEvent>
 
 TSerialForm::TSerialForm(QWidget* parent)
@@ -26,6 +27,12 @@ void TSerialForm::FormCreate()
     lang.caption(this, QStringLiteral("SerialFormCaption"));
     lang.caption(SerialLabel, QStringLiteral("SerialLabel"));
     lang.caption(SerialTimeoutLabel, QStringLiteral("SerialTimeoutLabel"));
+    lang.caption(SerialCancel, QStringLiteral("SerialButtonCancel"));
+    SerialComboBox->setPlaceholderText(lang.text(QStringLiteral("SerialSelectPort"), SerialComboBox->placeholderText()));
+    // Named by their labels also for screen readers that do not follow a buddy.
+    for (auto [control, label] : {std::pair<QWidget*, QLabel*>{SerialComboBox, SerialLabel},
+                                  std::pair<QWidget*, QLabel*>{SerialTimeoutEdit, SerialTimeoutLabel}})
+        control->setAccessibleName(label->text().remove(QRegularExpression(QStringLiteral(":\\s*$"))));
     SerialTimeoutEdit->setText(QString::number(MainForm->AutoSearchTimeout));
     QStringList ports;
     MainForm->ListSerialPorts(ports);

@@ -1,6 +1,7 @@
-// The frame scanner on any bytes, fed in pieces at any times: every frame it
-// gives is whole and checks out, it never holds more than its capacity, every
-// byte is accounted for, and silence leaves nothing behind.
+// The frame scanner on any bytes, fed in pieces at any times, with a reply
+// awaited or not: every frame it gives is whole and checks out, it never holds
+// more than its capacity, every byte is accounted for, and silence once nothing
+// is awaited leaves nothing behind.
 #include "link/ControllerFrame.h"
 #include "link/FrameScanner.h"
 
@@ -12,11 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qint64 now = 0;
     qint64 fed = 0;
     qint64 out = 0;
+    bool awaited = false;
     size_t i = 0;
     while (i < size) {
-        // A control byte: how many bytes come next and how much later.
+        // A control byte: how many bytes come next and how much later; the
+        // largest count also turns the awaited reply on or off.
         const uint8_t control = data[i++];
         const size_t count = std::min<size_t>(size - i, (control & 0x1F) + 1);
+        if ((control & 0x1F) == 0x1F)
+            awaited = !awaited;
+        scanner.setReplyAwaited(awaited);
         now += (control >> 5) * 40;
         const QByteArrayView piece(reinterpret_cast<const char*>(data + i), static_cast<qsizetype>(count));
         i += count;
@@ -37,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (fed != out + scanner.droppedBytes() + scanner.size())
         std::abort();
+    scanner.setReplyAwaited(false);
     now += FrameScanner::StaleMs;
     while (const auto frame = scanner.next(now))
         ;

@@ -30,10 +30,10 @@ public:
         FakePrompter::message(text, title, icon);
         leave();
     }
-    bool askYesNo(const QString& text, const QString& title, Icon icon) override
+    bool askYesNo(const QString& text, const QString& title, Icon icon, Default defaultButton) override
     {
         enter();
-        const bool yes = FakePrompter::askYesNo(text, title, icon);
+        const bool yes = FakePrompter::askYesNo(text, title, icon, defaultButton);
         leave();
         return yes;
     }

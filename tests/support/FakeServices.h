@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <optional>
 #include <utility>
 
 // Answers in place of the user and records what the program showed.
@@ -17,6 +18,7 @@ public:
         QString title;
         Icon icon;
         bool question;
+        Default defaultButton = Default::Yes; // of a question: the button Enter presses
     };
 
     FakePrompter() { Services::setPrompter(this); }
@@ -26,9 +28,9 @@ public:
     {
         shown.push_back({text, title, icon, false});
     }
-    bool askYesNo(const QString& text, const QString& title, Icon icon) override
+    bool askYesNo(const QString& text, const QString& title, Icon icon, Default defaultButton) override
     {
-        shown.push_back({text, title, icon, true});
+        shown.push_back({text, title, icon, true, defaultButton});
         if (answers.empty())
             return false;
         const bool answer = answers.front();
@@ -37,7 +39,7 @@ public:
     }
     bool askOkAbort(const QString& text, const QString& title, Icon icon) override
     {
-        return askYesNo(text, title, icon); // the same answers: true for OK
+        return askYesNo(text, title, icon, Default::Yes); // the same answers: true for OK
     }
     QString openFileName(const QString& title, const QString&, const QString& filter) override
     {
@@ -45,9 +47,10 @@ public:
         return nextFileName();
     }
     QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
-                         QString* selectedFilter, const SaveDialogSuffix& suffix) override
+                         QString* selectedFilter, const SaveDialogSuffix& suffix, bool confirmOverwrite) override
     {
         fileDialogs.append(title + QLatin1Char('|') + filter);
+        overwriteConfirms.append(confirmOverwrite);
         suggestedPaths.append(suggestedPath);
         initialFilters.append(selectedFilter ? *selectedFilter : QString());
         // The user picks these filters in turn, as the dialog reports each change.
@@ -66,6 +69,16 @@ public:
         return openUrlResult;
     }
 
+    // The button Enter pressed in the last question with this text; nothing when none was asked.
+    std::optional<Default> defaultOf(const QString& text) const
+    {
+        for (auto s = shown.rbegin(); s != shown.rend(); ++s) {
+            if (s->question && s->text == text)
+                return s->defaultButton;
+        }
+        return std::nullopt;
+    }
+
     QStringList texts() const
     {
         QStringList result;
@@ -80,6 +93,7 @@ public:
     QStringList fileDialogs;
     QStringList suggestedPaths; // of the save dialogs
     QStringList initialFilters; // the filter each save dialog starts with
+    QList<bool> overwriteConfirms; // whether each save dialog asked about an existing file
     QStringList filterPicks;    // filters the user picks in the next save dialog, in order
     QString defaultSuffix;      // the last save dialog's default suffix when it closed
     QList<QUrl> openedUrls;

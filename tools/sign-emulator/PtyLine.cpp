@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -123,17 +124,27 @@ bool PtyLine::write(ByteView bytes, std::string& error)
         error = "line is down";
         return false;
     }
-    ssize_t n;
-    do {
-        n = ::write(m_master, bytes.data(), bytes.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    if (static_cast<std::size_t>(n) != bytes.size()) {
-        error = "short write " + std::to_string(n) + " of " + std::to_string(bytes.size());
-        return false;
+    // A reply longer than the pty holds is finished as the program reads, as a
+    // line would go on carrying it; a program that reads nothing for that long
+    // loses the rest.
+    constexpr int kDrainMs = 2000;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) {
+            error = std::strerror(errno);
+            return false;
+        }
+        pollfd p{m_master, POLLOUT, 0};
+        if (::poll(&p, 1, kDrainMs) != 1 || (p.revents & POLLOUT) == 0) {
+            error = "short write " + std::to_string(done) + " of " + std::to_string(bytes.size());
+            return false;
+        }
     }
     return true;
 }

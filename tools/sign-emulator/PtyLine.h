@@ -42,7 +42,8 @@ public:
 
     // Non-blocking; -1 with errno as read(2).
     ssize_t read(std::uint8_t* buffer, std::size_t size);
-    // All bytes in one write() call.
+    // All bytes in one write() call when the pty takes them; otherwise the rest
+    // as soon as it takes more (at most 2 s).
     bool write(ByteView bytes, std::string& error);
     // Drops bytes queued for a slave that nobody holds open any more, so the
     // next opener does not read stale replies.

@@ -1,0 +1,234 @@
+// The general-parameters dialog: the checks of its fields, on leaving an edit
+// and before a write.
+#include "config/CommonForm.h"
+
+#include "app/HandlerGuard.h"
+#include "app/MainForm.h"
+#include "app/Services.h"
+#include "config/CommonFormParts.h"
+#include "config/GeneralParameterBlock.h"
+#include "config/ParameterRules.h"
+#include "config/RadioGroup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace CommonFormParts;
+
+namespace {
+
+constexpr int IntensityLowest = 1;
+constexpr int IntensityHighest = 100;
+
+} // namespace
+
+bool TCommonForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving an edit for another control of the dialog, as the user does; a
+    // box or another window taking the focus is not leaving it.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            const std::pair<QObject*, void (TCommonForm::*)()> exits[] = {
+                {EditIdentify, &TCommonForm::EditIdentifyExit},     {EditIntensityMax, &TCommonForm::EditIntensityMaxExit},
+                {EditIntensityMin, &TCommonForm::EditIntensityMinExit}, {EditSpeedMin, &TCommonForm::EditSpeedMinExit},
+                {EditSpeedLimit, &TCommonForm::EditSpeedLimitExit}, {EditSpeedFlash, &TCommonForm::EditSpeedFlashExit},
+                {EditSpeedMax, &TCommonForm::EditSpeedMaxExit},     {EditSlowDown, &TCommonForm::EditSlowDownExit},
+                {EditDotFlash, &TCommonForm::EditDotFlashExit}};
+            for (const auto& [edit, handler] : exits) {
+                if (watched == edit)
+                    runGuarded([this, handler = handler] { (this->*handler)(); });
+            }
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TCommonForm::focusEdit(QLineEdit* edit)
+{
+    if (isVisible())
+        edit->setFocus(Qt::OtherFocusReason);
+}
+
+bool TCommonForm::CheckParameterOrder(bool forAdd)
+{
+    Prompter& prompter = Services::prompter();
+    QLineEdit* const speedEdits[] = {EditSpeedMin, EditSpeedMax, EditSpeedLimit, EditSlowDown, EditSpeedFlash, EditDotFlash};
+    for (QLineEdit* edit : speedEdits) {
+        if (!editInt(edit)) {
+            prompter.message(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()), {},
+                             Prompter::Icon::Error);
+            return false;
+        }
+    }
+    ParameterRules::Speeds s;
+    s.Min = *editInt(EditSpeedMin);
+    s.Max = *editInt(EditSpeedMax);
+    s.Limit = *editInt(EditSpeedLimit);
+    s.SlowDown = *editInt(EditSlowDown);
+    s.Flash = *editInt(EditSpeedFlash);
+    s.DotFlash = *editInt(EditDotFlash);
+    using Fault = ParameterRules::OrderFault;
+    const Fault fault = ParameterRules::FindOrderFault(s, SpeedCeiling);
+    QLineEdit* focus = nullptr;
+    switch (fault) {
+    case Fault::MaxBelowMin:
+        prompter.message(withoutColon(LabelSpeedMin->text()) + QStringLiteral(" < ") + withoutColon(LabelSpeedMax->text()));
+        return false;
+    case Fault::LimitBelowMin: focus = EditSpeedMin; break;
+    case Fault::LimitAboveFlash: focus = EditSpeedLimit; break;
+    case Fault::FlashAboveMax: focus = EditSpeedFlash; break;
+    case Fault::ToleranceTooHigh: focus = EditSlowDown; break;
+    case Fault::DotFlashOutOfRange:
+        if (!prompter.askYesNo(OrderWarning + QStringLiteral("\r\n\r\n") + LabelDotFlashError + QStringLiteral("."),
+                               CommonDataWarning, Prompter::Icon::Warning, Prompter::Default::No)) {
+            focusEdit(EditDotFlash);
+            return false;
+        }
+        break;
+    case Fault::None: break;
+    }
+    if (focus &&
+        !prompter.askYesNo(OrderWarning + QStringLiteral("\r\n") + OrderWarning2, {}, Prompter::Icon::Warning,
+                           Prompter::Default::No)) {
+        focusEdit(focus);
+        return false;
+    }
+    if (forAdd)
+        return true;
+    if (EditIdentify->text().startsWith(QLatin1Char(' ')))
+        prompter.message(ModeSelect->currentIndex() == 0 ? DemoMode0 : MainForm->DemoMode, {}, Prompter::Icon::Warning);
+    if (RadioUnit->Tag != 0)
+        return prompter.askYesNo(MainForm->FullEraseConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No);
+    return true;
+}
+
+void TCommonForm::EditIntensityMaxExit()
+{
+    Prompter& prompter = Services::prompter();
+    if (EditIntensityMax->text().isEmpty())
+        return;
+    if (!editInt(EditIntensityMax)) {
+        prompter.message(QStringLiteral("1-100"));
+        EditIntensityMax->setText(QStringLiteral("100"));
+    }
+    const std::optional<int> min = editInt(EditIntensityMin);
+    if (min && *editInt(EditIntensityMax) < *min) {
+        prompter.message(QStringLiteral("Max >= Min!"));
+        EditIntensityMax->setText(EditIntensityMin->text());
+    }
+    const int max = editInt(EditIntensityMax).value_or(IntensityHighest);
+    if (max < IntensityLowest) {
+        prompter.message(QStringLiteral("Max >= 1"));
+        EditIntensityMax->setText(QStringLiteral("1"));
+    } else if (max > IntensityHighest) {
+        prompter.message(QStringLiteral("Max <= 100"));
+        EditIntensityMax->setText(QStringLiteral("100"));
+    }
+}
+
+void TCommonForm::EditIntensityMinExit()
+{
+    Prompter& prompter = Services::prompter();
+    if (EditIntensityMin->text().isEmpty())
+        return;
+    if (!editInt(EditIntensityMin)) {
+        prompter.message(QStringLiteral("1-100"));
+        EditIntensityMin->setText(QStringLiteral("1"));
+    }
+    const std::optional<int> max = editInt(EditIntensityMax);
+    if (max && *editInt(EditIntensityMin) > *max) {
+        prompter.message(QStringLiteral("Min <= Max!"));
+        EditIntensityMin->setText(EditIntensityMax->text());
+    }
+    const int min = editInt(EditIntensityMin).value_or(IntensityLowest);
+    if (min < IntensityLowest) {
+        prompter.message(QStringLiteral("Min >= 1"));
+        EditIntensityMin->setText(QStringLiteral("1"));
+    } else if (min > IntensityHighest) {
+        prompter.message(QStringLiteral("Min <= 100"));
+        EditIntensityMin->setText(QStringLiteral("100"));
+    }
+}
+
+void TCommonForm::checkSpeedEdit(QLineEdit* edit)
+{
+    const std::optional<int> value = editInt(edit);
+    if (!value || *value < 0) {
+        Services::prompter().message(LabelDotFlashError);
+        edit->setText(QStringLiteral("0"));
+        focusEdit(edit);
+    } else if (*value > SpeedCeiling) {
+        Services::prompter().message(LabelDotFlashError);
+        edit->setText(QString::number(SpeedCeiling));
+        focusEdit(edit);
+    }
+    UpdateModeTableHeader();
+}
+
+void TCommonForm::EditSpeedMinExit() { checkSpeedEdit(EditSpeedMin); }
+void TCommonForm::EditSpeedLimitExit() { checkSpeedEdit(EditSpeedLimit); }
+void TCommonForm::EditSpeedFlashExit() { checkSpeedEdit(EditSpeedFlash); }
+void TCommonForm::EditSpeedMaxExit() { checkSpeedEdit(EditSpeedMax); }
+void TCommonForm::EditSlowDownExit() { checkSpeedEdit(EditSlowDown); }
+
+void TCommonForm::EditDotFlashExit()
+{
+    const std::optional<int> value = editInt(EditDotFlash);
+    if (!value || *value < 0) {
+        Services::prompter().message(LabelDotFlashError);
+        EditDotFlash->setText(QStringLiteral("0"));
+        focusEdit(EditDotFlash);
+        return;
+    }
+    if (*value <= SpeedCeiling)
+        return;
+    if (*value == GeneralParameterBlock::DotFlashBlinking) {
+        EditDotFlash->setText(QString::number(GeneralParameterBlock::DotFlashBlinking));
+        EditDotFlash->setEnabled(false);
+        CheckDotFlash->setChecked(true);
+        if (isVisible())
+            CheckDotFlash->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Services::prompter().message(LabelDotFlashError);
+    CheckDotFlash->setChecked(false);
+    EditDotFlash->setEnabled(true);
+    EditDotFlash->setText(QString::number(SpeedCeiling));
+    focusEdit(EditDotFlash);
+}
+
+void TCommonForm::CheckDotFlashClick()
+{
+    if (CheckDotFlash->isChecked()) {
+        EditDotFlash->setText(QString::number(GeneralParameterBlock::DotFlashBlinking));
+        EditDotFlash->setEnabled(false);
+    } else {
+        EditDotFlash->setText(QString::number(SpeedCeiling));
+        EditDotFlash->setEnabled(true);
+    }
+}
+
+void TCommonForm::SetDotFlash(uint8_t value)
+{
+    const bool blinking = value == GeneralParameterBlock::DotFlashBlinking;
+    {
+        // The box changed by code must not put its own text into the edit.
+        const QSignalBlocker quiet(CheckDotFlash);
+        CheckDotFlash->setChecked(blinking);
+    }
+    EditDotFlash->setEnabled(!blinking);
+    EditDotFlash->setText(QString::number(value));
+}
+
+void TCommonForm::EditIdentifyExit()
+{
+    const QString& forbidden = ParameterRules::ForbiddenCharacters();
+    for (const QChar c : EditIdentify->text()) {
+        if (forbidden.contains(c))
+            Services::prompter().message(MainForm->NoUseSpecChar + c);
+    }
+}

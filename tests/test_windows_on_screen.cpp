@@ -1,0 +1,217 @@
+// The windows a technician opens, on a small screen, with the keyboard and a
+// screen reader: every one lies wholly on the screen, Tab goes where the
+// layout shows, and controls say what they are.
+#include "app/MainForm.h"
+#include "config/CommonForm.h"
+#include "config/ModeForm.h"
+#include "config/RadioGroup.h"
+#include "config/SpecDaysForm.h"
+#include "config/StoreForm.h"
+#include "config/StringGrid.h"
+#include "data/ExportForm.h"
+#include "shell/ProgressForm.h"
+#include "shell/SerialForm.h"
+#include "support/MainWindowFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// The screen the tests run on (tests/main.cpp): a small laptop's.
+const QSize TestScreen(1366, 768);
+
+QString accessibleName(QWidget* widget)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// The widgets Tab visits from `from` on, in order, `count` of them.
+QList<QWidget*> tabChain(QWidget* from, int count)
+{
+    QList<QWidget*> chain;
+    from->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain.append(QApplication::focusWidget());
+    }
+    return chain;
+}
+
+class WindowsOnScreen : public MainWindowFixture
+{
+protected:
+    // A sign whose firmware offers every service window (an identification
+    // request forgets it again).
+    static void offerEverything()
+    {
+        MainForm->SignVersionMajor = 5;
+        MainForm->SignVersionMinor = 137;
+        MainForm->SignVersionNumber = 5137;
+    }
+
+    // Every window but the main one that the action shows, with where it stood;
+    // each is closed once seen, a modal one from inside its own loop.
+    QList<std::pair<QWidget*, QRect>> windowsShownBy(const std::function<void()>& action)
+    {
+        QList<std::pair<QWidget*, QRect>> seen;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window == MainForm || !window->isVisible() || window->inherits("QMenu"))
+                    continue;
+                seen.append({window, window->frameGeometry()});
+                window->close();
+            }
+        });
+        watch.start();
+        action();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        watch.stop();
+        return seen;
+    }
+};
+
+TEST_F(WindowsOnScreen, EveryWindowOpenedFromAMenuLiesWhollyOnTheScreenAtTheDefaultMainWindowSize)
+{
+    const QRect available = MainForm->screen()->availableGeometry();
+    ASSERT_EQ(available.size(), TestScreen);
+    // No rizu.ini: the main window's default place and size.
+    MainForm->show();
+    ASSERT_EQ(MainForm->geometry().size(), QSize(775, 570));
+    ASSERT_EQ(MainForm->pos(), QPoint(0, 0));
+    // A row to chart.
+    MainForm->AdatokGrid->setCurrentIndex(MainForm->AdatokGrid->model()->index(0, 0));
+
+    QStringList opened;
+    for (QAction* item : MainForm->findChildren<QAction*>()) {
+        // Exit ends the program; the rest open their windows or ask first.
+        if (item == MainForm->MenuExit || item->menu() || item->isSeparator() || item->objectName().isEmpty())
+            continue;
+        SCOPED_TRACE(item->objectName().toStdString());
+        // Also the items the sign's firmware or the design keep disabled.
+        item->setEnabled(true);
+        offerEverything();
+        for (const auto& [window, frame] : windowsShownBy([item] { item->trigger(); })) {
+            opened << window->metaObject()->className();
+            EXPECT_TRUE(available.contains(frame))
+                << window->metaObject()->className() << " at " << frame.x() << "," << frame.y() << " "
+                << frame.width() << "x" << frame.height();
+        }
+        MainForm->TimeOut.setEnabled(false);
+    }
+    // The windows of the dialogs themselves.
+    for (QWidget* dialog : std::initializer_list<QWidget*>{SpecDaysForm, ModeForm, ProgressForm}) {
+        for (const auto& [window, frame] : windowsShownBy([dialog] { dialog->show(); })) {
+            opened << window->metaObject()->className();
+            EXPECT_TRUE(available.contains(frame)) << window->metaObject()->className();
+        }
+    }
+    for (const char* window : {"TCommonForm", "TStoreForm", "TBlueForm", "TTimeForm", "TModemForm", "TDataRecalcForm",
+                               "TSerialForm", "TFlashForm", "TMemoryReadForm", "TExportForm", "TGrafikonForm",
+                               "TAboutForm", "TSpecDaysForm", "TModeForm", "TProgressForm"})
+        EXPECT_TRUE(opened.contains(QLatin1String(window))) << window;
+}
+
+TEST_F(WindowsOnScreen, TabFollowsTheLayout)
+{
+    CommonForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(CommonForm));
+    EXPECT_EQ(tabChain(CommonForm->EditIntensityMin, 1), QList<QWidget*>{CommonForm->EditIntensityMax});
+    CommonForm->hide();
+
+    StoreForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(StoreForm));
+    // From the last edit to the checked period, then on to the buttons.
+    const QList<QWidget*> chain = tabChain(StoreForm->EditTavolsag, 2);
+    EXPECT_EQ(chain[0], StoreForm->RadioPeriod->Button(StoreForm->RadioPeriod->ItemIndex()));
+    EXPECT_EQ(chain[1], StoreForm->ButtonRead);
+    StoreForm->hide();
+}
+
+TEST_F(WindowsOnScreen, TabLeavesTheGridsAndReachesTheMainTable)
+{
+    SpecDaysForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SpecDaysForm));
+    const QList<QWidget*> chain = tabChain(SpecDaysForm->GridSpecDays, 1);
+    EXPECT_NE(chain[0], SpecDaysForm->GridSpecDays);
+    SpecDaysForm->hide();
+
+    MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    // Round the window once: the table is on the way, and Tab leaves it again.
+    const QList<QWidget*> round = tabChain(MainForm->ButtonDownload, 20);
+    const qsizetype at = round.indexOf(MainForm->AdatokGrid);
+    ASSERT_GE(at, 0);
+    EXPECT_NE(round[at + 1], MainForm->AdatokGrid);
+}
+
+TEST_F(WindowsOnScreen, ControlsSayWhatTheyAreToAScreenReader)
+{
+    // The three Clear buttons say which grid each clears.
+    QSet<QString> clears;
+    for (QPushButton* clear : {CommonForm->ButtonClearWeek, CommonForm->ButtonClearSatur, CommonForm->ButtonClearSun}) {
+        EXPECT_TRUE(accessibleName(clear).startsWith(clear->text())) << accessibleName(clear).toStdString();
+        clears.insert(accessibleName(clear));
+    }
+    EXPECT_EQ(clears.size(), 3);
+    EXPECT_TRUE(accessibleName(CommonForm->ButtonClearSatur).contains(CommonForm->LabelGridSaturday->text()));
+
+    // A column is announced by its title, not by its number.
+    for (StringGrid* grid : {CommonForm->GridWeekday, SpecDaysForm->GridSpecDays, ModeForm->GridTable}) {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        ASSERT_TRUE(table && table->tableInterface());
+        EXPECT_FALSE(grid->Cells(1, 0).isEmpty());
+        EXPECT_EQ(table->tableInterface()->columnDescription(1), grid->Cells(1, 0));
+    }
+
+    // The port dialog's fields are named by their labels.
+    EXPECT_EQ(accessibleName(SerialForm->SerialComboBox), QStringLiteral("Serial port"));
+    EXPECT_EQ(accessibleName(SerialForm->SerialTimeoutEdit), QStringLiteral("Search timeout (ms)"));
+}
+
+TEST_F(WindowsOnScreen, TextsOnceLeftInEnglishOrWrongComeInTheChosenLanguage)
+{
+    const struct
+    {
+        const char* lang;
+        const char* merge;
+        const char* progress;
+        const char* cancel;
+        const char* selectPort;
+        const char* mode3;
+    } cases[] = {{"En", "Merge intervals", "Data transfer", "Cancel", "Select port...", "Mode 3"},
+                 {"Hu", "Intervallumok összevonása", "Adatátvitel", "Mégse", "Válasszon portot...", "Mód 3"}};
+    const QByteArray shipped = folder.read(QStringLiteral("Lang.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        FreeAllForms();
+        folder.write(QStringLiteral("Lang.ini"),
+                     QByteArray(shipped).replace("\r\nLang=En\r\n", "\r\nLang=" + QByteArray(c.lang) + "\r\n"));
+        CreateAllForms();
+        ASSERT_EQ(MainForm->Language, QLatin1String(c.lang));
+        EXPECT_EQ(MainForm->Button1->text(), QString::fromUtf8(c.merge));
+        // A port search or a download is no Bluetooth transfer.
+        EXPECT_EQ(ProgressForm->ProgressFormCaption, QString::fromUtf8(c.progress));
+        EXPECT_EQ(SerialForm->SerialCancel->text(), QString::fromUtf8(c.cancel));
+        EXPECT_EQ(SerialForm->SerialComboBox->placeholderText(), QString::fromUtf8(c.selectPort));
+        EXPECT_EQ(ExportForm->BitBtn1->text(), QString::fromUtf8(c.cancel));
+        // The mode list speaks the language of the mode table.
+        EXPECT_EQ(CommonForm->ModeSelect->itemText(3), QString::fromUtf8(c.mode3));
+    }
+}
+
+} // namespace
