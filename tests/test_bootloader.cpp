@@ -309,6 +309,9 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         {"empty", true, files.filePath(QStringLiteral("empty.bin")), End::Refused, notValid},
         {"loaded", true, good, End::Loaded, {}},
     };
+    // Only the first probe is armed by the test: after a refused or cancelled choice the
+    // bootloader's next '?' must ask again by itself.
+    bool armProbe = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Application::ResetTermination();
@@ -317,10 +320,13 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         prompter.answers = {c.ok};
         if (!c.file.isEmpty())
             prompter.fileNames = {c.file};
-        MainForm->PortSearchActive = true;
-        MainForm->FirmwareUploadActive = false;
-        MainForm->TimeOut.Tag = 'y';
-        MainForm->TimeOut.setEnabled(true);
+        if (armProbe) {
+            MainForm->PortSearchActive = true;
+            MainForm->FirmwareUploadActive = false;
+            MainForm->TimeOut.Tag = 'y';
+            MainForm->TimeOut.setEnabled(true);
+        }
+        armProbe = c.end == End::ProgramEnds;
         ProgressForm->show();
 
         EXPECT_TRUE(tick("?").isEmpty());
@@ -332,8 +338,9 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         EXPECT_EQ(Application::Terminated(), c.end == End::ProgramEnds);
         EXPECT_EQ(MainForm->RxTimer.Enabled(), c.end != End::ProgramEnds);
         EXPECT_EQ(MainForm->FirmwareUploadActive, c.end == End::Loaded);
-        EXPECT_EQ(MainForm->TimeOut.Enabled(), c.end == End::Loaded);
-        EXPECT_EQ(MainForm->TimeOut.Tag, c.end == End::Loaded ? 'w' : 0);
+        // Loaded: the upload awaits the next '?'; refused or cancelled: the probe still awaits it.
+        EXPECT_EQ(MainForm->TimeOut.Enabled(), c.end != End::ProgramEnds);
+        EXPECT_EQ(MainForm->TimeOut.Tag, c.end == End::Loaded ? 'w' : c.end == End::ProgramEnds ? 0 : 'y');
         EXPECT_EQ(prompter.shown.size(), c.box.isEmpty() ? 1u : 2u);
         if (!c.box.isEmpty()) {
             EXPECT_EQ(prompter.shown.back().text, c.box);

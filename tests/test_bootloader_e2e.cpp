@@ -87,7 +87,7 @@ protected:
         MainForm->FirmwareImage = loaded.image;
         MainForm->FirmwareSize = loaded.size;
         MainForm->FirmwareUpdateRequested = 1;
-        MainForm->SendRequest("B", 'b');
+        ASSERT_TRUE(MainForm->SendRequest("B", 'b'));
     }
 
     // Bounded wait for the message box that ends the upload.
@@ -195,7 +195,7 @@ TEST_F(BootloaderEndToEnd, AControllerWithoutFirmwareGetsOneDuringThePortSearch)
     prompter.answers = {true};
     prompter.fileNames = {writeFile(QStringLiteral("first.bin"), file)};
     MainForm->PortSearchActive = true;
-    MainForm->SendRequest("Y", 'y', 8000);
+    ASSERT_TRUE(MainForm->SendRequest("Y", 'y', 8000));
     ASSERT_TRUE(runUntil([this] { return prompter.shown.size() >= 2; }, 15000));
 
     ASSERT_EQ(prompter.shown.size(), 2u);

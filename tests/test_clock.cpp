@@ -251,8 +251,7 @@ TEST_F(ClockWindowTest, ShowingReadsTheClockAndThenTheClockSettings)
     EXPECT_EQ(TimeForm->EditTimezone->text(), QStringLiteral("+3"));
     EXPECT_FALSE(TimeForm->CheckBoxDST->isChecked());
     EXPECT_TRUE(TimeForm->EditTimezone->isEnabled());
-    EXPECT_EQ(MainForm->CallbackPending, 0);
-    EXPECT_FALSE(MainForm->ReadCallback);
+    EXPECT_FALSE(MainForm->Exchange.OnBlock);
     EXPECT_TRUE(prompter.shown.empty());
 
     TimeForm->hide();
@@ -364,8 +363,7 @@ TEST_F(ClockWindowTest, AManualDateGoesWithSecondZeroAndTheTypedZone)
     reply(QByteArray(")"));
     EXPECT_TRUE(log().contains(QStringLiteral("Time zone set.\r\n")));
     EXPECT_TRUE(log().endsWith(QStringLiteral("Time set.\r\n")));
-    EXPECT_EQ(MainForm->CallbackPending, 0);
-    EXPECT_FALSE(MainForm->AckCallback);
+    EXPECT_FALSE(MainForm->Exchange.OnAck);
 }
 
 TEST_F(ClockWindowTest, AWriteBeforeTheClockSettingsCameSetsTheClockOnly)
@@ -452,7 +450,7 @@ TEST_F(ClockWindowTest, TheTimeOffsetWindowReadsAndRefusesToWrite)
 {
     TimeOffsetForm->show();
     EXPECT_EQ(lastPayload(), QByteArray("[\x6A\x00", 3));
-    EXPECT_EQ(MainForm->CallbackPending, 0);
+    EXPECT_FALSE(MainForm->Exchange.OnBlock);
     const int writes = writeCount();
     TimeOffsetForm->TOWriteBtnClick();
     EXPECT_EQ(prompter.texts(), QStringList{TimeOffsetForm->TOReadFirstMsg});

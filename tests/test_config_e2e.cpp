@@ -43,7 +43,7 @@ protected:
 
     static bool waitIdle()
     {
-        return QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && MainForm->CallbackPending == 0; }, 8000);
+        return QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && !MainForm->Exchange.OnBlock && !MainForm->Exchange.OnAck; }, 8000);
     }
 
     // Opens the window from its menu handler and runs `inside` while it stands

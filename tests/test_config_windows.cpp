@@ -65,7 +65,7 @@ protected:
 TEST_F(ConfigWindows, StoringReadFillsTheWindowAndEndsWithReady)
 {
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonReadClick(); })), QByteArray("T"));
-    EXPECT_TRUE(MainForm->StoreReadByUser);
+    EXPECT_TRUE(MainForm->Exchange.StoreReadByUser);
     EXPECT_EQ(MainForm->TimeOut.Tag, 't');
     EXPECT_EQ(MainForm->TimeOut.Interval(), 1000);
 
@@ -80,7 +80,7 @@ TEST_F(ConfigWindows, StoringReadFillsTheWindowAndEndsWithReady)
     EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("450"));
     EXPECT_EQ(StoreForm->EditUttol->text(), QStringLiteral("300"));
     EXPECT_EQ(StoreForm->EditTavolsag->text(), QStringLiteral("40"));
-    EXPECT_FALSE(MainForm->StoreReadByUser);
+    EXPECT_FALSE(MainForm->Exchange.StoreReadByUser);
     EXPECT_TRUE(MessageForm->isVisible());
     // The user's read is never followed by the clock, whatever the menu says.
     MainForm->MenuAutoTime->setChecked(true);
@@ -174,9 +174,9 @@ TEST_F(ConfigWindows, LeavingAGeometryEditChecksIt)
 
 TEST_F(ConfigWindows, ConnectSequenceStoringReadGoesThroughTheWindow)
 {
-    MainForm->StoreReadByUser = true;
+    MainForm->Exchange.StoreReadByUser = true;
     EXPECT_EQ(payloadOf(sent([] { MainForm->ReadStoringParameters(); })), QByteArray("T"));
-    EXPECT_FALSE(MainForm->StoreReadByUser);
+    EXPECT_FALSE(MainForm->Exchange.StoreReadByUser);
     tick(QByteArray::fromHex("74 64 01 0A 0A 10 00 20 00 30 00"));
     EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("16"));
     EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 1);
@@ -299,7 +299,7 @@ TEST_F(ConfigWindows, AModemReplyNobodyAskedForChangesNothing)
     EXPECT_EQ(ModemForm->EditIP->text(), QStringLiteral("10.0.0.1"));
     EXPECT_TRUE(ModemForm->CheckBoxModem->isChecked());
     EXPECT_EQ(ModemForm->ModemVersion, 106);
-    EXPECT_FALSE(MainForm->ReadCallback);
+    EXPECT_FALSE(MainForm->Exchange.OnBlock);
 }
 
 TEST_F(ConfigWindows, ModemStatusTextsComeFromTheLanguageFile)
@@ -341,7 +341,7 @@ TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
     EXPECT_TRUE(tick(clockBlock(0xB0)).isEmpty());
     EXPECT_TRUE(ModemForm->CheckBoxModemTS->isEnabled());
     EXPECT_FALSE(ModemForm->CheckBoxModemTS->isChecked());
-    EXPECT_FALSE(MainForm->ReadCallback);
+    EXPECT_FALSE(MainForm->Exchange.OnBlock);
 
     ModemForm->CheckBoxModemTS->setChecked(true);
     const QByteArray modem = payloadOf(sent([] { ModemForm->ButtonWriteClick(); }));
@@ -358,8 +358,7 @@ TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
     // A second '#' writes nothing more.
     EXPECT_TRUE(tick("#").isEmpty());
     tick(")");
-    EXPECT_FALSE(MainForm->AckCallback);
-    EXPECT_EQ(MainForm->CallbackPending, 0);
+    EXPECT_FALSE(MainForm->Exchange.OnAck);
     MainForm->WriteLog(QStringLiteral("\r\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("Modem time sync enabled")));
 }

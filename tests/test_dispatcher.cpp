@@ -32,9 +32,8 @@ protected:
     // Arms the read slot and records the blocks it receives.
     void armRead()
     {
-        MainForm->MemoryReadAddress = 0x10;  // the address of memoryBlock()
-        MainForm->CallbackPending = 1;
-        MainForm->ReadCallback = [this](const uint8_t* block, int length) {
+        MainForm->Exchange.MemoryReadAddress = 0x10;  // the address of memoryBlock()
+        MainForm->Exchange.OnBlock = [this](const uint8_t* block, int length) {
             blocks.append(QByteArray(reinterpret_cast<const char*>(block), length));
         };
     }
@@ -195,11 +194,10 @@ TEST_F(DispatcherTest, EachFrameIsCheckedAgainstWhatIsAwaitedWhenItsTurnComes)
 {
     // 'N' awaits 'n'; the reply to it sends the next request, after which an
     // 'n' further on in the same read answers nothing.
-    MainForm->ChainCallbackPending = 1;
     int ends = 0;
-    MainForm->AckCallback = [&] {
+    MainForm->Exchange.OnChainEnd = [&] {
         ++ends;
-        MainForm->SendRequest(QByteArray("T"), 't');
+        ASSERT_TRUE(MainForm->SendRequest(QByteArray("T"), 't'));
     };
     MainForm->TimeOut.Tag = 'n';
     MainForm->TimeOut.setEnabled(true);
@@ -213,7 +211,9 @@ TEST_F(DispatcherTest, EachFrameIsCheckedAgainstWhatIsAwaitedWhenItsTurnComes)
 TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
 {
     const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
+    // As the radar information request arms it.
     MainForm->TimeOut.Tag = 0xF3;
+    MainForm->AwaitedRadarReply = 0x0E;
     MainForm->TimeOut.setEnabled(true);
     port.queueRead("\x00" + radar + reply(memoryBlock(1)));
     MainForm->RxTimerTimer();
@@ -271,12 +271,11 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
 {
     // A closure that replaces its own slot while it runs.
     int calls = 0;
-    MainForm->MemoryReadAddress = 0x10;
-    MainForm->CallbackPending = 1;
-    MainForm->ReadCallback = [&](const uint8_t*, int length) {
+    MainForm->Exchange.MemoryReadAddress = 0x10;
+    MainForm->Exchange.OnBlock = [&](const uint8_t*, int length) {
         ++calls;
         EXPECT_EQ(length, 18);
-        MainForm->ReadCallback = [](const uint8_t*, int) {};
+        MainForm->Exchange.OnBlock = [](const uint8_t*, int) {};
     };
     const auto await = [](int tag) {
         MainForm->TimeOut.Tag = tag;
@@ -286,27 +285,15 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
     port.queueRead(reply(memoryBlock(7)));
     MainForm->RxTimerTimer();
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(MainForm->ReadCallback); // cleared after the call
-    EXPECT_EQ(MainForm->CallbackPending, 0);
+    EXPECT_TRUE(MainForm->Exchange.OnBlock); // what the closure armed while it ran stays
+    MainForm->Exchange.OnBlock = nullptr;
 
-    // Pending without a closure: logged and reported.
-    MainForm->MemoryReadAddress = 0x10;
-    MainForm->CallbackPending = 1;
-    await(']');
-    port.queueRead(reply(memoryBlock(7)));
-    MainForm->RxTimerTimer();
-    EXPECT_EQ(MainForm->CallbackPending, 0);
-    EXPECT_TRUE(prompter.shown.empty()) << "no box inside the tick";
-    showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->InternalErrorMsg});
-    EXPECT_TRUE(log().contains(QStringLiteral("Internal error: no callback function set ('[')'\r\n")));
-
-    // A write sequence: the acknowledge slot stays set and the closure re-arms the flag.
+    // A write sequence: a closure that writes again arms the next acknowledge; the
+    // last one leaves nothing armed.
     int acks = 0;
-    MainForm->CallbackPending = 1;
-    MainForm->AckCallback = [&] {
+    MainForm->Exchange.OnAck = [&] {
         if (++acks == 1)
-            MainForm->CallbackPending = 1;
+            MainForm->Exchange.OnAck = [&] { ++acks; };
     };
     await(')');
     port.queueRead(reply(QByteArray(")")));
@@ -315,8 +302,7 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
     port.queueRead(reply(QByteArray(")")));
     MainForm->RxTimerTimer();
     EXPECT_EQ(acks, 2);
-    EXPECT_TRUE(MainForm->AckCallback);
-    EXPECT_EQ(MainForm->CallbackPending, 0);
+    EXPECT_FALSE(MainForm->Exchange.OnAck);
 }
 
 TEST_F(DispatcherTest, ChainEndRouting)
@@ -324,23 +310,13 @@ TEST_F(DispatcherTest, ChainEndRouting)
     for (const char code : {'n', 'p'}) {
         SCOPED_TRACE(code);
         int ends = 0;
-        MainForm->ChainCallbackPending = 1;
-        MainForm->AckCallback = [&] { ++ends; };
+        MainForm->Exchange.OnChainEnd = [&] { ++ends; };
         MainForm->TimeOut.Tag = code;
         MainForm->TimeOut.setEnabled(true);
         port.queueRead(reply(QByteArray(1, code)));
         MainForm->RxTimerTimer();
         EXPECT_EQ(ends, 1);
-        EXPECT_FALSE(MainForm->AckCallback);
-        EXPECT_EQ(MainForm->ChainCallbackPending, 0);
-
-        MainForm->ChainCallbackPending = 1;
-        MainForm->TimeOut.Tag = code;
-        MainForm->TimeOut.setEnabled(true);
-        port.queueRead(reply(QByteArray(1, code)));
-        MainForm->RxTimerTimer();
-        EXPECT_TRUE(log().contains(QStringLiteral("Internal error: no callback function set ('%1')\r\n")
-                                       .arg(QLatin1Char(code))));
+        EXPECT_FALSE(MainForm->Exchange.OnChainEnd);
     }
 }
 
@@ -392,10 +368,10 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         SCOPED_TRACE(c.what);
         prompter.shown.clear();
         MainForm->TimeOut.setInterval(1234);
-        MainForm->CallbackPending = 1;
-        MainForm->ChainCallbackPending = 1;
-        MainForm->ReadCallback = [](const uint8_t*, int) {};
-        MainForm->FailCallback = [] {};
+        MainForm->Exchange.OnChainEnd = [] {};
+        MainForm->Exchange.OnBlock = [](const uint8_t*, int) {};
+        MainForm->Exchange.OnFail = [] {};
+        MainForm->Exchange.RowSizeProbe = true;
         c.before();
         const int purges = port.purgeCount();
         fire(c.tag);
@@ -407,21 +383,31 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         EXPECT_TRUE(prompter.shown.empty()) << "no box inside the timeout";
         showPrompts();
         EXPECT_EQ(prompter.texts(), QStringList{c.box()});
-        EXPECT_TRUE(MainForm->FailCallback); // never touched
+        // Nothing the exchange armed outlives it.
+        EXPECT_FALSE(MainForm->Exchange.OnChainEnd);
+        EXPECT_FALSE(MainForm->Exchange.OnBlock);
+        EXPECT_FALSE(MainForm->Exchange.OnFail);
+        EXPECT_FALSE(MainForm->Exchange.RowSizeProbe);
         MainForm->FirmwareUpdateRequested = 0;
         MainForm->DataCollectorCode.clear();
         MainForm->AutoScan = true;
     }
     // The chain state is back at rest after a communication timeout.
-    MainForm->ParamFormRead = true;
-    MainForm->StoreReadByUser = true;
-    MainForm->CallbackPending = 1;
-    MainForm->AckCallback = [] {};
+    MainForm->Exchange.ParamFormRead = true;
+    MainForm->Exchange.StoreReadByUser = true;
+    MainForm->Exchange.OnAck = [] {};
+    MainForm->Exchange.ConnectSequence = true;
+    MainForm->Exchange.RadarInfoRequested = true;
+    MainForm->Exchange.PendingRadarCommand = 1;
+    MainForm->ParancsTimer.setEnabled(true);
     fire('t');
-    EXPECT_FALSE(MainForm->ParamFormRead);
-    EXPECT_FALSE(MainForm->StoreReadByUser);
-    EXPECT_EQ(MainForm->CallbackPending, 0);
-    EXPECT_FALSE(MainForm->AckCallback);
+    EXPECT_FALSE(MainForm->Exchange.ParamFormRead);
+    EXPECT_FALSE(MainForm->Exchange.StoreReadByUser);
+    EXPECT_FALSE(MainForm->Exchange.OnAck);
+    EXPECT_FALSE(MainForm->Exchange.ConnectSequence);
+    EXPECT_FALSE(MainForm->Exchange.RadarInfoRequested);
+    EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
+    EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
 }
 
 TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
@@ -449,15 +435,12 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
     // A late block of a read that timed out, already in the port when the same
     // address is read again, must not answer the new read.
     int blocks = 0;
-    MainForm->CallbackPending = 1;
-    MainForm->ReadCallback = [&](const uint8_t*, int) { ++blocks; };
+    MainForm->Exchange.OnBlock = [&](const uint8_t*, int) { ++blocks; };
     MainForm->RxScanner.feed(QByteArray("\xAA\xFF\x01", 3), nowMs);
     fire(']');
     EXPECT_TRUE(MainForm->RxScanner.isEmpty());
     port.queueRead(reply(memoryBlock(1)));
-    MainForm->CallbackPending = 1;
-    MainForm->ReadCallback = [&](const uint8_t*, int) { ++blocks; };
-    ASSERT_TRUE(MainForm->SendRequest(QByteArray("[\x10\x00", 3), ']'));
+    ASSERT_TRUE(MainForm->readMemory(0x10, [&](const uint8_t*, int) { ++blocks; }));
     MainForm->RxTimerTimer();
     EXPECT_EQ(blocks, 0);
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
@@ -465,8 +448,10 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
 
 TEST_F(TimeoutTest, ARequestThatDoesNotFitAFrameArmsNothing)
 {
+    MainForm->Exchange.RowSizeProbe = true;
     EXPECT_FALSE(MainForm->SendRequest(QByteArray(300, 'R'), 'r'));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(MainForm->Exchange.RowSizeProbe);  // the exchange it would have continued is over
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("Command too long for a frame: 300 bytes")));
     showPrompts();

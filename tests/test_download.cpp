@@ -322,7 +322,8 @@ TEST_F(DownloadWindowTest, AbortEndsThisDownloadButNotTheNext)
     MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
     MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     ProgressForm->ButtonAbortClick();
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    // The reply in flight ends the download; its timeout would, if none came.
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
     const int writes = static_cast<int>(port.writes().size());
     MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 15})})));
     EXPECT_EQ(port.writes().size(), writes); // no further block asked for
@@ -335,6 +336,36 @@ TEST_F(DownloadWindowTest, AbortEndsThisDownloadButNotTheNext)
     MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     EXPECT_EQ(sent().last(), QByteArray("O"));
     EXPECT_EQ(table().DataRowCount(), 1);
+}
+
+TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
+{
+    MainForm->UnsavedData = false;
+    MainForm->CheckBoxDelete->setChecked(true);
+    MainForm->ButtonDownloadClick();
+    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
+    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
+    ProgressForm->ButtonAbortClick();
+    MainForm->TimeOutTimer();
+    EXPECT_EQ(MainForm->Exchange.CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
+    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+    // The row kept is unsaved: leaving or a new download asks first.
+    EXPECT_EQ(table().DataRowCount(), 1);
+    EXPECT_TRUE(MainForm->UnsavedData);
+    showPrompts();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadInterrupted});
+
+    // A 'v' that comes later, while a memory read waits, is no answer to anything.
+    prompter.shown.clear();
+    MainForm->UnsavedData = false;
+    ASSERT_TRUE(MainForm->readMemory(0x10));
+    const QByteArray wrote = tick(*buildControllerFrame(QByteArray("v")) + '\n');
+    EXPECT_TRUE(wrote.isEmpty());
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(MainForm->TimeOut.Tag, ']');
+    EXPECT_FALSE(MainForm->UnsavedData);
+    showPrompts();
+    EXPECT_TRUE(prompter.shown.empty());
 }
 
 TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)

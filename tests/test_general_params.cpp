@@ -369,7 +369,8 @@ TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)
 
 TEST_F(CommonFormTest, TheReplyFillsTheDialogAndTheSplashLeavesItsUnitAlone)
 {
-    MainForm->ParamFormRead = true;
+    MainForm->Exchange.ParamFormRead = true;
+    MainForm->ScheduleRowSizeKnown = true;  // else the read asks the record size next
     MainForm->TimeOut.Tag = 'a';
     MainForm->TimeOut.setEnabled(true);
     CommonForm->SetDotFlash(250);
@@ -518,17 +519,18 @@ TEST_F(GeneralParamsEndToEnd, ReadThenWriteSendsBackWhatWasRead)
     const QByteArray general = generalReply("Kossuth u. 3", {0, 5, 95, 15, 80, 40, 60, 7, 4, 0, 250}).mid(1);
     start(QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(general.toHex(' '))));
     CommonForm->show();  // not modal, so the test goes on; the show reads the sign
-    ASSERT_TRUE(waitFor(1));
-    EXPECT_EQ(codes(), QStringList{QStringLiteral("A")});
+    // The schedule is off and the record size not known yet: 'F' asks it with the read.
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(codes(), (QStringList{"A", "F"}));
     EXPECT_EQ(CommonForm->EditIdentify->text(), QStringLiteral("Kossuth u. 3"));
     EXPECT_TRUE(CommonForm->CheckDotFlash->isChecked());
     EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
 
     CommonForm->ButtonWriteClick();
-    // The sign's record size is not known yet: 'F' asks it before 'H'.
+    // The record size is known from the read: no 'F' before 'H'.
     ASSERT_TRUE(waitFor(7));
-    EXPECT_EQ(codes(), (QStringList{"A", "R", "F", "H", "D", "E", "P"}));
-    EXPECT_EQ(received()[1], "R" + general);
+    EXPECT_EQ(codes(), (QStringList{"A", "F", "R", "H", "D", "E", "P"}));
+    EXPECT_EQ(received()[2], "R" + general);
     EXPECT_EQ(received()[3].size(), 46);
     EXPECT_TRUE(MessageForm->isVisible());
     EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
@@ -540,21 +542,21 @@ TEST_F(GeneralParamsEndToEnd, AUnitChangeErasesOnlyWhenConfirmed)
 {
     start(QStringLiteral("record.0 = 01 02\nschedule.row-size = 8\n"));
     CommonForm->show();
-    ASSERT_TRUE(waitFor(1));
+    ASSERT_TRUE(waitFor(2));
     CommonForm->RadioUnit->Button(1)->click();
 
     prompter.answers = {false};
     CommonForm->ButtonWriteClick();
     EXPECT_EQ(prompter.texts().last(), MainForm->FullEraseConfirm);
     QTest::qWait(300);
-    EXPECT_EQ(codes(), QStringList{"A"});
+    EXPECT_EQ(codes(), (QStringList{"A", "F"}));
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 1);
 
     prompter.answers = {true};
     CommonForm->ButtonWriteClick();
     ASSERT_TRUE(waitFor(8));
-    EXPECT_EQ(codes(), (QStringList{"A", "R", "F", "H", "D", "E", "P", "U"}));
-    EXPECT_EQ(received()[1][31], 1);
+    EXPECT_EQ(codes(), (QStringList{"A", "F", "R", "H", "D", "E", "P", "U"}));
+    EXPECT_EQ(received()[2][31], 1);
     EXPECT_EQ(received()[3].size(), 41);  // the 8-byte sign gets 8-byte records
     EXPECT_TRUE(emulator->waitForLog(QRegularExpression(QStringLiteral("^NOTE records erased: 1$"))));
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 0);

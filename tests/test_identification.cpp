@@ -364,15 +364,14 @@ TEST_F(IdentificationTest, TheUserReadsTheTextInABoxAndTheChainStops)
         expected << MainForm->IdentificationText(!c.configBlock.isEmpty());
         EXPECT_EQ(prompter.texts(), expected);
         EXPECT_FALSE(sent().contains(QByteArray("A")));
-        EXPECT_FALSE(MainForm->IdentReadByUser);
+        EXPECT_FALSE(MainForm->Exchange.IdentReadByUser);
     }
 }
 
 TEST_F(IdentificationTest, ADialogThatTookTheReplyOverGetsItInstead)
 {
     int ends = 0;
-    MainForm->ChainCallbackPending = 1;
-    MainForm->AckCallback = [&] { ++ends; };
+    MainForm->Exchange.OnChainEnd = [&] { ++ends; };
     receive(identReply(5, 137, 'P'));
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(port.writes().isEmpty());  // neither the block nor 'A'

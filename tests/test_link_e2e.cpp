@@ -25,12 +25,11 @@ protected:
     bool readMemory(int timeoutMs)
     {
         const int before = blocks;
-        MainForm->CallbackPending = 1;
-        MainForm->ReadCallback = [this](const uint8_t* block, int length) {
+        MainForm->TimeOut.setInterval(timeoutMs);
+        MainForm->readMemory(0x20, [this](const uint8_t* block, int length) {
             if (length == 18 && block[0] == 0x20 && block[1] == 0x00 && block[2] == 0xAB)
                 ++blocks;
-        };
-        MainForm->SendRequest(QByteArray("[\x20\x00", 3), ']', timeoutMs);
+        });
         return QTest::qWaitFor([&] { return blocks > before || !MainForm->TimeOut.Enabled(); }, timeoutMs + 3000) &&
                blocks > before;
     }
@@ -41,7 +40,7 @@ protected:
 
 TEST_F(LinkEndToEnd, OpensTheLineAsTheSignExpectsAndGetsTheProbeAnswer)
 {
-    MainForm->SendRequest(QByteArray("Y"), 'y', 2000);
+    ASSERT_TRUE(MainForm->SendRequest(QByteArray("Y"), 'y', 2000));
     // The emulator reads the line settings when the first bytes come.
     EXPECT_TRUE(emulator.waitForLog(QRegularExpression(QStringLiteral("^LINE 115200 8N1$"))));
     // The answer 'y' is taken: the identification request follows it.

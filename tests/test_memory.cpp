@@ -83,16 +83,14 @@ TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
         port.queueRead(*buildControllerFrame(payload) + '\n');
         MainForm->RxTimerTimer();
     };
-    MainForm->CallbackPending = 1;
-    MainForm->ReadCallback = [&](const uint8_t* block, int length) {
+    ASSERT_TRUE(MainForm->readMemory(0x200, [&](const uint8_t* block, int length) {
         EXPECT_EQ(length, 18);
         got.append(MemoryBlockAddress(block));
-    };
-    MemoryReadForm->ReadMemory(0x200);
+    }));
 
     reply(0x100);  // late: a read before this one asked for it
     EXPECT_TRUE(got.isEmpty());
-    EXPECT_EQ(MainForm->CallbackPending, 1);
+    EXPECT_TRUE(MainForm->Exchange.OnBlock);
     EXPECT_TRUE(MainForm->TimeOut.Enabled());  // the read in hand still waits
     EXPECT_EQ(MainForm->TimeOut.Tag, ']');
     EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x100 dropped (awaited: 0x200)\r\n")));
@@ -104,6 +102,21 @@ TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
     reply(0x200);  // the same block once more: nothing awaits it now
     EXPECT_EQ(got, QList<uint32_t>{0x200});
     EXPECT_TRUE(log().contains(QStringLiteral("Unawaited replies dropped: 1 (last ']')\r\n")));
+}
+
+TEST_F(MemoryRequestTest, ABlockOfAnotherAddressIsAReadBackErrorForTheMemoryMap)
+{
+    const auto reply = [this](uint32_t address) {
+        QByteArray payload = bytes({']', int(address & 0xFF), int(address >> 8)}) + QByteArray(16, '\x5A');
+        port.queueRead(*buildControllerFrame(payload) + '\n');
+        MainForm->RxTimerTimer();
+    };
+    MemoryReadForm->ReadMemory(0x3F0);
+    reply(0x100);
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());  // no "Time out" later
+    showPrompts();
+    EXPECT_EQ(prompter.texts(), QStringList{MemoryReadForm->MemoryReadReadBackError});
+    EXPECT_EQ(MainForm->Exchange.MemoryReadAddress, -1);
 }
 
 class MemoryEndToEnd : public EmulatorWindows
@@ -125,11 +138,9 @@ protected:
     QByteArray read(uint32_t address)
     {
         QByteArray block;
-        MainForm->CallbackPending = 1;
-        MainForm->ReadCallback = [&](const uint8_t* b, int length) {
+        MainForm->readMemory(address, [&](const uint8_t* b, int length) {
             block = QByteArray(reinterpret_cast<const char*>(b), length);
-        };
-        MemoryReadForm->ReadMemory(address);
+        });
         EXPECT_TRUE(QTest::qWaitFor([&] { return !block.isEmpty() || !MainForm->TimeOut.Enabled(); }, 10000));
         return block;
     }
@@ -137,12 +148,8 @@ protected:
     bool write(uint32_t address, const QByteArray& data, uint32_t length)
     {
         int acks = 0;
-        MainForm->CallbackPending = 1;
-        MainForm->AckCallback = [&] {
-            ++acks;
-            MainForm->AckCallback = nullptr;
-        };
-        MemoryReadForm->WriteMemory(address, reinterpret_cast<const uint8_t*>(data.constData()), length);
+        MainForm->writeMemory(address, QByteArrayView(data).first(std::min<qsizetype>(length, data.size())),
+                              [&] { ++acks; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return acks > 0 || !MainForm->TimeOut.Enabled(); }, 10000));
         return acks == 1;
     }
@@ -178,11 +185,9 @@ TEST_F(MemoryEndToEnd, ALateBlockOfAnEarlierReadNeverReachesTheNextReadsClosure)
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 1500 cmd=[ once")));
     MainForm->TimeOut.setInterval(300);
     QList<QByteArray> first;
-    MainForm->CallbackPending = 1;
-    MainForm->ReadCallback = [&](const uint8_t* b, int length) {
+    MainForm->readMemory(0x3F0, [&](const uint8_t* b, int length) {
         first.append(QByteArray(reinterpret_cast<const char*>(b), length));
-    };
-    MemoryReadForm->ReadMemory(0x3F0);
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled(); }, 5000));
     QTest::qWait(50);
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});

@@ -126,7 +126,7 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
     // Stopped before the first row: the records wait unbuilt.
     EXPECT_EQ(MainForm->Grid()->Table().DataRowCount(), 0);
     EXPECT_EQ(MainForm->DataRecords.size(), static_cast<size_t>(Records));
-    EXPECT_FALSE(MainForm->AbortDownload);
+    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
     EXPECT_FALSE(MainForm->ProcessingData);
     // The box waited for the work; no erase is offered for rows never built.
     showPrompts();

@@ -1,10 +1,13 @@
 // The radar reply processor on a scripted line: the hand-off back to the
 // receive tick, information, data pages, invalid frames and the erase.
 #include "data/DataTableModel.h"
+#include "service/RadarCodes.h"
 #include "service/RadarFrame.h"
+#include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 namespace {
@@ -129,7 +132,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         const qsizetype before = port.writes().size();
         ProgressForm->LabelSearchDevice->setText(QStringLiteral("before"));
         MainForm->ScheduleRadarInfo();
-        EXPECT_EQ(MainForm->PendingRadarCommand, 1);
+        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 1);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);
         EXPECT_TRUE(ProgressForm->isVisible());
@@ -137,7 +140,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
 
         MainForm->ParancsTimerTimer();
         EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
-        EXPECT_EQ(MainForm->PendingRadarCommand, 0);
+        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
         EXPECT_EQ(writtenSince(before), hex("F30ECEE1FC"));
         EXPECT_EQ(MainForm->TimeOut.Tag, 0xF3);
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
@@ -164,7 +167,7 @@ TEST_F(RadarReplyTest, InformationAskedFromTheMenuIsOnlyShown)
     EXPECT_EQ(boxes(), QStringList{QStringLiteral("RZV 2.05\nCAP=0")});
     EXPECT_EQ(MainForm->RadarMultiPage, 1);
     EXPECT_EQ(MainForm->RadarPagesPerRequest, 5);
-    EXPECT_FALSE(MainForm->RadarInfoRequested);
+    EXPECT_FALSE(MainForm->Exchange.RadarInfoRequested);
 }
 
 TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
@@ -253,7 +256,7 @@ TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
     reply(singlePage(11));  // the reply in flight ends the download unread
     EXPECT_TRUE(MainForm->DataRecords.empty());
     EXPECT_TRUE(MainForm->UnsavedData);
-    EXPECT_FALSE(MainForm->AbortDownload);
+    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
     EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -301,7 +304,7 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
         prompter.shown.clear();
         const qsizetype before = port.writes().size();
         MainForm->ScheduleRadarErase();
-        EXPECT_EQ(MainForm->PendingRadarCommand, 2);
+        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 2);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         MainForm->ParancsTimerTimer();
         EXPECT_EQ(writtenSince(before), hex("F3127332FC"));
@@ -321,13 +324,34 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(RadarReplyTest, AnAcknowledgeToTheVariableDialogsReadIsARefusal)
+{
+    RazovudSetVarForm->RazovudSetVarEdit1->setText(QStringLiteral("HI"));
+    RazovudSetVarForm->ButtonHVReadClick();
+    ASSERT_EQ(MainForm->AwaitedRadarReply, RadarReply::Variable);
+    reply(QByteArray("\x13\x00", 2));
+    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(boxes(), QStringList{RazovudSetVarForm->Error1});
+    EXPECT_FALSE(MainForm->Exchange.OnAck || MainForm->Exchange.OnFail);
+}
+
+TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
+{
+    ASSERT_TRUE(MainForm->SendRequest(QByteArray("A"), 'a'));
+    port.queueRead(buildRadarFrame(QByteArray("\x10\x00", 2)).replace(2, 1, "\x55"));
+    MainForm->RxTimerTimer();
+    EXPECT_FALSE(MainForm->RxTimer2.Enabled());
+    EXPECT_TRUE(MainForm->RxTimer.Enabled());
+    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+}
+
 TEST_F(RadarReplyTest, UnknownDeferredCommandsAreLogged)
 {
-    MainForm->PendingRadarCommand = 7;
+    MainForm->Exchange.PendingRadarCommand = 7;
     MainForm->ParancsTimer.setEnabled(true);
     MainForm->ParancsTimerTimer();
     EXPECT_TRUE(log().endsWith(QStringLiteral("Unknown Razovud radar command: 7\r\n")));
-    EXPECT_EQ(MainForm->PendingRadarCommand, 0);
+    EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
     EXPECT_TRUE(port.writes().isEmpty());
 }
 

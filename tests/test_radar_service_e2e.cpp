@@ -169,7 +169,7 @@ TEST_F(RadarServiceEndToEnd, DialogChecksItsInputBeforeArmingTheSlots)
             RazovudSetVarForm->ButtonHVReadClick();
         else
             RazovudSetVarForm->ButtonHVSetClick();
-        EXPECT_EQ(MainForm->CallbackPending, 0) << c.name << "/" << c.value;
+        EXPECT_FALSE(MainForm->Exchange.OnAck || MainForm->Exchange.OnFail) << c.name << "/" << c.value;
         EXPECT_EQ(MainForm->RadarVarState, RadarVarIdle);
     }
     QTest::qWait(200);

@@ -260,7 +260,7 @@ TEST_F(ScheduleGridTest, RepliesFillTheGridsAndReportImpossibleTimes)
     EXPECT_TRUE(tick(weekday).isEmpty());
     EXPECT_TRUE(times(CommonForm->GridWeekday).join(QString()).isEmpty());
 
-    CommonForm->AwaitedChainReply = 'f';
+    MainForm->Exchange.AwaitedChainReply = 'f';
     // Armed as the request that asks for it arms it.
     MainForm->TimeOut.Tag = 'f';
     MainForm->TimeOut.setEnabled(true);
@@ -324,7 +324,7 @@ TEST_F(ScheduleGridTest, SpecialDaysAddReplaceSortAndDecode)
     QByteArray reply = bytesOf({'q', 0x17, 0x02, 0x30, 0x00});
     for (int i = 1; i < 10; ++i)
         reply += i == 3 ? bytesOf({0x1A, 0x12, 0x31, 7}) : bytesOf({0xFF, 0, 0, 0});
-    CommonForm->AwaitedChainReply = 'q';
+    MainForm->Exchange.AwaitedChainReply = 'q';
     // Armed as the request that asks for it arms it.
     MainForm->TimeOut.Tag = 'q';
     MainForm->TimeOut.setEnabled(true);
@@ -439,14 +439,16 @@ INSTANTIATE_TEST_SUITE_P(RecordSizes, ScheduleEndToEnd, ::testing::Values(8, 9))
 
 TEST_F(ScheduleEndToEnd, ANineByteSignNeverGetsEightByteRecords)
 {
-    // Schedules off, so the read asks no 'f': the write asks the record size first.
+    // Schedules off, and the record size not known yet: the read asks it with one 'F',
+    // so switch points added before the write keep their ninth byte.
     start(QStringLiteral("schedule.row-size = 9\n"));
+    EXPECT_TRUE(MainForm->ShortScheduleRows);  // the program's default until a sign says
     CommonForm->show();
-    ASSERT_TRUE(waitFor(1));
-    ASSERT_TRUE(MainForm->ShortScheduleRows);  // the program's default until a sign says
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_FALSE(MainForm->ShortScheduleRows);
     CommonForm->ButtonWriteClick();
     ASSERT_TRUE(waitFor(7));
-    EXPECT_EQ(codes(), QStringLiteral("ARFHDEP"));
+    EXPECT_EQ(codes(), QStringLiteral("AFRHDEP"));
     EXPECT_EQ(received()[3].size(), 46);
     EXPECT_FALSE(MainForm->ShortScheduleRows);
 }

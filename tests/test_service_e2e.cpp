@@ -229,7 +229,7 @@ TEST_F(ServiceEndToEnd, ASoftwareResetWaitsThirtyStepsAndIdentifiesTheSignAgain)
 TEST_F(ServiceEndToEnd, ARestartAcknowledgeNobodyAskedForStartsNoWait)
 {
     startEmulator({}, {QStringLiteral("--restart-ms"), QStringLiteral("100")});
-    MainForm->SendRequest("B", 'b');
+    ASSERT_TRUE(MainForm->SendRequest("B", 'b'));
     ASSERT_TRUE(waitForQuiet(1));
     QTest::qWait(50);
     EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
@@ -332,8 +332,8 @@ TEST_F(FwServiceEndToEnd, ARadarCollectorSendsTheUnitAndKeepsTheSchedules)
     EXPECT_EQ(r[31], 1) << "mph from the radar unit";
     EXPECT_EQ(r[40], 1) << "the schedules stay switched on";
     EXPECT_EQ(emulatorMemory().mid(0x200, 6), QByteArray("HhME5R"));
-    EXPECT_FALSE(MainForm->ChainCallbackPending);
-    EXPECT_FALSE(MainForm->GeneralParamsAloneWrite);
+    EXPECT_FALSE(MainForm->Exchange.OnChainEnd);
+    EXPECT_FALSE(MainForm->Exchange.GeneralParamsAloneWrite);
     FwServiceForm->close();
 }
 

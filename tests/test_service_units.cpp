@@ -126,7 +126,7 @@ TEST_F(ServiceWindows, AWriteBeforeAnyReadIsRefused)
     MainForm->ParameterisedMask = P_DC;
     FwServiceForm->FWCWriteClick();
     EXPECT_EQ(prompter.texts(), QStringList{FwServiceForm->InputErrorText});
-    EXPECT_FALSE(MainForm->CallbackPending);
+    EXPECT_FALSE(MainForm->Exchange.OnAck);
     EXPECT_TRUE(port.written().isEmpty());
 }
 

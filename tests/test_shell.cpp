@@ -224,7 +224,7 @@ TEST_F(ShellWindows, AbortStopsTheReplyTimeoutAndLeavesTheWindowOpen)
     MainForm->TimeOut.Tag = 'x';
     MainForm->TimeOut.setEnabled(true);
     ProgressForm->ButtonAbort->click();
-    EXPECT_TRUE(MainForm->AbortDownload);
+    EXPECT_TRUE(MainForm->Exchange.AbortDownload);
     EXPECT_EQ(MainForm->TimeOut.Tag, 0);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_TRUE(ProgressForm->isVisible());

@@ -4,6 +4,7 @@
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
 #include "link/FrameScanner.h"
+#include "link/PendingExchange.h"
 #include "service/RadarFirmwareFile.h"
 #include "data/DataFiles.h"
 #include "data/MeasurementRecord.h"
@@ -30,11 +31,6 @@ class ReplyPayload;
 class QFileDialog;
 class QLabel;
 class SerialPort;
-
-// The reply-routing closures: a memory block (address and 16 data bytes) and its length,
-// or an acknowledge without arguments. Empty means the slot is not armed.
-using MemoryReadCallback = std::function<void(const uint8_t* block, int length)>;
-using ReplyCallback = std::function<void()>;
 
 struct RadarVarItem
 {
@@ -129,7 +125,19 @@ public:
     // awaited reply (0: nothing particular), set its interval unless 0 (kept),
     // show the progress text. Arm a reply-routing slot before calling. False, and
     // nothing armed, when the payload does not fit a frame.
-    bool SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs = 0);
+    // When it refuses, the exchange it would have begun is ended (nothing stays armed).
+    [[nodiscard]] bool SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs = 0);
+    // The sign's memory for every window: the block, or the write's acknowledge, goes to the
+    // closure (none: to the memory-map window). False, nothing armed, when the address is
+    // out of the memory (the memory-map window's message) or the request cannot go out.
+    bool readMemory(uint32_t address, MemoryReadCallback onBlock = {});
+    bool writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck = {});
+    // The user starts an exchange: whatever an earlier one left armed (a reply that never
+    // came, a deferred command not yet sent) ends here.
+    void BeginUserExchange();
+    // Clears what the exchange in hand armed (Exchange, the awaited radar reply, the
+    // deferred command); its timeout, a new exchange of the user and a disconnect call it.
+    void EndExchange();
     // Drops what the port and the scanner hold: nothing received before a request answers it.
     void DiscardReceived();
 
@@ -185,9 +193,6 @@ public:
     void FinishParameterWrite();
     // The general parameters as the sign last reported them ('a' without its code).
     QByteArray LastGeneralParams;
-    // An 'R' of the firmware configuration dialog: its 'r' ends the chain, so the
-    // sign's schedules and special days, which that dialog never read, stay as they are.
-    bool GeneralParamsAloneWrite = false;
     // `written` false: the 'R' was not sent, so no "Ready".
     void EndGeneralParamsAloneWrite(bool written = true);
 
@@ -306,6 +311,8 @@ public:
     void RadarEraseReply(uint8_t status);
     // The records into rows, the automatic erase and the record warnings.
     void EndRadarDownload(bool multiPage);
+    // A download that ended without its end: the rows so far are built and kept, and unsaved.
+    void KeepInterruptedDownloadRows(bool radar);
 
     // ---- radar variables (src/service/RadarVariableWalks.cpp)
     // One command each; false, with nothing sent, when the name or value cannot be encoded.
@@ -452,41 +459,24 @@ public:
     // A weekday schedule reply has come from this sign, so ShortScheduleRows is its own.
     bool ScheduleRowSizeKnown = false;
 
-    // ---- who asked
-    bool ParamFormRead = false;
-    bool StoreReadByUser = false;
+    // Only whether the clock window is open.
     bool ClockFormOpen = false;
-    bool IdentReadByUser = false;
-    bool FwServiceRead = false;
-    bool FactoryResetPending = false;
-    bool ConnectSequence = false;
-    bool RadarInfoRequested = false;
 
-    // ---- reply routing
-    int32_t CallbackPending = 0;
-    int32_t ChainCallbackPending = 0;
-    MemoryReadCallback ReadCallback;
-    ReplyCallback AckCallback;
-    ReplyCallback FailCallback;
+    // ---- the exchange in hand: what it armed, cleared whole when it ends
+    PendingExchange Exchange;
     int32_t RadarVarState = RadarVarIdle;
-    // Address of the last memory read sent (SendRequest keeps it); -1 once its block
-    // has come or timed out. A block of another address is a late reply and is dropped.
-    int32_t MemoryReadAddress = -1;
 
     // ---- downloaded data
     // Records of a radar download as they arrive; once rows are built from them
     // each data row of the table carries its own record (DataTable::Record).
     std::vector<MeasurementRecord> DataRecords;
-    // Which reply of a controller-collector download is due; replies of another phase change nothing.
-    enum class CollectorDownloadPhase { Idle, Header, Blocks };
-    CollectorDownloadPhase CollectorPhase = CollectorDownloadPhase::Idle;
+    using CollectorDownloadPhase = PendingExchange::CollectorDownloadPhase;
     // Records that blocks announced but did not hold, in the download in hand.
     int32_t CollectorRecordsMissing = 0;
     int32_t RecordWarnings = 0;
     bool UnsavedData = false;
     uint8_t PageRetries = 0;
     uint16_t RadarPage = 0;
-    bool AbortDownload = false;
     uint8_t StoringPeriod = 0;
     int32_t RecalculationMethod = 0;
     QString DownloadCaption;
@@ -497,7 +487,6 @@ public:
     int32_t RadarMultiPage = 0;
     int32_t RadarPagesPerRequest = 1;
     int32_t RazovudPages = 0;
-    int32_t PendingRadarCommand = 0;
     std::vector<RadarVarItem> RadarVarQueue;
     int32_t RadarVarIndex = 0;
     int32_t RadarVarRetries = 0;
@@ -512,6 +501,12 @@ public:
     // What the last radar request awaits (0x0E, 0x10, 0x24 or 0x13; 0 nothing):
     // any other radar reply is a late one and changes nothing.
     uint8_t AwaitedRadarReply = 0;
+    // The addresses of the last memory read and of the one before it: a block of the one
+    // before is a late reply, any other address a wrong one.
+    int32_t LastMemoryReadAddress = -1;
+    int32_t PreviousMemoryReadAddress = -1;
+    // The last page reply taken: the same bytes again answer an earlier request of the same page.
+    QByteArray LastPageReply;
     // Records of the running download that did not fit their page.
     int32_t RejectedRadarRecords = 0;
 

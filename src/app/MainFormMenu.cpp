@@ -21,7 +21,6 @@ void TMainForm::MenuSerialClick()
 
 void TMainForm::MenuCommonClick()
 {
-    ParamFormRead = true;
     CommonForm->ShowModal();
 }
 

@@ -401,17 +401,17 @@ void TMainForm::FormCreate()
 
     // 12. State.
     UnsavedData = false;
-    FactoryResetPending = false;
+    Exchange.FactoryResetPending = false;
     FirmwareUploadActive = false;
-    AbortDownload = false;
-    RadarInfoRequested = false;
-    FwServiceRead = false;
-    StoreReadByUser = false;
+    Exchange.AbortDownload = false;
+    Exchange.RadarInfoRequested = false;
+    Exchange.FwServiceRead = false;
+    Exchange.StoreReadByUser = false;
     ClockFormOpen = false;
     RadarMultiPage = 0;
     RadarPagesPerRequest = 1;
     ParancsTimer.setEnabled(false);
-    PendingRadarCommand = 0;
+    Exchange.PendingRadarCommand = 0;
     RadarVarState = RadarVarIdle;
     RadarVarIndex = 0;
     RadarVarRetries = 0;

@@ -104,7 +104,8 @@ void TBlueForm::ButtonWriteClick()
     }
     if (!Services::prompter().askYesNo(BlueWarning, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
-    MainForm->SendRequest(BluetoothPayload(EditBlueName->text(), EditBluePass->text()), Reply::BluetoothWritten);
+    MainForm->BeginUserExchange();
+    (void)MainForm->SendRequest(BluetoothPayload(EditBlueName->text(), EditBluePass->text()), Reply::BluetoothWritten);
 }
 
 void TBlueForm::ButtonCloseClick()

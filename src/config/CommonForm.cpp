@@ -84,10 +84,10 @@ void TCommonForm::ButtonReadClick()
         grid->ClearDataRows();
     if (SpecDaysForm)
         SpecDaysForm->GridSpecDays->ClearDataRows();
-    AwaitedChainReply = 0;
-    MainForm->ParamFormRead = true;
-    MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadGeneralParams)), Reply::GeneralParams,
-                          ReadTimeoutMs);
+    MainForm->BeginUserExchange();
+    if (MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadGeneralParams)), Reply::GeneralParams,
+                              ReadTimeoutMs))
+        MainForm->Exchange.ParamFormRead = true;
     RadioUnit->Tag = 0;
 }
 
@@ -176,9 +176,10 @@ void TCommonForm::ButtonWriteClick()
         return;
     const auto block = ParameterBlock().Encode();
     // The schedules follow 'r'; a stray 'r' must not start them.
-    AwaitedChainReply = Reply::GeneralParamsWritten;
-    MainForm->SendRequest(QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
-                          Reply::GeneralParamsWritten);
+    MainForm->BeginUserExchange();
+    if (MainForm->SendRequest(QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
+                              Reply::GeneralParamsWritten))
+        MainForm->Exchange.AwaitedChainReply = Reply::GeneralParamsWritten;
 }
 
 void TCommonForm::RadioUnitClick()

@@ -82,11 +82,6 @@ public:
     // The mode list's texts, "Mode 0" ... as offered now.
     QStringList ModeNames() const;
 
-    // The reply the schedule chain waits for, 0 when none: a reply no request
-    // awaits changes nothing.
-    uint8_t AwaitedChainReply = 0;
-    // The write chain asked 'F' only for the record size.
-    bool RowSizeProbe = false;
 
     // ---- controls
     QGroupBox* GroupIdentify;

@@ -188,9 +188,9 @@ void TCommonForm::ButtonAddClick()
 bool TCommonForm::DecodeSchedule(const ReplyPayload& reply)
 {
     const uint8_t code = reply.code();
-    if (code != AwaitedChainReply)
+    if (code != MainForm->Exchange.AwaitedChainReply)
         return false;
-    AwaitedChainReply = 0;
+    MainForm->Exchange.AwaitedChainReply = 0;
     const DayGrid day = code == Reply::WeekdaySchedule    ? DayGrid{GridWeekday, 2}
                         : code == Reply::SaturdaySchedule ? DayGrid{GridSaturday, 3}
                                                           : DayGrid{GridSunday, 4};
@@ -221,9 +221,9 @@ bool TCommonForm::DecodeSchedule(const ReplyPayload& reply)
 
 bool TCommonForm::DecodeSpecialDays(const ReplyPayload& reply)
 {
-    if (reply.code() != AwaitedChainReply)
+    if (reply.code() != MainForm->Exchange.AwaitedChainReply)
         return false;
-    AwaitedChainReply = 0;
+    MainForm->Exchange.AwaitedChainReply = 0;
     SpecDaysForm->DecodeReply(reply);
     return true;
 }

@@ -57,7 +57,8 @@ void TGyariForm::showEvent(QShowEvent* event)
 void TGyariForm::ButtonLetoltClick()
 {
     constexpr int FactoryIdTimeoutMs = 1000;
-    MainForm->SendRequest(FactoryIdPayload(EditGyari->text()), Reply::FactoryIdWritten, FactoryIdTimeoutMs);
+    MainForm->BeginUserExchange();
+    (void)MainForm->SendRequest(FactoryIdPayload(EditGyari->text()), Reply::FactoryIdWritten, FactoryIdTimeoutMs);
     close();
 }
 

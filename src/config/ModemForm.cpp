@@ -194,9 +194,10 @@ void TModemForm::ButtonReadClick()
     // The modem is restarting with the new settings.
     if (ModemRebootTimer.Enabled())
         return;
-    ModemReadPending = true;
-    MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadModemSettings)), Reply::ModemSettings,
-                          ModemReadTimeoutMs);
+    MainForm->BeginUserExchange();
+    if (MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadModemSettings)), Reply::ModemSettings,
+                              ModemReadTimeoutMs))
+        ModemReadPending = true;
 }
 
 void TModemForm::ButtonWriteClick()
@@ -213,7 +214,9 @@ void TModemForm::ButtonWriteClick()
     settings.ServerAddress = EditIP->text() + QLatin1Char(':') + EditPort->text().trimmed();
     settings.ApnUser = EditAPNUser->text();
     settings.ApnPassword = EditAPNPass->text();
-    MainForm->SendRequest(EncodeModemSettings(settings), Reply::ModemSettingsWritten);
+    MainForm->BeginUserExchange();
+    if (!MainForm->SendRequest(EncodeModemSettings(settings), Reply::ModemSettingsWritten))
+        return;
 
     ButtonWrite->setEnabled(false);
     ButtonRead->setEnabled(false);
@@ -294,9 +297,8 @@ void TModemForm::ShowModemReply(const ModemReply& reply)
 
     setTimeSyncUnavailable();
     if (ModemVersion >= ModemTimeSyncVersion) {
-        MainForm->ReadCallback = [this](const uint8_t* block, int length) { TimeSyncFlagRead(block, length); };
-        MainForm->CallbackPending = 1;
-        MemoryReadForm->ReadMemory(ClockSettingsAddress);
+        MainForm->readMemory(ClockSettingsAddress,
+                             [this](const uint8_t* block, int length) { TimeSyncFlagRead(block, length); });
     }
     MainForm->ShowInfoPopup(MainForm->PopupFinish);
 }
@@ -318,8 +320,6 @@ void TModemForm::TimeSyncFlagRead(const uint8_t* block, int length)
     TimeSyncWanted = settings && settings->TimeSyncOn();
     CheckBoxModemTS->setEnabled(TimeSyncBlockValid);
     CheckBoxModemTS->setChecked(TimeSyncWanted);
-    MainForm->CallbackPending = 0;
-    MainForm->ReadCallback = nullptr;
     MainForm->ShowInfoPopup(MainForm->PopupFinish);
 }
 
@@ -333,16 +333,14 @@ void TModemForm::WriteTimeSyncFlag()
     ClockSettingsBlock settings = *read;
     settings.SetTimeSync(TimeSyncWanted);
     std::copy(settings.Bytes().begin(), settings.Bytes().end(), TimeSyncBlock.begin() + TimeSyncBlockDataAt);
-    MainForm->AckCallback = [this] { TimeSyncFlagWritten(); };
-    MainForm->CallbackPending = 1;
-    MemoryReadForm->WriteMemory(ClockSettingsAddress, TimeSyncBlock.data() + TimeSyncBlockDataAt,
-                                ClockSettingsBlock::Size);
+    MainForm->writeMemory(ClockSettingsAddress,
+                          QByteArrayView(reinterpret_cast<const char*>(TimeSyncBlock.data() + TimeSyncBlockDataAt),
+                                         ClockSettingsBlock::Size),
+                          [this] { TimeSyncFlagWritten(); });
 }
 
 void TModemForm::TimeSyncFlagWritten()
 {
-    MainForm->CallbackPending = 0;
-    MainForm->AckCallback = nullptr;
     MainForm->WriteLog(QStringLiteral("Modem time sync ") +
                        (TimeSyncWanted ? QStringLiteral("enabled") : QStringLiteral("disabled")));
     MainForm->ShowInfoPopup(MainForm->PopupFinish);

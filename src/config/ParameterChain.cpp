@@ -22,28 +22,29 @@ void sendScheduleWrite(TMainForm& form, uint8_t code)
         // Rows edited while the chain ran: better stop than send a half chain as whole.
         form.TimeOut.setEnabled(false);
         form.TimeOut.Tag = 0;
+        form.EndExchange();
         form.WriteLog(QStringLiteral("Schedule write stopped: a row cannot be sent\r\n"));
         form.Prompts.message(CommonForm->WeeklyDataError);
         return;
     }
     const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));
-    CommonForm->AwaitedChainReply = reply;
-    form.SendRequest(command, reply);
+    if (form.SendRequest(command, reply))
+        form.Exchange.AwaitedChainReply = reply;
 }
 
 void sendScheduleRead(TMainForm& form, uint8_t code)
 {
     const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));
-    CommonForm->AwaitedChainReply = reply;
-    form.SendRequest(QByteArray(1, static_cast<char>(code)), reply);
+    if (form.SendRequest(QByteArray(1, static_cast<char>(code)), reply))
+        form.Exchange.AwaitedChainReply = reply;
 }
 
 // The reply the chain waits for has come: true once, and the wait is over.
 bool awaited(uint8_t code)
 {
-    if (CommonForm->AwaitedChainReply != code)
+    if (MainForm->Exchange.AwaitedChainReply != code)
         return false;
-    CommonForm->AwaitedChainReply = 0;
+    MainForm->Exchange.AwaitedChainReply = 0;
     return true;
 }
 
@@ -58,7 +59,7 @@ void TMainForm::TickScheduleBox()
 {
     CommonForm->CheckBoxAdv->setChecked(true);
     // The connect sequence takes its 'f' itself, for the record size alone.
-    CommonForm->AwaitedChainReply = ConnectSequence ? 0 : Reply::WeekdaySchedule;
+    MainForm->Exchange.AwaitedChainReply = Exchange.ConnectSequence ? 0 : Reply::WeekdaySchedule;
 }
 
 void TMainForm::RefreshModeTableHeader()
@@ -69,9 +70,9 @@ void TMainForm::RefreshModeTableHeader()
 
 void TMainForm::WeekdayScheduleIntoGrid(const ReplyPayload& reply)
 {
-    if (CommonForm->RowSizeProbe && CommonForm->AwaitedChainReply == reply.code()) {
+    if (MainForm->Exchange.RowSizeProbe && MainForm->Exchange.AwaitedChainReply == reply.code()) {
         // Asked only for the record size: the write goes on with the weekday records.
-        CommonForm->RowSizeProbe = false;
+        MainForm->Exchange.RowSizeProbe = false;
         sendScheduleWrite(*this, Cmd::WriteWeekdaySchedule);
         return;
     }
@@ -99,13 +100,13 @@ void TMainForm::ReplySpecialDays(const ReplyPayload& reply)
 
 void TMainForm::SendWeekdayScheduleWrite()
 {
-    // Whoever sends 'R' for the whole chain names 'r' as awaited (CommonForm->AwaitedChainReply).
+    // Whoever sends 'R' for the whole chain names 'r' as awaited (MainForm->Exchange.AwaitedChainReply).
     if (!awaited(Reply::GeneralParamsWritten))
         return;
-    CommonForm->RowSizeProbe = false;
+    MainForm->Exchange.RowSizeProbe = false;
     if (!ScheduleRowSizeKnown) {
         // The record size is asked, never guessed: 8-byte records would garble a 9-byte sign's schedules.
-        CommonForm->RowSizeProbe = true;
+        MainForm->Exchange.RowSizeProbe = true;
         sendScheduleRead(*this, Cmd::ReadWeekdaySchedule);
         return;
     }

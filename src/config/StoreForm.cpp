@@ -129,14 +129,15 @@ void TStoreForm::FormShow()
 
 void TStoreForm::ButtonReadClick()
 {
-    MainForm->StoreReadByUser = true;
-    RequestStoringParameters();
+    MainForm->BeginUserExchange();
+    if (RequestStoringParameters())
+        MainForm->Exchange.StoreReadByUser = true;
 }
 
-void TStoreForm::RequestStoringParameters()
+bool TStoreForm::RequestStoringParameters()
 {
-    MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadStoringParams)), Reply::StoringParams,
-                          StoringReadTimeoutMs);
+    return MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadStoringParams)), Reply::StoringParams,
+                                 StoringReadTimeoutMs);
 }
 
 void TStoreForm::ButtonCloseClick()
@@ -208,7 +209,8 @@ void TStoreForm::ButtonWriteClick()
     choice.Distance = static_cast<uint16_t>(EditTavolsag->text().toUInt());
     RadioPeriod->SetItemIndex(StoringPeriodItemWritten(choice));
     EditCosdelta->setText(QStringLiteral("0"));
-    MainForm->SendRequest(EncodeStoringBlock(StoringBlockToWrite(choice)), Reply::StoringParamsWritten);
+    MainForm->BeginUserExchange();
+    (void)MainForm->SendRequest(EncodeStoringBlock(StoringBlockToWrite(choice)), Reply::StoringParamsWritten);
 }
 
 void TStoreForm::ShowStoringReply(const StoringParameterBlock& block)

@@ -30,7 +30,7 @@ public:
     bool EditMagassagExit();
 
     // 'T', awaiting 't'; the connect sequence reads through here too.
-    static void RequestStoringParameters();
+    static bool RequestStoringParameters();
     // Reply 't' into the controls.
     void ShowStoringReply(const StoringParameterBlock& block);
 

@@ -186,8 +186,9 @@ bool TTimeForm::withSeconds() const
 
 void TTimeForm::ButtonReadClick()
 {
-    clockReadPending_ = true;
-    MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadClock)), Reply::Clock, ClockReadTimeoutMs);
+    MainForm->BeginUserExchange();
+    if (MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadClock)), Reply::Clock, ClockReadTimeoutMs))
+        clockReadPending_ = true;
 }
 
 void TTimeForm::disableTimezoneControls()
@@ -258,9 +259,14 @@ void TTimeForm::sendClock(int year, int month, int day, int hour, int minute, in
 {
     const bool seconds = withSeconds();
     const std::vector<uint8_t> payload = ClockCodec::ClockBlock::At(year, month, day, hour, minute, second).Encode(seconds);
-    pendingWrite_ = {seconds ? Reply::ClockWithSecondsSet : Reply::ClockSet, by};
-    MainForm->SendRequest(QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())),
-                          pendingWrite_.reply);
+    // The dialog's own write is a new exchange of the user; the connection's is a step of its chain.
+    if (by != ClockWriter::Connection)
+        MainForm->BeginUserExchange();
+    const uint8_t reply = seconds ? Reply::ClockWithSecondsSet : Reply::ClockSet;
+    if (!MainForm->SendRequest(
+            QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())), reply))
+        return;
+    pendingWrite_ = {reply, by};
 }
 
 TTimeForm::PendingClockWrite TTimeForm::TakeClockWrite(uint8_t reply)
@@ -306,9 +312,8 @@ void TTimeForm::ClockRead(const ReplyPayload& reply)
     if (VersionGates::hasTimezoneBlock(MainForm->SignVersionNumber)) {
         // A failed read leaves nothing to write back.
         TimezoneBlockValid = false;
-        MainForm->ReadCallback = [this](const uint8_t* block, int length) { TimezoneBlockRead(block, length); };
-        MainForm->CallbackPending = 1;
-        MemoryReadForm->ReadMemory(ClockSettingsAddress);
+        MainForm->readMemory(ClockSettingsAddress,
+                             [this](const uint8_t* block, int length) { TimezoneBlockRead(block, length); });
     } else {
         disableTimezoneControls();
         TimezoneBlockValid = false;
@@ -318,8 +323,6 @@ void TTimeForm::ClockRead(const ReplyPayload& reply)
 
 void TTimeForm::TimezoneBlockRead(const uint8_t* block, int length)
 {
-    MainForm->CallbackPending = 0;
-    MainForm->ReadCallback = nullptr;
     TimezoneBlock.fill(0);
     const int count = block ? std::clamp(length, 0, static_cast<int>(TimezoneBlock.size())) : 0;
     std::copy_n(block, count, TimezoneBlock.begin());
@@ -350,15 +353,14 @@ void TTimeForm::WriteTimezone()
     settings.SetDst(DstOn);
     settings.SetTimezoneHours(TimezoneHours);
     std::copy(settings.Bytes().begin(), settings.Bytes().end(), TimezoneBlock.begin() + 2);
-    MainForm->AckCallback = [this] { TimezoneWritten(); };
-    MainForm->CallbackPending = 1;
-    MemoryReadForm->WriteMemory(ClockSettingsAddress, TimezoneBlock.data() + 2, ClockCodec::ClockSettingsBlock::Size);
+    MainForm->writeMemory(ClockSettingsAddress,
+                          QByteArrayView(reinterpret_cast<const char*>(TimezoneBlock.data() + 2),
+                                         ClockCodec::ClockSettingsBlock::Size),
+                          [this] { TimezoneWritten(); });
 }
 
 void TTimeForm::TimezoneWritten()
 {
-    MainForm->CallbackPending = 0;
-    MainForm->AckCallback = nullptr;
     MainForm->WriteLog(QStringLiteral("Time zone set.\r\n"));
     MainForm->WriteLog(QStringLiteral("Time set.\r\n"));
     showReady();

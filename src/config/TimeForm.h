@@ -40,11 +40,11 @@ public:
 
     // Reply 'i' of the read this window sent.
     void ClockRead(const ReplyPayload& reply);
-    // The block at 104 (address and data), routed through ReadCallback.
+    // The block at 104 (address and data), routed through the exchange's block closure.
     void TimezoneBlockRead(const uint8_t* block, int length);
     // Patches the daylight-saving switch and the hours and writes the 8 bytes back.
     void WriteTimezone();
-    // Acknowledge of that write, routed through AckCallback.
+    // Acknowledge of that write, routed through the exchange's acknowledge closure.
     void TimezoneWritten();
 
     // Who sent the clock write whose reply is awaited: the replies '}' and 'j'

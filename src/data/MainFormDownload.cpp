@@ -57,13 +57,13 @@ void TMainForm::ButtonDownloadClick()
 {
     if (UnsavedData && !Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
+    // An Abort, a deferred command, anything armed belongs to the exchange before.
+    BeginUserExchange();
     PageRetries = 0;
-    // An Abort belongs to the download it was pressed in.
-    AbortDownload = false;
     CollectorRecordsMissing = 0;
     Grid()->ClearData();
     DataRecords.clear();
-    CollectorPhase = CollectorDownloadPhase::Header;
+    Exchange.CollectorPhase = CollectorDownloadPhase::Header;
 
     if (IsDivoReduCollector()) {
         SetStatusText(StatusProgress);
@@ -72,32 +72,36 @@ void TMainForm::ButtonDownloadClick()
         DownloadCaption = ProgressForm->windowTitle();
         ProgressForm->show();
         RadarPage = 0;
-        SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader, RadarHeaderTimeoutMs);
+        if (!SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
+                         RadarHeaderTimeoutMs))
+            ProgressForm->close();
         return;
     }
     const QDate date = DatePicker->date();
     const QTime time = TimePicker->time();
-    SendRequest(CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
-                Reply::DownloadHeader, HeaderTimeoutMs);
+    if (!SendRequest(CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
+                     Reply::DownloadHeader, HeaderTimeoutMs))
+        return;
     ProgressForm->SetLayout(ProgressLayout::CollectorHeader);
     ProgressForm->show();
 }
 
 void TMainForm::RequestNextDataBlock()
 {
-    SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
+    if (!SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock))
+        EndCollectorDownload();
 }
 
 void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
 {
     // Only the header of the download in hand, while its window is up.
-    if (CollectorPhase != CollectorDownloadPhase::Header || !ProgressForm->isVisible()) {
+    if (Exchange.CollectorPhase != CollectorDownloadPhase::Header || !ProgressForm->isVisible()) {
         WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
         return;
     }
     const auto header = CollectorDownload::DecodeHeader(reply.bytes());
     if (!header) {
-        CollectorPhase = CollectorDownloadPhase::Idle;
+        Exchange.CollectorPhase = CollectorDownloadPhase::Idle;
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
         ProgressForm->close();
@@ -117,7 +121,7 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
 
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
-        CollectorPhase = CollectorDownloadPhase::Idle;
+        Exchange.CollectorPhase = CollectorDownloadPhase::Idle;
         SendRadarPageRequest();
         WriteLog(QStringLiteral("Download command sent...\r\n"));
         StoreAlsoH->setText(QStringLiteral("0"));
@@ -136,18 +140,18 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
             : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep);
     for (int i = 0; i < titles.size(); ++i)
         Grid()->SetCell(i + 1, 0, titles[i]);
-    CollectorPhase = CollectorDownloadPhase::Blocks;
+    Exchange.CollectorPhase = CollectorDownloadPhase::Blocks;
     RequestNextDataBlock();
 }
 
 void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
 {
-    if (CollectorPhase != CollectorDownloadPhase::Blocks) {
+    if (Exchange.CollectorPhase != CollectorDownloadPhase::Blocks) {
         WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
         return;
     }
     // The window closed or Abort pressed: the download ends with the rows it has.
-    if (IsDivoReduCollector() || !ProgressForm->isVisible() || AbortDownload) {
+    if (IsDivoReduCollector() || !ProgressForm->isVisible() || Exchange.AbortDownload) {
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
         EndCollectorDownload();
@@ -193,7 +197,7 @@ void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
 
 void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
 {
-    if (CollectorPhase != CollectorDownloadPhase::Blocks) {
+    if (Exchange.CollectorPhase != CollectorDownloadPhase::Blocks) {
         WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
         return;
     }
@@ -217,7 +221,8 @@ void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
 
 void TMainForm::EndCollectorDownload()
 {
-    CollectorPhase = CollectorDownloadPhase::Idle;
+    Exchange.CollectorPhase = CollectorDownloadPhase::Idle;
+    Exchange.AbortDownload = false;
     SetGridRedraw(true);
     GridRedrawOn = true;
     AdatokGrid->viewport()->update();

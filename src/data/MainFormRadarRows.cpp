@@ -111,9 +111,9 @@ TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
         bool aborted = false;
         build.KeepGoing = [this, &aborted](int index) {
             RowWorkStep(index);
-            if (!AbortDownload)
+            if (!Exchange.AbortDownload)
                 return true;
-            AbortDownload = false;
+            Exchange.AbortDownload = false;
             aborted = true;
             return false;
         };

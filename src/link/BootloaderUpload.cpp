@@ -187,11 +187,14 @@ bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>
 
 void TMainForm::LoadFirmwareForBootloader()
 {
-    // Without a file the bootloader's next '?' asks again.
     if (!LoadControllerFirmware([this](const QString& text) { Prompts.message(text); },
                                 QStringLiteral("Error opening firmware file."),
-                                QStringLiteral("The selected firmware file is not valid.")))
+                                QStringLiteral("The selected firmware file is not valid."))) {
+        // Without a file the bootloader's next '?' asks again: it answers the probe still awaited.
+        TimeOut.Tag = Reply::ProbeAnswer;
+        TimeOut.setEnabled(true);
         return;
+    }
     FirmwareUploadActive = true;
     RxScanner.clear();
     ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(FirmwareSize));

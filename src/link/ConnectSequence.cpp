@@ -41,12 +41,12 @@ void readStoringStep(TMainForm& form)
 
 void TMainForm::RequestSettings()
 {
-    SendRequest(command(Cmd::ReadGeneralParams), Reply::GeneralParams);
+    (void)SendRequest(command(Cmd::ReadGeneralParams), Reply::GeneralParams);
 }
 
 void TMainForm::ReadStoringParameters()
 {
-    StoreReadByUser = false;
+    Exchange.StoreReadByUser = false;
     TStoreForm::RequestStoringParameters();
 }
 
@@ -55,20 +55,28 @@ void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
     GeneralParamsIntoDialog(reply);
     GeneralParamsReceived = true;
     LastGeneralParams = reply.mid(1, 41);
-    ConnectSequence = !ParamFormRead;
-    if (reply[ScheduleSwitchOffset] != 0 && !FwServiceRead) {
+    // Only the connection's own 'F' is taken for the record size alone.
+    Exchange.ConnectSequence = false;
+    if (reply[ScheduleSwitchOffset] != 0 && !Exchange.FwServiceRead) {
+        Exchange.ConnectSequence = !Exchange.ParamFormRead;
         TickScheduleBox();
-        SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule);
-    } else if (ParamFormRead) {
+        if (!SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
+            return;
+    } else if (Exchange.ParamFormRead && !ScheduleRowSizeKnown) {
+        // The schedule is off, yet switch points added before a write need the sign's record size.
+        if (!SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
+            return;
+        Exchange.RowSizeRead = true;
+    } else if (Exchange.ParamFormRead) {
         TimeOut.setEnabled(false);
         ShowInfoPopup(PopupFinish);
     }
     RefreshModeTableHeader();
-    if (!ParamFormRead && VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
+    if (!Exchange.ParamFormRead && VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
         Prompts.message(ObsoleteTavenorMsg);
-    if (ParamFormRead || FwServiceRead) {
-        ParamFormRead = false;
-        FwServiceRead = false;
+    if (Exchange.ParamFormRead || Exchange.FwServiceRead) {
+        Exchange.ParamFormRead = false;
+        Exchange.FwServiceRead = false;
         ShowInfoPopup(PopupFinish);
         return;
     }
@@ -81,11 +89,16 @@ void TMainForm::ReplyWeekdaySchedule(const ReplyPayload& reply)
 {
     ShortScheduleRows = RxLength <= ShortScheduleReplyLength;
     ScheduleRowSizeKnown = true;
-    if (ConnectSequence) {
+    if (Exchange.ConnectSequence) {
         // The connection only wanted the row size; the rows are not decoded.
-        ConnectSequence = false;
+        Exchange.ConnectSequence = false;
         ShowInfoPopup(PopupFinish);
         readStoringStep(*this);
+        return;
+    }
+    if (std::exchange(Exchange.RowSizeRead, false)) {
+        // The dialog's read asked for the record size alone: its rows stay as they are.
+        ShowInfoPopup(PopupFinish);
         return;
     }
     WeekdayScheduleIntoGrid(reply);
@@ -94,9 +107,9 @@ void TMainForm::ReplyWeekdaySchedule(const ReplyPayload& reply)
 void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
 {
     StoringParamsIntoDialog(reply);
-    if (!StoreReadByUser)
+    if (!Exchange.StoreReadByUser)
         ProgressForm->close();
-    if (StoreReadByUser)
+    if (Exchange.StoreReadByUser)
         ShowInfoPopup(PopupFinish);
     else if (MenuAutoTime->isChecked())
         TimeForm->SendPcTime();
@@ -104,7 +117,7 @@ void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
         ScheduleRadarInfo();
     else
         ShowInfoPopup(PopupFinish);
-    StoreReadByUser = false;
+    Exchange.StoreReadByUser = false;
 }
 
 // Steps 7 and 8: the clock that the connection set ('}' with seconds, 'j' without).

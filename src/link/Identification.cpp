@@ -20,13 +20,15 @@ QString FallbackText(const QString& base, uint8_t code)
 
 void TMainForm::RequestIdentification()
 {
-    SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadSystemInfo)), Reply::SystemInfo);
+    (void)SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadSystemInfo)), Reply::SystemInfo);
 }
 
 void TMainForm::MenuIdentReadClick()
 {
-    IdentReadByUser = true;
+    BeginUserExchange();
     RequestIdentification();
+    if (TimeOut.Enabled())
+        Exchange.IdentReadByUser = true;
 }
 
 void TMainForm::DecodeSystemInfo(const ReplyPayload& reply)
@@ -152,22 +154,20 @@ void TMainForm::ContinueAfterSystemInfo()
     WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     WriteLog(QStringLiteral("\r\n"));
     RadarMenu->menuAction()->setEnabled(RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
-    if (IdentReadByUser) {
-        IdentReadByUser = false;
+    if (Exchange.IdentReadByUser) {
+        Exchange.IdentReadByUser = false;
         if (VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
             Prompts.message(ObsoleteTavenorMsg);
         Prompts.message(text);
         return;
     }
-    ParamFormRead = false;
+    Exchange.ParamFormRead = false;
     RequestSettings();
 }
 
 void TMainForm::RequestConfigBlock()
 {
-    ReadCallback = [this](const uint8_t* block, int length) { ShowIdentification(block, length); };
-    CallbackPending = 1;
-    MemoryReadForm->ReadMemory(ConfigBlockAddress);
+    readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ShowIdentification(block, length); });
 }
 
 void TMainForm::DecodeConfigBlock(const uint8_t* bytes)
@@ -287,11 +287,11 @@ void TMainForm::ShowIdentification(const uint8_t* block, int length)
     WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     WriteLog(QStringLiteral("\r\n"));
     RadarMenu->menuAction()->setVisible(RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
-    if (IdentReadByUser) {
-        IdentReadByUser = false;
+    if (Exchange.IdentReadByUser) {
+        Exchange.IdentReadByUser = false;
         Prompts.message(text);
         return;
     }
-    ParamFormRead = false;
+    Exchange.ParamFormRead = false;
     RequestSettings();
 }

@@ -6,11 +6,9 @@ void TMainForm::ResetLinkState()
     RxScanner.clear();
     BootloaderWaiting = false;
     RadarFirmwareMode = false;
-    IdentReadByUser = false;
-    ParamFormRead = false;
     ClockFormOpen = false;
-    ConnectSequence = false;
-    CallbackPending = 0;
+    // Nothing an exchange of the line before armed carries over.
+    EndExchange();
     ShortScheduleRows = true;
     ScheduleRowSizeKnown = false;
     LastGeneralParams.clear();

@@ -4,6 +4,7 @@
 #include "link/CommandCodes.h"
 #include "link/ControllerFrame.h"
 #include "link/SerialPort.h"
+#include "config/TimeForm.h"
 
 bool TMainForm::BuildCommandFrame(QByteArrayView payload, QByteArray& frame)
 {
@@ -32,14 +33,14 @@ bool TMainForm::SendRequest(QByteArrayView payload, int awaitedReply, int interv
     QByteArray frame;
     if (!BuildCommandFrame(payload, frame)) {
         // Nothing went out, so nothing may wait for a reply.
+        EndExchange();
         Prompts.message(InternalErrorMsg);
         return false;
     }
     // Whatever came before the request (a late reply to one that timed out) is not its answer.
     DiscardReceived();
-    // The block that answers a memory read must carry this address.
-    if (payload.size() >= 3 && static_cast<uint8_t>(payload[0]) == Cmd::ReadMemory)
-        MemoryReadAddress = static_cast<uint8_t>(payload[1]) | (static_cast<uint8_t>(payload[2]) << 8);
+    // A controller request: no radar reply is awaited any more.
+    AwaitedRadarReply = 0;
     WritePort(frame);
     TimeOut.Tag = awaitedReply;
     if (intervalMs > 0)
@@ -47,4 +48,20 @@ bool TMainForm::SendRequest(QByteArrayView payload, int awaitedReply, int interv
     TimeOut.setEnabled(true);
     SetStatusText(StatusProgress);
     return true;
+}
+
+void TMainForm::BeginUserExchange()
+{
+    EndExchange();
+}
+
+void TMainForm::EndExchange()
+{
+    Exchange.clear();
+    ParancsTimer.setEnabled(false);
+    AwaitedRadarReply = 0;
+    RadarVarSetSent = 0;
+    LastPageReply.clear();
+    if (TimeForm)
+        TimeForm->ForgetPendingRequests();
 }

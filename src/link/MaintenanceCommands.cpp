@@ -55,7 +55,7 @@ void TMainForm::EraseStatisticsConfirmed()
 
 void TMainForm::KvdErase()
 {
-    SendRequest(QByteArray(1, static_cast<char>(Cmd::EraseStatistics)), Reply::StatisticsErased);
+    (void)SendRequest(QByteArray(1, static_cast<char>(Cmd::EraseStatistics)), Reply::StatisticsErased);
 }
 
 void TMainForm::ReplyStatisticsErased(const ReplyPayload&)
@@ -66,26 +66,26 @@ void TMainForm::ReplyStatisticsErased(const ReplyPayload&)
 
 void TMainForm::MenuAlapClick()
 {
-    FactoryResetPending = false;
     if (!Services::prompter().askYesNo(ResetFactoryConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
-    SendRequest(FactoryGeneralParamsPayload(factoryDefaultsOf(*this)), Reply::GeneralParamsWritten);
-    FactoryResetPending = true;
+    BeginUserExchange();
+    if (SendRequest(FactoryGeneralParamsPayload(factoryDefaultsOf(*this)), Reply::GeneralParamsWritten))
+        Exchange.FactoryResetPending = true;
 }
 
 void TMainForm::ReplyGeneralParamsWritten(const ReplyPayload&)
 {
-    const bool alone = std::exchange(GeneralParamsAloneWrite, false);
-    if (!FactoryResetPending) {
-        if (alone && ChainCallbackPending) {
+    const bool alone = std::exchange(Exchange.GeneralParamsAloneWrite, false);
+    if (!Exchange.FactoryResetPending) {
+        if (alone && Exchange.OnChainEnd) {
             EndGeneralParamsAloneWrite();
             return;
         }
         SendWeekdayScheduleWrite();
         return;
     }
-    FactoryResetPending = false;
-    SendRequest(FactoryStoringParamsPayload(factoryDefaultsOf(*this)), Reply::StoringParamsWritten);
+    Exchange.FactoryResetPending = false;
+    (void)SendRequest(FactoryStoringParamsPayload(factoryDefaultsOf(*this)), Reply::StoringParamsWritten);
 }
 
 void TMainForm::ReplyStoringParamsWritten(const ReplyPayload&)

@@ -42,20 +42,44 @@ bool validAddress(uint32_t address)
 
 } // namespace
 
-void TMemoryReadForm::ReadMemory(uint32_t address)
+bool TMainForm::readMemory(uint32_t address, MemoryReadCallback onBlock)
 {
     if (!validAddress(address)) {
-        MainForm->Prompts.message(InvalidAddressText);
-        return;
+        Prompts.message(MemoryReadForm->InvalidAddressText);
+        return false;
     }
-    MainForm->SendRequest(MemoryReadRequest(address), Reply::MemoryBlock);
+    if (!SendRequest(MemoryReadRequest(address), Reply::MemoryBlock))
+        return false;
+    PreviousMemoryReadAddress = LastMemoryReadAddress;
+    LastMemoryReadAddress = static_cast<int32_t>(address);
+    // The block that answers it must carry this address.
+    Exchange.MemoryReadAddress = static_cast<int32_t>(address);
+    Exchange.OnBlock = std::move(onBlock);
+    return true;
+}
+
+bool TMainForm::writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck)
+{
+    if (!validAddress(address)) {
+        Prompts.message(MemoryReadForm->InvalidAddressText);
+        return false;
+    }
+    const QByteArray request = MemoryWriteRequest(address, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                  static_cast<uint32_t>(bytes.size()));
+    if (!SendRequest(request, Reply::MemoryWritten))
+        return false;
+    Exchange.OnAck = std::move(onAck);
+    return true;
+}
+
+void TMemoryReadForm::ReadMemory(uint32_t address)
+{
+    MainForm->readMemory(address);
 }
 
 void TMemoryReadForm::WriteMemory(uint32_t address, const uint8_t* data, uint32_t length)
 {
-    if (!validAddress(address)) {
-        MainForm->Prompts.message(InvalidAddressText);
-        return;
-    }
-    MainForm->SendRequest(MemoryWriteRequest(address, data, length), Reply::MemoryWritten);
+    const QByteArray bytes = data ? QByteArray(reinterpret_cast<const char*>(data), std::min(length, MemoryWriteMax))
+                                  : QByteArray(std::min(length, MemoryWriteMax), '\0');
+    MainForm->writeMemory(address, bytes);
 }

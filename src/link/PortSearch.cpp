@@ -150,7 +150,7 @@ void TMainForm::ReplyProbeAnswer(const ReplyPayload&)
     WinIniFile(SettingsFilePath()).writeString(QStringLiteral("Serial"), QStringLiteral("Port"), PortName);
     ProgressForm->close();
     WriteLog(QStringLiteral("Sign found on port: ") + PortName + QStringLiteral("\r\n"));
-    IdentReadByUser = false;
+    Exchange.IdentReadByUser = false;
     RequestIdentification();
 }
 

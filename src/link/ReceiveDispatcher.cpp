@@ -73,36 +73,13 @@ qint64 MonotonicMs()
     return clock.elapsed();
 }
 
-namespace {
-
-// Abort stops the reply timeout, but the reply already in flight still ends
-// the collector download, with the rows it has.
-bool awaitedByAbortedDownload(const TMainForm& form, uint8_t code)
-{
-    if (!form.AbortDownload)
-        return false;
-    switch (form.CollectorPhase) {
-    case TMainForm::CollectorDownloadPhase::Header:
-        return code == Reply::DownloadHeader;
-    case TMainForm::CollectorDownloadPhase::Blocks:
-        return code == Reply::DataBlock || code == Reply::DownloadEnd;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 bool TMainForm::ReplyAwaited() const
 {
-    return TimeOut.Enabled() || FirmwareUploadActive || BootloaderWaiting || RadarFirmwareMode ||
-           (AbortDownload && CollectorPhase != CollectorDownloadPhase::Idle);
+    return TimeOut.Enabled() || FirmwareUploadActive || BootloaderWaiting || RadarFirmwareMode;
 }
 
 bool TMainForm::ReplyIsAwaited(uint8_t code) const
 {
-    if (code != 0 && awaitedByAbortedDownload(*this, code))
-        return true;
     if (!TimeOut.Enabled() || code == 0)
         return false;
     // The probe of the stored port and of the port dialog leave the tag as it was.
@@ -113,7 +90,8 @@ bool TMainForm::ReplyIsAwaited(uint8_t code) const
 
 bool TMainForm::RadarReplyAwaited() const
 {
-    return TimeOut.Enabled() || RadarFirmwareMode || RadarTimer.Enabled();
+    // Only while a radar request awaits its reply: a controller exchange takes no radar frame.
+    return (TimeOut.Enabled() && AwaitedRadarReply != 0) || RadarFirmwareMode || RadarTimer.Enabled();
 }
 
 void TMainForm::NoteUnawaitedReply(uint8_t code, qint64 nowMs)
@@ -165,6 +143,15 @@ void TMainForm::RxTimerTimer()
         RxTimer.setEnabled(false);
         RxTimer2.setInterval(RxIntervalNormal);
         RxTimer2.setEnabled(true);
+        // Handled at the next turn of the events, not at the timer's beat; the timer
+        // stays as the fallback and RxTimer2Timer stops it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (WindowsCreated && RxTimer2.Enabled() && !RxBuffer.isEmpty())
+                    runGuarded([this] { RxTimer2Timer(); });
+            },
+            Qt::QueuedConnection);
         return;
     }
     RxTimer2.setEnabled(false);
@@ -320,55 +307,46 @@ void TMainForm::ReplyMemoryBlock(const ReplyPayload& reply)
     // Only the block of the read in hand goes on: a late reply to an earlier read
     // must not reach the closure or the window of the next one.
     const uint32_t address = MemoryBlockAddress(block.data());
-    if (MemoryReadAddress < 0 || address != static_cast<uint32_t>(MemoryReadAddress)) {
-        const QString awaited = MemoryReadAddress < 0
-                                    ? QStringLiteral("none")
-                                    : QStringLiteral("0x%1").arg(MemoryReadAddress, 3, 16, QLatin1Char('0'));
+    const int32_t awaitedAddress = Exchange.MemoryReadAddress;
+    if (awaitedAddress < 0 || address != static_cast<uint32_t>(awaitedAddress)) {
+        const QString awaited = awaitedAddress < 0 ? QStringLiteral("none")
+                                                   : QStringLiteral("0x%1").arg(awaitedAddress, 3, 16, QLatin1Char('0'));
         WriteLog(QStringLiteral("Late memory block 0x%1 dropped (awaited: %2)\r\n")
                      .arg(address, 3, 16, QLatin1Char('0'))
                      .arg(awaited));
-        // The generic handling took it for the awaited reply; the read in hand still waits.
-        if (MemoryReadAddress >= 0 && !TimeOut.Enabled()) {
+        const bool late = static_cast<int32_t>(address) == PreviousMemoryReadAddress;
+        if (awaitedAddress >= 0 && (Exchange.OnBlock || late)) {
+            // The generic handling took it for the awaited reply; the read in hand still waits.
             TimeOut.Tag = Reply::MemoryBlock;
             TimeOut.setEnabled(true);
             SetStatusText(StatusProgress);
+            return;
         }
+        // The memory map's own read or dump: the sign answered another address than asked.
+        Exchange.MemoryReadAddress = -1;
+        if (MemoryReadForm->DumpActive)
+            MemoryReadForm->DumpStep(block.data(), 18);
+        else if (awaitedAddress >= 0)
+            Prompts.message(MemoryReadForm->MemoryReadReadBackError);
         return;
     }
-    MemoryReadAddress = -1;
-    if (CallbackPending) {
-        CallbackPending = 0;
-        if (ReadCallback) {
-            // A copy: the closure may arm the slot again while it runs.
-            const MemoryReadCallback callback = ReadCallback;
-            callback(block.data(), 18);
-            ReadCallback = nullptr;
-            ShowInfoPopup(PopupFinish);
-        } else {
-            WriteLog(QStringLiteral("Internal error: no callback function set ('[')'\r\n"));
-            Prompts.message(InternalErrorMsg);
-        }
-    } else if (MemoryReadForm->DumpActive) {
+    Exchange.MemoryReadAddress = -1;
+    // Taken out first: the closure may read again.
+    if (const MemoryReadCallback onBlock = std::exchange(Exchange.OnBlock, nullptr))
+        onBlock(block.data(), 18);
+    else if (MemoryReadForm->DumpActive)
         MemoryReadForm->DumpStep(block.data(), 18);
-    } else {
+    else
         MemoryReadForm->ShowReadData(block.data(), 18);
-        ShowInfoPopup(PopupFinish);
-    }
     ShowInfoPopup(PopupFinish);
 }
 
 void TMainForm::ReplyMemoryWritten(const ReplyPayload&)
 {
-    if (CallbackPending) {
-        CallbackPending = 0;
-        if (AckCallback) {
-            const ReplyCallback callback = AckCallback;
-            callback();
-            ShowInfoPopup(PopupFinish);
-        } else {
-            WriteLog(QStringLiteral("Internal error: no callback function set (')')\r\n"));
-            Prompts.message(InternalErrorMsg);
-        }
+    Exchange.OnFail = nullptr;
+    if (const ReplyCallback onAck = std::exchange(Exchange.OnAck, nullptr)) {
+        onAck();
+        ShowInfoPopup(PopupFinish);
         return;
     }
     ShowInfoPopup(PopupFinish);
@@ -377,19 +355,12 @@ void TMainForm::ReplyMemoryWritten(const ReplyPayload&)
 
 namespace {
 
-// The end of a chain that a dialog took over: its AckCallback runs once.
-void routeChainEnd(TMainForm* form, char code)
+// The end of a chain that a dialog took over: its closure runs once.
+void routeChainEnd(TMainForm* form)
 {
-    form->ChainCallbackPending = 0;
-    if (form->AckCallback) {
-        const ReplyCallback callback = form->AckCallback;
-        callback();
-        form->AckCallback = nullptr;
-        form->ShowInfoPopup(form->PopupFinish);
-    } else {
-        form->WriteLog(QStringLiteral("Internal error: no callback function set ('%1')\r\n").arg(QLatin1Char(code)));
-        form->Prompts.message(form->InternalErrorMsg);
-    }
+    const ReplyCallback end = std::exchange(form->Exchange.OnChainEnd, nullptr);
+    end();
+    form->ShowInfoPopup(form->PopupFinish);
 }
 
 } // namespace
@@ -397,16 +368,16 @@ void routeChainEnd(TMainForm* form, char code)
 void TMainForm::ReplySystemInfo(const ReplyPayload& reply)
 {
     DecodeSystemInfo(reply);
-    if (ChainCallbackPending)
-        routeChainEnd(this, 'n');
+    if (Exchange.OnChainEnd)
+        routeChainEnd(this);
     else
         ContinueAfterSystemInfo();
 }
 
 void TMainForm::ReplySpecialDaysWritten(const ReplyPayload&)
 {
-    if (ChainCallbackPending)
-        routeChainEnd(this, 'p');
+    if (Exchange.OnChainEnd)
+        routeChainEnd(this);
     else
         FinishParameterWrite();
 }

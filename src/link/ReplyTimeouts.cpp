@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "config/TimeForm.h"
+#include "data/DataTableModel.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerFrame.h"
 #include "link/RadarPages.h"
@@ -35,6 +36,22 @@ QByteArray RadarPageRequest(int page, bool multiPage, int pagesPerRequest)
     return request;
 }
 
+void TMainForm::KeepInterruptedDownloadRows(bool radar)
+{
+    // A radar download builds its rows from the records that came, with the same
+    // correction and merges as at its end.
+    if (radar && !DataRecords.empty()) {
+        RadarPage = 0;
+        ProgressForm->PageCaption->clear();
+        ProcessRadarRecords();
+        RejectedRadarRecords = 0;
+        RecordWarnings = 0;
+    }
+    DataRecords.clear();
+    if (Grid()->RowCount() > 2)
+        UnsavedData = true;
+}
+
 void TMainForm::TimeOutTimer()
 {
     // The branches reach the other windows; the timer stays on and expires again.
@@ -53,6 +70,7 @@ void TMainForm::TimeOutTimer()
     // Firmware update.
     if (FirmwareUpdateRequested && tag == AwaitTag::ControllerBootloader) {
         reset();
+        EndExchange();
         FirmwareUploadActive = false;
         BootloaderWaiting = false;
         FirmwareUpdateRequested = 0;
@@ -67,7 +85,8 @@ void TMainForm::TimeOutTimer()
     // Data pages: retried from the radar's own collector only; the others know
     // no radar page request, and past the last page there is nothing left to ask for.
     const bool radarDownload = DataCollectorCode == RadarCollectorCode;
-    if (tag == Reply::DataBlock && PageRetries < MaxPageRetries && radarDownload && RadarPage < RadarPageCount) {
+    if (tag == Reply::DataBlock && PageRetries < MaxPageRetries && radarDownload && RadarPage < RadarPageCount &&
+        !Exchange.AbortDownload) {
         TimeOut.setInterval(RadarMultiPage ? MultiPageTimeoutMs : DefaultTimeoutMs);
         WritePort(BuildRadarFrame(RadarPageRequest(RadarPage, RadarMultiPage != 0, RadarPagesPerRequest)));
         ++PageRetries;
@@ -76,19 +95,22 @@ void TMainForm::TimeOutTimer()
     }
     if (tag == Reply::DataBlock) {
         reset();
+        EndExchange();
         SetStatusText(StatusTimeout);
         SetGridRedraw(true);
         GridRedrawOn = true;
+        WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
+        KeepInterruptedDownloadRows(radarDownload);
         AdatokGrid->viewport()->repaint();
         Prompts.message(DownloadInterrupted);
         ProgressForm->close();
         WarnUnknownRecordFormat = true;
-        WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
         return;
     }
 
     // Port search.
     if (tag == Reply::ProbeAnswer) {
+        EndExchange();
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
         TimeOut.setInterval(AutoSearchTimeout);
@@ -112,18 +134,9 @@ void TMainForm::TimeOutTimer()
     }
 
     const auto clearChainState = [this] {
-        ParamFormRead = false;
-        FwServiceRead = false;
         AwaitRestart = false;
-        FactoryResetPending = false;
         FirmwareUpdateRequested = 0;
-        CallbackPending = 0;
-        ChainCallbackPending = 0;
-        ReadCallback = nullptr;
-        AckCallback = nullptr;
-        // A block that still comes belongs to no read any more.
-        MemoryReadAddress = -1;
-        TimeForm->ForgetPendingRequests();
+        EndExchange();
     };
 
     // Clock with seconds.
@@ -140,6 +153,7 @@ void TMainForm::TimeOutTimer()
 
     // Radar bootloader entry and page writes.
     if (tag == AwaitTag::RadarBootloaderEntry || tag == AwaitTag::RadarPageWrite) {
+        EndExchange();
         RadarTimer.setEnabled(false);
         reset();
         SetStatusText(StatusTimeout);
@@ -172,9 +186,7 @@ void TMainForm::TimeOutTimer()
     if (MemoryReadForm->DumpActive)
         MemoryReadForm->EndDump();
     clearChainState();
-    StoreReadByUser = false;
     ClockFormOpen = false;
-    PendingRadarCommand = 0;
     Prompts.message(PopupTimeout);
     ProgressForm->LabelSearchDevice->setText(SavedProgressLabel);
     WriteLog(QStringLiteral("Communication timeout.\r\n"));

@@ -26,16 +26,19 @@ void TMainForm::MenuFirmUpdateClick()
     if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
                                 QStringLiteral("Error opening file"), QStringLiteral("The file is missing")))
         return;
+    BeginUserExchange();
+    if (!SendRequest(restartCommand(), Reply::BootloaderRestart))
+        return;
     FirmwareUpdateRequested = 1;
-    SendRequest(restartCommand(), Reply::BootloaderRestart);
     WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
 }
 
 void TMainForm::SoftwareReset()
 {
     FirmwareUpdateRequested = 0;
+    if (!SendRequest(restartCommand(), Reply::BootloaderRestart))
+        return;
     AwaitRestart = true;
-    SendRequest(restartCommand(), Reply::BootloaderRestart);
     WriteLog(QStringLiteral("Software reset.\r\n"));
 }
 
@@ -69,6 +72,6 @@ void TMainForm::FwUpdateTimerTimer()
     ProgressForm->close();
     FwUpdateTimer.setEnabled(false);
     AwaitRestart = false;
-    IdentReadByUser = false;
+    Exchange.IdentReadByUser = false;
     RequestIdentification();
 }

@@ -267,9 +267,8 @@ void TFlashForm::FlashDiffEditChange()
 
 void TFlashForm::ReadTiming()
 {
-    MainForm->ReadCallback = [this](const uint8_t* block, int length) { TimingRead(block, length); };
-    MainForm->CallbackPending = 1;
-    MemoryReadForm->ReadMemory(FlashTimingAddress);
+    MainForm->BeginUserExchange();
+    MainForm->readMemory(FlashTimingAddress, [this](const uint8_t* block, int length) { TimingRead(block, length); });
 }
 
 void TFlashForm::TimingRead(const uint8_t* block, int length)
@@ -373,6 +372,7 @@ void TFlashForm::FlashWriteButtonClick()
         Services::prompter().message(IncorrectTimingParameterMsg);
         return;
     }
+    MainForm->BeginUserExchange();
     TimingBytesWritten = 0;
     WriteTiming();
     close();
@@ -381,8 +381,6 @@ void TFlashForm::FlashWriteButtonClick()
 void TFlashForm::WriteTiming()
 {
     if (TimingChunk > 0 && TimingBytesWritten >= TimingChunk) {
-        MainForm->CallbackPending = 0;
-        MainForm->AckCallback = nullptr;
         TimingBytesWritten = 0;
         WritePhase();
         return;
@@ -391,10 +389,11 @@ void TFlashForm::WriteTiming()
     TimingBytes[1] = FlashTiming::Encode(FlashOffMs, FlashStepMs);
     TimingBytes[2] = FlashTiming::Encode(FlashDelayMs, FlashStepMs);
     TimingChunk = FlashTiming::Length;
-    MainForm->AckCallback = [this] { WriteTiming(); };
-    MainForm->CallbackPending = 1;
-    MemoryReadForm->WriteMemory(FlashTimingAddress + static_cast<uint32_t>(TimingBytesWritten),
-                                TimingBytes.data() + TimingBytesWritten, static_cast<uint32_t>(TimingChunk));
+    if (!MainForm->writeMemory(FlashTimingAddress + static_cast<uint32_t>(TimingBytesWritten),
+                               QByteArrayView(reinterpret_cast<const char*>(TimingBytes.data() + TimingBytesWritten),
+                                              TimingChunk),
+                               [this] { WriteTiming(); }))
+        return;
     TimingBytesWritten += TimingChunk;
 }
 
@@ -407,16 +406,14 @@ void TFlashForm::WritePhase()
         return;
     }
     const uint8_t code = FlashOppButton->isChecked() ? OppositePhase : Equiphase;
-    MainForm->AckCallback = [this] { PhaseWritten(); };
-    MainForm->CallbackPending = 1;
-    MemoryReadForm->WriteMemory(DigitConfigAddress, &code, 1);
+    if (!MainForm->writeMemory(DigitConfigAddress, QByteArrayView(reinterpret_cast<const char*>(&code), 1),
+                               [this] { PhaseWritten(); }))
+        return;
     SelectPhaseCode(true);
 }
 
 void TFlashForm::PhaseWritten()
 {
-    MainForm->CallbackPending = 0;
-    MainForm->AckCallback = nullptr;
     MainForm->WriteLog(QStringLiteral("Parameters set: %1, %2, %3, '%4'\r\n")
                            .arg(FlashOnMs)
                            .arg(FlashOffMs)

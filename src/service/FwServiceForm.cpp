@@ -198,19 +198,17 @@ void TFwServiceForm::FormShow()
     // A write left half-way by a timeout starts afresh.
     WritePosition = 0;
     WriteLength = 0;
-    MainForm->AckCallback = [this] { Reread(); };
-    MainForm->ChainCallbackPending = 1;
-    MainForm->IdentReadByUser = false;
-    MainForm->FwServiceRead = true;
+    MainForm->BeginUserExchange();
+    MainForm->Exchange.OnChainEnd = [this] { Reread(); };
+    MainForm->Exchange.IdentReadByUser = false;
+    MainForm->Exchange.FwServiceRead = true;
     MainForm->RequestIdentification();
     FWCResetAfterChangeCheck->setChecked(true);
 }
 
 void TFwServiceForm::FWCReadClick()
 {
-    MainForm->ReadCallback = [this](const uint8_t* block, int length) { ParamsRead(block, length); };
-    MainForm->CallbackPending = 1;
-    MemoryReadForm->ReadMemory(ConfigBlockAddress);
+    MainForm->readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ParamsRead(block, length); });
 }
 
 void TFwServiceForm::Reread()
@@ -220,13 +218,13 @@ void TFwServiceForm::Reread()
 
 void TFwServiceForm::ParamsRead(const uint8_t* block, int length)
 {
-    const bool byUser = MainForm->IdentReadByUser;
-    MainForm->IdentReadByUser = false;
+    const bool byUser = MainForm->Exchange.IdentReadByUser;
+    MainForm->Exchange.IdentReadByUser = false;
     // Every read of this dialog ends its 'A' with "Ready", not only the first:
     // otherwise the 'a' would run on as a connect sequence (clock set and all).
-    MainForm->FwServiceRead = true;
+    MainForm->Exchange.FwServiceRead = true;
     MainForm->ShowIdentification(block, length);
-    MainForm->IdentReadByUser = byUser;
+    MainForm->Exchange.IdentReadByUser = byUser;
 
     bool allConfigurable = true;
     for (int r = 0; r < FwConfig::RowCount; ++r) {
@@ -313,8 +311,7 @@ void TFwServiceForm::FWCWriteClick()
     // must not go straight to the reset.
     WritePosition = 0;
     WriteLength = 0;
-    MainForm->AckCallback = [this] { WriteParams(); };
-    MainForm->CallbackPending = 1;
+    MainForm->BeginUserExchange();
     WriteParams();
 }
 
@@ -345,8 +342,6 @@ void TFwServiceForm::WriteParams()
 {
     if (WriteLength > 0 && WritePosition >= WriteLength) {
         const bool reset = FWCResetAfterChangeCheck->isChecked();
-        MainForm->CallbackPending = 0;
-        MainForm->AckCallback = nullptr;
         WritePosition = 0;
         WriteLength = 0;
         if (ConfigBuffer[FwConfig::CollectorRow] != FwConfig::RadarCollector) {
@@ -358,28 +353,25 @@ void TFwServiceForm::WriteParams()
         }
         // The radar keeps the data: the sign's unit follows the radar's.
         if (reset)
-            MainForm->AckCallback = [this] { ResetAndClose(); };
+            MainForm->Exchange.OnChainEnd = [this] { ResetAndClose(); };
         else
-            MainForm->AckCallback = [this] { Reread(); };
-        MainForm->ChainCallbackPending = 1;
+            MainForm->Exchange.OnChainEnd = [this] { Reread(); };
         SendGeneralParams();
         return;
     }
     if (WritePosition == 0) {
         for (int r = 0; r < FwConfig::RowCount; ++r) {
             const auto i = static_cast<size_t>(r);
-            if (!GetParamCode(Combo[i], Edit[i], ConfigBuffer[i])) {
-                MainForm->CallbackPending = 0;
-                MainForm->AckCallback = nullptr;
+            if (!GetParamCode(Combo[i], Edit[i], ConfigBuffer[i]))
                 return;
-            }
         }
         WriteLength = FwConfig::RowCount;
     }
-    MainForm->AckCallback = [this] { WriteParams(); };
-    MainForm->CallbackPending = 1;
-    MemoryReadForm->WriteMemory(ConfigBlockAddress + static_cast<uint32_t>(WritePosition),
-                                ConfigBuffer.data() + WritePosition, static_cast<uint32_t>(WriteLength));
+    if (!MainForm->writeMemory(ConfigBlockAddress + static_cast<uint32_t>(WritePosition),
+                               QByteArrayView(reinterpret_cast<const char*>(ConfigBuffer.data() + WritePosition),
+                                              WriteLength),
+                               [this] { WriteParams(); }))
+        return;
     WritePosition += WriteLength;
 }
 
@@ -398,10 +390,13 @@ void TFwServiceForm::SendGeneralParams()
         MainForm->EndGeneralParamsAloneWrite(false);
         return;
     }
-    MainForm->GeneralParamsAloneWrite = true;
-    MainForm->SendRequest(
-        FwConfig::GeneralParamsWithUnit(MainForm->LastGeneralParams, ConfigBuffer[FwConfig::RadarUnitRow]),
-        Reply::GeneralParamsWritten);
+    ReplyCallback end = std::exchange(MainForm->Exchange.OnChainEnd, nullptr);
+    if (!MainForm->SendRequest(
+            FwConfig::GeneralParamsWithUnit(MainForm->LastGeneralParams, ConfigBuffer[FwConfig::RadarUnitRow]),
+            Reply::GeneralParamsWritten))
+        return;
+    MainForm->Exchange.GeneralParamsAloneWrite = true;
+    MainForm->Exchange.OnChainEnd = std::move(end);
 }
 
 void TFwServiceForm::FWCCancelClick()
@@ -416,13 +411,9 @@ void TMainForm::MenuFWParamsClick()
 
 void TMainForm::EndGeneralParamsAloneWrite(bool written)
 {
-    ChainCallbackPending = 0;
-    if (!AckCallback) {
-        WriteLog(QStringLiteral("Internal error: no callback function set ('r')\r\n"));
-        Prompts.message(InternalErrorMsg);
+    const ReplyCallback callback = std::exchange(Exchange.OnChainEnd, nullptr);
+    if (!callback)
         return;
-    }
-    const ReplyCallback callback = std::exchange(AckCallback, nullptr);
     callback();
     if (written)
         ShowInfoPopup(PopupFinish);

@@ -168,6 +168,7 @@ void TMemoryReadForm::abandonDump()
 void TMemoryReadForm::ButtonReadClick()
 {
     abandonDump();
+    MainForm->BeginUserExchange();
     ReadMemory(enteredAddress());
 }
 
@@ -244,6 +245,7 @@ void copyHalf(const std::array<uint8_t, 64>& from, std::array<uint8_t, 64>& to, 
 void TMemoryReadForm::ButtonWriteClick()
 {
     abandonDump();
+    MainForm->BeginUserExchange();
     const uint32_t address = enteredAddress();
     setAddress(ShownBlock, address);
     SecondHalfPending = true;
@@ -283,6 +285,7 @@ void TMemoryReadForm::ButtonMDumpClick()
         Services::prompter().message(MemoryReadFileOpenError + QLatin1Char(' ') + file->errorString());
         return;
     }
+    MainForm->BeginUserExchange();
     DumpFile = std::move(file);
     DumpActive = true;
     DumpEndAddress = MemoryAddressMax;

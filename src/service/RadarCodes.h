@@ -31,6 +31,6 @@ inline constexpr int RadarReplyTag = 0xF3;  // information and variables
 inline constexpr int RadarPageTag = 'x';
 inline constexpr int RadarEraseTag = 'u';
 
-// PendingRadarCommand: what ParancsTimer sends when it fires.
+// Exchange.PendingRadarCommand: what ParancsTimer sends when it fires.
 inline constexpr int RadarDeferredInfo = 1;
 inline constexpr int RadarDeferredErase = 2;

@@ -86,7 +86,7 @@ void TMainForm::RxTimer2Timer()
 
 bool TMainForm::RadarPagesAwaited() const
 {
-    return isPageReply(AwaitedRadarReply) && ((TimeOut.Enabled() && TimeOut.Tag == RadarPageTag) || AbortDownload);
+    return isPageReply(AwaitedRadarReply) && TimeOut.Enabled() && TimeOut.Tag == RadarPageTag;
 }
 
 void TMainForm::HandleRadarReply(QByteArrayView frame)
@@ -108,11 +108,19 @@ void TMainForm::HandleRadarReply(QByteArrayView frame)
     case RadarReply::Pages:
         if (AwaitedRadarReply != code || !RadarPagesAwaited())
             break;
+        // The same reply once more is the answer to a request before this one (a retry
+        // crossed it on the line): this request still awaits its own.
+        if (frame == QByteArrayView(LastPageReply)) {
+            WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
+            return;
+        }
         TimeOut.setEnabled(false);
+        LastPageReply = frame.toByteArray();
         RadarPageReply(frame);
         return;
     case RadarReply::Acknowledge:
-        if (variableAck) {
+        // A variable read answered with an acknowledge: the radar refused it.
+        if (variableAck || AwaitedRadarReply == RadarReply::Variable) {
             RadarVariableReply(payload);
             return;
         }
@@ -140,8 +148,8 @@ void TMainForm::RadarInfoReply(QByteArrayView frame)
 {
     const QString text = CodePage::toUnicode(radarInfoText(frame));
     SetStatusText(StatusFinish);
-    if (RadarInfoRequested) {
-        RadarInfoRequested = false;
+    if (Exchange.RadarInfoRequested) {
+        Exchange.RadarInfoRequested = false;
         Prompts.message(text);
         return;
     }
@@ -164,7 +172,7 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
 {
     const auto code = static_cast<uint8_t>(frame[1]);
     const bool multiPage = code == RadarReply::Pages;
-    if (!radarReplyHasRecords(frame) || AbortDownload) {
+    if (!radarReplyHasRecords(frame) || Exchange.AbortDownload) {
         EndRadarDownload(multiPage);
         return;
     }
@@ -213,8 +221,9 @@ void TMainForm::EndRadarDownload(bool multiPage)
     ProgressForm->close();
     UnsavedData = true;
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
-    const bool aborted = AbortDownload;
-    AbortDownload = false;
+    const bool aborted = Exchange.AbortDownload;
+    Exchange.AbortDownload = false;
+    LastPageReply.clear();
     WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                        : QStringLiteral("Download completed, data processing.\r\n"));
 
@@ -293,17 +302,18 @@ void TMainForm::HandleInvalidRadarFrame(const QString& reason)
         SendRadarPageRequest();
         return;
     }
-    AwaitedRadarReply = 0;
     TimeOut.setEnabled(false);
     TimeOut.Tag = 0;
     TimeOut.setInterval(DefaultTimeoutMs);
+    EndExchange();
     SetStatusText(StatusTimeout);
-    Prompts.message(StatusTimeout);
-    ProgressForm->close();
     if (pages) {
+        LastPageReply.clear();
+        KeepInterruptedDownloadRows(true);
         WarnUnknownRecordFormat = true;
         RejectedRadarRecords = 0;
-        AbortDownload = false;
         RadarPage = 0;
     }
+    Prompts.message(StatusTimeout);
+    ProgressForm->close();
 }

@@ -46,13 +46,14 @@ void TMainForm::RequestRadarInfo()
 
 void TMainForm::MenuRazovudReadClick()
 {
-    RadarInfoRequested = true;
+    BeginUserExchange();
     RequestRadarInfo();
+    Exchange.RadarInfoRequested = true;
 }
 
 void TMainForm::ScheduleRadarInfo()
 {
-    PendingRadarCommand = RadarDeferredInfo;
+    Exchange.PendingRadarCommand = RadarDeferredInfo;
     ParancsTimer.setEnabled(true);
     ProgressForm->ShowTemporaryCaption(CaptionRadarSysInfo);
     ProgressForm->show();
@@ -61,14 +62,19 @@ void TMainForm::ScheduleRadarInfo()
 
 void TMainForm::ScheduleRadarErase()
 {
-    PendingRadarCommand = RadarDeferredErase;
+    Exchange.PendingRadarCommand = RadarDeferredErase;
     ParancsTimer.setEnabled(true);
 }
 
 void TMainForm::ParancsTimerTimer()
 {
     ParancsTimer.setEnabled(false);
-    switch (PendingRadarCommand) {
+    // Never while another exchange awaits its reply: the command waits its turn.
+    if (ReplyAwaited()) {
+        ParancsTimer.setEnabled(true);
+        return;
+    }
+    switch (Exchange.PendingRadarCommand) {
     case RadarDeferredInfo:
         RequestRadarInfo();
         ProgressForm->LabelSearchDevice->setText(SavedProgressLabel);
@@ -77,10 +83,10 @@ void TMainForm::ParancsTimerTimer()
         RadarErase();
         break;
     default:
-        WriteLog(QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(PendingRadarCommand));
+        WriteLog(QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(Exchange.PendingRadarCommand));
         break;
     }
-    PendingRadarCommand = 0;
+    Exchange.PendingRadarCommand = 0;
 }
 
 void TMainForm::SendRadarPageRequest()
@@ -103,6 +109,7 @@ void TMainForm::RadarErase()
 
 void TMainForm::RadarTesztBtnClick()
 {
+    BeginUserExchange();
     RadarTesztBtn->setEnabled(false);
     DataRecords.clear();
     Grid()->ClearData();

@@ -75,6 +75,7 @@ bool TMainForm::SendNextRadarVarStep(bool error, bool set)
 
 void TMainForm::StartRadarVarWalk(bool set)
 {
+    BeginUserExchange();
     RadarVarQueue.clear();
     for (size_t i = 0; i < RadarVariableNames.size(); ++i)
         RadarVarQueue.push_back({QString::fromLatin1(RadarVariableNames[i]),
@@ -124,19 +125,11 @@ void TMainForm::RadarVarDialogDone(bool ok)
 {
     SetStatusText(StatusFinish);
     ProgressForm->close();
-    if (!CallbackPending) {
+    const ReplyCallback onAck = std::exchange(Exchange.OnAck, nullptr);
+    const ReplyCallback onFail = std::exchange(Exchange.OnFail, nullptr);
+    const ReplyCallback call = ok ? onAck : onFail;
+    if (!call)
         return;
-    }
-    CallbackPending = 0;
-    ReplyCallback call = ok ? AckCallback : FailCallback;
-    AckCallback = nullptr;
-    FailCallback = nullptr;
-    if (!call) {
-        const char* tag = RadarVarState == RadarVarGet ? (ok ? "hvg" : "hvre") : "hvw";
-        WriteLog(QStringLiteral("Internal error: no callback function set ('%1')\r\n").arg(QLatin1String(tag)));
-        Prompts.message(InternalErrorMsg);
-        return;
-    }
     call();
     ShowInfoPopup(PopupFinish);
 }
@@ -145,7 +138,9 @@ void TMainForm::RadarVariableReply(QByteArrayView payload)
 {
     const auto code = static_cast<uint8_t>(payload[0]);
     // A reply whose request timed out, or that nothing asked for, changes nothing.
-    if (!TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag || AwaitedRadarReply != code) {
+    // An acknowledge in place of a variable is the radar refusing the read.
+    const bool readRefused = code == RadarReply::Acknowledge && AwaitedRadarReply == RadarReply::Variable;
+    if (!TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag || (AwaitedRadarReply != code && !readRefused)) {
         WriteLog(QStringLiteral("Radar variable reply 0x%1 not awaited, dropped\r\n").arg(code, 2, 16, QLatin1Char('0')));
         return;
     }
@@ -153,6 +148,16 @@ void TMainForm::RadarVariableReply(QByteArrayView payload)
     AwaitedRadarReply = 0;
     const bool dialog = RadarVarState == RadarVarGet || RadarVarState == RadarVarSet;
 
+    if (readRefused) {
+        WriteLog(QStringLiteral("Radar variable read refused\r\n"));
+        if (dialog) {
+            RadarVarDialogDone(false);
+            return;
+        }
+        if (!SendNextRadarVarGet(true))
+            FinishRadarVarWalk(false);
+        return;
+    }
     if (code == RadarReply::Variable) {
         const RadarVariableValue value = parseRadarVariableReply(payload);
         if (value.ok)

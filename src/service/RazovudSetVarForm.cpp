@@ -79,16 +79,21 @@ void TRazovudSetVarForm::RazovudSetVarEdit1Change()
 
 namespace {
 
-// A dialog request ends whatever walk was left unfinished.
-void armDialogRequest(int state, ReplyCallback ack, ReplyCallback fail)
+// A dialog request ends whatever exchange or walk was left unfinished.
+void beginDialogRequest(int state)
 {
+    MainForm->BeginUserExchange();
     MainForm->RadarVarQueue.clear();
     MainForm->RadarVarIndex = 0;
     MainForm->RadarVarRetries = 0;
     MainForm->RadarVarState = state;
-    MainForm->CallbackPending = 1;
-    MainForm->AckCallback = std::move(ack);
-    MainForm->FailCallback = std::move(fail);
+}
+
+// Its reply goes to these; armed only once the request is out.
+void armDialogReply(ReplyCallback ack, ReplyCallback fail)
+{
+    MainForm->Exchange.OnAck = std::move(ack);
+    MainForm->Exchange.OnFail = std::move(fail);
 }
 
 } // namespace
@@ -102,12 +107,13 @@ void TRazovudSetVarForm::ButtonHVReadClick()
         return;
     }
     MainForm->RadarReplyText.clear();
-    armDialogRequest(RadarVarGet, [this] { VariableRead(); }, [this] { VariableReadFailed(); });
+    beginDialogRequest(RadarVarGet);
     if (!MainForm->SendRadarVarGet(name)) {
-        MainForm->CallbackPending = 0;
         MainForm->RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
+        return;
     }
+    armDialogReply([this] { VariableRead(); }, [this] { VariableReadFailed(); });
 }
 
 void TRazovudSetVarForm::ButtonHVSetClick()
@@ -126,12 +132,13 @@ void TRazovudSetVarForm::ButtonHVSetClick()
         Services::prompter().message(name.size() < 2 ? ErrorName : ErrorValue);
         return;
     }
-    armDialogRequest(RadarVarSet, [this] { VariableSet(); }, [this] { VariableSetFailed(); });
+    beginDialogRequest(RadarVarSet);
     if (!MainForm->SendRadarVarSet(name, value)) {
-        MainForm->CallbackPending = 0;
         MainForm->RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
+        return;
     }
+    armDialogReply([this] { VariableSet(); }, [this] { VariableSetFailed(); });
 }
 
 void TRazovudSetVarForm::VariableRead()

@@ -9,8 +9,11 @@
 
 void TMainForm::ShowInfoPopup(const QString& text)
 {
-    // A second call while it shows changes the text only: the hide timer keeps counting.
+    // A second call while it shows changes the text only: the hide timer keeps counting,
+    // and the window is not raised again for every reply of a long exchange.
     MessageForm->LabelMessage->setText(text);
+    if (MessageForm->isVisible())
+        return;
     MessageForm->show();
     MessageForm->raise();
 }

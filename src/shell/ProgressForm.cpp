@@ -146,7 +146,10 @@ void TProgressForm::FormShow()
 void TProgressForm::ButtonAbortClick()
 {
     // The download parts see the flag at their next record or page; the window stays.
-    MainForm->AbortDownload = true;
+    MainForm->Exchange.AbortDownload = true;
+    // A download ends at the reply in flight, or at its timeout when none comes.
+    if (MainForm->Exchange.CollectorPhase != TMainForm::CollectorDownloadPhase::Idle || MainForm->RadarPagesAwaited())
+        return;
     MainForm->TimeOut.Tag = 0;
     MainForm->TimeOut.setEnabled(false);
 }
@@ -182,7 +185,7 @@ void TProgressForm::closeEvent(QCloseEvent* event)
     // While rows are being built this window is the only one taking input:
     // closing it means Abort, and it stays until the work is done.
     if (event->spontaneous() && MainForm && MainForm->ProcessingData) {
-        MainForm->AbortDownload = true;
+        MainForm->Exchange.AbortDownload = true;
         event->ignore();
         return;
     }

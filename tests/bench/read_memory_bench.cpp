@@ -25,19 +25,15 @@ int main(int argc, char** argv)
     QElapsedTimer elapsed;
     qint64 sentAt = 0, writeNs = 0, replyNs = 0;
     std::function<void()> requestNext = [&] {
-        const int address = received * 16;
-        const QByteArray request{"[", 1};
-        QByteArray payload = request;
-        payload.append(static_cast<char>(address & 0xFF)).append(static_cast<char>(address >> 8));
-        MainForm->CallbackPending = 1;
-        MainForm->ReadCallback = [&](const uint8_t*, int) {
+        const auto address = static_cast<uint32_t>(received * 16);
+        sentAt = elapsed.nsecsElapsed();
+        MainForm->TimeOut.setInterval(2000);
+        MainForm->readMemory(address, [&](const uint8_t*, int) {
             ++received;
             replyNs += elapsed.nsecsElapsed() - sentAt;
             if (received < Blocks)
                 QMetaObject::invokeMethod(qApp, [&] { requestNext(); }, Qt::QueuedConnection);
-        };
-        sentAt = elapsed.nsecsElapsed();
-        MainForm->SendRequest(payload, ']', 2000);
+        });
         writeNs += elapsed.nsecsElapsed() - sentAt;
         bytes += 3 + 4;       // request frame
         bytes += 1 + 18 + 5;  // reply frame and its line feed

@@ -74,13 +74,16 @@ void setUpWindow(uint8_t selector)
     f.FirmwareUploadActive = (selector % 7) == 3;
     f.FirmwareUpdateRequested = (selector % 5) == 1;
     f.AwaitRestart = (selector % 11) == 2;
-    f.CallbackPending = (selector % 3) == 0;
-    f.ChainCallbackPending = (selector % 4) == 1;
-    f.ParamFormRead = selector & 0x20;
-    f.MemoryReadAddress = (selector & 0x10) ? 0x200 : -1;
+    f.Exchange.clear();
+    if ((selector % 3) == 0) {
+        f.Exchange.OnBlock = [](const uint8_t*, int) {};
+        f.Exchange.OnAck = [] {};
+    }
+    if ((selector % 4) == 1)
+        f.Exchange.OnChainEnd = [] {};
+    f.Exchange.ParamFormRead = selector & 0x20;
+    f.Exchange.MemoryReadAddress = (selector & 0x10) ? 0x200 : -1;
     f.DataCollectorCode = (selector & 0x08) ? QStringLiteral("H") : QStringLiteral("S");
-    f.ReadCallback = [](const uint8_t*, int) {};
-    f.AckCallback = [] {};
     if (f.FirmwareUploadActive) {
         f.FirmwareImage = QByteArray(65536, '\xFF');
         f.FirmwareSize = 130;
