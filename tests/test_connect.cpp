@@ -265,6 +265,21 @@ TEST_F(ConnectEndToEnd, TheObsoleteWarningDoesNotHoldUpTheReplies)
     EXPECT_FALSE(log().contains(QStringLiteral("Communication timeout.")));
 }
 
+TEST_F(ConnectEndToEnd, AProbeAnsweredLateLeavesTheIdentificationItsWholeWait)
+{
+    // The stored port's probe waits 3 s; its answer comes after 2.4 s. The identification
+    // that follows must have its own 3 s, not what the probe left of its wait.
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"),
+                         {QStringLiteral("--fault"), QStringLiteral("delay 2400 cmd=Y once"), QStringLiteral("--fault"),
+                          QStringLiteral("delay 900 cmd=N once")});
+    ASSERT_TRUE(sign.isReady());
+    const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
+    startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=3000\nPort=" + portText.toUtf8() + "\n");
+    ASSERT_TRUE(waitForQuiet(sign, 4));
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
+    EXPECT_FALSE(log().contains(QStringLiteral("Communication timeout.")));
+}
+
 TEST_F(ConnectEndToEnd, ClockRepliesEndTheChain)
 {
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"));

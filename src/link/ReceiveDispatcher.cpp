@@ -283,7 +283,10 @@ void TMainForm::DispatchReply(const QByteArray& frame, qint64 nowMs)
     // The handlers see the frame and its line feed, as received.
     RxBuffer = frame;
     RxLength = static_cast<uint32_t>(frame.size());
-    if (code == TimeOut.Tag) {
+    // The stored port's probe leaves the tag as it was, but its answer ends its wait all
+    // the same: a running timer is not restarted, so the next request would get only
+    // what the probe left of it.
+    if (code == TimeOut.Tag || (code == Reply::ProbeAnswer && PortSearchActive)) {
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
         SetStatusText(StatusFinish);
