@@ -183,6 +183,49 @@ TEST_F(WindowsOnScreen, ControlsSayWhatTheyAreToAScreenReader)
     EXPECT_EQ(accessibleName(SerialForm->SerialTimeoutEdit), QStringLiteral("Search timeout (ms)"));
 }
 
+TEST_F(WindowsOnScreen, GridTitlesAreColumnHeadersNotTheFirstDataRow)
+{
+    const struct
+    {
+        const char* name;
+        StringGrid* grid;
+    } grids[] = {{"weekday", CommonForm->GridWeekday},
+                 {"special days", SpecDaysForm->GridSpecDays},
+                 {"modes", ModeForm->GridTable}};
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.name);
+        StringGrid* grid = g.grid;
+        grid->SetCell(1, 1, QStringLiteral("first data row"));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+        ASSERT_TRUE(table && table->tableInterface());
+        QAccessibleTableInterface* cells = table->tableInterface();
+        // The title row is not counted as a row of the table, nor read as one.
+        EXPECT_EQ(cells->rowCount(), grid->RowCount() - 1);
+        EXPECT_EQ(cells->columnCount(), grid->ColCount());
+        QAccessibleInterface* first = cells->cellAt(0, 1);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->text(QAccessible::Name), QStringLiteral("first data row"));
+        // The titles are the table's column header cells.
+        QStringList headers;
+        QStringList titles;
+        for (int i = 0; i < table->childCount(); ++i) {
+            QAccessibleInterface* child = table->child(i);
+            if (child && child->role() == QAccessible::ColumnHeader)
+                headers.append(child->text(QAccessible::Name));
+        }
+        for (int c = 0; c < grid->ColCount(); ++c)
+            titles.append(grid->Cells(c, 0));
+        EXPECT_EQ(headers, titles);
+        // Grid rows keep counting the title row, as high as a data row.
+        EXPECT_EQ(grid->rowHeight(0), grid->rowHeight(1));
+        grid->SelectRow(1);
+        EXPECT_EQ(grid->Row(), 1);
+        EXPECT_EQ(grid->currentRow(), 1);
+        grid->SelectRow(0);
+        EXPECT_EQ(grid->Row(), 1);
+    }
+}
+
 TEST_F(WindowsOnScreen, TextsOnceLeftInEnglishOrWrongComeInTheChosenLanguage)
 {
     const struct

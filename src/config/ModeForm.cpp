@@ -32,6 +32,7 @@ const char* const ModeTable[18] = {
 };
 
 const QString LineBreak = QStringLiteral("\r\n");
+const QColor FixedBackground(128, 128, 128);
 
 // Paints every cell as the form says: no selection colour, text from the top left.
 class ModeCellDelegate : public QStyledItemDelegate
@@ -44,7 +45,7 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        form_->GridTableDrawCell(painter, option.rect, index.column(), index.row());
+        form_->GridTableDrawCell(painter, option.rect, index.column(), form_->GridTable->GridRowOf(index));
     }
 
 private:
@@ -68,6 +69,8 @@ TModeForm::TModeForm(QWidget* parent)
     GridTable = new StringGrid(Columns, Rows, 1, this);
     GridTable->setAccessibleName(QStringLiteral("Modes"));
     GridTable->setItemDelegate(new ModeCellDelegate(this));
+    // The titles as the mode labels: dark, white, from the top left.
+    GridTable->SetFixedRowStyle(FixedBackground, Qt::white, Qt::AlignLeft | Qt::AlignTop);
     GridTable->setShowGrid(true);
     GridTable->setWordWrap(true);
     QFont small = GridTable->font();
@@ -187,7 +190,7 @@ void TModeForm::GridTableDrawCell(QPainter* painter, const QRect& rect, int colu
 {
     const bool fixed = row == 0 || column == 0;
     painter->save();
-    painter->fillRect(rect, fixed ? QColor(128, 128, 128) : QColor(Qt::white));
+    painter->fillRect(rect, fixed ? FixedBackground : QColor(Qt::white));
     painter->setPen(fixed ? Qt::white : Qt::black);
     painter->setFont(GridTable->font());
     // One pixel in from the grid line, so accents over capitals keep their dots.

@@ -3,18 +3,22 @@
 #include <QHeaderView>
 #include <QWheelEvent>
 
-namespace {
-
-const QColor FixedBackground(192, 192, 192);
-
-} // namespace
+#include <algorithm>
 
 StringGrid::StringGrid(int columns, int rows, int fixedRows, QWidget* parent)
-    : QTableWidget(rows, columns, parent)
-    , fixedRows_(fixedRows)
+    : QTableWidget(std::max(0, rows - std::clamp(fixedRows, 0, 1)), columns, parent)
+    , fixedRows_(std::clamp(fixedRows, 0, 1))
 {
-    horizontalHeader()->hide();
+    Q_ASSERT(fixedRows == fixedRows_);
     verticalHeader()->hide();
+    QHeaderView* header = horizontalHeader();
+    header->setVisible(fixedRows_ > 0);
+    // Looks and acts as a row of the grid: no sorting, resizing or highlight.
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setFixedHeight(verticalHeader()->defaultSectionSize());
+    SetFixedRowStyle(QColor(192, 192, 192), QColor(Qt::black), Qt::AlignLeft | Qt::AlignVCenter);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -23,37 +27,82 @@ StringGrid::StringGrid(int columns, int rows, int fixedRows, QWidget* parent)
     setWordWrap(false);
     // Tab leaves the grid for the next control; the arrows move within it.
     setTabKeyNavigation(false);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            auto* item = new QTableWidgetItem();
-            if (r < fixedRows) {
-                item->setFlags(Qt::ItemIsEnabled);
-                item->setBackground(FixedBackground);
-            }
-            setItem(r, c, item);
-        }
+    for (int c = 0; c < columns; ++c) {
+        if (fixedRows_ > 0)
+            setHorizontalHeaderItem(c, new QTableWidgetItem());
+        for (int r = 0; r < QTableWidget::rowCount(); ++r)
+            QTableWidget::setItem(r, c, new QTableWidgetItem());
     }
 }
 
-QTableWidgetItem* StringGrid::itemAt(int column, int row) const
+void StringGrid::SetFixedRowStyle(const QColor& background, const QColor& text, Qt::Alignment alignment)
 {
-    return item(row, column);
+    // Flat cells with the grid's lines, as the data rows below them.
+    horizontalHeader()->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; padding: 0px 2px;"
+                       " border: none; border-right: 1px solid %3; border-bottom: 1px solid %3; }")
+            .arg(background.name(), text.name(), palette().color(QPalette::Mid).name()));
+    horizontalHeader()->setDefaultAlignment(alignment);
+}
+
+int StringGrid::rowCount() const
+{
+    return QTableWidget::rowCount() + fixedRows_;
+}
+
+QTableWidgetItem* StringGrid::item(int row, int column) const
+{
+    return isFixed(row) ? horizontalHeaderItem(column) : QTableWidget::item(tableRow(row), column);
+}
+
+int StringGrid::currentRow() const
+{
+    const int row = QTableWidget::currentRow();
+    return row < 0 ? -1 : row + fixedRows_;
+}
+
+void StringGrid::setCurrentCell(int row, int column)
+{
+    if (!isFixed(row))
+        QTableWidget::setCurrentCell(tableRow(row), column);
+}
+
+int StringGrid::rowHeight(int row) const
+{
+    return isFixed(row) ? horizontalHeader()->maximumHeight() : QTableWidget::rowHeight(tableRow(row));
+}
+
+void StringGrid::setRowHeight(int row, int height)
+{
+    if (isFixed(row))
+        horizontalHeader()->setFixedHeight(height);
+    else
+        QTableWidget::setRowHeight(tableRow(row), height);
+}
+
+bool StringGrid::isRowHidden(int row) const
+{
+    return isFixed(row) ? horizontalHeader()->isHidden() : QTableWidget::isRowHidden(tableRow(row));
+}
+
+void StringGrid::setRowHidden(int row, bool hide)
+{
+    if (isFixed(row))
+        horizontalHeader()->setHidden(hide);
+    else
+        QTableWidget::setRowHidden(tableRow(row), hide);
 }
 
 QString StringGrid::Cells(int column, int row) const
 {
-    const QTableWidgetItem* cell = itemAt(column, row);
+    const QTableWidgetItem* cell = item(row, column);
     return cell ? cell->text() : QString();
 }
 
 void StringGrid::SetCell(int column, int row, const QString& text)
 {
-    if (QTableWidgetItem* cell = itemAt(column, row))
+    if (QTableWidgetItem* cell = item(row, column))
         cell->setText(text);
-    // The (hidden) header holds the titles too: a screen reader announces a
-    // column by its header, which otherwise reads "1", "2", ...
-    if (row == 0 && fixedRows_ > 0 && column >= 0 && column < columnCount())
-        setHorizontalHeaderItem(column, new QTableWidgetItem(text));
 }
 
 int StringGrid::Row() const
