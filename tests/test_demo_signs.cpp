@@ -35,12 +35,7 @@ TEST_F(DemoSigns, EachConnectsAndItsDownloadGivesRows)
         ASSERT_TRUE(sign.isReady()) << sign.errorString().toStdString();
         startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
         // The connection ends with the radar information, a moment after the storing parameters.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return received(sign).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
-                       MainForm->AwaitedRadarReply == 0;
-            },
-            15000));
+        ASSERT_TRUE(waitForConnection(sign));
         EXPECT_EQ(MainForm->DataCollectorCode, QLatin1String(c.collector));
 
         // run.sh dates the controller's records just before the run; here the period starts before them.

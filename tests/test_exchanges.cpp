@@ -88,7 +88,7 @@ struct ExchangeCase
 {
     const char* name;
     QString scenario;
-    // The command whose reply the faults hit, as the emulator's fault spec names it.
+    // The command whose reply the faults hit, named as the emulator's faults name it.
     const char* command;
     // Longer than the exchange's reply timeout.
     int delayMs;

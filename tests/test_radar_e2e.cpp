@@ -66,12 +66,7 @@ protected:
     void connect(const EmulatorProcess& sign, const QByteArray& status = {})
     {
         startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n[Status]\n" + status);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return received(sign).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
-                       MainForm->AwaitedRadarReply == 0;
-            },
-            15000));
+        ASSERT_TRUE(waitForConnection(sign));
     }
 
     // What the download header does for a DivoRedu sign, then the pages until the end.

@@ -24,12 +24,7 @@ protected:
     void connect(const EmulatorProcess& sign)
     {
         startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                return received(sign).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
-                       MainForm->AwaitedRadarReply == 0;
-            },
-            15000));
+        ASSERT_TRUE(waitForConnection(sign));
         prompter.shown.clear();
     }
 

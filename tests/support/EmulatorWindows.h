@@ -69,6 +69,17 @@ protected:
         return codes;
     }
 
+    // Bounded wait for the end of the connection: its last step, the radar information, answered.
+    static bool waitForConnection(const EmulatorProcess& emu)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                return received(emu).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
+                       MainForm->AwaitedRadarReply == 0;
+            },
+            15000);
+    }
+
     // Bounded wait until the emulator received `count` commands, the program awaits
     // nothing and the boxes it queued have been shown.
     static bool waitForQuiet(const EmulatorProcess& emu, int count, int timeoutMs = 15000)
