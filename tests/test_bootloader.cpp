@@ -1,7 +1,6 @@
 // The controller bootloader upload as the program does it: the records, the
 // prompts handled in the receive tick, its ends and the missing-firmware start.
 #include "app/Application.h"
-#include "app/FileDialogFilter.h"
 #include "link/ControllerFirmware.h"
 #include "link/ControllerFrame.h"
 #include "shell/ProgressForm.h"
@@ -388,14 +387,6 @@ TEST_F(BootloaderTest, OnlyALoneQuestionMarkAnsweringTheProbeIsTheBootloader)
         EXPECT_FALSE(log().contains(QStringLiteral("No controller firmware found")));
         EXPECT_EQ(MainForm->TimeOut.Enabled(), c.probeOut);
     }
-}
-
-TEST(FileDialogFilter, DesignedFiltersBecomeQtFilters)
-{
-    EXPECT_EQ(QtFileFilter(QStringLiteral("Bin (*.bin)|*.BIN|* (*.*)|*.*")), QStringLiteral("Bin (*.BIN *.bin);;* (*.*)"));
-    EXPECT_EQ(QtFileFilter(QStringLiteral("Dfs files|*.dfs|All files|*.*")),
-              QStringLiteral("Dfs files (*.dfs *.DFS);;All files (*.*)"));
-    EXPECT_EQ(QtFileFilter(QStringLiteral("Text (*.txt)")), QStringLiteral("Text (*.txt)"));
 }
 
 } // namespace

@@ -40,11 +40,11 @@ QByteArray modemReply(int state, const QByteArray& version, const QByteArray& ad
 // The memory block at 104 with the time-sync byte (110) set.
 QByteArray clockBlock(uint8_t timeSync)
 {
-    QByteArray p = QByteArray("]") + char(104) + char(0);
+    QByteArray memory;
     for (int i = 0; i < 16; ++i)
-        p += char(0x50 + i);
-    p[3 + 6] = char(timeSync);
-    return p;
+        memory += char(0x50 + i);
+    memory[6] = char(timeSync);
+    return memoryBlockOf(104, memory);
 }
 
 class ConfigWindows : public MainWindowFixture

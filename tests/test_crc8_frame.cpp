@@ -1,6 +1,7 @@
 #include "link/CommandCodes.h"
 #include "link/ControllerFrame.h"
 #include "link/Crc8.h"
+#include "support/ControllerBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
 
 struct CrcCase
 {
@@ -45,18 +38,18 @@ TEST_P(Crc8Vectors, MatchesReference)
 INSTANTIATE_TEST_SUITE_P(
     Crc8, Crc8Vectors,
     ::testing::Values(CrcCase{"abc", "abc", 0xA9}, CrcCase{"nothing", {}, 0x00},
-                      CrcCase{"zeroBytes", bytes({0, 0, 0}), 0x00},
+                      CrcCase{"zeroBytes", bytesOf({0, 0, 0}), 0x00},
                       // A single 1 bit shifted out once leaves the polynomial.
-                      CrcCase{"one", bytes({0x01}), 0x31},
-                      CrcCase{"lengthOfEmptyFrame", bytes({0x04}), 0xC4},
-                      CrcCase{"frameExampleN", bytes({0x05, 'N'}), 0x55},
+                      CrcCase{"one", bytesOf({0x01}), 0x31},
+                      CrcCase{"lengthOfEmptyFrame", bytesOf({0x04}), 0xC4},
+                      CrcCase{"frameExampleN", bytesOf({0x05, 'N'}), 0x55},
                       CrcCase{"check", "123456789", 0xA2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Crc8, AppendingTheCrcGivesZero)
 {
     // No initial value and no final XOR: the register ends empty over data plus its CRC.
-    for (const QByteArray& data : {QByteArray("abc"), bytes({0xAA, 0x0D, 0x0A, 0xFF}), QByteArray(300, '\x5A')}) {
+    for (const QByteArray& data : {QByteArray("abc"), bytesOf({0xAA, 0x0D, 0x0A, 0xFF}), QByteArray(300, '\x5A')}) {
         QByteArray withCrc = data;
         withCrc.append(char(Crc8(data)));
         EXPECT_EQ(Crc8(withCrc), 0) << data.toHex().constData();
@@ -65,8 +58,8 @@ TEST(Crc8, AppendingTheCrcGivesZero)
 
 TEST(ControllerFrameBuild, KnownFrames)
 {
-    EXPECT_EQ(buildControllerFrame("N"), bytes({0xAA, 0x05, 0x4E, 0x55, 0x0D}));
-    EXPECT_EQ(buildControllerFrame({}), bytes({0xAA, 0x04, 0xC4, 0x0D}));
+    EXPECT_EQ(buildControllerFrame("N"), bytesOf({0xAA, 0x05, 0x4E, 0x55, 0x0D}));
+    EXPECT_EQ(buildControllerFrame({}), bytesOf({0xAA, 0x04, 0xC4, 0x0D}));
 }
 
 TEST(ControllerFrameBuild, LongestPayloadGivesLen255)
@@ -99,14 +92,6 @@ TEST(ControllerFrame, EveryPayloadLengthRoundTrips)
         ASSERT_TRUE(parseControllerFrame(*frame, parsed)) << length;
         EXPECT_EQ(parsed, payload) << length;
     }
-}
-
-// A reply as the sign sends it: frame, then line feed.
-QByteArray reply(QByteArrayView payload)
-{
-    QByteArray frame = *buildControllerFrame(payload);
-    frame.append(char(FrameLineFeed));
-    return frame;
 }
 
 QByteArray withByte(QByteArray frame, int index, int value)
@@ -145,7 +130,7 @@ TEST_P(ParseControllerFrame, ValidityRule)
     EXPECT_EQ(payload, c.valid ? c.payload : QByteArray("untouched"));
 }
 
-const QByteArray SystemInfoReply = reply("nVERSION");  // AA 0C ... 0D 0A
+const QByteArray SystemInfoReply = frameOf("nVERSION");  // AA 0C ... 0D 0A
 const QByteArray Garbage(12, '\x0D');
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,13 +139,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"withLineFeed", SystemInfoReply, -1, true, "nVERSION"},
         ParseCase{"lineFeedMissing", SystemInfoReply, int(SystemInfoReply.size()) - 1, true, "nVERSION"},
         ParseCase{"bytesAfterFrameIgnored", SystemInfoReply + "trailing", -1, true, "nVERSION"},
-        ParseCase{"emptyPayload", reply({}), -1, true, {}},
-        ParseCase{"longest", reply(QByteArray(MaxPayload, '\xAA')), -1, true, QByteArray(MaxPayload, '\xAA')},
-        ParseCase{"len0", bytes({0xAA, 0x00}) + Garbage, -1, false, {}},
-        ParseCase{"len1", bytes({0xAA, 0x01}) + Garbage, -1, false, {}},
-        ParseCase{"len2", bytes({0xAA, 0x02}) + Garbage, -1, false, {}},
+        ParseCase{"emptyPayload", frameOf({}), -1, true, {}},
+        ParseCase{"longest", frameOf(QByteArray(MaxPayload, '\xAA')), -1, true, QByteArray(MaxPayload, '\xAA')},
+        ParseCase{"len0", bytesOf({0xAA, 0x00}) + Garbage, -1, false, {}},
+        ParseCase{"len1", bytesOf({0xAA, 0x01}) + Garbage, -1, false, {}},
+        ParseCase{"len2", bytesOf({0xAA, 0x02}) + Garbage, -1, false, {}},
         // LEN 3 with an end byte where LEN says and the CRC of zero bytes before it.
-        ParseCase{"len3", bytes({0xAA, 0x03, 0x0D, 0x00, 0x0D}), -1, false, {}},
+        ParseCase{"len3", bytesOf({0xAA, 0x03, 0x0D, 0x00, 0x0D}), -1, false, {}},
         ParseCase{"badStart", withByte(SystemInfoReply, 0, 0xAB), -1, false, {}},
         ParseCase{"badEnd", withByte(SystemInfoReply, 11, 0x0C), -1, false, {}},
         ParseCase{"badCrc", withByte(SystemInfoReply, 10, SystemInfoReply[10] ^ 0x01), -1, false, {}},

@@ -162,6 +162,14 @@ TEST(DataFiles, TheSaveDialogsExtensionFollowsItsFilter)
     }
 }
 
+TEST(FileDialogFilter, DesignedFiltersBecomeQtFilters)
+{
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Bin (*.bin)|*.BIN|* (*.*)|*.*")), QStringLiteral("Bin (*.BIN *.bin);;* (*.*)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Dfs files|*.dfs|All files|*.*")),
+              QStringLiteral("Dfs files (*.dfs *.DFS);;All files (*.*)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Text (*.txt)")), QStringLiteral("Text (*.txt)"));
+}
+
 TEST(FileDialogFilter, EntriesIndexesAndTheDefaultSuffix)
 {
     const QString designed = QStringLiteral("Csv files|*.csv|Dfs files|*.dfs|All files|*.*");

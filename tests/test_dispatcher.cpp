@@ -1,6 +1,6 @@
-#include "link/ControllerFrame.h"
 #include "link/FrameScanner.h"
 #include "link/RadarPages.h"
+#include "support/ControllerBytes.h"
 #include "support/MainWindowFixture.h"
 
 #include <QStatusBar>
@@ -9,21 +9,10 @@
 
 namespace {
 
-// A reply as the sign sends it: the frame and its line feed.
-QByteArray reply(QByteArray payload, bool lineFeed = true)
-{
-    QByteArray frame = *buildControllerFrame(payload);
-    if (lineFeed)
-        frame.append('\n');
-    return frame;
-}
-
+// The block at the address armRead() awaits.
 QByteArray memoryBlock(uint8_t fill)
 {
-    QByteArray payload(1, ']');
-    payload.append('\x10').append('\x00');
-    payload.append(QByteArray(16, static_cast<char>(fill)));
-    return payload;
+    return memoryBlockOf(0x10, QByteArray(16, static_cast<char>(fill)));
 }
 
 class DispatcherTest : public MainWindowFixture
@@ -41,7 +30,8 @@ protected:
     QList<QByteArray> blocks;
 };
 
-TEST_F(DispatcherTest, FindsTheReplyWhateverStandsAroundIt)
+// How frames are found among junk is the scanner's; here, what the tick makes of them.
+TEST_F(DispatcherTest, HandsTheAwaitedReplyOnAndKeepsWhatIsStillToCome)
 {
     struct Case
     {
@@ -51,23 +41,13 @@ TEST_F(DispatcherTest, FindsTheReplyWhateverStandsAroundIt)
         int handled;                    // blocks the read slot received
         qsizetype held;                 // bytes the scanner still holds at the end
     };
-    const QByteArray frame = reply(memoryBlock(0x42));
-    const QByteArray garbage("\x01\x02\x55", 3);
+    const QByteArray frame = frameOf(memoryBlock(0x42));
     const Case cases[] = {
         {"whole frame in one read", {frame}, 0, 1, 0},
         {"frame split over two reads", {frame.left(7), frame.mid(7)}, 0, 1, 0},
-        {"garbage before the frame", {garbage + frame}, 0, 1, 0},
-        {"a stray 0xAA before the frame", {"\xAA" + frame}, 0, 1, 0},
-        {"a run of 0xAA before the frame", {QByteArray(30, '\xAA') + frame}, 0, 1, 0},
-        {"0xAA with a large length before the frame", {QByteArray("\xAA\xF0", 2) + frame}, 200, 1, 0},
-        {"a stray 0xF3 before the frame", {"\xF3" + frame}, 200, 1, 0},
-        {"21 bytes of junk after it in the same read", {frame + QByteArray(21, '\x01')}, 0, 1, 0},
-        {"a second block nobody awaits", {frame + reply(memoryBlock(0x43))}, 0, 1, 0},
+        {"a second block nobody awaits", {frame + frameOf(memoryBlock(0x43))}, 0, 1, 0},
         // The rest of an awaited reply may come late (adapters pause); the exchange's timeout ends the wait.
         {"line feed missing: kept while the reply is awaited", {frame.chopped(1)}, 1000, 0, frame.size() - 1},
-        {"partial frame waits for the rest", {frame.left(10)}, 100, 0, 10},
-        {"bad CRC: dropped", {QByteArray(frame).replace(frame.size() - 3, 1, "\x00")}, 0, 0, 0},
-        {"only garbage", {garbage}, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,7 +83,7 @@ TEST_F(DispatcherTest, AFrameCompletedByALaterTickIsHandled)
     armRead();
     MainForm->TimeOut.Tag = ']';
     MainForm->TimeOut.setEnabled(true);
-    const QByteArray frame = reply(memoryBlock(0x42));
+    const QByteArray frame = frameOf(memoryBlock(0x42));
     port.queueRead(frame.left(10));
     port.queueEmptyReads(1);
     MainForm->RxTimerTimer();
@@ -124,7 +104,7 @@ TEST_F(DispatcherTest, ATickTakesWhatIsThereAndReturns)
     MainForm->TimeOut.setEnabled(true);
     for (int i = 0; i < 50; ++i)
         port.queueRead(QByteArray("\x01\xAA\xF3\x00\x55", 5));
-    port.queueRead(reply(memoryBlock(1)));
+    port.queueRead(frameOf(memoryBlock(1)));
     port.queueEmptyReads(1);
     port.queueRead(QByteArray("later"));
     const int readsBefore = port.readCount();
@@ -173,7 +153,7 @@ TEST_F(DispatcherTest, UnawaitedRepliesChangeNothingAndAreCountedInTheLog)
         const int linesBefore = static_cast<int>(log().count(QStringLiteral("Unawaited replies dropped")));
         QByteArray flood;
         for (int i = 0; i < 200; ++i)
-            flood += reply(QByteArray("y"));
+            flood += frameOf(QByteArray("y"));
         port.queueRead(flood);
         MainForm->RxTimerTimer();
         EXPECT_EQ(folder.read(QStringLiteral("rizu.ini")), settingsBefore);
@@ -201,7 +181,7 @@ TEST_F(DispatcherTest, EachFrameIsCheckedAgainstWhatIsAwaitedWhenItsTurnComes)
     };
     MainForm->TimeOut.Tag = 'n';
     MainForm->TimeOut.setEnabled(true);
-    port.queueRead(reply(QByteArray("n")) + reply(QByteArray("n")));
+    port.queueRead(frameOf(QByteArray("n")) + frameOf(QByteArray("n")));
     MainForm->RxTimerTimer();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(MainForm->TimeOut.Tag, 't');
@@ -215,7 +195,7 @@ TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
     MainForm->TimeOut.Tag = 0xF3;
     MainForm->AwaitedRadarReply = 0x0E;
     MainForm->TimeOut.setEnabled(true);
-    port.queueRead("\x00" + radar + reply(memoryBlock(1)));
+    port.queueRead("\x00" + radar + frameOf(memoryBlock(1)));
     MainForm->RxTimerTimer();
     EXPECT_FALSE(MainForm->RxTimer.Enabled());
     EXPECT_TRUE(MainForm->RxTimer2.Enabled());
@@ -224,7 +204,7 @@ TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
     EXPECT_EQ(MainForm->RxLength, 5u);
     EXPECT_EQ(MainForm->RadarFrameLength, 5u);
     // The frame behind it waits in the scanner, not lost.
-    EXPECT_EQ(MainForm->RxScanner.size(), reply(memoryBlock(1)).size());
+    EXPECT_EQ(MainForm->RxScanner.size(), frameOf(memoryBlock(1)).size());
     MainForm->RxTimer2Timer();
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
     EXPECT_EQ(MainForm->RxLength, 0u);
@@ -259,7 +239,7 @@ TEST_F(DispatcherTest, GenericHandlingOfTheAwaitedCode)
         MainForm->SetStatusText(QStringLiteral("before"));
         MainForm->TimeOut.Tag = c.tagBefore;
         MainForm->TimeOut.setEnabled(true);
-        port.queueRead(reply(c.payload));
+        port.queueRead(frameOf(c.payload));
         MainForm->RxTimerTimer();
         EXPECT_EQ(MainForm->TimeOut.Enabled(), c.timeoutRunsAfter);
         EXPECT_EQ(MainForm->TimeOut.Tag, c.timeoutRunsAfter ? c.tagBefore : 0);
@@ -282,7 +262,7 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
         MainForm->TimeOut.setEnabled(true);
     };
     await(']');
-    port.queueRead(reply(memoryBlock(7)));
+    port.queueRead(frameOf(memoryBlock(7)));
     MainForm->RxTimerTimer();
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(MainForm->Exchange.OnBlock); // what the closure armed while it ran stays
@@ -296,10 +276,10 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
             MainForm->Exchange.OnAck = [&] { ++acks; };
     };
     await(')');
-    port.queueRead(reply(QByteArray(")")));
+    port.queueRead(frameOf(QByteArray(")")));
     MainForm->RxTimerTimer();
     await(')');
-    port.queueRead(reply(QByteArray(")")));
+    port.queueRead(frameOf(QByteArray(")")));
     MainForm->RxTimerTimer();
     EXPECT_EQ(acks, 2);
     EXPECT_FALSE(MainForm->Exchange.OnAck);
@@ -313,7 +293,7 @@ TEST_F(DispatcherTest, ChainEndRouting)
         MainForm->Exchange.OnChainEnd = [&] { ++ends; };
         MainForm->TimeOut.Tag = code;
         MainForm->TimeOut.setEnabled(true);
-        port.queueRead(reply(QByteArray(1, code)));
+        port.queueRead(frameOf(QByteArray(1, code)));
         MainForm->RxTimerTimer();
         EXPECT_EQ(ends, 1);
         EXPECT_FALSE(MainForm->Exchange.OnChainEnd);
@@ -439,7 +419,7 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
     MainForm->RxScanner.feed(QByteArray("\xAA\xFF\x01", 3), nowMs);
     fire(']');
     EXPECT_TRUE(MainForm->RxScanner.isEmpty());
-    port.queueRead(reply(memoryBlock(1)));
+    port.queueRead(frameOf(memoryBlock(1)));
     ASSERT_TRUE(MainForm->readMemory(0x10, [&](const uint8_t*, int) { ++blocks; }));
     MainForm->RxTimerTimer();
     EXPECT_EQ(blocks, 0);
@@ -480,7 +460,7 @@ TEST(RadarPageRequest, CountNeverZeroNorBeyondTheLastPage)
 
 TEST_F(DispatcherTest, BytesComingWakeTheTickOnlyWhereItsTimerWouldRun)
 {
-    const QByteArray frame = reply(memoryBlock(0x42));
+    const QByteArray frame = frameOf(memoryBlock(0x42));
     const struct
     {
         const char* what;

@@ -1,6 +1,7 @@
 // Drives tools/sign-emulator directly over its pseudo-terminal: the test
 // builds the frames itself, so that the emulator is checked against an
 // independent codec.
+#include "support/ControllerBytes.h"
 #include "support/EmulatorProcess.h"
 
 #include <QDeadlineTimer>
@@ -48,13 +49,6 @@ QByteArray commandFrame(const QByteArray& payload)
 QByteArray signFrame(const QByteArray& payload)
 {
     return commandFrame(payload) + char(0x0A);
-}
-
-QByteArray bytesOf(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values) out.append(char(v));
-    return out;
 }
 
 // What the test saw on the line, cut into frames by its own reader.
@@ -202,11 +196,6 @@ QByteArray writeRequest(int address, const QByteArray& data, int count = -1)
     return bytesOf({'(', address & 0xFF, address >> 8, count < 0 ? int(data.size()) : count}) + data;
 }
 
-QByteArray memoryReply(int address, const QByteArray& sixteen)
-{
-    return bytesOf({']', address & 0xFF, address >> 8}) + sixteen;
-}
-
 }  // namespace
 
 TEST(SignEmulator, TestCodecMatchesTheWireExamples)
@@ -278,15 +267,15 @@ TEST(SignEmulator, MemoryWritesReadBackAndAreSaved)
         QByteArray reply;
     };
     const Step steps[] = {
-        {"scenario memory", readRequest(0x200), memoryReply(0x200, config + QByteArray(10, '\x11'))},
+        {"scenario memory", readRequest(0x200), memoryBlockOf(0x200, config + QByteArray(10, '\x11'))},
         {"write three", writeRequest(0x201, "abc"), ")"},
-        {"three written", readRequest(0x200), memoryReply(0x200, "Sabc5R" + QByteArray(10, '\x11'))},
+        {"three written", readRequest(0x200), memoryBlockOf(0x200, "Sabc5R" + QByteArray(10, '\x11'))},
         {"write nothing", writeRequest(0x200, {}), ")"},
         {"write cut to eight", writeRequest(0x100, "0123456789AB", 12), ")"},
-        {"only eight written", readRequest(0x100), memoryReply(0x100, "01234567" + QByteArray(8, '\x11'))},
+        {"only eight written", readRequest(0x100), memoryBlockOf(0x100, "01234567" + QByteArray(8, '\x11'))},
         {"write past the end", writeRequest(0x3FC, "WXYZwxyz"), ")"},
-        {"read past the end", readRequest(0x3F8), memoryReply(0x3F8, QByteArray(4, '\x11') + "WXYZ" + ff)},
-        {"read outside", readRequest(0x400), memoryReply(0x400, ff + ff)},
+        {"read past the end", readRequest(0x3F8), memoryBlockOf(0x3F8, QByteArray(4, '\x11') + "WXYZ" + ff)},
+        {"read outside", readRequest(0x400), memoryBlockOf(0x400, ff + ff)},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -619,7 +608,7 @@ TEST(SignEmulator, StateChangesAtRunTimeAndIsWrittenBack)
     Port port(again.linkPath());
     ASSERT_TRUE(port.isOpen());
     ASSERT_TRUE(port.send(kIdent + commandFrame(readRequest(0x3F0))));
-    const QList<Token> expected{frameToken(identBefore), frameToken(memoryReply(0x3F0, "kept" + QByteArray(12, '\0')))};
+    const QList<Token> expected{frameToken(identBefore), frameToken(memoryBlockOf(0x3F0, "kept" + QByteArray(12, '\0')))};
     EXPECT_EQ(port.readTokens(2, expected.last()), expected);
     EXPECT_EQ(again.saveState(), saved);
 }

@@ -1,7 +1,7 @@
-#include "link/ControllerFrame.h"
-#include "link/Crc16.h"
 #include "link/FrameScanner.h"
 #include "link/RadarPages.h"
+#include "service/RadarFrame.h"
+#include "support/ControllerBytes.h"
 
 #include <QList>
 
@@ -10,37 +10,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray reply(const QByteArray& payload)
-{
-    return *buildControllerFrame(payload) + '\n';
-}
-
-// A radar frame as the sign sends it: escaped between start and end byte.
-QByteArray radar(const QByteArray& payload)
-{
-    const uint16_t crc = crc16Buffer(reinterpret_cast<const uint8_t*>(payload.constData()),
-                                     static_cast<uint16_t>(payload.size()));
-    QByteArray body = payload;
-    body.append(static_cast<char>(crc & 0xFF)).append(static_cast<char>(crc >> 8));
-    QByteArray frame(1, '\xF3');
-    for (const char c : body) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b == 0xF3 || b == 0xFA || b == 0xFC)
-            frame.append('\xFA').append(static_cast<char>(b ^ 0xF0));
-        else
-            frame.append(c);
-    }
-    return frame + '\xFC';
-}
-
-QByteArray bytes(std::initializer_list<int> list)
-{
-    QByteArray out;
-    for (const int b : list)
-        out.append(static_cast<char>(b));
-    return out;
-}
 
 struct Step
 {
@@ -54,40 +23,45 @@ struct Case
     std::vector<Step> steps;
     QList<QByteArray> frames;  // what comes out, in order, over all steps
     qsizetype heldAfter;       // bytes still held after the last step
-    bool awaited = false;      // whether a reply is awaited all along
+    // Whether a reply is awaited all along; Either runs the case both ways, for
+    // what must be found the same whether a reply is awaited or not.
+    enum { No, Yes, Either } awaited = No;
 };
 
 TEST(FrameScanner, FindsEachFrameBehindWhateverStandsBeforeIt)
 {
-    const QByteArray y = reply("y");
-    const QByteArray n = reply(QByteArray("n") + QByteArray(20, 'A'));
-    const QByteArray info = radar(QByteArray("\x0E" "RZV\xF3\xFC\xFA", 7));
+    const QByteArray y = frameOf("y");
+    const QByteArray n = frameOf(QByteArray("n") + QByteArray(20, 'A'));
+    const QByteArray info = buildRadarFrame(QByteArray("\x0E" "RZV\xF3\xFC\xFA", 7));
     const QByteArray badCrc = QByteArray(y).replace(3, 1, "\x00");
     // The largest reply that can be asked for: every page byte one that is escaped.
-    const QByteArray allPages = radar("\x24" + QByteArray(RadarMaxPagesPerRequest * RadarPageBytes, '\xFC'));
-    const QByteArray stray = bytes({0xAA, 0xFF});
+    const QByteArray allPages =
+        buildRadarFrame("\x24" + QByteArray(RadarMaxPagesPerRequest * RadarPageBytes, '\xFC'));
+    const QByteArray stray = bytesOf({0xAA, 0xFF});
     const Case cases[] = {
-        {"one reply", {{y, 0}}, {y}, 0},
-        {"reply split over feeds", {{y.left(3), 0}, {y.mid(3), 1}}, {y}, 0},
-        {"reply waits for its line feed", {{y.chopped(1), 0}}, {}, y.size() - 1},
-        {"junk before and after", {{"\x01\x02" + y + "\x55\x00", 0}}, {y}, 0},
-        {"stray 0xAA in front", {{"\xAA" + y, 0}}, {y}, 0},
-        {"0xAA run in front", {{QByteArray(40, '\xAA') + y, 0}}, {y}, 0},
-        {"start with a length below 4", {{bytes({0xAA, 0x03}) + y, 0}}, {y}, 0},
-        {"bad CRC, then the good reply", {{badCrc + y, 0}}, {y}, 0},
+        {"one reply", {{y, 0}}, {y}, 0, Case::Either},
+        {"reply split over feeds", {{y.left(3), 0}, {y.mid(3), 1}}, {y}, 0, Case::Either},
+        {"reply waits for its line feed", {{y.chopped(1), 0}}, {}, y.size() - 1, Case::Either},
+        {"junk before and after", {{"\x01\x02" + y + "\x55\x00", 0}}, {y}, 0, Case::Either},
+        {"stray 0xAA in front", {{"\xAA" + y, 0}}, {y}, 0, Case::Either},
+        {"0xAA run in front", {{QByteArray(40, '\xAA') + y, 0}}, {y}, 0, Case::Either},
+        {"start with a length below 4", {{bytesOf({0xAA, 0x03}) + y, 0}}, {y}, 0},
+        {"bad CRC, then the good reply", {{badCrc + y, 0}}, {y}, 0, Case::Either},
         {"line feed missing, then the next reply", {{y.chopped(1) + n, 0}}, {n}, 0},
-        {"junk after the reply in the same feed", {{y + QByteArray(30, '\x01'), 0}}, {y}, 0},
-        {"two replies in one feed", {{y + n, 0}}, {y, n}, 0},
-        {"large length in front", {{bytes({0xAA, 0xFF}) + y, 0}}, {y}, 0},
-        {"stray 0xF3 in front", {{"\xF3" + y, 0}}, {y}, 0},
-        {"large length, reply, junk: found after silence", {{bytes({0xAA, 0xFF}) + y + "\x01", 0}, {{}, 200}}, {y}, 0},
-        {"bytes keep it from going stale", {{bytes({0xAA, 0xFF}), 0}, {QByteArray(10, '\x01'), 150}, {{}, 300}}, {}, 12},
+        {"junk after the reply in the same feed", {{y + QByteArray(30, '\x01'), 0}}, {y}, 0, Case::Either},
+        {"two replies in one feed", {{y + n, 0}}, {y, n}, 0, Case::Either},
+        {"large length in front", {{bytesOf({0xAA, 0xFF}) + y, 0}}, {y}, 0, Case::Either},
+        {"stray 0xF3 in front", {{"\xF3" + y, 0}}, {y}, 0, Case::Either},
+        {"a lone reply with a bad CRC is dropped", {{badCrc, 0}}, {}, 0, Case::Either},
+        {"junk alone is dropped", {{"\x01\x02\x55", 0}}, {}, 0, Case::Either},
+        {"large length, reply, junk: found after silence", {{bytesOf({0xAA, 0xFF}) + y + "\x01", 0}, {{}, 200}}, {y}, 0},
+        {"bytes keep it from going stale", {{bytesOf({0xAA, 0xFF}), 0}, {QByteArray(10, '\x01'), 150}, {{}, 300}}, {}, 12},
         {"radar frame with escapes", {{info, 0}}, {info}, 0},
         {"radar frame behind junk and before a reply", {{"\x00" + info + y, 0}}, {info, y}, 0},
         {"radar frame with a bad CRC is dropped", {{QByteArray(info).replace(2, 1, "X") + y, 0}}, {y}, 0},
-        {"a second 0xF3 ends a radar candidate", {{bytes({0xF3, 0x0E}) + info, 0}}, {info}, 0},
-        {"radar frame too short", {{bytes({0xF3, 0x0E, 0xFC}) + y, 0}}, {y}, 0},
-        {"escape before the end byte", {{bytes({0xF3, 0x0E, 0x00, 0x00, 0xFA, 0xFC}) + y, 0}}, {y}, 0},
+        {"a second 0xF3 ends a radar candidate", {{bytesOf({0xF3, 0x0E}) + info, 0}}, {info}, 0},
+        {"radar frame too short", {{bytesOf({0xF3, 0x0E, 0xFC}) + y, 0}}, {y}, 0},
+        {"escape before the end byte", {{bytesOf({0xF3, 0x0E, 0x00, 0x00, 0xFA, 0xFC}) + y, 0}}, {y}, 0},
         {"radar frame completed later", {{info.left(4), 0}, {info.mid(4), 150}}, {info}, 0},
         {"radar candidate without end byte is given up at its largest size",
          {{"\xF3" + QByteArray(FrameScanner::MaxRadarFrame, '\x01') + y, 0}}, {y}, 0},
@@ -95,44 +69,49 @@ TEST(FrameScanner, FindsEachFrameBehindWhateverStandsBeforeIt)
         {"largest multi-page reply behind a reply", {{y + allPages + n, 0}}, {y, allPages, n}, 0},
         // While nothing is awaited a pause inside a frame drops it; while a reply is awaited it waits.
         {"pause inside a reply nobody awaits", {{n.left(14), 0}, {{}, 300}, {n.mid(14), 310}}, {}, 0},
-        {"pause inside an awaited reply", {{n.left(14), 0}, {{}, 300}, {{}, 1900}, {n.mid(14), 1950}}, {n}, 0, true},
-        {"pause inside an awaited radar reply", {{info.left(4), 0}, {{}, 300}, {info.mid(4), 400}}, {info}, 0, true},
-        {"awaited: a stray start that stays incomplete is kept", {{stray + "\x01", 0}, {{}, 5000}}, {}, 3, true},
-        {"awaited: reply behind a stray start, junk after it", {{stray + y + "\x01", 0}}, {y}, 0, true},
+        {"pause inside an awaited reply", {{n.left(14), 0}, {{}, 300}, {{}, 1900}, {n.mid(14), 1950}}, {n}, 0, Case::Yes},
+        {"pause inside an awaited radar reply", {{info.left(4), 0}, {{}, 300}, {info.mid(4), 400}}, {info}, 0, Case::Yes},
+        {"awaited: a stray start that stays incomplete is kept", {{stray + "\x01", 0}, {{}, 5000}}, {}, 3, Case::Yes},
+        {"awaited: reply behind a stray start, junk after it", {{stray + y + "\x01", 0}}, {y}, 0, Case::Yes},
         {"awaited: reply behind a stray start, then the next paused", {{stray + y + n.left(9), 0}, {{}, 400}, {n.mid(9), 450}},
-         {y, n}, 0, true},
-        {"awaited: radar reply behind a stray start", {{stray + info + "\x01", 0}}, {info}, 0, true},
-        {"awaited: reply behind a stray radar start", {{"\xF3" + y + "\x01\x02", 0}}, {y}, 0, true},
-        {"awaited: reply behind two stray starts", {{stray + bytes({0xAA, 0x30}) + y + "\x01", 0}}, {y}, 0, true},
+         {y, n}, 0, Case::Yes},
+        {"awaited: radar reply behind a stray start", {{stray + info + "\x01", 0}}, {info}, 0, Case::Yes},
+        {"awaited: reply behind a stray radar start", {{"\xF3" + y + "\x01\x02", 0}}, {y}, 0, Case::Yes},
+        {"awaited: reply behind two stray starts", {{stray + bytesOf({0xAA, 0x30}) + y + "\x01", 0}}, {y}, 0, Case::Yes},
         {"awaited: a bad CRC behind a stray start is no reply", {{stray + badCrc, 0}, {{}, 1000}},
-         {}, stray.size() + badCrc.size(), true},
+         {}, stray.size() + badCrc.size(), Case::Yes},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        FrameScanner scanner;
-        scanner.setReplyAwaited(c.awaited);
-        QList<QByteArray> out;
-        for (const Step& step : c.steps) {
-            EXPECT_EQ(scanner.feed(step.bytes, step.atMs), 0);
-            while (const auto frame = scanner.next(step.atMs)) {
-                EXPECT_EQ(frame->kind, static_cast<uint8_t>(frame->bytes[0]) == 0xAA ? FrameScanner::Kind::Controller
-                                                                                     : FrameScanner::Kind::Radar);
-                out.append(frame->bytes);
+        for (const bool awaited : {false, true}) {
+            if (c.awaited != Case::Either && awaited != (c.awaited == Case::Yes))
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (awaited ? " (reply awaited)" : ""));
+            FrameScanner scanner;
+            scanner.setReplyAwaited(awaited);
+            QList<QByteArray> out;
+            for (const Step& step : c.steps) {
+                EXPECT_EQ(scanner.feed(step.bytes, step.atMs), 0);
+                while (const auto frame = scanner.next(step.atMs)) {
+                    EXPECT_EQ(frame->kind, static_cast<uint8_t>(frame->bytes[0]) == 0xAA
+                                               ? FrameScanner::Kind::Controller
+                                               : FrameScanner::Kind::Radar);
+                    out.append(frame->bytes);
+                }
             }
+            EXPECT_EQ(out, c.frames);
+            EXPECT_EQ(scanner.size(), c.heldAfter);
         }
-        EXPECT_EQ(out, c.frames);
-        EXPECT_EQ(scanner.size(), c.heldAfter);
     }
 }
 
 TEST(FrameScanner, AStrayStartWithJunkBehindTheReplyHoldsItUntilSilence)
 {
     FrameScanner scanner;
-    scanner.feed(QByteArray("\xF3", 1) + reply("y") + QByteArray("\x01\x02", 2), 0);
+    scanner.feed(QByteArray("\xF3", 1) + frameOf("y") + QByteArray("\x01\x02", 2), 0);
     EXPECT_FALSE(scanner.next(199));
     const auto frame = scanner.next(200);
     ASSERT_TRUE(frame);
-    EXPECT_EQ(frame->bytes, reply("y"));
+    EXPECT_EQ(frame->bytes, frameOf("y"));
 }
 
 TEST(FrameScanner, SilenceDropsTheCandidateWithOneCount)
@@ -172,29 +151,13 @@ TEST(FrameScanner, HoldsNoMoreThanItsCapacity)
     // The junk goes with the next scan, and room comes back.
     EXPECT_FALSE(scanner.next(0));
     EXPECT_TRUE(scanner.isEmpty());
-    EXPECT_EQ(scanner.feed(reply("y"), 0), 0);
+    EXPECT_EQ(scanner.feed(frameOf("y"), 0), 0);
     EXPECT_TRUE(scanner.next(0));
 }
 
-TEST(Crc16, XmodemCheckValue)
-{
-    EXPECT_EQ(crc16Buffer(reinterpret_cast<const uint8_t*>("123456789"), 9), 0x31C3);
-    EXPECT_EQ(radar(QByteArray("\x0E", 1)), bytes({0xF3, 0x0E, 0xCE, 0xE1, 0xFC}));
-    EXPECT_EQ(radar(QByteArray("\x23\x00\x00\x05", 4)), bytes({0xF3, 0x23, 0x00, 0x00, 0x05, 0x37, 0xFA, 0x0C, 0xFC}));
-}
-
-} // namespace
-
-namespace {
-
 QByteArray radarInfo()
 {
-    const QByteArray payload("\x0E" "RZV", 4);
-    const uint16_t crc = crc16Buffer(reinterpret_cast<const uint8_t*>(payload.constData()),
-                                     static_cast<uint16_t>(payload.size()));
-    QByteArray frame = "\xF3" + payload;
-    frame.append(static_cast<char>(crc & 0xFF)).append(static_cast<char>(crc >> 8));
-    return frame + '\xFC';
+    return buildRadarFrame(QByteArray("\x0E" "RZV", 4));
 }
 
 } // namespace
@@ -202,7 +165,7 @@ QByteArray radarInfo()
 TEST(FrameScanner, AwaitedRadarFrameWithABadCrcIsGivenOutNotIntact)
 {
     const QByteArray bad = radarInfo().replace(2, 1, "X");
-    const QByteArray y = *buildControllerFrame("y") + '\n';
+    const QByteArray y = frameOf("y");
     FrameScanner scanner;
     scanner.feed(bad + y, 0);
     const auto first = scanner.next(0, true);
@@ -230,7 +193,7 @@ TEST(FrameScanner, AGoodRadarFrameIsIntact)
 TEST(FrameScanner, AStrayRadarStartNeverSwallowsAReplyEvenWhileRadarIsAwaited)
 {
     // 0xF3, a whole reply, then some byte that reads as a radar end byte.
-    const QByteArray y = *buildControllerFrame("y") + '\n';
+    const QByteArray y = frameOf("y");
     FrameScanner scanner;
     scanner.feed("\xF3" + y + "\x01\xFC", 0);
     const auto frame = scanner.next(0, true);

@@ -118,12 +118,6 @@ protected:
             payloads.append(payloadOf(frame));
         return payloads;
     }
-    static QByteArray block(uint32_t address, const QByteArray& data)
-    {
-        QByteArray b(1, ']');
-        b.append(static_cast<char>(address & 0xFF)).append(static_cast<char>(address >> 8));
-        return b + data.leftJustified(16, '\0');
-    }
 };
 
 TEST_F(IdentificationTest, SystemInfoDecodesEveryField)
@@ -207,7 +201,7 @@ TEST_F(IdentificationTest, NothingOfTheSignBeforeSurvivesTheNextIdentification)
 {
     // A parameterised sign with its DivoRedu collector and a two-digit display ...
     receive(identReply(5, 137, 'P', 1, 1, 'P', 'R'));
-    receive(block(0x200, "Hh-E1R"));
+    receive(memoryBlockOf(0x200, "Hh-E1R"));
     ASSERT_EQ(MainForm->DataCollectorCode, QStringLiteral("H"));
     ASSERT_EQ(MainForm->DigitCode, QStringLiteral("1"));
     // ... then an older one whose reply carries neither.
@@ -327,7 +321,7 @@ TEST_F(IdentificationTest, ReplyGoesOnWithTheSettingsOrTheConfigurationBlock)
     receive(identReply(5, 137, 'P'));
     EXPECT_EQ(sent().last(), QByteArray("[\x00\x02", 3));
     EXPECT_EQ(MainForm->TimeOut.Tag, ']');
-    receive(block(0x200, "Sa-E5R"));
+    receive(memoryBlockOf(0x200, "Sa-E5R"));
     EXPECT_EQ(sent().last(), QByteArray("A"));
     EXPECT_EQ(MainForm->RadarTypeText, MainForm->Radar1);
     EXPECT_FALSE(MainForm->RadarMenu->menuAction()->isVisible());
@@ -347,7 +341,7 @@ TEST_F(IdentificationTest, TheUserReadsTheTextInABoxAndTheChainStops)
     const Case cases[] = {
         {"current firmware", identReply(5, 137, 1), {}, false},
         {"firmware too new: the warning first", identReply(6, 0, 1), {}, true},
-        {"parameterised: no warning on this path", identReply(6, 0, 'P'), block(0x200, "Sa"), false},
+        {"parameterised: no warning on this path", identReply(6, 0, 'P'), memoryBlockOf(0x200, "Sa"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

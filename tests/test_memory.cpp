@@ -3,6 +3,7 @@
 #include "link/ControllerFrame.h"
 #include "link/SignMemory.h"
 #include "service/MemoryReadForm.h"
+#include "support/ControllerBytes.h"
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
 
@@ -10,18 +11,10 @@ namespace {
 
 using Direction = EmulatorProcess::Direction;
 
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(static_cast<char>(v));
-    return out;
-}
-
 TEST(SignMemory, RequestPayloads)
 {
-    EXPECT_EQ(MemoryReadRequest(0x3FF), bytes({'[', 0xFF, 0x03}));
-    EXPECT_EQ(MemoryReadRequest(0x200), bytes({'[', 0x00, 0x02}));
+    EXPECT_EQ(MemoryReadRequest(0x3FF), bytesOf({'[', 0xFF, 0x03}));
+    EXPECT_EQ(MemoryReadRequest(0x200), bytesOf({'[', 0x00, 0x02}));
 
     struct Case
     {
@@ -31,10 +24,10 @@ TEST(SignMemory, RequestPayloads)
     };
     const QByteArray data("ABCDEFGHIJKL");
     const Case cases[] = {
-        {0x068, 8, bytes({'(', 0x68, 0x00, 8}) + "ABCDEFGH"},
-        {0x300, 12, bytes({'(', 0x00, 0x03, 8}) + "ABCDEFGH"},  // cut to 8
-        {0x3FC, 3, bytes({'(', 0xFC, 0x03, 3}) + "ABC"},        // runs past the end: sent as it is
-        {0x204, 0, bytes({'(', 0x04, 0x02, 0})},
+        {0x068, 8, bytesOf({'(', 0x68, 0x00, 8}) + "ABCDEFGH"},
+        {0x300, 12, bytesOf({'(', 0x00, 0x03, 8}) + "ABCDEFGH"},  // cut to 8
+        {0x3FC, 3, bytesOf({'(', 0xFC, 0x03, 3}) + "ABC"},        // runs past the end: sent as it is
+        {0x204, 0, bytesOf({'(', 0x04, 0x02, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -45,6 +38,13 @@ TEST(SignMemory, RequestPayloads)
 
 class MemoryRequestTest : public MainWindowFixture
 {
+protected:
+    // The sign answers with the block at `address`, and the tick takes it.
+    void reply(uint32_t address)
+    {
+        port.queueRead(frameOf(memoryBlockOf(address, QByteArray(16, '\x5A'))));
+        MainForm->RxTimerTimer();
+    }
 };
 
 TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
@@ -65,7 +65,7 @@ TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 
     MemoryReadForm->ReadMemory(0x3FF);
-    EXPECT_EQ(port.written(), *buildControllerFrame(bytes({'[', 0xFF, 0x03})));
+    EXPECT_EQ(port.written(), *buildControllerFrame(bytesOf({'[', 0xFF, 0x03})));
     EXPECT_EQ(MainForm->TimeOut.Tag, ']');
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(MainForm->TimeOut.Interval(), 1234);  // the interval in force stays
@@ -78,11 +78,6 @@ TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
 TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
 {
     QList<uint32_t> got;
-    const auto reply = [this](uint32_t address) {
-        QByteArray payload = bytes({']', int(address & 0xFF), int(address >> 8)}) + QByteArray(16, '\x5A');
-        port.queueRead(*buildControllerFrame(payload) + '\n');
-        MainForm->RxTimerTimer();
-    };
     ASSERT_TRUE(MainForm->readMemory(0x200, [&](const uint8_t* block, int length) {
         EXPECT_EQ(length, 18);
         got.append(MemoryBlockAddress(block));
@@ -106,11 +101,6 @@ TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
 
 TEST_F(MemoryRequestTest, ABlockOfAnotherAddressIsAReadBackErrorForTheMemoryMap)
 {
-    const auto reply = [this](uint32_t address) {
-        QByteArray payload = bytes({']', int(address & 0xFF), int(address >> 8)}) + QByteArray(16, '\x5A');
-        port.queueRead(*buildControllerFrame(payload) + '\n');
-        MainForm->RxTimerTimer();
-    };
     MemoryReadForm->ReadMemory(0x3F0);
     reply(0x100);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());  // no "Time out" later
@@ -159,18 +149,18 @@ protected:
 
 TEST_F(MemoryEndToEnd, ReadsAndWritesReachTheSignsMemory)
 {
-    EXPECT_EQ(read(0x200), bytes({0x00, 0x02}) + QByteArray("ShKE5R").leftJustified(16, '\0'));
+    EXPECT_EQ(read(0x200), bytesOf({0x00, 0x02}) + QByteArray("ShKE5R").leftJustified(16, '\0'));
     // From 0x3F8 on the block runs past the memory: the sign fills it with FF.
-    EXPECT_EQ(read(0x3F8), bytes({0xF8, 0x03, 8, 9, 10, 11, 12, 13, 14, 15}) + QByteArray(8, '\xFF'));
+    EXPECT_EQ(read(0x3F8), bytesOf({0xF8, 0x03, 8, 9, 10, 11, 12, 13, 14, 15}) + QByteArray(8, '\xFF'));
 
     ASSERT_TRUE(write(0x300, "ABCDEFGHIJKL", 12));
-    EXPECT_EQ(sign.frames(Direction::ToSign).last().bytes.mid(2, 12), bytes({'(', 0x00, 0x03, 8}) + "ABCDEFGH");
-    EXPECT_EQ(read(0x300), bytes({0x00, 0x03}) + QByteArray("ABCDEFGH").leftJustified(16, '\0'));
+    EXPECT_EQ(sign.frames(Direction::ToSign).last().bytes.mid(2, 12), bytesOf({'(', 0x00, 0x03, 8}) + "ABCDEFGH");
+    EXPECT_EQ(read(0x300), bytesOf({0x00, 0x03}) + QByteArray("ABCDEFGH").leftJustified(16, '\0'));
 
     ASSERT_TRUE(write(0x3FE, "xyz", 3));  // the byte past 0x3FF is dropped by the sign
     EXPECT_EQ(read(0x3F8).mid(8), QByteArray("xy") + QByteArray(8, '\xFF'));
     ASSERT_TRUE(write(0x204, {}, 0));
-    EXPECT_EQ(sign.frames(Direction::ToSign).last().bytes.mid(2, 4), bytes({'(', 0x04, 0x02, 0}));
+    EXPECT_EQ(sign.frames(Direction::ToSign).last().bytes.mid(2, 4), bytesOf({'(', 0x04, 0x02, 0}));
 
     const int sent = static_cast<int>(sign.frames(Direction::ToSign).size());
     MemoryReadForm->ReadMemory(0x400);
@@ -196,7 +186,7 @@ TEST_F(MemoryEndToEnd, ALateBlockOfAnEarlierReadNeverReachesTheNextReadsClosure)
     // receive tick would lose the second), and the read waits for it.
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 2500 cmd=[ once")));
     MainForm->TimeOut.setInterval(6000);
-    EXPECT_EQ(read(0x200).left(2), bytes({0x00, 0x02}));
+    EXPECT_EQ(read(0x200).left(2), bytesOf({0x00, 0x02}));
     EXPECT_TRUE(first.isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x3f0 dropped (awaited: 0x200)\r\n")));
     // The emulator logs a reply after writing it: wait for the log to catch up.

@@ -178,6 +178,12 @@ protected:
     void upload(const EmulatorProcess& sign, const char* file)
     {
         connect(sign);
+        uploadFile(file);
+    }
+
+    // Uploads over the link made; returns once the upload has ended.
+    void uploadFile(const char* file)
+    {
         prompter.fileNames = {fixture(file)};
         MainForm->MenuRazovudFirmwareClick();
         ASSERT_TRUE(QTest::qWaitFor(
@@ -245,7 +251,10 @@ TEST_F(RadarUploadEndToEnd, AnUnansweredReleaseTimesOut)
 {
     EmulatorProcess sign({}, {"--fault", "silent cmd=0x81 once"});
     ASSERT_TRUE(sign.isReady());
-    upload(sign, "page127.frm");
+    connect(sign);
+    // Long enough for the first poll (500 ms) to be answered; the release then waits this long.
+    MainForm->RadarBootTimeoutMs = 2000;
+    uploadFile("page127.frm");
     EXPECT_EQ(received(sign).last(), QStringLiteral("<81>"));
     EXPECT_EQ(boxes(1), QStringList{MainForm->PopupTimeout});
     EXPECT_TRUE(log().contains(QStringLiteral("('0x02')")));

@@ -7,6 +7,7 @@
 #include "service/FwServiceForm.h"
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
+#include "support/ControllerBytes.h"
 #include "support/EmulatorProcess.h"
 #include "support/MainWindowFixture.h"
 
@@ -24,12 +25,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray payloadOf(const EmulatorProcess::Frame& frame)
-{
-    const int len = frame.bytes.size() > 1 ? static_cast<uint8_t>(frame.bytes.at(1)) : 0;
-    return frame.bytes.mid(2, len - 4);
-}
 
 QByteArray hex(const char* text)
 {
@@ -94,7 +89,7 @@ protected:
         QList<QByteArray> out;
         for (const auto& frame : emulator->frames(EmulatorProcess::Direction::ToSign))
             if (frame.code == code)
-                out.append(payloadOf(frame));
+                out.append(payloadOf(frame.bytes));
         return out;
     }
 

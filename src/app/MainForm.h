@@ -522,6 +522,8 @@ public:
     int32_t RestartCountdown = 0;
     // One second of the restart wait (tests shorten it).
     int32_t RestartTickMs = 1000;
+    // How long the radar bootloader may take to answer the entry, a page or the release (tests shorten it).
+    int32_t RadarBootTimeoutMs = 10000;
 
     // ---- shell: set by the reply to the general-parameter read; from then on the
     // splash leaves the unit the sign reported alone

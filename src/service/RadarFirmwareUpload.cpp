@@ -19,7 +19,6 @@ namespace {
 
 constexpr int EntryTag = 1;
 constexpr int PageTag = 2;
-constexpr int BootTimeoutMs = 10000;
 constexpr int DefaultTimeoutMs = 2000;
 constexpr int MaxPageRefusals = 15;
 constexpr uint8_t PageAccepted = 0;
@@ -85,7 +84,7 @@ void TMainForm::MenuRazovudFirmwareClick()
     ProgressForm->SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
     ProgressForm->show();
     TimeOut.setEnabled(false);
-    TimeOut.setInterval(BootTimeoutMs);
+    TimeOut.setInterval(RadarBootTimeoutMs);
     TimeOut.Tag = EntryTag;
     TimeOut.setEnabled(true);
     RadarTimer.setEnabled(true);
@@ -111,7 +110,7 @@ void TMainForm::SendRadarFirmwarePage(int page, bool blank)
         payload.append(reinterpret_cast<const char*>(RadarFirmwareImage.data()) + page * RadarImagePageBytes,
                        RadarImagePageBytes);
     WritePort(BuildRadarFrame(payload));
-    TimeOut.setInterval(BootTimeoutMs);
+    TimeOut.setInterval(RadarBootTimeoutMs);
     TimeOut.Tag = PageTag;
     TimeOut.setEnabled(true);
 }
@@ -178,7 +177,7 @@ void TMainForm::RadarBootloaderStep(QByteArrayView payload)
             if (RadarBootPage >= RadarImagePages) {
                 WritePort(BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
                 RadarBootState = BootReleasing;
-                TimeOut.setInterval(BootTimeoutMs);
+                TimeOut.setInterval(RadarBootTimeoutMs);
                 TimeOut.Tag = PageTag;
                 TimeOut.setEnabled(true);
                 return;
