@@ -67,6 +67,10 @@ TEST(CollectorDownload, RequestCarriesTheStartInBcd)
     EXPECT_EQ(DownloadRequest(2026, 3, 14, 9, 45), bytesOf({'L', 0x26, 0x03, 0x14, 0x09, 0x45}));
     EXPECT_EQ(DownloadRequest(2008, 1, 1, 0, 0), bytesOf({'L', 0x08, 0x01, 0x01, 0x00, 0x00}));
     EXPECT_EQ(DownloadRequest(2000, 12, 31, 23, 59), bytesOf({'L', 0x00, 0x12, 0x31, 0x23, 0x59}));
+    // A year the sign cannot hold never goes out as another year: 1980 would
+    // read as 2076, 2176 as 2016.
+    EXPECT_EQ(DownloadRequest(1980, 1, 1, 0, 0), bytesOf({'L', 0xFF, 0x01, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(DownloadRequest(2176, 1, 1, 0, 0), bytesOf({'L', 0xFF, 0x01, 0x01, 0x00, 0x00}));
 }
 
 TEST(CollectorDownload, HeaderFieldsAndShortHeaders)
