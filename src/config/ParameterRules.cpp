@@ -1,5 +1,6 @@
 #include "config/ParameterRules.h"
 
+#include "link/DataCollector.h"
 #include "link/VersionGates.h"
 
 namespace ParameterRules {
@@ -22,7 +23,7 @@ int intOf(const QString& text)
 VersionGates::ModeRadar modeRadarOf(const QString& code, const QString& collector)
 {
     using R = VersionGates::ModeRadar;
-    if (code == QStringLiteral("\x03") || (code == QStringLiteral("h") && collector == QStringLiteral("H")))
+    if (code == QStringLiteral("\x03") || (code == QStringLiteral("h") && DataCollector::isRadarCollector(collector)))
         return R::Radar3;
     if (code == QStringLiteral("\x04") || code == QStringLiteral("\x05") || code == QStringLiteral("b"))
         return R::WithoutExtraModes;
