@@ -1,5 +1,6 @@
-// The sign's identification: reply 'n', the firmware configuration block and
-// the identification text.
+// The sign's identification in the main window: the requests, and what
+// IdentificationDecoder found from reply 'n' and the configuration block taken
+// into the window's members, label, log and menus.
 #include "link/Identification.h"
 
 #include "app/MainForm.h"
