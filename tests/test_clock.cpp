@@ -670,6 +670,26 @@ TEST_F(ClockEndToEnd, ReadAndWriteTheClockByFirmware)
     }
 }
 
+TEST_F(ClockEndToEnd, AYearTheSignCannotHoldNeverSetsItsClockToAnotherYear)
+{
+    EmulatorProcess sign(scenario(1, 110));
+    connect(sign);
+    const int before = static_cast<int>(received(sign).size());
+    TimeForm->show();
+    ASSERT_TRUE(waitForQuiet(sign, before + 1));
+    // 2128 once went out as 0x38, which the sign took for 2038.
+    TimeForm->DatePicker->setDate(QDate(2128, 1, 1));
+    TimeForm->TimePicker->setTime(QTime(0, 1));
+    TimeForm->ButtonWriteClick();
+    ASSERT_TRUE(waitForQuiet(sign, before + 2));
+    EXPECT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^NOTE clock not set: FF 01 01 00 01 "))));
+
+    TimeForm->ButtonReadClick();
+    ASSERT_TRUE(waitForQuiet(sign, before + 3));
+    EXPECT_EQ(TimeForm->DatePicker->date().year(), 2025);
+    TimeForm->hide();
+}
+
 TEST_F(ClockEndToEnd, TheTimeZoneWriteKeepsTheBytesItDoesNotChange)
 {
     EmulatorProcess sign(scenario(5, 137, QStringLiteral("memory.0x68 = 11 22 B0 33 44 55 B1 B2\n")));
