@@ -496,6 +496,22 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 1 + 76 + 1); // 'L', 76 blocks, the 'O' for 'v'
 }
 
+TEST_F(DownloadEndToEnd, AStartBeforeTheSignsYearsIsNoStartInItsLastCentury)
+{
+    start(QStringLiteral("record.count = 5\nrecord.seed = 3\nrecord.start = 2026-03-01 06:00\n"));
+    // 1980 once went out as 0x76, a start in 2076 that no record reaches.
+    MainForm->DatePicker->setDate(QDate(1980, 1, 1));
+    MainForm->TimePicker->setTime(QTime(0, 0));
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(downloadEnded());
+    const auto sent = emulator->frames(EmulatorProcess::Direction::ToSign);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first().bytes.mid(2, 6), bytesOf({'L', 0xFF, 0x01, 0x01, 0x00, 0x00}));
+    // The emulator sends every record for a start it cannot read.
+    EXPECT_EQ(recordsSent().size(), 5);
+    EXPECT_EQ(table().DataRowCount(), 5);
+}
+
 TEST_F(DownloadEndToEnd, ANoisyLineLosesNoRowAndKeepsThePortOpen)
 {
     // Noise before and behind every reply: the next request goes out while
