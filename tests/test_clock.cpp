@@ -49,6 +49,12 @@ TEST(ClockCodec, PackedBcdBothWays)
         SCOPED_TRACE(notBcd);
         EXPECT_EQ(FromBcd(notBcd), -1);
     }
+    // Outside 0..99 there is no BCD: the empty marker, never a byte that reads
+    // as another value (the unreadable -1 of a grid cell goes back as empty).
+    for (int outside : {-1, -5, -128, -200, 100, 127, 128, 226, 255, 256, 300, 0x7FFFFFFF}) {
+        SCOPED_TRACE(outside);
+        EXPECT_EQ(ToBcd(outside), 0xFF);
+    }
     EXPECT_EQ(TTimeForm::ToBcd(24), 0x24);
     EXPECT_EQ(TTimeForm::FromBcd(0x31), 31);
 }
@@ -62,6 +68,9 @@ TEST(ClockCodec, ClockWritesWithAndWithoutSeconds)
     EXPECT_EQ(ClockBlock::At(2024, 3, 9, 23, 59, 59).Encode(true), bytes({'{', 0x24, 0x03, 0x09, 0x23, 0x59, 0x59, 6}));
     EXPECT_EQ(ClockBlock::At(2000, 1, 3, 0, 0, 0).Encode(false), bytes({'J', 0x00, 0x01, 0x03, 0x00, 0x00, 1}));
     EXPECT_EQ(ClockBlock::At(2099, 12, 31, 8, 30, 0).Encode(false)[1], 0x99);
+    // Beyond 2099 the year has no BCD: 2128 must not go out as 0x38, which the
+    // sign reads as 2038.
+    EXPECT_EQ(ClockBlock::At(2128, 1, 1, 0, 0, 0).Encode(false)[1], 0xFF);
 }
 
 TEST(ClockCodec, TheWeekdayIsTheIsoDayWithSundayAsZero)
@@ -659,6 +668,26 @@ TEST_F(ClockEndToEnd, ReadAndWriteTheClockByFirmware)
         TimeForm->hide();
         FreeAllForms();
     }
+}
+
+TEST_F(ClockEndToEnd, AYearTheSignCannotHoldNeverSetsItsClockToAnotherYear)
+{
+    EmulatorProcess sign(scenario(1, 110));
+    connect(sign);
+    const int before = static_cast<int>(received(sign).size());
+    TimeForm->show();
+    ASSERT_TRUE(waitForQuiet(sign, before + 1));
+    // 2128 once went out as 0x38, which the sign took for 2038.
+    TimeForm->DatePicker->setDate(QDate(2128, 1, 1));
+    TimeForm->TimePicker->setTime(QTime(0, 1));
+    TimeForm->ButtonWriteClick();
+    ASSERT_TRUE(waitForQuiet(sign, before + 2));
+    EXPECT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^NOTE clock not set: FF 01 01 00 01 "))));
+
+    TimeForm->ButtonReadClick();
+    ASSERT_TRUE(waitForQuiet(sign, before + 3));
+    EXPECT_EQ(TimeForm->DatePicker->date().year(), 2025);
+    TimeForm->hide();
 }
 
 TEST_F(ClockEndToEnd, TheTimeZoneWriteKeepsTheBytesItDoesNotChange)

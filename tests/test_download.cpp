@@ -67,6 +67,10 @@ TEST(CollectorDownload, RequestCarriesTheStartInBcd)
     EXPECT_EQ(DownloadRequest(2026, 3, 14, 9, 45), bytesOf({'L', 0x26, 0x03, 0x14, 0x09, 0x45}));
     EXPECT_EQ(DownloadRequest(2008, 1, 1, 0, 0), bytesOf({'L', 0x08, 0x01, 0x01, 0x00, 0x00}));
     EXPECT_EQ(DownloadRequest(2000, 12, 31, 23, 59), bytesOf({'L', 0x00, 0x12, 0x31, 0x23, 0x59}));
+    // A year the sign cannot hold never goes out as another year: 1980 would
+    // read as 2076, 2176 as 2016.
+    EXPECT_EQ(DownloadRequest(1980, 1, 1, 0, 0), bytesOf({'L', 0xFF, 0x01, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(DownloadRequest(2176, 1, 1, 0, 0), bytesOf({'L', 0xFF, 0x01, 0x01, 0x00, 0x00}));
 }
 
 TEST(CollectorDownload, HeaderFieldsAndShortHeaders)
@@ -490,6 +494,22 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
     EXPECT_TRUE(MainForm->UnsavedData);
     EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 1 + 76 + 1); // 'L', 76 blocks, the 'O' for 'v'
+}
+
+TEST_F(DownloadEndToEnd, AStartBeforeTheSignsYearsIsNoStartInItsLastCentury)
+{
+    start(QStringLiteral("record.count = 5\nrecord.seed = 3\nrecord.start = 2026-03-01 06:00\n"));
+    // 1980 once went out as 0x76, a start in 2076 that no record reaches.
+    MainForm->DatePicker->setDate(QDate(1980, 1, 1));
+    MainForm->TimePicker->setTime(QTime(0, 0));
+    MainForm->ButtonDownloadClick();
+    ASSERT_TRUE(downloadEnded());
+    const auto sent = emulator->frames(EmulatorProcess::Direction::ToSign);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.first().bytes.mid(2, 6), bytesOf({'L', 0xFF, 0x01, 0x01, 0x00, 0x00}));
+    // The emulator sends every record for a start it cannot read.
+    EXPECT_EQ(recordsSent().size(), 5);
+    EXPECT_EQ(table().DataRowCount(), 5);
 }
 
 TEST_F(DownloadEndToEnd, ANoisyLineLosesNoRowAndKeepsThePortOpen)

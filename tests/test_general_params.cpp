@@ -1,6 +1,6 @@
 // The general-parameters dialog and the mode table: the 'a' and 'R' codec, the
-// order check, the mode offers, the mode-table header, and the read and write
-// against the sign emulator.
+// order check, the intensity rule, the mode offers, the mode-table header, and
+// the read and write against the sign emulator.
 #include "config/CommonForm.h"
 #include "config/GeneralParameterBlock.h"
 #include "config/ModeForm.h"
@@ -160,6 +160,46 @@ TEST(ParameterRules, ModeTableHeaderBands)
 }
 
 // ---- the dialog against a scripted port
+
+TEST(ParameterRules, OneIntensityRuleForEitherEdit)
+{
+    using E = ParameterRules::IntensityEdit;
+    struct Case
+    {
+        E left;
+        const char* text;
+        const char* other;
+        QStringList messages;
+        const char* after;
+    };
+    const Case cases[] = {
+        {E::Max, "", "5", {}, ""},
+        {E::Min, "", "90", {}, ""},
+        {E::Max, "90", "5", {}, "90"},
+        {E::Min, "5", "90", {}, "5"},
+        {E::Max, "7", "7", {}, "7"},
+        {E::Max, "abc", "5", {"1-100"}, "100"},
+        {E::Min, "abc", "90", {"1-100"}, "1"},
+        {E::Max, "4", "5", {"Max >= Min!"}, "5"},
+        {E::Min, "5", "4", {"Min <= Max!"}, "4"},
+        {E::Max, "0", "", {"Max >= 1"}, "1"},
+        {E::Min, "0", "", {"Min >= 1"}, "1"},
+        {E::Max, "120", "5", {"Max <= 100"}, "100"},
+        {E::Min, "110", "120", {"Min <= 100"}, "100"},
+        {E::Min, "150", "100", {"Min <= Max!"}, "100"},
+        {E::Max, "-7", "x", {"Max >= 1"}, "1"},
+        // A text that is no number takes its own end, then the other's, then the bound.
+        {E::Max, "abc", "150", {"1-100", "Max >= Min!", "Max <= 100"}, "100"},
+        {E::Min, "abc", "-3", {"1-100", "Min <= Max!", "Min >= 1"}, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.left == E::Max ? "Max " : "Min ") << c.text << " / " << c.other);
+        const ParameterRules::IntensityCheck check =
+            ParameterRules::CheckIntensity(c.left, QString::fromLatin1(c.text), QString::fromLatin1(c.other));
+        EXPECT_EQ(check.Messages, c.messages);
+        EXPECT_EQ(check.Text, QString::fromLatin1(c.after));
+    }
+}
 
 TEST(RadioGroup, ReportsAChangeOfTheCheckedItemWhateverMadeIt)
 {

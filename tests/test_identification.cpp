@@ -1,7 +1,8 @@
-// The sign's identification: version gates, reply 'n', the firmware
-// configuration block and the identification text.
+// The sign's identification: version gates, the plain decoder of reply 'n' and
+// the firmware configuration block, the identification text, and the window.
 #include "link/ControllerFrame.h"
 #include "link/Identification.h"
+#include "link/IdentificationDecoder.h"
 #include "link/ReplyPayload.h"
 #include "link/VersionGates.h"
 #include "support/ControllerBytes.h"
@@ -370,6 +371,281 @@ TEST_F(IdentificationTest, ADialogThatTookTheReplyOverGetsItInstead)
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(port.writes().isEmpty());  // neither the block nor 'A'
     EXPECT_EQ(MainForm->RadarTypeText, MainForm->RadarP);  // decoded all the same
+}
+
+// Every text is its own key, so a row names the text it expects.
+IdentificationTexts keyTexts()
+{
+    IdentificationTexts t;
+    for (int i = 0; i < 6; ++i) {
+        t.Radar[size_t(i)] = QStringLiteral("Radar%1").arg(i);
+        t.Idoszam[size_t(i)] = QStringLiteral("Idoszam%1").arg(i);
+    }
+    for (int i = 0; i < 3; ++i)
+        t.Radarbemseb[size_t(i)] = QStringLiteral("Radarbemseb%1").arg(i);
+    t.RadarP = QStringLiteral("RadarP");
+    t.IdoszamI = QStringLiteral("IdoszamI");
+    t.IdoszamP = QStringLiteral("IdoszamP");
+    t.RadarbemsebP = QStringLiteral("RadarbemsebP");
+    t.ConfigDigit0 = QStringLiteral("ConfigDigit0");
+    t.ConfigDigit1 = QStringLiteral("ConfigDigit1");
+    t.ConfigDigit2 = QStringLiteral("ConfigDigit2");
+    t.ConfigDigit5 = QStringLiteral("ConfigDigit5");
+    t.ConfigDigitP = QStringLiteral("ConfigDigitP");
+    t.ConfigFWType0 = QStringLiteral("ConfigFWType0");
+    t.ConfigFWTypeR = QStringLiteral("ConfigFWTypeR");
+    t.ConfigFWTypeT = QStringLiteral("ConfigFWTypeT");
+    t.ConfigFWTypeP = QStringLiteral("ConfigFWTypeP");
+    t.ConfigAdatgyujt0 = QStringLiteral("ConfigAdatgyujt0");
+    t.ConfigAdatgyujtS = QStringLiteral("ConfigAdatgyujtS");
+    t.ConfigAdatgyujtH = QStringLiteral("ConfigAdatgyujtH");
+    t.AgyKVD = QStringLiteral("AgyKVD");
+    t.AgyDivoRedu = QStringLiteral("AgyDivoRedu");
+    t.FactID = QStringLiteral("FactID:");
+    t.SWverzio = QStringLiteral("SWverzio");
+    t.ConfigAdatgyujtL = QStringLiteral("ConfigAdatgyujtL");
+    t.RadarL = QStringLiteral("RadarL");
+    t.RadarbemsebL = QStringLiteral("RadarbemsebL");
+    t.IdoszamL = QStringLiteral("IdoszamL");
+    t.ConfigDigitL = QStringLiteral("ConfigDigitL");
+    t.ConfigFWTypeL = QStringLiteral("ConfigFWTypeL");
+    return t;
+}
+
+// What a decoding should find: the six fields as code and text, the collector
+// as code, text and label, and the parameterised mask.
+struct Found
+{
+    QByteArray radarCode;
+    const char* radar;
+    QByteArray dstCode;
+    const char* dst;
+    QByteArray inputCode;
+    const char* input;
+    QByteArray digitCode;
+    const char* digits;
+    QByteArray fwTypeCode;
+    const char* fwType;
+    QByteArray collectorCode;
+    const char* collector;
+    const char* label;
+    int mask;
+};
+
+void expectFound(const SignIdentity& s, const Found& f)
+{
+    const auto code = [](const QByteArray& bytes) { return QString::fromLatin1(bytes); };
+    EXPECT_EQ(s.RadarTypeCode, code(f.radarCode));
+    EXPECT_EQ(s.RadarTypeText, QString::fromUtf8(f.radar));
+    EXPECT_EQ(s.DstCode, code(f.dstCode));
+    EXPECT_EQ(s.DstText, QString::fromUtf8(f.dst));
+    EXPECT_EQ(s.RadarInputCode, code(f.inputCode));
+    EXPECT_EQ(s.RadarInputText, QString::fromUtf8(f.input));
+    EXPECT_EQ(s.DigitCode, code(f.digitCode));
+    EXPECT_EQ(s.DigitConfigText, QString::fromUtf8(f.digits));
+    EXPECT_EQ(s.FwTypeCode, code(f.fwTypeCode));
+    EXPECT_EQ(s.FwTypeText, QString::fromUtf8(f.fwType));
+    EXPECT_EQ(s.DataCollectorCode, code(f.collectorCode));
+    EXPECT_EQ(s.DataCollectorText, QString::fromUtf8(f.collector));
+    EXPECT_EQ(s.CollectorLabel, QString::fromUtf8(f.label));
+    EXPECT_EQ(s.ParameterisedMask, f.mask);
+}
+
+QByteArray raw(std::initializer_list<int> values)
+{
+    return bytesOf(values);
+}
+
+TEST(IdentificationDecoder, SystemInfoTakesEveryShapeOfTheReply)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray reply;
+        const char* factoryId;
+        int major, minor, number;
+        Found found;
+    };
+    const QByteArray none;  // a field the reply leaves unread
+    const Case cases[] = {
+        {"radar 1: the controller's collector", identReply(5, 137, 1, 1, 1, '5', 'R'), "EMU-0001", 5, 137, 5137,
+         {raw({1}), "Radar1", raw({1}), "Idoszam1", raw({1}), "Radarbemseb1", "5", "ConfigDigit5", "R",
+          "ConfigFWTypeR", "S", "ConfigAdatgyujtS", "AgyKVD", 0}},
+        {"radar 2", identReply(5, 137, 2, 2, 2, '2', 'L'), "EMU-0001", 5, 137, 5137,
+         {raw({2}), "Radar2", raw({2}), "Idoszam2", raw({2}), "Radarbemseb2", "2", "ConfigDigit2", "L",
+          "ConfigFWTypeT", "S", "ConfigAdatgyujtS", "AgyKVD", 0}},
+        {"radar 3: the radar's DivoRedu", identReply(5, 137, 3, 0, 1, '1', 'R'), "EMU-0001", 5, 137, 5137,
+         {raw({3}), "Radar3", raw({0}), "Idoszam0", raw({1}), "Radarbemseb1", "1", "ConfigDigit1", "R",
+          "ConfigFWTypeR", "H", "ConfigAdatgyujtH", "AgyDivoRedu", 0}},
+        {"radar 4", identReply(5, 137, 4, 3, 1, '5', 'R'), "EMU-0001", 5, 137, 5137,
+         {raw({4}), "Radar4", raw({3}), "Idoszam3", raw({1}), "Radarbemseb1", "5", "ConfigDigit5", "R",
+          "ConfigFWTypeR", "S", "ConfigAdatgyujtS", "AgyKVD", 0}},
+        {"radar 5: no collector", identReply(5, 137, 5, 4, 1, '5', 'R'), "EMU-0001", 5, 137, 5137,
+         {raw({5}), "Radar5", raw({4}), "Idoszam4", raw({1}), "Radarbemseb1", "5", "ConfigDigit5", "R",
+          "ConfigFWTypeR", "\xFF", "ConfigAdatgyujt0", "-", 0}},
+        {"codes no table knows", identReply(5, 137, 9, 6, 3, 0x07, 'X'), "EMU-0001", 5, 137, 5137,
+         {raw({9}), "Radar0", raw({6}), "IdoszamI", raw({3}), "Radarbemseb0", raw({7}), "ConfigDigit0 (7) [0x07]", "X",
+          "ConfigFWType0 (88) [0x58]", "\xFF", "ConfigAdatgyujt0", "-", 0}},
+        {"radar 0 and DST 5", identReply(5, 137, 0, 5, 0, '5', 'R'), "EMU-0001", 5, 137, 5137,
+         {raw({0}), "Radar0", raw({5}), "Idoszam5", raw({0}), "Radarbemseb0", "5", "ConfigDigit5", "R",
+          "ConfigFWTypeR", "\xFF", "ConfigAdatgyujt0", "-", 0}},
+        {"every field parameterised", identReply(5, 137, 'P', 'P', 'P', 'P', 'P'), "EMU-0001", 5, 137, 5137,
+         {"P", "RadarP", "P", "IdoszamP", "P", "RadarbemsebP", "P", "ConfigDigitP", "P", "ConfigFWTypeP", none,
+          "ConfigAdatgyujt0", "-", 0x3F}},
+        {"below 5133 the last two bytes are not read", identReply(5, 33, 'P', 'P', 'P', 'P', 'P'), "EMU-0001", 5, 33,
+         533,
+         {"P", "RadarP", "P", "IdoszamP", "P", "RadarbemsebP", none, "ConfigDigit0", none, "ConfigFWType0", none,
+          "ConfigAdatgyujt0", "-", P_RT | P_DC | P_TZ | P_RU}},
+        {"identifier up to its NUL, version 2.8", identReply(2, 8, 1, 1, 1, '5', 'R', QByteArray("AB\0CD", 5)), "AB", 2,
+         8, 28,
+         {raw({1}), "Radar1", raw({1}), "Idoszam1", raw({1}), "Radarbemseb1", none, "ConfigDigit0", none,
+          "ConfigFWType0", "S", "ConfigAdatgyujtS", "AgyKVD", 0}},
+        {"identifier of 16 characters in the code page", identReply(1, 111, 1, 1, 1, '5', 'R', "\xE1rv\xEDzt\xFBr\xF5 t\xFCk\xF6rf\xFA"),
+         "árvíztűrő tükörf", 1, 111, 1111,
+         {raw({1}), "Radar1", raw({1}), "Idoszam1", raw({1}), "Radarbemseb1", none, "ConfigDigit0", none,
+          "ConfigFWType0", "S", "ConfigAdatgyujtS", "AgyKVD", 0}},
+        // Malformed: what the reply does not hold reads as 0.
+        {"the reply code alone", QByteArray("n"), "", 0, 0, 0,
+         {raw({0}), "Radar0", raw({0}), "Idoszam0", raw({0}), "Radarbemseb0", none, "ConfigDigit0", none,
+          "ConfigFWType0", "\xFF", "ConfigAdatgyujt0", "-", 0}},
+        {"cut inside the identifier", QByteArray("nAB"), "AB", 0, 0, 0,
+         {raw({0}), "Radar0", raw({0}), "Idoszam0", raw({0}), "Radarbemseb0", none, "ConfigDigit0", none,
+          "ConfigFWType0", "\xFF", "ConfigAdatgyujt0", "-", 0}},
+        {"cut after the radar type", identReply(5, 137, 3).left(20), "EMU-0001", 5, 137, 5137,
+         {raw({3}), "Radar3", raw({0}), "Idoszam0", raw({0}), "Radarbemseb0", raw({0}), "ConfigDigit0 (0) [0x00]",
+          raw({0}), "ConfigFWType0 (0) [0x00]", "H", "ConfigAdatgyujtH", "AgyDivoRedu", 0}},
+        {"longer than the block: the rest is not read", identReply(5, 137, 1) + "PPPP", "EMU-0001", 5, 137, 5137,
+         {raw({1}), "Radar1", raw({1}), "Idoszam1", raw({1}), "Radarbemseb1", "5", "ConfigDigit5", "R",
+          "ConfigFWTypeR", "S", "ConfigAdatgyujtS", "AgyKVD", 0}},
+    };
+    const IdentificationTexts texts = keyTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SignIdentity s = IdentificationDecoder::systemInfo(c.reply, texts);
+        EXPECT_EQ(s.FactoryId, QString::fromUtf8(c.factoryId));
+        EXPECT_EQ(s.Major, c.major);
+        EXPECT_EQ(s.Minor, c.minor);
+        EXPECT_EQ(s.Number, c.number);
+        EXPECT_TRUE(s.Errors.isEmpty());
+        expectFound(s, c.found);
+    }
+}
+
+TEST(IdentificationDecoder, ConfigurationBlockTakesTheParameterisedFields)
+{
+    struct Case
+    {
+        const char* what;
+        int mask;
+        int number;
+        QByteArray letters;
+        Found found;
+        const char* error;  // the log line, empty for none
+    };
+    const int all = 0x3F;
+    const int both = P_RT | P_DC;
+    const QByteArray P("P");
+    const Case cases[] = {
+        {"own collector, radar h", both, 5137, "Sh",
+         {"h", "Radar2", P, "IdoszamP", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP", "S",
+          "ConfigAdatgyujtS", "AgyKVD", both}, ""},
+        {"DivoRedu, radar h", both, 5137, "Hh",
+         {"h", "Radar3", P, "IdoszamP", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP", "H",
+          "ConfigAdatgyujtH", "AgyDivoRedu", both}, ""},
+        {"another collector letter: none, and radar h has no text", both, 5137, "Xh",
+         {"h", "Radar0", P, "IdoszamP", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP", "X",
+          "ConfigAdatgyujt0", "-", both}, ""},
+        {"radar a", both, 5137, "Sa",
+         {"a", "Radar1", P, "IdoszamP", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP", "S",
+          "ConfigAdatgyujtS", "AgyKVD", both}, ""},
+        {"radar b", both, 5137, "Hb",
+         {"b", "Radar4", P, "IdoszamP", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP", "H",
+          "ConfigAdatgyujtH", "AgyDivoRedu", both}, ""},
+        {"unknown radar letter", both, 5137, "Sz",
+         {"z", "Radar0 (122) [0x7A]", P, "IdoszamP", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP",
+          "S", "ConfigAdatgyujtS", "AgyKVD", both}, ""},
+        {"radar flag alone: neither decoded, logged", P_RT, 5137, "Hh",
+         {P, "RadarP", P, "IdoszamP", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP", "",
+          "ConfigAdatgyujt0", "-", P_RT}, "Inconsistent fw config parameters: P_RT: 2 (h) P_DC: 0 (H)\r\n"},
+        {"collector flag alone: neither decoded, logged", P_DC, 5137, "Sa",
+         {P, "RadarP", P, "IdoszamP", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP", "",
+          "ConfigAdatgyujt0", "-", P_DC}, "Inconsistent fw config parameters: P_RT: 0 (a) P_DC: 1 (S)\r\n"},
+        {"the other four fields", all & ~both, 5137, "--KU2L",
+         {P, "RadarP", "U", "Idoszam2", "K", "Radarbemseb1", "2", "ConfigDigit2", "L", "ConfigFWTypeT", "",
+          "ConfigAdatgyujt0", "-", all & ~both}, ""},
+        {"DST -", P_TZ, 5137, "----", {P, "RadarP", "-", "Idoszam0", P, "RadarbemsebP", raw({0}), "ConfigDigitP", P, "ConfigFWTypeP", "", "ConfigAdatgyujt0", "-", P_TZ}, ""},
+        {"DST E", P_TZ, 5137, "---E1", {P, "RadarP", "E", "Idoszam1", P, "RadarbemsebP", "1", "ConfigDigitP", P, "ConfigFWTypeP", "", "ConfigAdatgyujt0", "-", P_TZ}, ""},
+        {"DST W", P_TZ, 5137, "---W5", {P, "RadarP", "W", "Idoszam3", P, "RadarbemsebP", "5", "ConfigDigitP", P, "ConfigFWTypeP", "", "ConfigAdatgyujt0", "-", P_TZ}, ""},
+        {"DST N, mph, 1, release", all & ~both, 5137, "--MN1R",
+         {P, "RadarP", "N", "Idoszam4", "M", "Radarbemseb2", "1", "ConfigDigit1", "R", "ConfigFWTypeR", "",
+          "ConfigAdatgyujt0", "-", all & ~both}, ""},
+        {"DST X, digits 5", all & ~both, 5137, "--KX5R",
+         {P, "RadarP", "X", "Idoszam5", "K", "Radarbemseb1", "5", "ConfigDigit5", "R", "ConfigFWTypeR", "",
+          "ConfigAdatgyujt0", "-", all & ~both}, ""},
+        {"letters no table knows", all & ~both, 5137, "--?Q7Z",
+         {P, "RadarP", "Q", "IdoszamI (81) [0x51]", "?", "Radarbemseb0 (63) [0x3F]", "7", "ConfigDigit0 (55) [0x37]",
+          "Z", "ConfigFWType0 (90) [0x5A]", "", "ConfigAdatgyujt0", "-", all & ~both}, ""},
+        {"below 5133 the last two letters are not read", P_TZ | P_DG | P_FT, 5132, "---X5L",
+         {P, "RadarP", "X", "Idoszam5", P, "RadarbemsebP", P, "ConfigDigitP", P, "ConfigFWTypeP", "",
+          "ConfigAdatgyujt0", "-", P_TZ | P_DG | P_FT}, ""},
+        // Malformed: a block shorter than six letters reads 0 for the rest.
+        {"an empty block", all, 5137, "",
+         {raw({0}), "Radar0 (0) [0x00]", raw({0}), "IdoszamI (0) [0x00]", raw({0}), "Radarbemseb0 (0) [0x00]",
+          raw({0}), "ConfigDigit0 (0) [0x00]", raw({0}), "ConfigFWType0 (0) [0x00]", raw({0}), "ConfigAdatgyujt0", "-",
+          all}, ""},
+        {"a block cut after the radar", all, 5137, "Hh",
+         {"h", "Radar3", raw({0}), "IdoszamI (0) [0x00]", raw({0}), "Radarbemseb0 (0) [0x00]", raw({0}),
+          "ConfigDigit0 (0) [0x00]", raw({0}), "ConfigFWType0 (0) [0x00]", "H", "ConfigAdatgyujtH", "AgyDivoRedu",
+          all}, ""},
+    };
+    const IdentificationTexts texts = keyTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SignIdentity before = IdentificationDecoder::systemInfo(identReply(5, 137, 'P', 'P', 'P', 'P', 'P'), texts);
+        before.ParameterisedMask = c.mask;
+        before.Number = c.number;
+        before.Errors = QStringList{QStringLiteral("an error of the decoding before")};
+        const SignIdentity s = IdentificationDecoder::configBlock(before, c.letters, texts);
+        expectFound(s, c.found);
+        EXPECT_EQ(s.Errors, *c.error ? QStringList{QString::fromLatin1(c.error)} : QStringList{});
+        EXPECT_EQ(s.FactoryId, before.FactoryId);
+        EXPECT_EQ(s.Number, c.number);
+    }
+}
+
+TEST(IdentificationDecoder, TextLinesAndTheRadarMenu)
+{
+    const IdentificationTexts texts = keyTexts();
+    SignIdentity s = IdentificationDecoder::systemInfo(identReply(5, 137, 'P', 'P', 1, '5', 'R', "SIGN-7"), texts);
+    s = IdentificationDecoder::configBlock(s, "Hh-N5R", texts);
+    EXPECT_EQ(IdentificationDecoder::text(s, texts, true),
+              QStringLiteral("FactID: SIGN-7\nSWverzio: 5.137\nConfigAdatgyujtL: ConfigAdatgyujtH (P)\n"
+                             "RadarL: Radar3 (P)\nRadarbemsebL: Radarbemseb1\nIdoszamL: Idoszam4 (P)\n"
+                             "ConfigDigitL: ConfigDigit5\nConfigFWTypeL: ConfigFWTypeR\n"));
+    EXPECT_EQ(IdentificationDecoder::text(s, texts, false).count(QStringLiteral(" (P)")), 0);
+    EXPECT_EQ(IdentificationDecoder::text(IdentificationDecoder::systemInfo(identReply(5, 33, 1), texts), texts, false)
+                  .count(QLatin1Char('\n')),
+              6);
+
+    struct Menu
+    {
+        QByteArray reply;
+        QByteArray letters;  // empty: no block
+        bool razovud, menu;
+    };
+    const Menu menus[] = {
+        {identReply(5, 137, 1), {}, false, false}, {identReply(5, 137, 2), {}, true, true},
+        {identReply(5, 137, 3), {}, true, true},   {identReply(5, 137, 4), {}, false, false},
+        {identReply(5, 137, 'P'), "Xh", false, true}, {identReply(5, 137, 'P'), "Sa", false, false},
+    };
+    for (const Menu& m : menus) {
+        SCOPED_TRACE(m.reply.toHex().toStdString() + " " + m.letters.toStdString());
+        SignIdentity sign = IdentificationDecoder::systemInfo(m.reply, texts);
+        if (!m.letters.isEmpty())
+            sign = IdentificationDecoder::configBlock(sign, m.letters, texts);
+        EXPECT_EQ(IdentificationDecoder::isRazovudRadar(sign, texts), m.razovud);
+        EXPECT_EQ(IdentificationDecoder::offersRadarMenu(sign, texts), m.menu);
+    }
 }
 
 class IdentificationEndToEnd : public EmulatorWindows

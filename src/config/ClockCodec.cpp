@@ -2,21 +2,6 @@
 
 namespace ClockCodec {
 
-uint8_t ToBcd(int32_t value)
-{
-    const auto v = static_cast<int8_t>(value);
-    return static_cast<uint8_t>((v % 10) + 16 * (v / 10));
-}
-
-int32_t FromBcd(uint8_t byte)
-{
-    const int high = byte >> 4;
-    const int low = byte & 0x0F;
-    if (high > 9 || low > 9)
-        return -1;
-    return 10 * high + low;
-}
-
 namespace {
 
 bool isLeapYear(int year)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/PackedBcd.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +13,9 @@
 // code: the clock window and the tests call it directly.
 namespace ClockCodec {
 
-// Packed BCD, tens in the high nibble. The value is taken as a signed 8-bit
-// number, quotient and remainder truncated toward zero: 0..99 give their BCD.
-uint8_t ToBcd(int32_t value);
-// -1 when either nibble is above 9 (0xFF, the "empty" marker, reads -1).
-int32_t FromBcd(uint8_t byte);
+// Packed BCD of the clock's fields.
+using PackedBcd::FromBcd;
+using PackedBcd::ToBcd;
 
 // 0 = Sunday, 1 = Monday ... 6 = Saturday; the date must exist.
 int SignWeekday(int year, int month, int day);

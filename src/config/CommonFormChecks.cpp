@@ -20,8 +20,14 @@ using namespace CommonFormParts;
 
 namespace {
 
-constexpr int IntensityLowest = 1;
-constexpr int IntensityHighest = 100;
+void checkIntensityEdit(QLineEdit* edit, ParameterRules::IntensityEdit left, const QLineEdit* other)
+{
+    const ParameterRules::IntensityCheck check = ParameterRules::CheckIntensity(left, edit->text(), other->text());
+    for (const QString& message : check.Messages)
+        Services::prompter().message(message);
+    if (check.Text != edit->text())
+        edit->setText(check.Text);
+}
 
 } // namespace
 
@@ -108,50 +114,12 @@ bool TCommonForm::CheckParameterOrder(bool forAdd)
 
 void TCommonForm::EditIntensityMaxExit()
 {
-    Prompter& prompter = Services::prompter();
-    if (EditIntensityMax->text().isEmpty())
-        return;
-    if (!editInt(EditIntensityMax)) {
-        prompter.message(QStringLiteral("1-100"));
-        EditIntensityMax->setText(QStringLiteral("100"));
-    }
-    const std::optional<int> min = editInt(EditIntensityMin);
-    if (min && *editInt(EditIntensityMax) < *min) {
-        prompter.message(QStringLiteral("Max >= Min!"));
-        EditIntensityMax->setText(EditIntensityMin->text());
-    }
-    const int max = editInt(EditIntensityMax).value_or(IntensityHighest);
-    if (max < IntensityLowest) {
-        prompter.message(QStringLiteral("Max >= 1"));
-        EditIntensityMax->setText(QStringLiteral("1"));
-    } else if (max > IntensityHighest) {
-        prompter.message(QStringLiteral("Max <= 100"));
-        EditIntensityMax->setText(QStringLiteral("100"));
-    }
+    checkIntensityEdit(EditIntensityMax, ParameterRules::IntensityEdit::Max, EditIntensityMin);
 }
 
 void TCommonForm::EditIntensityMinExit()
 {
-    Prompter& prompter = Services::prompter();
-    if (EditIntensityMin->text().isEmpty())
-        return;
-    if (!editInt(EditIntensityMin)) {
-        prompter.message(QStringLiteral("1-100"));
-        EditIntensityMin->setText(QStringLiteral("1"));
-    }
-    const std::optional<int> max = editInt(EditIntensityMax);
-    if (max && *editInt(EditIntensityMin) > *max) {
-        prompter.message(QStringLiteral("Min <= Max!"));
-        EditIntensityMin->setText(EditIntensityMax->text());
-    }
-    const int min = editInt(EditIntensityMin).value_or(IntensityLowest);
-    if (min < IntensityLowest) {
-        prompter.message(QStringLiteral("Min >= 1"));
-        EditIntensityMin->setText(QStringLiteral("1"));
-    } else if (min > IntensityHighest) {
-        prompter.message(QStringLiteral("Min <= 100"));
-        EditIntensityMin->setText(QStringLiteral("100"));
-    }
+    checkIntensityEdit(EditIntensityMin, ParameterRules::IntensityEdit::Min, EditIntensityMax);
 }
 
 void TCommonForm::checkSpeedEdit(QLineEdit* edit)

@@ -5,11 +5,14 @@
 // Packed BCD as the sign keeps dates and times: two decimal digits per byte.
 namespace PackedBcd {
 
-// v div 10 in the high nibble, v mod 10 in the low one; the caller keeps the
-// low 8 bits, so -1 goes out as 0xFF, the empty marker.
-constexpr int ToBcd(int value)
+// v div 10 in the high nibble, v mod 10 in the low one, for 0..99. Any other
+// value goes out as 0xFF, the empty marker: an unreadable field (-1) stays
+// empty, and a year the sign cannot hold never reads as another year.
+constexpr uint8_t ToBcd(int value)
 {
-    return (value / 10) * 16 + value % 10;
+    if (value < 0 || value > 99)
+        return 0xFF;
+    return static_cast<uint8_t>((value / 10) * 16 + value % 10);
 }
 
 // -1 when either nibble is not a decimal digit (0xFF, the empty marker, too).

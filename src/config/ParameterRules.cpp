@@ -1,5 +1,7 @@
 #include "config/ParameterRules.h"
 
+#include "config/GridRows.h"
+#include "link/DataCollector.h"
 #include "link/VersionGates.h"
 
 namespace ParameterRules {
@@ -10,6 +12,8 @@ constexpr int WideCeiling = 199;
 constexpr int NarrowCeiling = 99;
 constexpr int MaxSlowDown = 20;
 constexpr int DotFlashBlinking = 250;
+constexpr int IntensityLowest = 1;
+constexpr int IntensityHighest = 100;
 
 int intOf(const QString& text)
 {
@@ -22,7 +26,7 @@ int intOf(const QString& text)
 VersionGates::ModeRadar modeRadarOf(const QString& code, const QString& collector)
 {
     using R = VersionGates::ModeRadar;
-    if (code == QStringLiteral("\x03") || (code == QStringLiteral("h") && collector == QStringLiteral("H")))
+    if (code == QStringLiteral("\x03") || (code == QStringLiteral("h") && DataCollector::isRadarCollector(collector)))
         return R::Radar3;
     if (code == QStringLiteral("\x04") || code == QStringLiteral("\x05") || code == QStringLiteral("b"))
         return R::WithoutExtraModes;
@@ -52,6 +56,35 @@ OrderFault FindOrderFault(const Speeds& s, int speedCeiling)
     if (s.DotFlash > speedCeiling && s.DotFlash != DotFlashBlinking)
         return OrderFault::DotFlashOutOfRange;
     return OrderFault::None;
+}
+
+IntensityCheck CheckIntensity(IntensityEdit left, const QString& text, const QString& otherText)
+{
+    const bool isMax = left == IntensityEdit::Max;
+    const QString name = isMax ? QStringLiteral("Max") : QStringLiteral("Min");
+    const int ownEnd = isMax ? IntensityHighest : IntensityLowest;
+    IntensityCheck check{{}, text};
+    if (text.isEmpty())
+        return check;
+    if (!GridRows::CellInt(check.Text)) {
+        check.Messages << QStringLiteral("1-100");
+        check.Text = QString::number(ownEnd);
+    }
+    const std::optional<int> other = GridRows::CellInt(otherText);
+    const int value = *GridRows::CellInt(check.Text);
+    if (other && (isMax ? value < *other : value > *other)) {
+        check.Messages << (isMax ? QStringLiteral("Max >= Min!") : QStringLiteral("Min <= Max!"));
+        check.Text = otherText;
+    }
+    const int bounded = GridRows::CellInt(check.Text).value_or(ownEnd);
+    if (bounded < IntensityLowest) {
+        check.Messages << name + QStringLiteral(" >= 1");
+        check.Text = QString::number(IntensityLowest);
+    } else if (bounded > IntensityHighest) {
+        check.Messages << name + QStringLiteral(" <= 100");
+        check.Text = QString::number(IntensityHighest);
+    }
+    return check;
 }
 
 ModeOffers OfferedModes(const QString& radarTypeCode, const QString& dataCollectorCode, int signVersionNumber)

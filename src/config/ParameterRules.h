@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -25,6 +26,17 @@ struct Speeds
     int Min = 0, Max = 0, Limit = 0, SlowDown = 0, Flash = 0, DotFlash = 0;
 };
 OrderFault FindOrderFault(const Speeds& s, int speedCeiling);
+
+// The light intensities on leaving one of their edits: the maximum stays at or
+// above the minimum, both within 1..100. One rule for either edit, the other
+// edit's text as it stands.
+enum class IntensityEdit { Max, Min };
+struct IntensityCheck
+{
+    QStringList Messages; // shown in this order
+    QString Text;         // what the edit left holds afterwards
+};
+IntensityCheck CheckIntensity(IntensityEdit left, const QString& text, const QString& otherText);
 
 // Modes 16 and 17 by the sign's radar type code (from its identification or its
 // configuration block), its data collector code and its firmware number.

@@ -1,6 +1,7 @@
 #include "config/StoringParameterBlock.h"
 
 #include "link/CommandCodes.h"
+#include "link/DataCollector.h"
 #include "link/ReplyPayload.h"
 
 #include <QLocale>
@@ -24,11 +25,6 @@ void putUint16(QByteArray& bytes, int at, uint16_t value)
 uint16_t uint16At(const ReplyPayload& reply, int at)
 {
     return static_cast<uint16_t>(reply[at] | (reply[at + 1] << 8));
-}
-
-bool isDivoRedu(const QString& collector)
-{
-    return collector == QStringLiteral("H");
 }
 
 } // namespace
@@ -69,7 +65,7 @@ int StoringPeriodItem(uint8_t periodByte)
 
 int StoringPeriodItemWritten(const StoringWriteChoice& choice)
 {
-    if (!isDivoRedu(choice.DataCollectorCode))
+    if (!DataCollector::isRadarCollector(choice.DataCollectorCode))
         return 0;
     return choice.PeriodItem >= 0 && choice.PeriodItem < StoringPeriodCount ? choice.PeriodItem : 0;
 }
@@ -80,7 +76,7 @@ StoringParameterBlock StoringBlockToWrite(const StoringWriteChoice& choice)
     StoringParameterBlock block;
     block.CosDelta = 100;
     block.Period = static_cast<uint8_t>(StoringPeriodItemWritten(choice));
-    if (isDivoRedu(choice.DataCollectorCode)) {
+    if (DataCollector::isRadarCollector(choice.DataCollectorCode)) {
         const double lowest = mph ? RoundHalfEven(choice.DefAlsoHatar / KmPerMile) : choice.DefAlsoHatar;
         block.LowestClass = static_cast<uint8_t>(static_cast<int>(lowest) & 0xFF);
     } else {

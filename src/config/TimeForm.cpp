@@ -7,6 +7,7 @@
 #include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "config/ClockCodec.h"
+#include "config/PackedBcd.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
@@ -51,12 +52,12 @@ TTimeForm::TTimeForm(QWidget* parent)
 
 uint8_t TTimeForm::ToBcd(int32_t value)
 {
-    return ClockCodec::ToBcd(value);
+    return PackedBcd::ToBcd(value);
 }
 
 int32_t TTimeForm::FromBcd(uint8_t byte)
 {
-    return ClockCodec::FromBcd(byte);
+    return PackedBcd::FromBcd(byte);
 }
 
 void TTimeForm::FormCreate()

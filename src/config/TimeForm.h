@@ -20,7 +20,7 @@ class TTimeForm : public TForm, public Ui::TTimeForm
 public:
     explicit TTimeForm(QWidget* parent = nullptr);
 
-    // Packed BCD of the wire (see ClockCodec).
+    // Packed BCD of the wire (see PackedBcd).
     static uint8_t ToBcd(int32_t value);
     static int32_t FromBcd(uint8_t byte);
 

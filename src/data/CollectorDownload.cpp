@@ -1,23 +1,11 @@
 #include "data/CollectorDownload.h"
 
+#include "config/PackedBcd.h"
 #include "data/DateTimeValue.h"
 
 namespace CollectorDownload {
 
 namespace {
-
-uint8_t toBcd(int value)
-{
-    return static_cast<uint8_t>((value / 10) * 16 + value % 10);
-}
-
-// -1 when either nibble is above 9.
-int fromBcd(uint8_t value)
-{
-    const int high = value >> 4;
-    const int low = value & 0x0F;
-    return high > 9 || low > 9 ? -1 : high * 10 + low;
-}
 
 uint16_t le16(const uint8_t* bytes)
 {
@@ -46,7 +34,7 @@ QByteArray DownloadRequest(int year, int month, int day, int hour, int minute)
     QByteArray payload;
     payload.append('L');
     for (const int field : {yearByte, month, day, hour, minute})
-        payload.append(static_cast<char>(toBcd(field)));
+        payload.append(static_cast<char>(PackedBcd::ToBcd(field)));
     return payload;
 }
 
@@ -114,7 +102,7 @@ Record DecodeRecord(const RecordBytes& bytes)
     int fields[5];
     bool garbled = false;
     for (int i = 0; i < 5; ++i) {
-        fields[i] = fromBcd(bytes[static_cast<size_t>(i)]);
+        fields[i] = PackedBcd::FromBcd(bytes[static_cast<size_t>(i)]);
         garbled |= fields[i] < 0;
     }
     const auto time = garbled ? std::nullopt

@@ -86,7 +86,7 @@ void TDataRecalcForm::FormShow()
     centreOn(MainForm);
     (MainForm->GetRecalculationMethod() != 0 ? RadioOldMethod : RadioNewMethod)->setChecked(true);
     // Only a DivoRedu download ("H") has intervals that are merged.
-    const bool choosable = MainForm->DataCollectorCode == QStringLiteral("H");
+    const bool choosable = MainForm->IsDivoReduCollector();
     RadioNewMethod->setEnabled(choosable);
     RadioOldMethod->setEnabled(choosable);
     ButtonOK->setEnabled(choosable);

@@ -11,6 +11,7 @@
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
 #include "link/CommandCodes.h"
+#include "link/DataCollector.h"
 #include "link/ReplyPayload.h"
 #include "shell/ProgressForm.h"
 
@@ -27,7 +28,7 @@ constexpr int RepaintEveryRows = 40;
 
 bool TMainForm::IsDivoReduCollector() const
 {
-    return DataCollectorCode == QStringLiteral("H");
+    return DataCollector::isRadarCollector(DataCollectorCode);
 }
 
 bool TMainForm::IsDetectorLayout() const

@@ -49,7 +49,7 @@ void TMainForm::MenuEraseClick()
 void TMainForm::EraseStatisticsConfirmed()
 {
     KvdErase();
-    if (DataCollectorCode == QStringLiteral("H"))
+    if (IsDivoReduCollector())
         ScheduleRadarErase();
 }
 

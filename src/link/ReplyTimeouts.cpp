@@ -5,6 +5,7 @@
 #include "data/DataTableModel.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerFrame.h"
+#include "link/DataCollector.h"
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
 #include "service/MemoryReadForm.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int DefaultTimeoutMs = 2000;
 constexpr int MultiPageTimeoutMs = 5000;
 constexpr int MaxPageRetries = 5;
-// The data collector of the radar unit (DivoRedu).
-constexpr QLatin1StringView RadarCollectorCode("H");
 
 } // namespace
 
@@ -84,7 +83,7 @@ void TMainForm::TimeOutTimer()
 
     // Data pages: retried from the radar's own collector only; the others know
     // no radar page request, and past the last page there is nothing left to ask for.
-    const bool radarDownload = DataCollectorCode == RadarCollectorCode;
+    const bool radarDownload = DataCollector::isRadarCollector(DataCollectorCode);
     if (tag == Reply::DataBlock && PageRetries < MaxPageRetries && radarDownload && RadarPage < RadarPageCount &&
         !Exchange.AbortDownload) {
         TimeOut.setInterval(RadarMultiPage ? MultiPageTimeoutMs : DefaultTimeoutMs);
