@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "link/SignState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,7 +87,7 @@ void TDataRecalcForm::FormShow()
     centreOn(MainForm);
     (MainForm->GetRecalculationMethod() != 0 ? RadioOldMethod : RadioNewMethod)->setChecked(true);
     // Only a DivoRedu download ("H") has intervals that are merged.
-    const bool choosable = MainForm->DataCollectorCode == QStringLiteral("H");
+    const bool choosable = MainForm->Sign().DataCollectorCode == QStringLiteral("H");
     RadioNewMethod->setEnabled(choosable);
     RadioOldMethod->setEnabled(choosable);
     ButtonOK->setEnabled(choosable);

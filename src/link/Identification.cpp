@@ -4,9 +4,11 @@
 
 #include "app/CodePage.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "service/MemoryReadForm.h"
 
@@ -37,127 +39,130 @@ void TMainForm::DecodeSystemInfo(const ReplyPayload& reply)
     // Nothing of the sign before survives: a digit configuration or a data
     // collector of another sign would change limits and the download path.
     ClearSignVersionAndTexts();
-    RadarTypeCode.clear();
-    DstCode.clear();
-    RadarInputCode.clear();
-    DigitCode.clear();
-    FwTypeCode.clear();
-    DataCollectorCode.clear();
-    DataCollectorText = ConfigAdatgyujt0;
+    Sign().RadarTypeCode.clear();
+    Sign().DstCode.clear();
+    Sign().RadarInputCode.clear();
+    Sign().DigitCode.clear();
+    Sign().FwTypeCode.clear();
+    Sign().DataCollectorCode.clear();
+    Sign().DataCollectorText = Texts().ConfigAdatgyujt0;
     LabelAdatgyujt->setText(QStringLiteral("-"));
 
     const QByteArray id = reply.mid(At::FactoryId, At::FactoryIdLength);
-    FactoryId = CodePage::toUnicode(id.left(id.indexOf('\0') < 0 ? id.size() : id.indexOf('\0')));
+    Sign().FactoryId = CodePage::toUnicode(id.left(id.indexOf('\0') < 0 ? id.size() : id.indexOf('\0')));
 
-    SignVersionMajor = reply[At::Major];
-    SignVersionMinor = reply[At::Minor];
-    SignVersionNumber = VersionGates::combinedNumber(SignVersionMajor, SignVersionMinor);
+    Sign().SignVersionMajor = reply[At::Major];
+    Sign().SignVersionMinor = reply[At::Minor];
+    Sign().SignVersionNumber = VersionGates::combinedNumber(Sign().SignVersionMajor, Sign().SignVersionMinor);
     if (!IsExtendedFirmware())
         MenuMemoriaTerkep->setVisible(false);
 
     const auto setCollector = [this](const QString& code, const QString& text, const QString& label) {
-        DataCollectorCode = code;
-        DataCollectorText = text;
+        Sign().DataCollectorCode = code;
+        Sign().DataCollectorText = text;
         LabelAdatgyujt->setText(label);
     };
     const QString noCollector = CodeText(0xFF);
 
     const uint8_t radar = reply[At::RadarType];
-    RadarTypeCode = CodeText(radar);
+    Sign().RadarTypeCode = CodeText(radar);
     switch (radar) {
     case 1:
     case 2:
     case 4:
-        RadarTypeText = radar == 1 ? Radar1 : radar == 2 ? Radar2 : Radar4;
-        setCollector(QStringLiteral("S"), ConfigAdatgyujtS, AgyKVD);
+        Sign().RadarTypeText = radar == 1 ? Texts().Radar1 : radar == 2 ? Texts().Radar2 : Texts().Radar4;
+        setCollector(QStringLiteral("S"), Texts().ConfigAdatgyujtS, Texts().AgyKVD);
         break;
     case 3:
-        RadarTypeText = Radar3;
-        setCollector(QStringLiteral("H"), ConfigAdatgyujtH, AgyDivoRedu);
+        Sign().RadarTypeText = Texts().Radar3;
+        setCollector(QStringLiteral("H"), Texts().ConfigAdatgyujtH, Texts().AgyDivoRedu);
         break;
     case ParameterisedCode:
         // Radar and collector come from the configuration block.
-        RadarTypeText = RadarP;
-        ParameterisedMask |= P_RT | P_DC;
+        Sign().RadarTypeText = Texts().RadarP;
+        Sign().ParameterisedMask |= P_RT | P_DC;
         break;
     default:
-        RadarTypeText = radar == 5 ? Radar5 : Radar0;
-        setCollector(noCollector, ConfigAdatgyujt0, QStringLiteral("-"));
+        Sign().RadarTypeText = radar == 5 ? Texts().Radar5 : Texts().Radar0;
+        setCollector(noCollector, Texts().ConfigAdatgyujt0, QStringLiteral("-"));
         break;
     }
 
     const uint8_t dst = reply[At::DstRule];
-    DstCode = CodeText(dst);
-    const QString* dstTexts[] = {&Idoszam0, &Idoszam1, &Idoszam2, &Idoszam3, &Idoszam4, &Idoszam5};
+    Sign().DstCode = CodeText(dst);
+    const QString* dstTexts[] = {&Texts().Idoszam0, &Texts().Idoszam1, &Texts().Idoszam2,
+                                 &Texts().Idoszam3, &Texts().Idoszam4, &Texts().Idoszam5};
     if (dst <= 5) {
-        DstText = *dstTexts[dst];
+        Sign().DstText = *dstTexts[dst];
     } else if (dst == ParameterisedCode) {
-        DstText = IdoszamP;
-        ParameterisedMask |= P_TZ;
+        Sign().DstText = Texts().IdoszamP;
+        Sign().ParameterisedMask |= P_TZ;
     } else {
-        DstText = IdoszamI;
+        Sign().DstText = Texts().IdoszamI;
     }
 
     const uint8_t input = reply[At::RadarInput];
-    RadarInputCode = CodeText(input);
+    Sign().RadarInputCode = CodeText(input);
     if (input == 1) {
-        RadarInputText = Radarbemseb1;
+        Sign().RadarInputText = Texts().Radarbemseb1;
     } else if (input == 2) {
-        RadarInputText = Radarbemseb2;
+        Sign().RadarInputText = Texts().Radarbemseb2;
     } else if (input == ParameterisedCode) {
-        RadarInputText = RadarbemsebP;
-        ParameterisedMask |= P_RU;
+        Sign().RadarInputText = Texts().RadarbemsebP;
+        Sign().ParameterisedMask |= P_RU;
     } else {
-        RadarInputText = Radarbemseb0;
+        Sign().RadarInputText = Texts().Radarbemseb0;
     }
 
-    if (!VersionGates::hasDigitAndFirmwareType(SignVersionNumber))
+    if (!VersionGates::hasDigitAndFirmwareType(Sign().SignVersionNumber))
         return;
 
     const uint8_t digits = reply[At::DigitConfig];
-    DigitCode = CodeText(digits);
+    Sign().DigitCode = CodeText(digits);
     if (digits == '1' || digits == '2' || digits == '5') {
-        DigitConfigText = digits == '1' ? ConfigDigit1 : digits == '2' ? ConfigDigit2 : ConfigDigit5;
+        Sign().DigitConfigText = digits == '1'   ? Texts().ConfigDigit1
+                                 : digits == '2' ? Texts().ConfigDigit2
+                                                 : Texts().ConfigDigit5;
     } else if (digits == ParameterisedCode) {
-        DigitConfigText = ConfigDigitP;
-        ParameterisedMask |= P_DG;
+        Sign().DigitConfigText = Texts().ConfigDigitP;
+        Sign().ParameterisedMask |= P_DG;
     } else {
-        DigitConfigText = FallbackText(ConfigDigit0, digits);
+        Sign().DigitConfigText = FallbackText(Texts().ConfigDigit0, digits);
     }
 
     const uint8_t fwType = reply[At::FirmwareType];
-    FwTypeCode = CodeText(fwType);
+    Sign().FwTypeCode = CodeText(fwType);
     if (fwType == 'R') {
-        FwTypeText = ConfigFWTypeR;
+        Sign().FwTypeText = Texts().ConfigFWTypeR;
     } else if (fwType == 'L') {
-        FwTypeText = ConfigFWTypeT;
+        Sign().FwTypeText = Texts().ConfigFWTypeT;
     } else if (fwType == ParameterisedCode) {
-        FwTypeText = ConfigFWTypeP;
-        ParameterisedMask |= P_FT;
+        Sign().FwTypeText = Texts().ConfigFWTypeP;
+        Sign().ParameterisedMask |= P_FT;
     } else {
-        FwTypeText = FallbackText(ConfigFWType0, fwType);
+        Sign().FwTypeText = FallbackText(Texts().ConfigFWType0, fwType);
     }
 }
 
 bool TMainForm::IsRazovudRadar() const
 {
-    return RadarTypeText == Radar2 || RadarTypeText == Radar3;
+    return Sign().RadarTypeText == Texts().Radar2 || Sign().RadarTypeText == Texts().Radar3;
 }
 
 void TMainForm::ContinueAfterSystemInfo()
 {
-    if (ParameterisedMask != 0) {
+    if (Sign().ParameterisedMask != 0) {
         RequestConfigBlock();
         return;
     }
     const QString text = IdentificationText(false);
     WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     WriteLog(QStringLiteral("\r\n"));
-    RadarMenu->menuAction()->setEnabled(RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
+    RadarMenu->menuAction()->setEnabled(Sign().RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
     if (Exchange.IdentReadByUser) {
         Exchange.IdentReadByUser = false;
-        if (VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
-            Prompts.message(ObsoleteTavenorMsg);
+        if (VersionGates::isObsoleteProgram(Sign().SignVersionMajor, Texts().ObsoleteVersion))
+            Prompts.message(Texts().ObsoleteTavenorMsg);
         Prompts.message(text);
         return;
     }
@@ -173,82 +178,96 @@ void TMainForm::RequestConfigBlock()
 void TMainForm::DecodeConfigBlock(const uint8_t* bytes)
 {
     namespace At = FwConfigOffset;
-    const bool radarSet = ParameterisedMask & P_RT;
-    const bool collectorSet = ParameterisedMask & P_DC;
+    const bool radarSet = Sign().ParameterisedMask & P_RT;
+    const bool collectorSet = Sign().ParameterisedMask & P_DC;
     if (radarSet != collectorSet) {
         WriteLog(QStringLiteral("Inconsistent fw config parameters: P_RT: %1 (%2) P_DC: %3 (%4)\r\n")
-                     .arg(QString::number(ParameterisedMask & P_RT),
+                     .arg(QString::number(Sign().ParameterisedMask & P_RT),
                           CodePage::toUnicode(QByteArrayView(bytes + At::Radar, 1)),
-                          QString::number(ParameterisedMask & P_DC),
+                          QString::number(Sign().ParameterisedMask & P_DC),
                           CodePage::toUnicode(QByteArrayView(bytes + At::DataCollector, 1))));
     } else if (radarSet) {
         const uint8_t collector = bytes[At::DataCollector];
-        DataCollectorCode = CodeText(collector);
+        Sign().DataCollectorCode = CodeText(collector);
         if (collector == 'H') {
-            DataCollectorText = ConfigAdatgyujtH;
-            LabelAdatgyujt->setText(AgyDivoRedu);
+            Sign().DataCollectorText = Texts().ConfigAdatgyujtH;
+            LabelAdatgyujt->setText(Texts().AgyDivoRedu);
         } else if (collector == 'S') {
-            DataCollectorText = ConfigAdatgyujtS;
-            LabelAdatgyujt->setText(AgyKVD);
+            Sign().DataCollectorText = Texts().ConfigAdatgyujtS;
+            LabelAdatgyujt->setText(Texts().AgyKVD);
         } else {
-            DataCollectorText = ConfigAdatgyujt0;
+            Sign().DataCollectorText = Texts().ConfigAdatgyujt0;
             LabelAdatgyujt->setText(QStringLiteral("-"));
         }
         const uint8_t radar = bytes[At::Radar];
-        RadarTypeCode = CodeText(radar);
+        Sign().RadarTypeCode = CodeText(radar);
         if (radar == 'a') {
-            RadarTypeText = Radar1;
+            Sign().RadarTypeText = Texts().Radar1;
         } else if (radar == 'b') {
-            RadarTypeText = Radar4;
+            Sign().RadarTypeText = Texts().Radar4;
         } else if (radar == 'h') {
             // The same radar with the controller's collector or with its own.
-            RadarTypeText = DataCollectorText == ConfigAdatgyujtS   ? Radar2
-                            : DataCollectorText == ConfigAdatgyujtH ? Radar3
-                                                                    : Radar0;
+            Sign().RadarTypeText = Sign().DataCollectorText == Texts().ConfigAdatgyujtS   ? Texts().Radar2
+                                   : Sign().DataCollectorText == Texts().ConfigAdatgyujtH ? Texts().Radar3
+                                                                                          : Texts().Radar0;
         } else {
-            RadarTypeText = FallbackText(Radar0, radar);
+            Sign().RadarTypeText = FallbackText(Texts().Radar0, radar);
         }
     }
 
-    if (ParameterisedMask & P_RU) {
+    if (Sign().ParameterisedMask & P_RU) {
         const uint8_t input = bytes[At::RadarInput];
-        RadarInputCode = CodeText(input);
-        RadarInputText = input == 'K'   ? Radarbemseb1
-                         : input == 'M' ? Radarbemseb2
-                                        : FallbackText(Radarbemseb0, input);
+        Sign().RadarInputCode = CodeText(input);
+        Sign().RadarInputText = input == 'K'   ? Texts().Radarbemseb1
+                                : input == 'M' ? Texts().Radarbemseb2
+                                               : FallbackText(Texts().Radarbemseb0, input);
     }
 
-    if (ParameterisedMask & P_TZ) {
+    if (Sign().ParameterisedMask & P_TZ) {
         const uint8_t dst = bytes[At::DstRule];
-        DstCode = CodeText(dst);
+        Sign().DstCode = CodeText(dst);
         switch (dst) {
-        case '-': DstText = Idoszam0; break;
-        case 'E': DstText = Idoszam1; break;
-        case 'U': DstText = Idoszam2; break;  // North America
-        case 'W': DstText = Idoszam3; break;
-        case 'N': DstText = Idoszam4; break;  // Eastern Europe
-        case 'X': DstText = Idoszam5; break;
-        default: DstText = FallbackText(IdoszamI, dst); break;
+        case '-':
+            Sign().DstText = Texts().Idoszam0;
+            break;
+        case 'E':
+            Sign().DstText = Texts().Idoszam1;
+            break;
+        case 'U':
+            Sign().DstText = Texts().Idoszam2;
+            break; // North America
+        case 'W':
+            Sign().DstText = Texts().Idoszam3;
+            break;
+        case 'N':
+            Sign().DstText = Texts().Idoszam4;
+            break; // Eastern Europe
+        case 'X':
+            Sign().DstText = Texts().Idoszam5;
+            break;
+        default:
+            Sign().DstText = FallbackText(Texts().IdoszamI, dst);
+            break;
         }
     }
 
-    if (!VersionGates::hasDigitAndFirmwareType(SignVersionNumber))
+    if (!VersionGates::hasDigitAndFirmwareType(Sign().SignVersionNumber))
         return;
 
     const uint8_t digits = bytes[At::DigitConfig];
-    DigitCode = CodeText(digits);
-    if (ParameterisedMask & P_DG) {
-        DigitConfigText = digits == '1'   ? ConfigDigit1
-                          : digits == '2' ? ConfigDigit2
-                          : digits == '5' ? ConfigDigit5
-                                          : FallbackText(ConfigDigit0, digits);
+    Sign().DigitCode = CodeText(digits);
+    if (Sign().ParameterisedMask & P_DG) {
+        Sign().DigitConfigText = digits == '1'   ? Texts().ConfigDigit1
+                                 : digits == '2' ? Texts().ConfigDigit2
+                                 : digits == '5' ? Texts().ConfigDigit5
+                                                 : FallbackText(Texts().ConfigDigit0, digits);
     }
-    if (ParameterisedMask & P_FT) {
+    if (Sign().ParameterisedMask & P_FT) {
         const uint8_t fwType = bytes[At::FirmwareType];
-        FwTypeCode = CodeText(fwType);
-        FwTypeText = fwType == 'L'   ? ConfigFWTypeT
-                     : fwType == 'R' ? ConfigFWTypeR
-                                     : FallbackText(ConfigFWType0, fwType);
+        Sign().FwTypeCode = CodeText(fwType);
+        Sign().FwTypeText = fwType == 'L'   ? Texts().ConfigFWTypeT
+                            : fwType == 'R' ? Texts().ConfigFWTypeR
+                                            : FallbackText(Texts().ConfigFWType0, fwType);
     }
 }
 
@@ -259,18 +278,19 @@ QString TMainForm::IdentificationText(bool parameterisedMarks) const
         label = label.trimmed();
         while (label.endsWith(QLatin1Char(':')))
             label = label.chopped(1).trimmed();
-        const bool mark = parameterisedMarks && (ParameterisedMask & flag);
+        const bool mark = parameterisedMarks && (Sign().ParameterisedMask & flag);
         return QStringLiteral("%1: %2%3\n").arg(label, value, mark ? QStringLiteral(" (P)") : QString());
     };
-    QString text = line(FactID, FactoryId, 0);
-    text += line(SWverzio, QStringLiteral("%1.%2").arg(SignVersionMajor).arg(SignVersionMinor), 0);
-    text += line(ConfigAdatgyujtL, DataCollectorText, P_DC);
-    text += line(RadarL, RadarTypeText, P_RT);
-    text += line(RadarbemsebL, RadarInputText, P_RU);
-    text += line(IdoszamL, DstText, P_TZ);
-    if (VersionGates::hasDigitAndFirmwareType(SignVersionNumber)) {
-        text += line(ConfigDigitL, DigitConfigText, P_DG);
-        text += line(ConfigFWTypeL, FwTypeText, P_FT);
+    QString text = line(Texts().FactID, Sign().FactoryId, 0);
+    text +=
+        line(Texts().SWverzio, QStringLiteral("%1.%2").arg(Sign().SignVersionMajor).arg(Sign().SignVersionMinor), 0);
+    text += line(Texts().ConfigAdatgyujtL, Sign().DataCollectorText, P_DC);
+    text += line(Texts().RadarL, Sign().RadarTypeText, P_RT);
+    text += line(Texts().RadarbemsebL, Sign().RadarInputText, P_RU);
+    text += line(Texts().IdoszamL, Sign().DstText, P_TZ);
+    if (VersionGates::hasDigitAndFirmwareType(Sign().SignVersionNumber)) {
+        text += line(Texts().ConfigDigitL, Sign().DigitConfigText, P_DG);
+        text += line(Texts().ConfigFWTypeL, Sign().FwTypeText, P_FT);
     }
     return text;
 }
@@ -286,7 +306,7 @@ void TMainForm::ShowIdentification(const uint8_t* block, int length)
     const QString text = IdentificationText(true);
     WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     WriteLog(QStringLiteral("\r\n"));
-    RadarMenu->menuAction()->setVisible(RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
+    RadarMenu->menuAction()->setVisible(Sign().RadarTypeCode == QStringLiteral("h") || IsRazovudRadar());
     if (Exchange.IdentReadByUser) {
         Exchange.IdentReadByUser = false;
         Prompts.message(text);
