@@ -1,8 +1,11 @@
 // The controller bootloader upload as the program does it: the records, the
 // prompts handled in the receive tick, its ends and the missing-firmware start.
 #include "app/Application.h"
+#include "app/MainFormTexts.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
 #include "link/ControllerFrame.h"
+#include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
 
@@ -59,9 +62,9 @@ protected:
     // As the missing-firmware start leaves it: image loaded, waiting for '?'.
     void loadImage(const QByteArray& file)
     {
-        MainForm->FirmwareImage = ControllerFirmware::MakeImage(file);
-        MainForm->FirmwareSize = static_cast<uint32_t>(file.size());
-        MainForm->FirmwareUploadActive = true;
+        MainForm->Firmware().FirmwareImage = ControllerFirmware::MakeImage(file);
+        MainForm->Firmware().FirmwareSize = static_cast<uint32_t>(file.size());
+        MainForm->Firmware().FirmwareUploadActive = true;
     }
 
     // Ends an upload in its middle and checks that nothing of it lingers.
@@ -74,15 +77,15 @@ protected:
 void BootloaderTest::expectUploadEndedBy(const std::function<void()>& end)
 {
     loadImage(patternFile(130));
-    MainForm->FirmwareUpdateRequested = 1;
-    MainForm->PortSearchActive = true;
+    MainForm->Firmware().FirmwareUpdateRequested = 1;
+    MainForm->Connection().PortSearchActive = true;
     tick("?");
-    ASSERT_TRUE(MainForm->BootloaderWaiting);
+    ASSERT_TRUE(MainForm->Connection().BootloaderWaiting);
 
     end();
-    EXPECT_FALSE(MainForm->FirmwareUploadActive);
-    EXPECT_FALSE(MainForm->PortSearchActive);
-    EXPECT_FALSE(MainForm->BootloaderWaiting);
+    EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
+    EXPECT_FALSE(MainForm->Connection().PortSearchActive);
+    EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(MainForm->TimeOut.Tag, 0);
 
@@ -100,7 +103,7 @@ void BootloaderTest::expectUploadEndedBy(const std::function<void()>& end)
     prompter.shown.clear();
     MainForm->TimeOutTimer();
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
 }
 
 TEST_F(BootloaderTest, HeaderAndPageRecordsForEachFileSize)
@@ -128,7 +131,7 @@ TEST_F(BootloaderTest, HeaderAndPageRecordsForEachFileSize)
         const QByteArray header = tick("?");
         EXPECT_EQ(header, hex(c.header));
         EXPECT_EQ(sum8(header), 0);
-        EXPECT_TRUE(MainForm->BootloaderWaiting);
+        EXPECT_TRUE(MainForm->Connection().BootloaderWaiting);
         EXPECT_TRUE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->ProgressBar->maximum(), c.pages);
         EXPECT_EQ(MainForm->TimeOut.Tag, 'w');
@@ -146,13 +149,13 @@ TEST_F(BootloaderTest, HeaderAndPageRecordsForEachFileSize)
             EXPECT_TRUE(MainForm->TimeOut.Enabled());
         }
         EXPECT_TRUE(tick("=").isEmpty());
-        EXPECT_EQ(prompter.texts(), QStringList{MainForm->FirmFinish});
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().FirmFinish});
         EXPECT_TRUE(log().endsWith(QStringLiteral("Controller firmware update completed.\r\n")));
-        EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+        EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
         EXPECT_EQ(port.purgeCount(), purges + 1);
-        EXPECT_FALSE(MainForm->FirmwareUploadActive);
-        EXPECT_FALSE(MainForm->BootloaderWaiting);
-        EXPECT_TRUE(MainForm->FirmwareImage.isEmpty());
+        EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
+        EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
+        EXPECT_TRUE(MainForm->Firmware().FirmwareImage.isEmpty());
         EXPECT_FALSE(MainForm->TimeOut.Enabled());
         EXPECT_FALSE(ProgressForm->isVisible());
     }
@@ -171,9 +174,9 @@ TEST_F(BootloaderTest, PromptsOutOfTurn)
     };
     TMainForm* f = MainForm;
     const Case cases[] = {
-        {"'#' after the last page", 64, {"#", "#"}, -1, f->FirmError + QStringLiteral(": negative page count"),
+        {"'#' after the last page", 64, {"#", "#"}, -1, f->Texts().FirmError + QStringLiteral(": negative page count"),
          "ERROR: Controller firmware update - negative page count\r\n"},
-        {"'=' after the first page of three", 130, {"#", "="}, -1, f->FirmError + QStringLiteral(": positive page count"),
+        {"'=' after the first page of three", 130, {"#", "="}, -1, f->Texts().FirmError + QStringLiteral(": positive page count"),
          "ERROR: Controller firmware update - positive page count\r\n"},
         {"other bytes are ignored", 130, {"#", "A", "\xAA", *buildControllerFrame("u") + "\n"}, 2, {}, ""},
     };
@@ -186,23 +189,23 @@ TEST_F(BootloaderTest, PromptsOutOfTurn)
         for (const QByteArray& bytes : c.ticks)
             written += tick(bytes);
         EXPECT_EQ(written.size(), 68) << "one page, nothing for the rest";
-        EXPECT_TRUE(MainForm->RxBuffer.isEmpty());
+        EXPECT_TRUE(MainForm->Connection().RxBuffer.isEmpty());
         if (c.pagesLeftAfter < 0) {
             EXPECT_EQ(prompter.texts(), QStringList{c.box});
             EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.logLine)));
-            EXPECT_EQ(MainForm->StatusText(), MainForm->StatusError);
-            EXPECT_FALSE(MainForm->FirmwareUploadActive);
-            EXPECT_FALSE(MainForm->BootloaderWaiting);
+            EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
+            EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
+            EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
             EXPECT_FALSE(MainForm->TimeOut.Enabled());
             EXPECT_FALSE(ProgressForm->isVisible());
         } else {
             EXPECT_TRUE(prompter.shown.empty());
             EXPECT_FALSE(log().contains(QStringLiteral("Data erased."))) << "a frame was dispatched";
-            EXPECT_EQ(MainForm->FirmwarePagesLeft, c.pagesLeftAfter);
-            EXPECT_TRUE(MainForm->FirmwareUploadActive);
+            EXPECT_EQ(MainForm->Firmware().FirmwarePagesLeft, c.pagesLeftAfter);
+            EXPECT_TRUE(MainForm->Firmware().FirmwareUploadActive);
         }
-        MainForm->FirmwareUploadActive = false;
-        MainForm->BootloaderWaiting = false;
+        MainForm->Firmware().FirmwareUploadActive = false;
+        MainForm->Connection().BootloaderWaiting = false;
     }
 }
 
@@ -211,13 +214,13 @@ TEST_F(BootloaderTest, AnEndBeforeTheHeaderIsAFailedUpload)
     // As the missing-firmware start leaves it, nothing sent yet: no page is left
     // to send because none was counted.
     loadImage(patternFile(130));
-    MainForm->FirmwarePagesLeft = 0;
+    MainForm->Firmware().FirmwarePagesLeft = 0;
     EXPECT_TRUE(tick("=").isEmpty());
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->FirmError + QStringLiteral(": no firmware sent")});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().FirmError + QStringLiteral(": no firmware sent")});
     EXPECT_FALSE(log().contains(QStringLiteral("completed")));
     EXPECT_TRUE(log().endsWith(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n")));
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusError);
-    EXPECT_FALSE(MainForm->FirmwareUploadActive);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
+    EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 }
 
@@ -228,39 +231,39 @@ TEST_F(BootloaderTest, ASecondQuestionStartsOverFromTheLastPage)
     const QByteArray header = tick("?");
     tick("#");
     tick("#");
-    EXPECT_EQ(MainForm->FirmwarePagesLeft, 1);
+    EXPECT_EQ(MainForm->Firmware().FirmwarePagesLeft, 1);
     EXPECT_EQ(tick("?"), header);
-    EXPECT_EQ(MainForm->FirmwarePagesLeft, 3);
+    EXPECT_EQ(MainForm->Firmware().FirmwarePagesLeft, 3);
     EXPECT_EQ(tick("#").mid(1, 2), hex("000E"));
 }
 
 TEST_F(BootloaderTest, ReplyBStartsTheUploadOnlyAfterAFirmwareUpdateRequest)
 {
     const QByteArray file = patternFile(200);
-    MainForm->FirmwareImage = ControllerFirmware::MakeImage(file);
-    MainForm->FirmwareSize = 200;
+    MainForm->Firmware().FirmwareImage = ControllerFirmware::MakeImage(file);
+    MainForm->Firmware().FirmwareSize = 200;
     const QByteArray b = *buildControllerFrame("b") + "\n";
 
     // After a timeout cleared the request: 'b' only stops the timeout.
     MainForm->TimeOut.Tag = 'b';
     MainForm->TimeOut.setEnabled(true);
     EXPECT_TRUE(tick(b).isEmpty());
-    EXPECT_FALSE(MainForm->FirmwareUploadActive);
+    EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 
-    MainForm->FirmwareUpdateRequested = 1;
+    MainForm->Firmware().FirmwareUpdateRequested = 1;
     MainForm->TimeOut.Tag = 'b';
     MainForm->TimeOut.setEnabled(true);
     EXPECT_EQ(tick(b), hex("2A000C00100004B6"));
-    EXPECT_TRUE(MainForm->FirmwareUploadActive);
-    EXPECT_TRUE(MainForm->BootloaderWaiting);
+    EXPECT_TRUE(MainForm->Firmware().FirmwareUploadActive);
+    EXPECT_TRUE(MainForm->Connection().BootloaderWaiting);
     EXPECT_EQ(MainForm->TimeOut.Tag, 'w');
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_TRUE(ProgressForm->LabelFirmUpdate->isVisibleTo(ProgressForm));
     EXPECT_FALSE(ProgressForm->LabelSearchDevice->isVisibleTo(ProgressForm));
     EXPECT_EQ(ProgressForm->ProgressBar->maximum(), 4);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusProgress);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusProgress);
     EXPECT_EQ(tick("#").mid(0, 3), hex("3A000F"));
 }
 
@@ -320,8 +323,8 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         if (!c.file.isEmpty())
             prompter.fileNames = {c.file};
         if (armProbe) {
-            MainForm->PortSearchActive = true;
-            MainForm->FirmwareUploadActive = false;
+            MainForm->Connection().PortSearchActive = true;
+            MainForm->Firmware().FirmwareUploadActive = false;
             MainForm->TimeOut.Tag = 'y';
             MainForm->TimeOut.setEnabled(true);
         }
@@ -330,13 +333,13 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
 
         EXPECT_TRUE(tick("?").isEmpty());
         ASSERT_FALSE(prompter.shown.empty());
-        EXPECT_EQ(prompter.shown[0].text, MainForm->FirmWait);
+        EXPECT_EQ(prompter.shown[0].text, MainForm->Texts().FirmWait);
         EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Information);
         EXPECT_TRUE(log().endsWith(QStringLiteral("No controller firmware found\r\n")));
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_EQ(Application::Terminated(), c.end == End::ProgramEnds);
         EXPECT_EQ(MainForm->RxTimer.Enabled(), c.end != End::ProgramEnds);
-        EXPECT_EQ(MainForm->FirmwareUploadActive, c.end == End::Loaded);
+        EXPECT_EQ(MainForm->Firmware().FirmwareUploadActive, c.end == End::Loaded);
         // Loaded: the upload awaits the next '?'; refused or cancelled: the probe still awaits it.
         EXPECT_EQ(MainForm->TimeOut.Enabled(), c.end != End::ProgramEnds);
         EXPECT_EQ(MainForm->TimeOut.Tag, c.end == End::Loaded ? 'w' : c.end == End::ProgramEnds ? 0 : 'y');
@@ -345,10 +348,10 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
             EXPECT_EQ(prompter.shown.back().text, c.box);
         }
         if (c.ok) {
-            EXPECT_EQ(prompter.fileDialogs, QStringList{MainForm->OpenDialogBinTitle +
+            EXPECT_EQ(prompter.fileDialogs, QStringList{MainForm->Texts().OpenDialogBinTitle +
                                                         QStringLiteral("|Bin (*.BIN *.bin);;* (*.*)")});
         }
-        EXPECT_TRUE(MainForm->RxBuffer.isEmpty());
+        EXPECT_TRUE(MainForm->Connection().RxBuffer.isEmpty());
         if (c.end == End::ProgramEnds) {
             Application::ResetTermination();
             QEventLoop loop;
@@ -358,7 +361,7 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
     }
     // The next '?' sends the header; the search stays on until the upload ends.
     EXPECT_EQ(tick("?"), hex("2A000C000E0002BA"));
-    EXPECT_TRUE(MainForm->PortSearchActive);
+    EXPECT_TRUE(MainForm->Connection().PortSearchActive);
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_EQ(tick("#").mid(3, 36), patternFile(100).mid(64));
 }
@@ -379,7 +382,7 @@ TEST_F(BootloaderTest, OnlyALoneQuestionMarkAnsweringTheProbeIsTheBootloader)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MainForm->PortSearchActive = true;
+        MainForm->Connection().PortSearchActive = true;
         MainForm->TimeOut.Tag = 'y';
         MainForm->TimeOut.setEnabled(c.probeOut);
         tick(c.bytes);

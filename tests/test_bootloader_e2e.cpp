@@ -1,8 +1,11 @@
 // The controller bootloader upload end to end: the program against the sign
 // emulator's bootloader over a pseudo-terminal, and the emulator's bootloader
 // checked on its own.
+#include "app/MainFormTexts.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
 #include "link/ControllerFrame.h"
+#include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorProcess.h"
 #include "support/MainWindowFixture.h"
@@ -64,8 +67,8 @@ protected:
         args << QStringLiteral("--firmware-out") << imagePath();
         emulator = std::make_unique<EmulatorProcess>(QString(), args);
         ASSERT_TRUE(emulator->isReady()) << emulator->errorString().toStdString();
-        MainForm->PortHandle = OpenSerialPort(emulator->linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
+        MainForm->Connection().PortHandle = OpenSerialPort(emulator->linkPath() + QStringLiteral(":115200,8,N,1"));
+        ASSERT_TRUE(MainForm->Connection().PortHandle);
         MainForm->RxTimer.setInterval(5);
         MainForm->RxTimer.setEnabled(true);
     }
@@ -84,16 +87,16 @@ protected:
     {
         const ControllerFirmware::File loaded = ControllerFirmware::Load(writeFile(QStringLiteral("fw.bin"), file));
         ASSERT_EQ(loaded.status, ControllerFirmware::FileStatus::Loaded);
-        MainForm->FirmwareImage = loaded.image;
-        MainForm->FirmwareSize = loaded.size;
-        MainForm->FirmwareUpdateRequested = 1;
+        MainForm->Firmware().FirmwareImage = loaded.image;
+        MainForm->Firmware().FirmwareSize = loaded.size;
+        MainForm->Firmware().FirmwareUpdateRequested = 1;
         ASSERT_TRUE(MainForm->SendRequest("B", 'b'));
     }
 
     // Bounded wait for the message box that ends the upload.
     bool waitForEnd(int timeoutMs)
     {
-        return runUntil([this] { return !prompter.shown.empty() && !MainForm->FirmwareUploadActive; }, timeoutMs);
+        return runUntil([this] { return !prompter.shown.empty() && !MainForm->Firmware().FirmwareUploadActive; }, timeoutMs);
     }
 
     QString imagePath() const { return files.filePath(QStringLiteral("image-out.bin")); }
@@ -126,16 +129,16 @@ TEST_F(BootloaderEndToEnd, ARealSizeImageEndsUpInTheBootloaderWhole)
     startEmulator({});
     const QByteArray file = randomFile(61437);  // 960 pages, the last one partial
     requestUpdate(file);
-    ASSERT_TRUE(waitForEnd(90000)) << "pages sent: " << 960 - MainForm->FirmwarePagesLeft;
+    ASSERT_TRUE(waitForEnd(90000)) << "pages sent: " << 960 - MainForm->Firmware().FirmwarePagesLeft;
 
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->FirmFinish});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().FirmFinish});
     EXPECT_EQ(emulatorImage(), pagesOf(file));
     EXPECT_EQ(bootLines(QStringLiteral("header pages=960 end=972")), 1);
     EXPECT_EQ(bootLines(QStringLiteral("page ")), 960);
     EXPECT_EQ(bootLines(QStringLiteral("bad-")), 0);
     EXPECT_TRUE(log().contains(QStringLiteral("Controller firmware update completed.\r\n")));
     EXPECT_FALSE(ProgressForm->isVisible());
-    EXPECT_FALSE(MainForm->BootloaderWaiting);
+    EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
     expectControllerAnswers();
 }
 
@@ -148,7 +151,7 @@ TEST_F(BootloaderEndToEnd, TheBootloaderMisbehaves)
         const char* logLine;
         int waitMs;
     };
-    const QString error = MainForm->FirmError;
+    const QString error = MainForm->Texts().FirmError;
     const Case cases[] = {
         {"extra-prompt", error + QStringLiteral(": negative page count"),
          "ERROR: Controller firmware update - negative page count\r\n", 10000},
@@ -165,12 +168,12 @@ TEST_F(BootloaderEndToEnd, TheBootloaderMisbehaves)
         EXPECT_EQ(prompter.texts(), QStringList{c.box});
         EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.logLine)));
         EXPECT_EQ(bootLines(QStringLiteral("fault ")), 1);
-        EXPECT_FALSE(MainForm->BootloaderWaiting);
-        EXPECT_FALSE(MainForm->FirmwareUpdateRequested);
+        EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
+        EXPECT_FALSE(MainForm->Firmware().FirmwareUpdateRequested);
         EXPECT_FALSE(MainForm->TimeOut.Enabled());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(emulatorImage().isEmpty());
-        MainForm->PortHandle.reset();
+        MainForm->Connection().PortHandle.reset();
         emulator.reset();
     }
 }
@@ -181,7 +184,7 @@ TEST_F(BootloaderEndToEnd, AQuestionInTheMiddleStartsOverAndStillCompletes)
     const QByteArray file = randomFile(300);
     requestUpdate(file);
     ASSERT_TRUE(waitForEnd(10000));
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->FirmFinish});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().FirmFinish});
     EXPECT_EQ(bootLines(QStringLiteral("header pages=5")), 2);
     EXPECT_EQ(bootLines(QStringLiteral("page ")), 7);
     EXPECT_EQ(emulatorImage(), pagesOf(file));
@@ -194,17 +197,17 @@ TEST_F(BootloaderEndToEnd, AControllerWithoutFirmwareGetsOneDuringThePortSearch)
     const QByteArray file = randomFile(1000);
     prompter.answers = {true};
     prompter.fileNames = {writeFile(QStringLiteral("first.bin"), file)};
-    MainForm->PortSearchActive = true;
+    MainForm->Connection().PortSearchActive = true;
     ASSERT_TRUE(MainForm->SendRequest("Y", 'y', 8000));
     ASSERT_TRUE(runUntil([this] { return prompter.shown.size() >= 2; }, 15000));
 
     ASSERT_EQ(prompter.shown.size(), 2u);
-    EXPECT_EQ(prompter.shown[0].text, MainForm->FirmWait);
-    EXPECT_EQ(prompter.shown[1].text, MainForm->FirmFinish);
+    EXPECT_EQ(prompter.shown[0].text, MainForm->Texts().FirmWait);
+    EXPECT_EQ(prompter.shown[1].text, MainForm->Texts().FirmFinish);
     EXPECT_EQ(emulatorImage(), pagesOf(file));
     EXPECT_TRUE(log().contains(QStringLiteral("No controller firmware found\r\n")));
-    EXPECT_FALSE(MainForm->PortSearchActive);
-    EXPECT_FALSE(MainForm->FirmwareUploadActive);
+    EXPECT_FALSE(MainForm->Connection().PortSearchActive);
+    EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
     // The probe was answered by the bootloader, not by the controller.
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 0);
     EXPECT_GE(bootLines(QStringLiteral("junk 5 AA 05 59")), 1);

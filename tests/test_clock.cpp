@@ -1,9 +1,12 @@
 // The sign's clock: BCD, the clock blocks, the clock settings in sign memory,
 // the time zone of the PC, the clock window and the time offset window.
+#include "app/MainFormTexts.h"
 #include "config/ClockCodec.h"
 #include "config/TimeForm.h"
 #include "config/TimeOffsetForm.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "link/ReplyPayload.h"
 #include "shell/MessageForm.h"
@@ -214,9 +217,9 @@ protected:
     }
     static void setFirmware(int major, int minor)
     {
-        MainForm->SignVersionMajor = major;
-        MainForm->SignVersionMinor = minor;
-        MainForm->SignVersionNumber = VersionGates::combinedNumber(major, minor);
+        MainForm->Sign().SignVersionMajor = major;
+        MainForm->Sign().SignVersionMinor = minor;
+        MainForm->Sign().SignVersionNumber = VersionGates::combinedNumber(major, minor);
     }
     // The reply frame as the sign sends it, handled by one receive tick.
     void reply(const QByteArray& payload)
@@ -276,7 +279,7 @@ TEST_F(ClockWindowTest, TheMenuOpensTheWindowModallyAndThePcClockRuns)
     bool openFlag = false;
     QTimer::singleShot(0, [&] {
         opened = QApplication::activeModalWidget();
-        openFlag = MainForm->ClockFormOpen;
+        openFlag = MainForm->Connection().ClockFormOpen;
         clock.current = clock.current.addSecs(2);
         TimeForm->EditPcDatum->setSelection(2, 3);
         TimeForm->PcIdoFrissites();
@@ -285,7 +288,7 @@ TEST_F(ClockWindowTest, TheMenuOpensTheWindowModallyAndThePcClockRuns)
     MainForm->MenuTimeClick();
     EXPECT_EQ(opened, TimeForm);
     EXPECT_TRUE(openFlag);
-    EXPECT_FALSE(MainForm->ClockFormOpen);
+    EXPECT_FALSE(MainForm->Connection().ClockFormOpen);
     EXPECT_FALSE(TimeForm->PcIdoTimer.Enabled());
     EXPECT_EQ(TimeForm->EditPcDatum->text(), QStringLiteral("2017.10.03 09:05:09"));
     EXPECT_EQ(TimeForm->EditPcDatum->selectionStart(), 2);
@@ -296,7 +299,7 @@ TEST_F(ClockWindowTest, TheTimeOffsetMenuItemAsksForExtendedFirmware)
 {
     setFirmware(2, 107);
     MainForm->MenuTimeOffsetClick();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->TimeOffsetNotSupported});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().TimeOffsetNotSupported});
     setFirmware(2, 108);
     QWidget* opened = nullptr;
     QTimer::singleShot(0, [&] {
@@ -336,7 +339,7 @@ TEST_F(ClockWindowTest, ABadClockIsReportedAfterTheTickAndThePickersShowThePcTim
     // The clock settings are read all the same.
     EXPECT_EQ(lastPayload(), QByteArray("[\x68\x00", 3));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty(); }, 2000));
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DateConvError});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DateConvError});
 }
 
 TEST_F(ClockWindowTest, BelowFirmware5135TheTimeZoneIsNeitherReadNorWritten)
@@ -392,13 +395,13 @@ TEST_F(ClockWindowTest, AWriteBeforeTheClockSettingsCameSetsTheClockOnly)
 TEST_F(ClockWindowTest, RepliesGoByTheWriteThatCausedThem)
 {
     // The window's write with the time zone, while a timeout in between cleared ClockFormOpen.
-    MainForm->ClockFormOpen = true;
+    MainForm->Connection().ClockFormOpen = true;
     TimeForm->show();
     reply(QByteArray("i\x24\x03\x10\x14\x05\x00", 7));
     reply(QByteArray("]\x68\x00\x00\x00\xB0\x00\x00\x00\xB0\xB2", 11));
     TimeForm->ButtonReadClick();
     MainForm->TimeOutTimer();
-    EXPECT_FALSE(MainForm->ClockFormOpen);
+    EXPECT_FALSE(MainForm->Connection().ClockFormOpen);
     TimeForm->ButtonWriteClick();
     reply(QByteArray("}"));
     EXPECT_EQ(lastPayload().left(3), QByteArray("(\x68\x00", 3));
@@ -406,7 +409,7 @@ TEST_F(ClockWindowTest, RepliesGoByTheWriteThatCausedThem)
     TimeForm->hide();
 
     // A later clock setting of the connection writes no time zone, whatever the flag says.
-    MainForm->ClockFormOpen = true;
+    MainForm->Connection().ClockFormOpen = true;
     TimeForm->TimezoneWritePending = true;
     TimeForm->SendPcTime();
     EXPECT_EQ(lastPayload().left(1), QByteArray("{"));
@@ -538,7 +541,7 @@ TEST_P(ClockWindowInRealZone, TheDownloadStartsAtMidnightOfItsFirstDay)
     EXPECT_EQ(MainForm->TimePicker->time(), QTime(0, 0));
     MainForm->DatePicker->setDate(zone().SpringDay);
     MainForm->TimePicker->setTime(zone().InGap);
-    MainForm->DataCollectorCode = QStringLiteral("S");
+    MainForm->Sign().DataCollectorCode = QStringLiteral("S");
     MainForm->ButtonDownloadClick();
     EXPECT_EQ(lastPayload(), QByteArray("L\x26") + static_cast<char>(ClockCodec::ToBcd(zone().SpringDay.month())) +
                                  static_cast<char>(ClockCodec::ToBcd(zone().SpringDay.day())) +
@@ -771,7 +774,7 @@ TEST_F(ClockEndToEnd, AnOldTimeZoneIsNeverWrittenByALaterConnection)
 {
     EmulatorProcess sign(scenario(5, 137));
     connect(sign, "[Status]\nAutoTime=1\n");
-    MainForm->ClockFormOpen = true;
+    MainForm->Connection().ClockFormOpen = true;
     TimeForm->show();
     ASSERT_TRUE(QTest::qWaitFor([] { return TimeForm->TimezoneBlockValid && !MainForm->TimeOut.Enabled(); }, 5000));
     TimeForm->EditTimezone->setText(QStringLiteral("+5"));

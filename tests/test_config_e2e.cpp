@@ -6,6 +6,7 @@
 #include "config/ModemForm.h"
 #include "config/RadioGroup.h"
 #include "config/StoreForm.h"
+#include "link/SignState.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
@@ -88,7 +89,7 @@ protected:
             EXPECT_EQ(StoreForm->EditUttol->text(), QStringLiteral("100"));
             EXPECT_EQ(StoreForm->EditTavolsag->text(), QStringLiteral("50"));
             EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 1);
-            MainForm->DataCollectorCode = QStringLiteral("H");
+            MainForm->Sign().DataCollectorCode = QStringLiteral("H");
             StoreForm->EditMagassag->setText(QStringLiteral("450.4"));
             StoreForm->ButtonWrite->click();
             ASSERT_TRUE(waitIdle());

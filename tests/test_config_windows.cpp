@@ -1,5 +1,6 @@
 // The storing, Bluetooth, factory-identifier and modem windows against a
 // scripted port: what each sends, what each reply does to the controls.
+#include "app/MainFormTexts.h"
 #include "config/BlueForm.h"
 #include "config/CommonForm.h"
 #include "config/DialogParts.h"
@@ -9,6 +10,7 @@
 #include "config/StoreForm.h"
 #include "config/TimeForm.h"
 #include "link/ControllerFrame.h"
+#include "link/SignState.h"
 #include "shell/MessageForm.h"
 #include "support/ControllerBytes.h"
 #include "support/MainWindowFixture.h"
@@ -91,8 +93,8 @@ TEST_F(ConfigWindows, StoringReadFillsTheWindowAndEndsWithReady)
 
 TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
 {
-    MainForm->DataCollectorCode = QStringLiteral("H");
-    MainForm->DefAlsoHatar = 10;
+    MainForm->Sign().DataCollectorCode = QStringLiteral("H");
+    MainForm->Texts().DefAlsoHatar = 10;
     StoreForm->EditMagassag->setText(QStringLiteral("450"));
     StoreForm->EditUttol->setText(QStringLiteral("300"));
     StoreForm->EditTavolsag->setText(QStringLiteral("40"));
@@ -106,7 +108,7 @@ TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
     EXPECT_EQ(StoreForm->LabelUnit3->text(), QStringLiteral("ft"));
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonWriteClick(); })).mid(3, 2), QByteArray("\x06\x05"));
 
-    MainForm->DataCollectorCode = QStringLiteral("S");
+    MainForm->Sign().DataCollectorCode = QStringLiteral("S");
     StoreForm->RadioPeriod->SetItemIndex(2);
     StoreForm->SetSpeedUnit(0);
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonWriteClick(); })).mid(2, 3), QByteArray("\x00\x0A\x0A", 3));
@@ -243,7 +245,7 @@ TEST_F(ConfigWindows, FactoryIdentifierIsSentAndTheWindowCloses)
     EXPECT_EQ(MainForm->TimeOut.Interval(), 1000);
     tick("g");
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     EXPECT_FALSE(MainForm->MenuGyari->isVisible());
 }
 

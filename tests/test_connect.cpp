@@ -1,8 +1,11 @@
 // Finding the sign, the port dialog and the chain of reads that follows the probe.
+#include "app/MainFormTexts.h"
 #include "app/WinIniFile.h"
 #include "config/TimeForm.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/PortList.h"
+#include "link/SignState.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
@@ -64,11 +67,11 @@ protected:
             tried.append(s.device);
             return s.device == QStringLiteral("COM4") || s.device == QStringLiteral("COM6") ? open(s) : nullptr;
         });
-        CloseSerialPort(MainForm->PortHandle);
+        CloseSerialPort(MainForm->Connection().PortHandle);
         SerialForm->SerialComboBox->clear();
         SerialForm->SerialComboBox->addItems({"COM3\r\n", "COM4", "COM5", "COM6"});
-        MainForm->AutoScan = true;
-        MainForm->AutoSearchTimeout = 3000;
+        MainForm->Connection().AutoScan = true;
+        MainForm->Connection().AutoSearchTimeout = 3000;
     }
 
     // The timeout of the probe in hand, as the timer would fire it.
@@ -85,31 +88,31 @@ TEST_F(PortSearchTest, EachStepProbesTheNextPortThatOpensUntilTheListEnds)
 {
     MainForm->MenuSerialSearchClick();
     EXPECT_EQ(tried, (QStringList{"COM3", "COM4"}));
-    EXPECT_EQ(MainForm->PortName, QStringLiteral("COM4:115200,8,N,1"));
+    EXPECT_EQ(MainForm->Connection().PortName, QStringLiteral("COM4:115200,8,N,1"));
     EXPECT_EQ(port.written(), *buildControllerFrame("Y"));
     EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(MainForm->TimeOut.Interval(), 8000);
-    EXPECT_TRUE(MainForm->PortSearchActive);
+    EXPECT_TRUE(MainForm->Connection().PortSearchActive);
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), ProgressForm->SearchDeviceText + QStringLiteral(": COM4"));
-    EXPECT_EQ(MainForm->StatusText(), MainForm->Opening);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().Opening);
 
     const int closes = port.closeCount();
     probeTimesOut();
     EXPECT_EQ(tried, (QStringList{"COM3", "COM4", "COM5", "COM6"}));
     EXPECT_EQ(port.closeCount(), closes + 1);
-    EXPECT_EQ(MainForm->PortName, QStringLiteral("COM6:115200,8,N,1"));
+    EXPECT_EQ(MainForm->Connection().PortName, QStringLiteral("COM6:115200,8,N,1"));
     EXPECT_TRUE(prompter.shown.empty());
 
     probeTimesOut();
-    EXPECT_FALSE(MainForm->PortHandle);
-    EXPECT_FALSE(MainForm->PortSearchActive);
+    EXPECT_FALSE(MainForm->Connection().PortHandle);
+    EXPECT_FALSE(MainForm->Connection().PortSearchActive);
     EXPECT_FALSE(ProgressForm->isVisible());
-    EXPECT_EQ(MainForm->PortSearchIndex, 0);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusTimeout);
+    EXPECT_EQ(MainForm->Connection().PortSearchIndex, 0);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().SignNotFoundMsg});
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 }
 
@@ -118,7 +121,7 @@ TEST_F(PortSearchTest, AnEmptyListEndsAtOnceAndAClosedProgressWindowEndsTheSearc
     SerialForm->SerialComboBox->clear();
     EXPECT_FALSE(MainForm->SearchNextPort());
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().SignNotFoundMsg});
     EXPECT_FALSE(ProgressForm->isVisible());
 
     prompter.shown.clear();
@@ -128,9 +131,9 @@ TEST_F(PortSearchTest, AnEmptyListEndsAtOnceAndAClosedProgressWindowEndsTheSearc
     probeTimesOut();
     EXPECT_EQ(tried, (QStringList{"COM4"}));
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->SignNotFoundMsg});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().SignNotFoundMsg});
     EXPECT_TRUE(log().endsWith(QStringLiteral("Sign search aborted ('y')\r\n")));
-    EXPECT_EQ(MainForm->PortSearchIndex, 0);
+    EXPECT_EQ(MainForm->Connection().PortSearchIndex, 0);
 }
 
 TEST_F(PortSearchTest, TheMenuMarkOfTheAutomaticSearchOnlyToggles)
@@ -138,7 +141,7 @@ TEST_F(PortSearchTest, TheMenuMarkOfTheAutomaticSearchOnlyToggles)
     const bool before = MainForm->MenuPortSearch->isChecked();
     MainForm->MenuPortSearch->trigger();
     EXPECT_NE(MainForm->MenuPortSearch->isChecked(), before);
-    EXPECT_TRUE(MainForm->AutoScan);
+    EXPECT_TRUE(MainForm->Connection().AutoScan);
     EXPECT_TRUE(tried.isEmpty());
 }
 
@@ -154,7 +157,7 @@ TEST_F(ConnectEndToEnd, SearchPassesASilentPortAndStoresThePortOfTheSign)
     startProgram({silent.linkPath(), sign.linkPath()}, "[Serial]\nAutoSearchTimeout=300\n");
     // Nothing opened before the first expiry: the probe of the start went nowhere.
     EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
-    EXPECT_FALSE(MainForm->PortHandle);
+    EXPECT_FALSE(MainForm->Connection().PortHandle);
 
     ASSERT_TRUE(waitForQuiet(sign, 4));
     EXPECT_EQ(received(silent), QStringList{"Y"});
@@ -165,7 +168,7 @@ TEST_F(ConnectEndToEnd, SearchPassesASilentPortAndStoresThePortOfTheSign)
     const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
     EXPECT_EQ(settingValue(folder, "Port"), portText);
     EXPECT_TRUE(log().contains(QStringLiteral("Sign found on port: ") + portText + QStringLiteral("\r\n")));
-    EXPECT_FALSE(MainForm->PortSearchActive);
+    EXPECT_FALSE(MainForm->Connection().PortSearchActive);
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(prompter.shown.empty());
 }
@@ -176,8 +179,8 @@ TEST_F(ConnectEndToEnd, AStoredPortIsProbedAtStartAndAMissingOneTurnsTheSearchOn
     ASSERT_TRUE(sign.isReady());
     const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
     startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=5000\nPort=" + portText.toUtf8() + "\n");
-    EXPECT_TRUE(MainForm->PortHandle);
-    EXPECT_FALSE(MainForm->AutoScan);
+    EXPECT_TRUE(MainForm->Connection().PortHandle);
+    EXPECT_FALSE(MainForm->Connection().AutoScan);
     EXPECT_EQ(MainForm->LabelIdent->text(), QStringLiteral("..."));
     ASSERT_TRUE(waitForQuiet(sign, 4));
     EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
@@ -186,8 +189,8 @@ TEST_F(ConnectEndToEnd, AStoredPortIsProbedAtStartAndAMissingOneTurnsTheSearchOn
 
     // The stored port is gone: the search takes over, the menu mark stays off.
     startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=300\nPort=/no/such/port:115200,8,N,1\n");
-    EXPECT_FALSE(MainForm->PortHandle);
-    EXPECT_TRUE(MainForm->AutoScan);
+    EXPECT_FALSE(MainForm->Connection().PortHandle);
+    EXPECT_TRUE(MainForm->Connection().AutoScan);
     EXPECT_FALSE(MainForm->MenuPortSearch->isChecked());
     EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
     ASSERT_TRUE(waitForQuiet(sign, 8));
@@ -203,25 +206,25 @@ TEST_F(ConnectEndToEnd, TheChainReadsWhatEachSignNeeds)
         QString scenario;
         QStringList sent;
         bool shortRows;
-        QString TMainForm::*radarText;
+        QString MainFormTexts::*radarText;
         const char* collector;
         bool readyAtEnd;
     };
     const Case cases[] = {
         {"radar 1, no schedules", QStringLiteral("ident.radar-type = 1\n"), {"Y", "N", "A", "T"}, true,
-         &TMainForm::Radar1, "S", true},
+         &MainFormTexts::Radar1, "S", true},
         {"radar 1, schedules in 9-byte rows", QStringLiteral("ident.radar-type = 1\n") + generalParams(true),
-         {"Y", "N", "A", "F", "T"}, false, &TMainForm::Radar1, "S", true},
+         {"Y", "N", "A", "F", "T"}, false, &MainFormTexts::Radar1, "S", true},
         {"radar 1, schedules in 8-byte rows",
          QStringLiteral("ident.radar-type = 1\nschedule.row-size = 8\n") + generalParams(true),
-         {"Y", "N", "A", "F", "T"}, true, &TMainForm::Radar1, "S", true},
+         {"Y", "N", "A", "F", "T"}, true, &MainFormTexts::Radar1, "S", true},
         {"radar 3, no schedules", QStringLiteral("ident.radar-type = 3\n"), {"Y", "N", "A", "T", "<0E>"}, true,
-         &TMainForm::Radar3, "H", true},
+         &MainFormTexts::Radar3, "H", true},
         {"radar 3, schedules", QStringLiteral("ident.radar-type = 3\n") + generalParams(true),
-         {"Y", "N", "A", "F", "T", "<0E>"}, false, &TMainForm::Radar3, "H", true},
+         {"Y", "N", "A", "F", "T", "<0E>"}, false, &MainFormTexts::Radar3, "H", true},
         {"parameterised radar: the configuration block first",
          QStringLiteral("ident.radar-type = 'P'\nmemory.0x200 = 48 68\n"), {"Y", "N", "[", "A", "T", "<0E>"}, true,
-         &TMainForm::Radar3, "H", true},
+         &MainFormTexts::Radar3, "H", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,14 +234,14 @@ TEST_F(ConnectEndToEnd, TheChainReadsWhatEachSignNeeds)
         ASSERT_TRUE(waitForQuiet(sign, static_cast<int>(c.sent.size())));
         QTest::qWait(100);  // nothing more goes out
         EXPECT_EQ(received(sign), c.sent);
-        EXPECT_EQ(MainForm->ShortScheduleRows, c.shortRows);
-        EXPECT_EQ(MainForm->RadarTypeText, MainForm->*c.radarText);
-        EXPECT_EQ(MainForm->DataCollectorCode, QString::fromLatin1(c.collector));
+        EXPECT_EQ(MainForm->Sign().ShortScheduleRows, c.shortRows);
+        EXPECT_EQ(MainForm->Sign().RadarTypeText, MainForm->Texts().*c.radarText);
+        EXPECT_EQ(MainForm->Sign().DataCollectorCode, QString::fromLatin1(c.collector));
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);  // set for the storing read
         if (c.readyAtEnd) {
             EXPECT_TRUE(MessageForm->isVisible());
-            EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
+            EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
         }
         EXPECT_TRUE(prompter.shown.empty());
         FreeAllForms();
@@ -254,14 +257,14 @@ TEST_F(ConnectEndToEnd, TheObsoleteWarningDoesNotHoldUpTheReplies)
     // The box stands until the chain has gone on past 'F'; its reply must not time out meanwhile.
     bool chainWentOn = false;
     prompter.onMessage = [&](const QString& text) {
-        if (text == MainForm->ObsoleteTavenorMsg)
+        if (text == MainForm->Texts().ObsoleteTavenorMsg)
             chainWentOn = QTest::qWaitFor([&] { return received(sign).contains(QStringLiteral("T")); }, 5000);
     };
     startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=3000\nPort=" + portText.toUtf8() + "\n");
     ASSERT_TRUE(waitForQuiet(sign, 5));
     EXPECT_TRUE(chainWentOn);
     EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "F", "T"}));
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->ObsoleteTavenorMsg});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().ObsoleteTavenorMsg});
     EXPECT_FALSE(log().contains(QStringLiteral("Communication timeout.")));
 }
 
@@ -297,9 +300,9 @@ TEST_F(ConnectEndToEnd, ClockRepliesEndTheChain)
     EXPECT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^NOTE clock set to 26 03 10 02 14 30 02$"))));
 
     MessageForm->hide();
-    MainForm->SignVersionMajor = 2;
-    MainForm->SignVersionMinor = 107;
-    MainForm->SignVersionNumber = 2107;
+    MainForm->Sign().SignVersionMajor = 2;
+    MainForm->Sign().SignVersionMinor = 107;
+    MainForm->Sign().SignVersionNumber = 2107;
     TimeForm->SendPcTime();
     ASSERT_TRUE(waitForQuiet(sign, 6));
     EXPECT_EQ(log().count(QStringLiteral("Time set.\r\n")), 2);
@@ -335,8 +338,8 @@ TEST_F(ConnectEndToEnd, ThePortDialogRefusesWhatItCannotUseAndProbesTheChosenPor
         prompter.shown.clear();
         SerialForm->SerialTimeoutEdit->setText(QString::fromLatin1(text));
         SerialForm->SerialOKClick();
-        EXPECT_EQ(prompter.texts(), QStringList{MainForm->PortTimeoutError});
-        EXPECT_EQ(MainForm->AutoSearchTimeout, 60000);
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PortTimeoutError});
+        EXPECT_EQ(MainForm->Connection().AutoSearchTimeout, 60000);
         EXPECT_EQ(settingValue(folder, "AutoSearchTimeout"), QStringLiteral("60000"));
     }
 
@@ -345,10 +348,10 @@ TEST_F(ConnectEndToEnd, ThePortDialogRefusesWhatItCannotUseAndProbesTheChosenPor
     SerialForm->SerialComboBox->setCurrentIndex(listed - 2);
     SerialForm->SerialTimeoutEdit->setText(QStringLiteral("1500"));
     SerialForm->SerialOKClick();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->CantOpenPort});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().CantOpenPort});
     EXPECT_TRUE(SerialForm->isVisible());
-    EXPECT_FALSE(MainForm->PortHandle);
-    EXPECT_EQ(MainForm->PortName, missing + QStringLiteral(":115200,8,N,1"));
+    EXPECT_FALSE(MainForm->Connection().PortHandle);
+    EXPECT_EQ(MainForm->Connection().PortName, missing + QStringLiteral(":115200,8,N,1"));
     EXPECT_EQ(settingValue(folder, "AutoSearchTimeout"), QStringLiteral("1500"));
     EXPECT_TRUE(received(sign).isEmpty());
 
@@ -358,7 +361,7 @@ TEST_F(ConnectEndToEnd, ThePortDialogRefusesWhatItCannotUseAndProbesTheChosenPor
     SerialForm->SerialOKClick();
     EXPECT_FALSE(SerialForm->isVisible());
     EXPECT_EQ(MainForm->TimeOut.Interval(), 1500);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->Opening);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().Opening);
     ASSERT_TRUE(waitForQuiet(sign, 4));
     EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
     EXPECT_TRUE(prompter.shown.empty());

@@ -1,10 +1,12 @@
 // The ".dfs" and ".txt" data files against small expected files, byte for byte.
 #include "app/FileDialogFilter.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
+#include "data/DownloadState.h"
 #include "support/DataTableSample.h"
 #include "support/MainWindowFixture.h"
 #include "support/PinnedTimeZone.h"
@@ -256,11 +258,11 @@ TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsa
     DataTable& table = MainForm->Grid()->Table();
     fillTable(table);
     MainForm->LabelIdent->setText(QStringLiteral("Road 7"));
-    MainForm->UnsavedData = true;
+    MainForm->Download().UnsavedData = true;
     const QString path = folder.file(QStringLiteral("out.dfs"));
     prompter.fileNames = {path, path, folder.file(QStringLiteral("missing/dir/out.txt"))};
     MainForm->MenuSavedataClick();
-    EXPECT_FALSE(MainForm->UnsavedData);
+    EXPECT_FALSE(MainForm->Download().UnsavedData);
     prompter.answers = {true}; // add the rows to the file's end
     MainForm->MenuSavedataClick();
     QFile file(path);
@@ -270,9 +272,9 @@ TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsa
     EXPECT_EQ(bytes, once + TableBytes(table, MainForm->DataFileHeader(), Format::Dfs, false));
     EXPECT_EQ(log().count(QStringLiteral("Date conversion error: 03.10.2017 15:42\r\n")), 2);
 
-    MainForm->UnsavedData = true;
+    MainForm->Download().UnsavedData = true;
     MainForm->MenuSavedataTXTClick();
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Cannot create text file."));
 }
 
@@ -280,7 +282,7 @@ TEST_F(DataFileWindowTest, TheFilterPickedChoosesTheExtensionButNotTheContent)
 {
     DataTable& table = MainForm->Grid()->Table();
     fillTable(table);
-    const auto entry = [](int index) { return QtFileFilterEntry(MainForm->AdatokSaveFilter, index); };
+    const auto entry = [](int index) { return QtFileFilterEntry(MainForm->Texts().AdatokSaveFilter, index); };
 
     // The ".dfs" save, switched to "Txt files" and then "All files": ".dfs" content in a ".txt" file.
     prompter.filterPicks = {entry(4), entry(5)};
@@ -299,7 +301,7 @@ TEST_F(DataFileWindowTest, TheFilterPickedChoosesTheExtensionButNotTheContent)
     EXPECT_EQ(prompter.initialFilters.value(1), entry(4));
     QFile kept(folder.file(QStringLiteral("kept.txt")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), TableBytes(table, MainForm->DataFileHeader(), Format::Txt, true, MainForm->SeparatorTXT));
+    EXPECT_EQ(kept.readAll(), TableBytes(table, MainForm->DataFileHeader(), Format::Txt, true, MainForm->Texts().SeparatorTXT));
 
     // A name the user gave an extension keeps it.
     prompter.filterPicks = {entry(2)};

@@ -1,6 +1,10 @@
 // The ready signs of the emulator that `scripts/run.sh --emulator` starts: each
 // connects and its download fills the table.
+#include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/SignState.h"
+#include "service/RadarState.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorWindows.h"
 
@@ -36,7 +40,7 @@ TEST_F(DemoSigns, EachConnectsAndItsDownloadGivesRows)
         startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
         // The connection ends with the radar information, a moment after the storing parameters.
         ASSERT_TRUE(waitForConnection(sign));
-        EXPECT_EQ(MainForm->DataCollectorCode, QLatin1String(c.collector));
+        EXPECT_EQ(MainForm->Sign().DataCollectorCode, QLatin1String(c.collector));
 
         // run.sh dates the controller's records just before the run; here the period starts before them.
         MainForm->DatePicker->setDate(QDate(2026, 1, 1));
@@ -44,11 +48,11 @@ TEST_F(DemoSigns, EachConnectsAndItsDownloadGivesRows)
         ASSERT_TRUE(QTest::qWaitFor(
             [] {
                 return !ProgressForm->isVisible() && !MainForm->TimeOut.Enabled() &&
-                       MainForm->AwaitedRadarReply == 0 && !MainForm->ProcessingData;
+                       MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->Download().ProcessingData;
             },
             30000));
         EXPECT_EQ(MainForm->Grid()->Table().DataRowCount(), c.rows);
-        EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+        EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
         EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
         FreeAllForms();
     }

@@ -1,6 +1,15 @@
 #include "link/FrameScanner.h"
 #include "link/RadarPages.h"
 #include "support/ControllerBytes.h"
+#include "app/MainFormTexts.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
+#include "link/ControllerFrame.h"
+#include "link/FrameScanner.h"
+#include "link/RadarPages.h"
+#include "link/SignState.h"
+#include "service/FirmwareUploadState.h"
+#include "service/RadarState.h"
 #include "support/MainWindowFixture.h"
 
 #include <QStatusBar>
@@ -52,7 +61,7 @@ TEST_F(DispatcherTest, HandsTheAwaitedReplyOnAndKeepsWhatIsStillToCome)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         blocks.clear();
-        MainForm->RxScanner.clear();
+        MainForm->Connection().RxScanner.clear();
         armRead();
         MainForm->TimeOut.Tag = ']';
         MainForm->TimeOut.setEnabled(true);
@@ -67,12 +76,12 @@ TEST_F(DispatcherTest, HandsTheAwaitedReplyOnAndKeepsWhatIsStillToCome)
             EXPECT_EQ(blocks[0], memoryBlock(0x42).mid(1));
             EXPECT_FALSE(MainForm->TimeOut.Enabled());
             EXPECT_EQ(MainForm->TimeOut.Tag, 0);
-            EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+            EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
         } else {
             EXPECT_TRUE(MainForm->TimeOut.Enabled());
         }
-        EXPECT_EQ(MainForm->RxScanner.size(), c.held);
-        EXPECT_EQ(MainForm->RxLength, 0u);
+        EXPECT_EQ(MainForm->Connection().RxScanner.size(), c.held);
+        EXPECT_EQ(MainForm->Connection().RxLength, 0u);
         EXPECT_TRUE(MainForm->RxTimer.Enabled());
         EXPECT_EQ(port.pendingReads(), 0);
     }
@@ -92,7 +101,7 @@ TEST_F(DispatcherTest, AFrameCompletedByALaterTickIsHandled)
     port.queueRead(frame.mid(10));
     MainForm->RxTimerTimer();
     ASSERT_EQ(blocks.size(), 1);
-    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
+    EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
 }
 
 TEST_F(DispatcherTest, ATickTakesWhatIsThereAndReturns)
@@ -119,7 +128,7 @@ TEST_F(DispatcherTest, ATickTakesWhatIsThereAndReturns)
     const int idleBefore = port.readCount();
     MainForm->RxTimerTimer();
     EXPECT_EQ(port.readCount() - idleBefore, 1);
-    EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->RxIntervalNormal);
+    EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->Connection().RxIntervalNormal);
 }
 
 TEST_F(DispatcherTest, AFloodIsTakenInBoundedBites)
@@ -128,9 +137,9 @@ TEST_F(DispatcherTest, AFloodIsTakenInBoundedBites)
         port.queueRead(QByteArray(4096, '\x01'));
     MainForm->TimeOut.setEnabled(true);
     MainForm->RxTimerTimer();
-    EXPECT_LE(static_cast<int>(MainForm->TickRxCount), 64 * 1024);
+    EXPECT_LE(static_cast<int>(MainForm->Connection().TickRxCount), 64 * 1024);
     EXPECT_GT(port.pendingReads(), 0);
-    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
+    EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
 }
 
@@ -138,7 +147,7 @@ TEST_F(DispatcherTest, APartialFrameThatNothingAwaitsIsDroppedByTheIdleTick)
 {
     port.queueRead(QByteArray("\xAA\xFF\x01", 3));
     MainForm->RxTimerTimer();
-    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
+    EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
     EXPECT_FALSE(MainForm->ReplyAwaited());
 }
 
@@ -193,21 +202,21 @@ TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
     const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
     // As the radar information request arms it.
     MainForm->TimeOut.Tag = 0xF3;
-    MainForm->AwaitedRadarReply = 0x0E;
+    MainForm->Radar().AwaitedRadarReply = 0x0E;
     MainForm->TimeOut.setEnabled(true);
     port.queueRead("\x00" + radar + frameOf(memoryBlock(1)));
     MainForm->RxTimerTimer();
     EXPECT_FALSE(MainForm->RxTimer.Enabled());
     EXPECT_TRUE(MainForm->RxTimer2.Enabled());
-    EXPECT_EQ(MainForm->RxTimer2.Interval(), MainForm->RxIntervalNormal);
-    EXPECT_EQ(MainForm->RxBuffer, radar);
-    EXPECT_EQ(MainForm->RxLength, 5u);
-    EXPECT_EQ(MainForm->RadarFrameLength, 5u);
+    EXPECT_EQ(MainForm->RxTimer2.Interval(), MainForm->Connection().RxIntervalNormal);
+    EXPECT_EQ(MainForm->Connection().RxBuffer, radar);
+    EXPECT_EQ(MainForm->Connection().RxLength, 5u);
+    EXPECT_EQ(MainForm->Connection().RadarFrameLength, 5u);
     // The frame behind it waits in the scanner, not lost.
-    EXPECT_EQ(MainForm->RxScanner.size(), frameOf(memoryBlock(1)).size());
+    EXPECT_EQ(MainForm->Connection().RxScanner.size(), frameOf(memoryBlock(1)).size());
     MainForm->RxTimer2Timer();
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
-    EXPECT_EQ(MainForm->RxLength, 0u);
+    EXPECT_EQ(MainForm->Connection().RxLength, 0u);
 
     // Nothing awaits a radar reply: dropped.
     port.queueRead(radar);
@@ -243,7 +252,7 @@ TEST_F(DispatcherTest, GenericHandlingOfTheAwaitedCode)
         MainForm->RxTimerTimer();
         EXPECT_EQ(MainForm->TimeOut.Enabled(), c.timeoutRunsAfter);
         EXPECT_EQ(MainForm->TimeOut.Tag, c.timeoutRunsAfter ? c.tagBefore : 0);
-        EXPECT_EQ(MainForm->StatusText(), c.finishShown ? MainForm->StatusFinish : QStringLiteral("before"));
+        EXPECT_EQ(MainForm->StatusText(), c.finishShown ? MainForm->Texts().StatusFinish : QStringLiteral("before"));
     }
 }
 
@@ -324,25 +333,25 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
     };
     TMainForm* f = MainForm;
     const Case cases[] = {
-        {"communication", 'a', [] {}, "Communication timeout.\r\n", [f] { return f->PopupTimeout; }, 2000},
-        {"nothing particular awaited", 0, [] {}, "Communication timeout.\r\n", [f] { return f->PopupTimeout; }, 2000},
+        {"communication", 'a', [] {}, "Communication timeout.\r\n", [f] { return f->Texts().PopupTimeout; }, 2000},
+        {"nothing particular awaited", 0, [] {}, "Communication timeout.\r\n", [f] { return f->Texts().PopupTimeout; }, 2000},
         {"modem read is no firmware update", 'w', [] {}, "Communication timeout.\r\n",
-         [f] { return f->PopupTimeout; }, 2000},
-        {"firmware update", 'w', [f] { f->FirmwareUpdateRequested = 1; }, "Controller firmware update timeout ('w')\r\n",
-         [f] { return f->FirmError + QStringLiteral(": time out"); }, 2000},
-        {"clock with seconds", '}', [] {}, "Time zone set timeout.\r\n", [f] { return f->PopupTimeout; }, 2000},
+         [f] { return f->Texts().PopupTimeout; }, 2000},
+        {"firmware update", 'w', [f] { f->Firmware().FirmwareUpdateRequested = 1; }, "Controller firmware update timeout ('w')\r\n",
+         [f] { return f->Texts().FirmError + QStringLiteral(": time out"); }, 2000},
+        {"clock with seconds", '}', [] {}, "Time zone set timeout.\r\n", [f] { return f->Texts().PopupTimeout; }, 2000},
         {"radar bootloader entry", 1, [] {}, "Controller fimrware update timeout ('0x01')\r\n",
-         [f] { return f->PopupTimeout; }, 2000},
-        {"radar page write", 2, [] {}, "Radar fimrware update timeout ('0x02')\r\n", [f] { return f->PopupTimeout; },
+         [f] { return f->Texts().PopupTimeout; }, 2000},
+        {"radar page write", 2, [] {}, "Radar fimrware update timeout ('0x02')\r\n", [f] { return f->Texts().PopupTimeout; },
          2000},
-        {"collector download: no radar retries", 'x', [f] { f->DataCollectorCode = QStringLiteral("S"); },
-         "Data download timeout ('x')\r\n", [f] { return f->DownloadInterrupted; }, 2000},
+        {"collector download: no radar retries", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("S"); },
+         "Data download timeout ('x')\r\n", [f] { return f->Texts().DownloadInterrupted; }, 2000},
         {"no collector: no radar retries", 'x', [] {}, "Data download timeout ('x')\r\n",
-         [f] { return f->DownloadInterrupted; }, 2000},
-        {"radar without a collector of its own: no retries", 'x', [f] { f->DataCollectorCode = QStringLiteral("\xFF"); },
-         "Data download timeout ('x')\r\n", [f] { return f->DownloadInterrupted; }, 2000},
-        {"manual port timeout ends the search", 'y', [f] { f->AutoScan = false; f->AutoSearchTimeout = 3000; },
-         "Sign search aborted ('y')\r\n", [f] { return f->SignNotFoundMsg; }, 2000},
+         [f] { return f->Texts().DownloadInterrupted; }, 2000},
+        {"radar without a collector of its own: no retries", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("\xFF"); },
+         "Data download timeout ('x')\r\n", [f] { return f->Texts().DownloadInterrupted; }, 2000},
+        {"manual port timeout ends the search", 'y', [f] { f->Connection().AutoScan = false; f->Connection().AutoSearchTimeout = 3000; },
+         "Sign search aborted ('y')\r\n", [f] { return f->Texts().SignNotFoundMsg; }, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -368,9 +377,9 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         EXPECT_FALSE(MainForm->Exchange.OnBlock);
         EXPECT_FALSE(MainForm->Exchange.OnFail);
         EXPECT_FALSE(MainForm->Exchange.RowSizeProbe);
-        MainForm->FirmwareUpdateRequested = 0;
-        MainForm->DataCollectorCode.clear();
-        MainForm->AutoScan = true;
+        MainForm->Firmware().FirmwareUpdateRequested = 0;
+        MainForm->Sign().DataCollectorCode.clear();
+        MainForm->Connection().AutoScan = true;
     }
     // The chain state is back at rest after a communication timeout.
     MainForm->Exchange.ParamFormRead = true;
@@ -392,21 +401,21 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
 
 TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
 {
-    MainForm->DataCollectorCode = QStringLiteral("H");
-    MainForm->RadarPage = 12;
+    MainForm->Sign().DataCollectorCode = QStringLiteral("H");
+    MainForm->Download().RadarPage = 12;
     for (int i = 0; i < 5; ++i) {
         fire('x');
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     }
-    EXPECT_EQ(MainForm->PageRetries, 5);
+    EXPECT_EQ(MainForm->Download().PageRetries, 5);
     EXPECT_EQ(log().count(QStringLiteral("Download++\r\n")), 5);
     showPrompts();
     EXPECT_TRUE(prompter.shown.empty());
     fire('x');
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadInterrupted});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});
     EXPECT_TRUE(MainForm->GridRedrawOn);
 }
 
@@ -416,9 +425,9 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
     // address is read again, must not answer the new read.
     int blocks = 0;
     MainForm->Exchange.OnBlock = [&](const uint8_t*, int) { ++blocks; };
-    MainForm->RxScanner.feed(QByteArray("\xAA\xFF\x01", 3), nowMs);
+    MainForm->Connection().RxScanner.feed(QByteArray("\xAA\xFF\x01", 3), nowMs);
     fire(']');
-    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
+    EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
     port.queueRead(frameOf(memoryBlock(1)));
     ASSERT_TRUE(MainForm->readMemory(0x10, [&](const uint8_t*, int) { ++blocks; }));
     MainForm->RxTimerTimer();
@@ -435,7 +444,7 @@ TEST_F(TimeoutTest, ARequestThatDoesNotFitAFrameArmsNothing)
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("Command too long for a frame: 300 bytes")));
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->InternalErrorMsg});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().InternalErrorMsg});
 }
 
 TEST(RadarPageRequest, CountNeverZeroNorBeyondTheLastPage)
@@ -475,7 +484,7 @@ TEST_F(DispatcherTest, BytesComingWakeTheTickOnlyWhereItsTimerWouldRun)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         blocks.clear();
-        MainForm->RxScanner.clear();
+        MainForm->Connection().RxScanner.clear();
         armRead();
         MainForm->TimeOut.Tag = ']';
         MainForm->TimeOut.setEnabled(true);
@@ -483,17 +492,17 @@ TEST_F(DispatcherTest, BytesComingWakeTheTickOnlyWhereItsTimerWouldRun)
         // A beat too long to come during the test: only the wake can run the tick.
         MainForm->RxTimer.setInterval(60000);
         MainForm->RxTimer.setEnabled(c.rxTimerOn);
-        MainForm->FirmwareUploadActive = c.upload;
+        MainForm->Firmware().FirmwareUploadActive = c.upload;
         MainForm->WakeReceiveTick();
         MainForm->WakeReceiveTick();  // a second wake before the first ran adds nothing
         EXPECT_EQ(blocks.size(), 0);  // posted, never run inside the caller
         QCoreApplication::processEvents();
         EXPECT_EQ(blocks.size(), c.handled);
         EXPECT_EQ(port.pendingReads(), 1 - c.handled);
-        MainForm->FirmwareUploadActive = false;
+        MainForm->Firmware().FirmwareUploadActive = false;
         MainForm->RxTimer.setEnabled(false);
         while (port.pendingReads() > 0)
-            SerialRead(MainForm->PortHandle.get(), std::array<uint8_t, 256>{}.data(), 256);
+            SerialRead(MainForm->Connection().PortHandle.get(), std::array<uint8_t, 256>{}.data(), 256);
     }
 }
 

@@ -1,12 +1,16 @@
 // The controller-collector download: decoding, the window's handling of the
 // replies, and end to end against the sign emulator.
+#include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "data/CollectorDownload.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 #include "shell/ProgressForm.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
@@ -207,8 +211,8 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        MainForm->DataCollectorCode = QStringLiteral("S");
-        MainForm->RadarTypeText = MainForm->Radar1;
+        MainForm->Sign().DataCollectorCode = QStringLiteral("S");
+        MainForm->Sign().RadarTypeText = MainForm->Texts().Radar1;
         MainForm->DatePicker->setDate(QDate(2026, 3, 1));
         MainForm->TimePicker->setTime(QTime(6, 30));
     }
@@ -263,7 +267,7 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(table().Cell(21, 1), QStringLiteral("4"));
     EXPECT_EQ(table().Cell(23, 1), QStringLiteral("12"));
     EXPECT_EQ(table().Row(2), QStringList{QStringLiteral("2026.03.01 07:00")} + QStringList(25, QString()));
-    EXPECT_EQ(table().Cell(0, 3), MainForm->DataRecordError);
+    EXPECT_EQ(table().Cell(0, 3), MainForm->Texts().DataRecordError);
     // Every dated row carries its time and the record's bytes; the marker row has no record.
     for (const auto& [row, bytes] : {std::pair{1, valid}, {2, recordBytes({0x26, 0x03, 0x01, 0x07, 0x00}, {{1, 0xFFFF}})}}) {
         ASSERT_NE(table().Record(row), nullptr) << row;
@@ -276,8 +280,8 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
 
     MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
     EXPECT_FALSE(ProgressForm->isVisible());
-    EXPECT_TRUE(MainForm->UnsavedData);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     shownPrompts();
     EXPECT_TRUE(prompter.shown.empty()); // no erase asked without CheckBoxDelete
 
@@ -294,10 +298,10 @@ TEST_F(DownloadWindowTest, UnsavedDataAndNoLeavesEverything)
 {
     table().SetRowCount(3);
     table().SetCell(1, 1, QStringLiteral("7"));
-    MainForm->UnsavedData = true;
+    MainForm->Download().UnsavedData = true;
     prompter.answers = {false};
     MainForm->ButtonDownloadClick();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->NoSave});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().NoSave});
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_EQ(table().Cell(1, 1), QStringLiteral("7"));
 
@@ -312,7 +316,7 @@ TEST_F(DownloadWindowTest, AShortHeaderIsRefusedWithAMessage)
     MainForm->ButtonDownloadClick();
     MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 5).left(20)));
     shownPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadHeaderError});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadHeaderError});
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(sent().size(), 1); // no block asked for
@@ -344,7 +348,7 @@ TEST_F(DownloadWindowTest, AbortEndsThisDownloadButNotTheNext)
 
 TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
 {
-    MainForm->UnsavedData = false;
+    MainForm->Download().UnsavedData = false;
     MainForm->CheckBoxDelete->setChecked(true);
     MainForm->ButtonDownloadClick();
     MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
@@ -355,19 +359,19 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
     EXPECT_FALSE(MainForm->Exchange.AbortDownload);
     // The row kept is unsaved: leaving or a new download asks first.
     EXPECT_EQ(table().DataRowCount(), 1);
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadInterrupted});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});
 
     // A 'v' that comes later, while a memory read waits, is no answer to anything.
     prompter.shown.clear();
-    MainForm->UnsavedData = false;
+    MainForm->Download().UnsavedData = false;
     ASSERT_TRUE(MainForm->readMemory(0x10));
     const QByteArray wrote = tick(*buildControllerFrame(QByteArray("v")) + '\n');
     EXPECT_TRUE(wrote.isEmpty());
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(MainForm->TimeOut.Tag, ']');
-    EXPECT_FALSE(MainForm->UnsavedData);
+    EXPECT_FALSE(MainForm->Download().UnsavedData);
     showPrompts();
     EXPECT_TRUE(prompter.shown.empty());
 }
@@ -378,7 +382,7 @@ TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
     for (const bool shortBlock : {false, true}) {
         prompter.shown.clear();
         prompter.answers = {true, true};
-        MainForm->UnsavedData = false;
+        MainForm->Download().UnsavedData = false;
         MainForm->ButtonDownloadClick();
         MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 2)));
         const RecordBytes r = recordBytes({0x26, 1, 1, 0, 0});
@@ -386,12 +390,12 @@ TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
         MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
         shownPrompts();
         if (shortBlock) {
-            EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadRecordsMissing});
+            EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadRecordsMissing});
             EXPECT_NE(sent().last(), QByteArray("U"));
             EXPECT_TRUE(log().contains(QStringLiteral("holds 1 of 2 records")));
         } else {
-            EXPECT_EQ(prompter.texts(), QStringList{MainForm->FullEraseConfirm});
-            EXPECT_EQ(prompter.defaultOf(MainForm->FullEraseConfirm), Prompter::Default::No);
+            EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().FullEraseConfirm});
+            EXPECT_EQ(prompter.defaultOf(MainForm->Texts().FullEraseConfirm), Prompter::Default::No);
             EXPECT_EQ(sent().last(), QByteArray("U"));
         }
     }
@@ -399,22 +403,22 @@ TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
 
 TEST_F(DownloadWindowTest, DetectorSignsGetTheDetectorHeader)
 {
-    MainForm->RadarTypeText = MainForm->Radar4;
+    MainForm->Sign().RadarTypeText = MainForm->Texts().Radar4;
     MainForm->ButtonDownloadClick();
     MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 1, "X", 2)));
-    EXPECT_EQ(MainForm->Grid()->Cell(3, 0), MainForm->StrDetector15Min);
+    EXPECT_EQ(MainForm->Grid()->Cell(3, 0), MainForm->Texts().StrDetector15Min);
     EXPECT_EQ(MainForm->Grid()->Cell(1, 0), QStringLiteral("-"));
     EXPECT_EQ(MainForm->LabelUnit2->text(), QStringLiteral("mph"));
 }
 
 TEST_F(DownloadWindowTest, ARadarCollectorAsksForItsFirstPageAfterTheHeader)
 {
-    MainForm->DataCollectorCode = QStringLiteral("H");
+    MainForm->Sign().DataCollectorCode = QStringLiteral("H");
     MainForm->ButtonDownloadClick();
     EXPECT_EQ(sent()[0], bytesOf({'L', 0x08, 0x01, 0x01, 0x00, 0x00}));
     EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
     MainForm->ReplyDownloadHeader(ReplyPayload(header(2, 10, 10, 0, "X", 0)));
-    EXPECT_EQ(MainForm->StoringPeriod, 2);
+    EXPECT_EQ(MainForm->Download().StoringPeriod, 2);
     EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     EXPECT_TRUE(log().contains(QStringLiteral("Download command sent...\r\n")));
 }
@@ -469,20 +473,20 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
     for (int i = 0; i < records.size(); ++i) {
         const Record record = DecodeRecord(records[i]);
         const QString date = record.Kind == RecordKind::InvalidDate ? QString() : MainForm->GridDateTimeText(record.Time);
-        QStringList expected = RowCells(record, false, date, MainForm->DataRecordError);
+        QStringList expected = RowCells(record, false, date, MainForm->Texts().DataRecordError);
         while (expected.size() < 26)
             expected.append(QString());
         ASSERT_EQ(table().Row(i + 1), expected) << "row " << i + 1;
     }
     EXPECT_EQ(table().Cell(0, 1), QStringLiteral("2026.03.01 06:00"));
     EXPECT_EQ(table().Cell(1, 301), QStringLiteral("Restart"));
-    EXPECT_EQ(table().Cell(0, 302), MainForm->DataRecordError);
+    EXPECT_EQ(table().Cell(0, 302), MainForm->Texts().DataRecordError);
 
     // The ".dfs": every dated row in the machine-readable form, only the marker row as shown.
     QStringList dateErrors;
     const QByteArray file = DataFiles::TableBytes(table(), MainForm->DataFileHeader(), DataFiles::Format::Dfs, true,
                                                   {}, &dateErrors);
-    EXPECT_EQ(dateErrors.join(u'|').toStdString(), MainForm->DataRecordError.toStdString());
+    EXPECT_EQ(dateErrors.join(u'|').toStdString(), MainForm->Texts().DataRecordError.toStdString());
     const QList<QByteArray> lines = file.split('\n');
     ASSERT_EQ(lines.size(), 4 + 1 + 302 + 1);
     for (int i = 0; i < records.size(); ++i) {
@@ -491,8 +495,8 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
             continue;
         ASSERT_TRUE(lines[5 + i].startsWith(DataFiles::DfsTimeText(record.Time).toLatin1() + ',')) << "row " << i + 1;
     }
-    EXPECT_TRUE(MainForm->UnsavedData);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 1 + 76 + 1); // 'L', 76 blocks, the 'O' for 'v'
 }
 
@@ -521,8 +525,8 @@ TEST_F(DownloadEndToEnd, ANoisyLineLosesNoRowAndKeepsThePortOpen)
     MainForm->ButtonDownloadClick();
     ASSERT_TRUE(downloadEnded());
     EXPECT_EQ(table().DataRowCount(), 200);
-    ASSERT_TRUE(MainForm->PortHandle);
-    EXPECT_TRUE(MainForm->PortHandle->isOpen());
+    ASSERT_TRUE(MainForm->Connection().PortHandle);
+    EXPECT_TRUE(MainForm->Connection().PortHandle->isOpen());
     EXPECT_FALSE(log().contains(QStringLiteral("Serial ")));
     EXPECT_FALSE(log().contains(QStringLiteral("timeout")));
     EXPECT_GE(emulator->logLines(QStringLiteral("FAULT")).size(), 100);
@@ -535,7 +539,7 @@ TEST_F(DownloadEndToEnd, ASilentSignEndsInATimeout)
     MainForm->TimeOut.setInterval(300);
     ASSERT_TRUE(downloadEnded(5000));
     shownPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
     EXPECT_EQ(table().DataRowCount(), 0);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 }
@@ -552,9 +556,9 @@ TEST_F(DownloadEndToEnd, AHangUpMidDownloadKeepsTheRowsSoFar)
     EXPECT_GE(rows, 20);
     EXPECT_LT(rows, 400);
     EXPECT_EQ(rows, recordsSent().size());
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->DownloadInterrupted});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});
     EXPECT_TRUE(log().contains(QStringLiteral("Data download timeout ('x')")));
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusTimeout);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
 }
 
 TEST_F(DownloadEndToEnd, AbortStopsAskingForBlocks)
@@ -670,9 +674,9 @@ TEST_P(DfsRoundTrip, ControllerRows)
 
 TEST_P(DfsRoundTrip, RadarRows)
 {
-    MainForm->DataCollectorCode = QStringLiteral("H");
+    MainForm->Sign().DataCollectorCode = QStringLiteral("H");
     CommonForm->SetUnitByCode(1);
-    MainForm->StoringPeriod = 0;
+    MainForm->Download().StoringPeriod = 0;
     const QDateTime walls[] = {QDateTime(QDate(2026, 3, 29), QTime(1, 45)), QDateTime(QDate(2026, 3, 29), QTime(2, 0)),
                                QDateTime(QDate(2026, 3, 29), QTime(2, 15)), QDateTime(QDate(2026, 3, 29), QTime(2, 30)),
                                QDateTime(QDate(2026, 10, 25), QTime(2, 30)), QDateTime(QDate(2026, 12, 1), QTime(0, 0))};

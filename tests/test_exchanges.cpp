@@ -2,6 +2,7 @@
 // the next user action runs as it would from a fresh connection, nothing goes
 // out that nobody asked for, and no row is lost or doubled. End to end against
 // the sign emulator.
+#include "app/MainFormTexts.h"
 #include "config/BlueForm.h"
 #include "config/CommonForm.h"
 #include "config/ModemForm.h"
@@ -9,6 +10,9 @@
 #include "config/StringGrid.h"
 #include "config/TimeForm.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
+#include "link/SignState.h"
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorWindows.h"
@@ -63,7 +67,7 @@ QString tableSummary()
     return QStringLiteral("%1 rows, %2 distinct, unsaved %3, first %4, last %5")
         .arg(rows.size())
         .arg(distinct.size())
-        .arg(MainForm->UnsavedData)
+        .arg(MainForm->Download().UnsavedData)
         .arg(rows.value(0), rows.value(rows.size() - 1));
 }
 
@@ -79,8 +83,8 @@ QString gridText(StringGrid* grid)
 // Nothing awaited, nothing deferred, no box waiting, no row work running.
 bool idle()
 {
-    return !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0 && MainForm->Prompts.pendingCount() == 0 &&
-           !MainForm->Prompts.isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->ProcessingData &&
+    return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0 && MainForm->Prompts.pendingCount() == 0 &&
+           !MainForm->Prompts.isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->Download().ProcessingData &&
            !MainForm->RxTimer2.Enabled();
 }
 
@@ -158,12 +162,12 @@ const ExchangeCase Cases[] = {
     {"connect", QStringLiteral("ident.radar-type = 1\n"), "A", 2300,
      [](QTemporaryDir&) { MainForm->StartConnection(); },
      [](QTemporaryDir&) {
-         return MainForm->RadarTypeText + MainForm->DataCollectorCode + MainForm->LabelIdent->text() +
-                QString::number(MainForm->ShortScheduleRows);
+         return MainForm->Sign().RadarTypeText + MainForm->Sign().DataCollectorCode + MainForm->LabelIdent->text() +
+                QString::number(MainForm->Sign().ShortScheduleRows);
      }},
     {"identification", QStringLiteral("ident.radar-type = 1\n"), "N", 2300,
      [](QTemporaryDir&) { MainForm->MenuIdentReadClick(); },
-     [](QTemporaryDir&) { return MainForm->RadarTypeText + MainForm->FactoryId; }},
+     [](QTemporaryDir&) { return MainForm->Sign().RadarTypeText + MainForm->Sign().FactoryId; }},
     {"generalRead", QStringLiteral("ident.radar-type = 1\n") + Schedules, "K", 2300,
      [](QTemporaryDir&) { CommonForm->ButtonReadClick(); },
      [](QTemporaryDir&) {
@@ -216,7 +220,7 @@ const ExchangeCase Cases[] = {
      [](QTemporaryDir&) { MainForm->ButtonDownloadClick(); }, [](QTemporaryDir&) { return tableSummary(); }},
     {"radarInformation", QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n"), "0x0E", 2300,
      [](QTemporaryDir&) { MainForm->MenuRazovudReadClick(); },
-     [](QTemporaryDir&) { return QString::number(MainForm->RadarMultiPage) + MainForm->StatusText(); }},
+     [](QTemporaryDir&) { return QString::number(MainForm->Download().RadarMultiPage) + MainForm->StatusText(); }},
     {"radarDownloadSingle",
      QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 1.10\\x0ACAP=0\"\n") + radarRecords(40), "0x11", 2300,
      [](QTemporaryDir&) { MainForm->ButtonDownloadClick(); }, [](QTemporaryDir&) { return tableSummary(); }},
@@ -283,7 +287,7 @@ TEST_F(ExchangeFaults, TheConnectionsRecordSizeStepDoesNotOutliveTheConnection)
     EXPECT_EQ(run(sign, [] { CommonForm->ButtonReadClick(); }), QStringList{"A"});
     // The write asks the record size and goes on with the schedules, not with the connection's steps.
     EXPECT_EQ(run(sign, [] { CommonForm->ButtonWriteClick(); }), (QStringList{"R", "F", "H", "D", "E", "P"}));
-    EXPECT_NE(MainForm->StatusText(), MainForm->StatusTimeout);
+    EXPECT_NE(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
 }
 
 TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToItsEnd)
@@ -299,7 +303,7 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
     EXPECT_FALSE(sent.contains(QStringLiteral("<0E>"))) << sent.join(' ').toStdString();
     EXPECT_EQ(sent.value(0), QStringLiteral("L"));
     EXPECT_EQ(MainForm->Grid()->Table().Records().size(), 60u);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
 }
 
 TEST_F(ExchangeFaults, ALateRadarPageNeverAnswersTheRequestAfterItsRetry)
@@ -325,12 +329,12 @@ TEST_F(ExchangeFaults, ARadarInformationThatTimedOutLeavesTheNextConnectionsAlon
     connect(sign);
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault silent cmd=0x0E once")));
     run(sign, [] { MainForm->MenuRazovudReadClick(); });
-    MainForm->RadarMultiPage = 0;
+    MainForm->Download().RadarMultiPage = 0;
     prompter.shown.clear();
 
     const QStringList sent = run(sign, [] { MainForm->StartConnection(); }, 2500);
     EXPECT_TRUE(sent.contains(QStringLiteral("<0E>")));
-    EXPECT_EQ(MainForm->RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
     EXPECT_EQ(MainForm->StatusText(), QStringLiteral("OK (Razovud Multipage)"));
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join(' ').toStdString();
@@ -341,17 +345,17 @@ TEST_F(ExchangeFaults, ARadarDownloadThatTimesOutKeepsItsRowsUnsaved)
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 1.10\\x0ACAP=0\"\n") +
                          radarRecords(60));
     connect(sign);
-    MainForm->UnsavedData = false;
+    MainForm->Download().UnsavedData = false;
     MainForm->ButtonDownloadClick();
     // Three pages come, then the radar goes silent.
     ASSERT_TRUE(QTest::qWaitFor([&] { return received(sign).count(QStringLiteral("<11>")) >= 3; }, 10000));
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault silent cmd=0x11")));
     ASSERT_TRUE(QTest::qWaitFor([] { return idle(); }, 30000));
-    EXPECT_TRUE(prompter.texts().contains(MainForm->DownloadInterrupted));
+    EXPECT_TRUE(prompter.texts().contains(MainForm->Texts().DownloadInterrupted));
     const size_t rows = MainForm->Grid()->Table().Records().size();
     EXPECT_GE(rows, 22u);
     EXPECT_LT(rows, 60u);
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
 }
 
 } // namespace

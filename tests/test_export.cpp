@@ -1,8 +1,10 @@
 // The ".csv" export: its bytes, the separator dialog and the menu command.
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/ProgramFolder.h"
 #include "data/CsvExport.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "data/ExportForm.h"
 #include "support/DataTableSample.h"
 #include "support/MainWindowFixture.h"
@@ -101,7 +103,7 @@ protected:
         MainWindowFixture::SetUp();
         fillTable(MainForm->Grid()->Table());
         MainForm->LabelIdent->setText(QStringLiteral("Road 7"));
-        MainForm->UnsavedData = true;
+        MainForm->Download().UnsavedData = true;
     }
 
     // Runs the export, answering the separator dialog with `item` (-1: Cancel).
@@ -123,11 +125,11 @@ TEST_F(ExportWindowTest, TheDialogStartsWithTheLocaleSeparator)
 {
     // FormCreate ran at start with the fake locale's ";".
     EXPECT_EQ(ExportForm->ItemIndex(), 0);
-    EXPECT_EQ(MainForm->SeparatorCSV, QStringLiteral(";"));
+    EXPECT_EQ(MainForm->Texts().SeparatorCSV, QStringLiteral(";"));
     locale.list = QStringLiteral(",");
     ExportForm->FormCreate();
     EXPECT_EQ(ExportForm->ItemIndex(), 1);
-    EXPECT_EQ(MainForm->SeparatorCSV, QStringLiteral(","));
+    EXPECT_EQ(MainForm->Texts().SeparatorCSV, QStringLiteral(","));
 }
 
 TEST_F(ExportWindowTest, TheFileIsWrittenAndOpenedTwoSecondsLater)
@@ -135,9 +137,9 @@ TEST_F(ExportWindowTest, TheFileIsWrittenAndOpenedTwoSecondsLater)
     const QString path = folder.file(QStringLiteral("out.csv"));
     prompter.fileNames = {path};
     exportWith(2);
-    EXPECT_EQ(MainForm->SeparatorCSV, QStringLiteral("\t"));
-    EXPECT_FALSE(MainForm->UnsavedData);
-    EXPECT_EQ(MainForm->ExportFileName, path);
+    EXPECT_EQ(MainForm->Texts().SeparatorCSV, QStringLiteral("\t"));
+    EXPECT_FALSE(MainForm->Download().UnsavedData);
+    EXPECT_EQ(MainForm->Download().ExportFileName, path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), TableBytes(MainForm->Grid()->Table(), MainForm->DataFileHeader(), Format::Csv, true,
@@ -156,7 +158,7 @@ TEST_F(ExportWindowTest, NothingToOpenItGivesNoExcel)
     exportWith(0);
     prompter.openUrlResult = false;
     MainForm->ExcelTimerTimer();
-    EXPECT_TRUE(MainForm->Prompts.isQueuedOrShown(MainForm->NoExcel));
+    EXPECT_TRUE(MainForm->Prompts.isQueuedOrShown(MainForm->Texts().NoExcel));
 }
 
 TEST_F(ExportWindowTest, CancelWritesNothing)
@@ -166,7 +168,7 @@ TEST_F(ExportWindowTest, CancelWritesNothing)
     EXPECT_TRUE(prompter.fileDialogs.isEmpty());
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("out.csv"))));
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
 }
 
 TEST_F(ExportWindowTest, EscapeCancelsAsCancelDoesAndNeitherComplainsAboutTheName)
@@ -188,16 +190,16 @@ TEST_F(ExportWindowTest, EscapeCancelsAsCancelDoesAndNeitherComplainsAboutTheNam
         QTimer::singleShot(0, c.cancel);
         MainForm->MenuExportDataClick();
         EXPECT_FALSE(ExportForm->isVisible());
-        EXPECT_FALSE(MainForm->ExportConfirmed);
+        EXPECT_FALSE(MainForm->Download().ExportConfirmed);
         EXPECT_TRUE(prompter.fileDialogs.isEmpty());
         EXPECT_TRUE(prompter.texts().isEmpty());
         EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("out.csv"))));
-        EXPECT_TRUE(MainForm->UnsavedData);
+        EXPECT_TRUE(MainForm->Download().UnsavedData);
     }
     // Going on, the name is checked after the dialog.
     prompter.fileNames = {folder.file(QStringLiteral("out.csv"))};
     exportWith(0);
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->NoValidFilename});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().NoValidFilename});
 }
 
 TEST_F(ExportWindowTest, TheDefaultNameLiesInTheProgramFolderAndAFileThatCannotBeMadeKeepsTheDataUnsaved)
@@ -207,6 +209,6 @@ TEST_F(ExportWindowTest, TheDefaultNameLiesInTheProgramFolderAndAFileThatCannotB
     EXPECT_EQ(prompter.suggestedPaths,
               QStringList{QDir(ProgramFolder::path()).filePath(QStringLiteral("Road 7_17_10_03_09_05"))});
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Can't create the temp file!")});
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
 }

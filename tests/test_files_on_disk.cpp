@@ -3,10 +3,12 @@
 #include "app/CheckedFile.h"
 #include "app/FileDialogFilter.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/ProgramFolder.h"
 #include "app/WinIniFile.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "data/ExportForm.h"
 #include "link/ControllerFirmware.h"
 #include "service/RadarFirmwareFile.h"
@@ -195,9 +197,9 @@ TEST_F(FileWindowTest, TheDataReaderRefusesOnlyWhatItCannotReadAndLeavesTheTable
         QString path;
         QString message;
     } cases[] = {
-        {"a FIFO", fifo, MainForm->FileNotRegular.arg(QDir::toNativeSeparators(fifo))},
+        {"a FIFO", fifo, MainForm->Texts().FileNotRegular.arg(QDir::toNativeSeparators(fifo))},
         {"a file above the limit", huge,
-         MainForm->FileTooLarge.arg(QDir::toNativeSeparators(huge)).arg(DataFiles::MaxReadBytes)},
+         MainForm->Texts().FileTooLarge.arg(QDir::toNativeSeparators(huge)).arg(DataFiles::MaxReadBytes)},
         {"another layout", legacy, QStringLiteral("Unsupported legacy .DFS file format.")},
     };
     for (const auto& c : cases) {
@@ -223,17 +225,17 @@ TEST_F(FileWindowTest, TheDataReaderTakesAWholeLargeDownloadAndAsksBeforeUnsaved
     ASSERT_GT(file.size(), 1024 * 1024);
     const QString path = makeFile(dir, QStringLiteral("big.dfs"), file);
 
-    MainForm->UnsavedData = true;
+    MainForm->Download().UnsavedData = true;
     prompter.fileNames = {path};
     prompter.answers = {false};
     MainForm->MenuOpenDataClick();
-    EXPECT_EQ(prompter.defaultOf(MainForm->OpenDiscardsUnsaved), Prompter::Default::No);
+    EXPECT_EQ(prompter.defaultOf(MainForm->Texts().OpenDiscardsUnsaved), Prompter::Default::No);
     EXPECT_TRUE(prompter.fileDialogs.isEmpty()) << "No keeps the unsaved rows";
 
     prompter.shown.clear();
     prompter.answers = {true};
     MainForm->MenuOpenDataClick();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->OpenDiscardsUnsaved});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().OpenDiscardsUnsaved});
     const DataTable& table = MainForm->Grid()->Table();
     ASSERT_EQ(table.DataRowCount(), 15000);
     EXPECT_EQ(table.Record(15000)->Time, *DateTimeValue::Encode(2017, 6, 6, 5, 45));
@@ -245,14 +247,14 @@ TEST_F(FileWindowTest, SavingIntoAnExistingFileAsksToAddTheRowsAndNoGoesBackToTh
     fillTable(MainForm->Grid()->Table());
     const QString path = makeFile(dir, QStringLiteral("day1.dfs"), "kept\r\n");
     const QString other = dir.filePath(QStringLiteral("day2.dfs"));
-    MainForm->UnsavedData = true;
+    MainForm->Download().UnsavedData = true;
 
     // No: the dialog comes again; a new name is written without a question.
     prompter.fileNames = {path, other};
     prompter.answers = {false};
     MainForm->MenuSavedataClick();
     EXPECT_EQ(prompter.overwriteConfirms, (QList<bool>{false, false})) << "the dialog asks no \"replace?\"";
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->AppendRowsConfirm.arg(QDir::toNativeSeparators(path))});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().AppendRowsConfirm.arg(QDir::toNativeSeparators(path))});
     EXPECT_EQ(prompter.defaultOf(prompter.texts().value(0)), Prompter::Default::No);
     EXPECT_TRUE(QFile::exists(other));
     QFile kept(path);
@@ -266,7 +268,7 @@ TEST_F(FileWindowTest, SavingIntoAnExistingFileAsksToAddTheRowsAndNoGoesBackToTh
     MainForm->MenuSavedataTXTClick();
     kept.seek(0);
     EXPECT_EQ(kept.readAll(), "kept\r\n" + DataFiles::TableBytes(MainForm->Grid()->Table(), MainForm->DataFileHeader(),
-                                                                 DataFiles::Format::Txt, false, MainForm->SeparatorTXT));
+                                                                 DataFiles::Format::Txt, false, MainForm->Texts().SeparatorTXT));
 }
 
 TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)
@@ -282,7 +284,7 @@ TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)
     disk.fill();
 
     // ".dfs": the real cause, the file not grown by half a table.
-    MainForm->UnsavedData = true;
+    MainForm->Download().UnsavedData = true;
     prompter.fileNames = {disk.file(QStringLiteral("day.dfs"))};
     prompter.answers = {true};
     MainForm->MenuSavedataClick();
@@ -291,7 +293,7 @@ TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)
     EXPECT_TRUE(saveError.contains(QStringLiteral("space"), Qt::CaseInsensitive)) << saveError.toStdString();
     EXPECT_FALSE(saveError.contains(QStringLiteral("Unknown error")));
     EXPECT_EQ(disk.read(QStringLiteral("day.dfs")), rows);
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
 
     // ".csv": the export replaces the file only with a complete one.
     prompter.shown.clear();
@@ -301,7 +303,7 @@ TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().value(0).startsWith(QStringLiteral("Can't create the temp file! ")));
     EXPECT_EQ(disk.read(QStringLiteral("day.csv")), QByteArray("exported before\r\n"));
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
 }
 

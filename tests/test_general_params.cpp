@@ -1,6 +1,9 @@
 // The general-parameters dialog and the mode table: the 'a' and 'R' codec, the
 // order check, the intensity rule, the mode offers, the mode-table header, and
 // the read and write against the sign emulator.
+// order check, the mode offers, the mode-table header, and the read and write
+// against the sign emulator.
+#include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "config/GeneralParameterBlock.h"
 #include "config/ModeForm.h"
@@ -9,6 +12,7 @@
 #include "config/StringGrid.h"
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 #include "shell/LogonForm.h"
 #include "shell/MessageForm.h"
 #include "support/ControllerBytes.h"
@@ -352,8 +356,8 @@ TEST_F(CommonFormTest, TheWriteChecksDemoModeAndAsksBeforeAUnitChangeErases)
     prompter.shown.clear();
     prompter.answers = {false};
     EXPECT_TRUE(sent([] { CommonForm->ButtonWriteClick(); }).isEmpty());
-    EXPECT_EQ(prompter.texts(), (QStringList{MainForm->DemoMode, MainForm->FullEraseConfirm}));
-    EXPECT_EQ(prompter.defaultOf(MainForm->FullEraseConfirm), Prompter::Default::No);
+    EXPECT_EQ(prompter.texts(), (QStringList{MainForm->Texts().DemoMode, MainForm->Texts().FullEraseConfirm}));
+    EXPECT_EQ(prompter.defaultOf(MainForm->Texts().FullEraseConfirm), Prompter::Default::No);
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 1);
 
     // With the schedule on, an empty timetable is refused before anything else.
@@ -375,17 +379,17 @@ TEST_F(CommonFormTest, AClickOnTheUnitAlreadyChosenIsNoUnitChange)
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 0);
     // So the write asks no erase question and erases nothing.
     EXPECT_EQ(payloadOf(sent([] { CommonForm->ButtonWriteClick(); })).left(1), QByteArray("R"));
-    EXPECT_FALSE(prompter.texts().contains(MainForm->FullEraseConfirm));
+    EXPECT_FALSE(prompter.texts().contains(MainForm->Texts().FullEraseConfirm));
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 0);
 }
 
 TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)
 {
-    MainForm->RadarTypeCode = QStringLiteral("\x03");
-    MainForm->DataCollectorCode = QStringLiteral("H");
-    MainForm->SignVersionNumber = 5137;
+    MainForm->Sign().RadarTypeCode = QStringLiteral("\x03");
+    MainForm->Sign().DataCollectorCode = QStringLiteral("H");
+    MainForm->Sign().SignVersionNumber = 5137;
     // A translation that would sort the other way must change nothing.
-    MainForm->RadarTypeText = QStringLiteral("Aaa");
+    MainForm->Sign().RadarTypeText = QStringLiteral("Aaa");
     CommonForm->FormShow();
     EXPECT_EQ(CommonForm->ModeSelect->count(), 18);
     EXPECT_TRUE(CommonForm->Mode17Offered);
@@ -394,7 +398,7 @@ TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)
     EXPECT_EQ(CommonForm->ModeSelect->currentIndex(), 17);
 
     // The next sign lacks both: they go, and its mode byte is kept as it came.
-    MainForm->RadarTypeCode = QStringLiteral("\x04");
+    MainForm->Sign().RadarTypeCode = QStringLiteral("\x04");
     CommonForm->FormShow();
     EXPECT_EQ(CommonForm->ModeSelect->count(), 16);
     EXPECT_FALSE(CommonForm->Mode16Offered);
@@ -410,7 +414,7 @@ TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)
 TEST_F(CommonFormTest, TheReplyFillsTheDialogAndTheSplashLeavesItsUnitAlone)
 {
     MainForm->Exchange.ParamFormRead = true;
-    MainForm->ScheduleRowSizeKnown = true;  // else the read asks the record size next
+    MainForm->Sign().ScheduleRowSizeKnown = true;  // else the read asks the record size next
     MainForm->TimeOut.Tag = 'a';
     MainForm->TimeOut.setEnabled(true);
     CommonForm->SetDotFlash(250);
@@ -435,7 +439,7 @@ TEST_F(CommonFormTest, TheReplyFillsTheDialogAndTheSplashLeavesItsUnitAlone)
 
     // The factory-default unit of the splash does not overwrite the sign's.
     ASSERT_TRUE(TLogonForm::SetCommonFormUnit);
-    MainForm->DefUnit = 0;
+    MainForm->Texts().DefUnit = 0;
     LogonForm->LogonTimerTimer();
     EXPECT_EQ(CommonForm->RadioUnit->ItemIndex(), 1);
     // Code that sets the unit leaves the marker clear.
@@ -504,8 +508,8 @@ TEST_F(CommonFormTest, FieldChecksOnLeavingTheEdits)
     CommonForm->EditIdentify->setText(QStringLiteral("A/B:C"));
     prompter.shown.clear();
     CommonForm->ButtonWrite->setFocus(Qt::TabFocusReason);
-    EXPECT_EQ(prompter.texts(), (QStringList{MainForm->NoUseSpecChar + QStringLiteral("/"),
-                                             MainForm->NoUseSpecChar + QStringLiteral(":")}));
+    EXPECT_EQ(prompter.texts(), (QStringList{MainForm->Texts().NoUseSpecChar + QStringLiteral("/"),
+                                             MainForm->Texts().NoUseSpecChar + QStringLiteral(":")}));
     EXPECT_EQ(CommonForm->EditIdentify->text(), QStringLiteral("A/B:C"));
 }
 
@@ -520,7 +524,7 @@ TEST_F(CommonFormTest, TheModeTableHasItsRowsAndChoosesTheMode)
     EXPECT_EQ(ModeForm->GridTable->Cells(3, 17), ModeForm->TBlank + QStringLiteral("\r\n") + ModeForm->TVehicleSpeed);
     EXPECT_EQ(ModeForm->TSpeedLimit1, QStringLiteral("\"Speed Limit\""));
 
-    MainForm->SignVersionNumber = 5137;
+    MainForm->Sign().SignVersionNumber = 5137;
     CommonForm->FormShow();
     ModeForm->FormShow();
     EXPECT_FALSE(ModeForm->GridTable->isRowHidden(17));
@@ -564,7 +568,7 @@ TEST_F(GeneralParamsEndToEnd, ReadThenWriteSendsBackWhatWasRead)
     EXPECT_EQ(codes(), (QStringList{"A", "F"}));
     EXPECT_EQ(CommonForm->EditIdentify->text(), QStringLiteral("Kossuth u. 3"));
     EXPECT_TRUE(CommonForm->CheckDotFlash->isChecked());
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
 
     CommonForm->ButtonWriteClick();
     // The record size is known from the read: no 'F' before 'H'.
@@ -573,7 +577,7 @@ TEST_F(GeneralParamsEndToEnd, ReadThenWriteSendsBackWhatWasRead)
     EXPECT_EQ(received()[2], "R" + general);
     EXPECT_EQ(received()[3].size(), 46);
     EXPECT_TRUE(MessageForm->isVisible());
-    EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
+    EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
     EXPECT_TRUE(emulator->saveState().contains(QStringLiteral("param.general = ") +
                                                QString::fromLatin1(general.toHex(' ').toUpper())));
 }
@@ -587,7 +591,7 @@ TEST_F(GeneralParamsEndToEnd, AUnitChangeErasesOnlyWhenConfirmed)
 
     prompter.answers = {false};
     CommonForm->ButtonWriteClick();
-    EXPECT_EQ(prompter.texts().last(), MainForm->FullEraseConfirm);
+    EXPECT_EQ(prompter.texts().last(), MainForm->Texts().FullEraseConfirm);
     QTest::qWait(300);
     EXPECT_EQ(codes(), (QStringList{"A", "F"}));
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 1);
@@ -601,7 +605,7 @@ TEST_F(GeneralParamsEndToEnd, AUnitChangeErasesOnlyWhenConfirmed)
     EXPECT_TRUE(emulator->waitForLog(QRegularExpression(QStringLiteral("^NOTE records erased: 1$"))));
     EXPECT_EQ(CommonForm->RadioUnit->Tag, 0);
     // Asked once: the erase at the end of the chain does not ask again.
-    EXPECT_EQ(prompter.texts().count(MainForm->FullEraseConfirm), 2);
+    EXPECT_EQ(prompter.texts().count(MainForm->Texts().FullEraseConfirm), 2);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The sign's identification: version gates, the plain decoder of reply 'n' and
 // the firmware configuration block, the identification text, and the window.
+// The sign's identification: version gates, reply 'n', the firmware
+// configuration block and the identification text.
+#include "app/MainFormTexts.h"
 #include "link/ControllerFrame.h"
 #include "link/Identification.h"
 #include "link/IdentificationDecoder.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorWindows.h"
@@ -84,15 +88,15 @@ QByteArray identReply(int major, int minor, uint8_t radar, uint8_t dst = 1, uint
     return payload;
 }
 
-using M = TMainForm;
+using M = MainFormTexts;
 using Text = std::function<QString()>;
-Text member(QString TMainForm::*text)
+Text member(QString MainFormTexts::*text)
 {
-    return [text] { return MainForm->*text; };
+    return [text] { return MainForm->Texts().*text; };
 }
-Text fallback(QString TMainForm::*base, const char* suffix)
+Text fallback(QString MainFormTexts::*base, const char* suffix)
 {
-    return [base, suffix] { return MainForm->*base + QString::fromLatin1(suffix); };
+    return [base, suffix] { return MainForm->Texts().*base + QString::fromLatin1(suffix); };
 }
 Text literal(const char* text)
 {
@@ -157,18 +161,18 @@ TEST_F(IdentificationTest, SystemInfoDecodesEveryField)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MainForm->DecodeSystemInfo(ReplyPayload(c.reply));
-        EXPECT_EQ(MainForm->RadarTypeText, c.radar());
-        EXPECT_EQ(MainForm->DstText, c.dst());
-        EXPECT_EQ(MainForm->RadarInputText, c.input());
-        EXPECT_EQ(MainForm->DigitConfigText, c.digits());
-        EXPECT_EQ(MainForm->FwTypeText, c.fwType());
-        EXPECT_EQ(MainForm->DataCollectorText, c.collector());
+        EXPECT_EQ(MainForm->Sign().RadarTypeText, c.radar());
+        EXPECT_EQ(MainForm->Sign().DstText, c.dst());
+        EXPECT_EQ(MainForm->Sign().RadarInputText, c.input());
+        EXPECT_EQ(MainForm->Sign().DigitConfigText, c.digits());
+        EXPECT_EQ(MainForm->Sign().FwTypeText, c.fwType());
+        EXPECT_EQ(MainForm->Sign().DataCollectorText, c.collector());
         EXPECT_EQ(MainForm->LabelAdatgyujt->text(), c.label());
-        EXPECT_EQ(MainForm->DataCollectorCode, QString::fromLatin1(c.collectorCode));
-        EXPECT_EQ(MainForm->ParameterisedMask, c.mask);
-        EXPECT_EQ(MainForm->RadarTypeCode, QString(QChar(uint8_t(c.reply[19]))));
-        const bool digitsRead = MainForm->SignVersionNumber >= 5133;
-        EXPECT_EQ(MainForm->DigitCode, digitsRead ? QString(QChar(uint8_t(c.reply[22]))) : QString());
+        EXPECT_EQ(MainForm->Sign().DataCollectorCode, QString::fromLatin1(c.collectorCode));
+        EXPECT_EQ(MainForm->Sign().ParameterisedMask, c.mask);
+        EXPECT_EQ(MainForm->Sign().RadarTypeCode, QString(QChar(uint8_t(c.reply[19]))));
+        const bool digitsRead = MainForm->Sign().SignVersionNumber >= 5133;
+        EXPECT_EQ(MainForm->Sign().DigitCode, digitsRead ? QString(QChar(uint8_t(c.reply[22]))) : QString());
     }
 }
 
@@ -190,10 +194,10 @@ TEST_F(IdentificationTest, FactoryIdentifierVersionAndMenus)
         SCOPED_TRACE(c.expected);
         MainForm->MenuMemoriaTerkep->setVisible(true);
         MainForm->DecodeSystemInfo(ReplyPayload(identReply(c.major, c.minor, 1, 1, 1, '5', 'R', c.id)));
-        EXPECT_EQ(MainForm->FactoryId, QString::fromUtf8(c.expected));
-        EXPECT_EQ(MainForm->SignVersionMajor, c.major);
-        EXPECT_EQ(MainForm->SignVersionMinor, c.minor);
-        EXPECT_EQ(MainForm->SignVersionNumber, c.number);
+        EXPECT_EQ(MainForm->Sign().FactoryId, QString::fromUtf8(c.expected));
+        EXPECT_EQ(MainForm->Sign().SignVersionMajor, c.major);
+        EXPECT_EQ(MainForm->Sign().SignVersionMinor, c.minor);
+        EXPECT_EQ(MainForm->Sign().SignVersionNumber, c.number);
         EXPECT_EQ(MainForm->MenuMemoriaTerkep->isVisible(), c.memoryMapShown);
     }
 }
@@ -203,17 +207,17 @@ TEST_F(IdentificationTest, NothingOfTheSignBeforeSurvivesTheNextIdentification)
     // A parameterised sign with its DivoRedu collector and a two-digit display ...
     receive(identReply(5, 137, 'P', 1, 1, 'P', 'R'));
     receive(memoryBlockOf(0x200, "Hh-E1R"));
-    ASSERT_EQ(MainForm->DataCollectorCode, QStringLiteral("H"));
-    ASSERT_EQ(MainForm->DigitCode, QStringLiteral("1"));
+    ASSERT_EQ(MainForm->Sign().DataCollectorCode, QStringLiteral("H"));
+    ASSERT_EQ(MainForm->Sign().DigitCode, QStringLiteral("1"));
     // ... then an older one whose reply carries neither.
     receive(identReply(5, 33, 'P', 1, 1));
-    EXPECT_EQ(MainForm->DigitCode, QString());
-    EXPECT_EQ(MainForm->DigitConfigText, MainForm->ConfigDigit0);
-    EXPECT_EQ(MainForm->FwTypeCode, QString());
-    EXPECT_EQ(MainForm->DataCollectorCode, QString());
-    EXPECT_EQ(MainForm->DataCollectorText, MainForm->ConfigAdatgyujt0);
+    EXPECT_EQ(MainForm->Sign().DigitCode, QString());
+    EXPECT_EQ(MainForm->Sign().DigitConfigText, MainForm->Texts().ConfigDigit0);
+    EXPECT_EQ(MainForm->Sign().FwTypeCode, QString());
+    EXPECT_EQ(MainForm->Sign().DataCollectorCode, QString());
+    EXPECT_EQ(MainForm->Sign().DataCollectorText, MainForm->Texts().ConfigAdatgyujt0);
     EXPECT_EQ(MainForm->LabelAdatgyujt->text(), QStringLiteral("-"));
-    EXPECT_EQ(MainForm->ParameterisedMask, P_RT | P_DC);
+    EXPECT_EQ(MainForm->Sign().ParameterisedMask, P_RT | P_DC);
 }
 
 TEST_F(IdentificationTest, ConfigurationBlockDecodesTheParameterisedFields)
@@ -270,17 +274,17 @@ TEST_F(IdentificationTest, ConfigurationBlockDecodesTheParameterisedFields)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MainForm->DecodeSystemInfo(ReplyPayload(identReply(5, 137, 'P', 'P', 'P', 'P', 'P')));
-        MainForm->ParameterisedMask = c.mask;
-        MainForm->SignVersionNumber = c.number;
+        MainForm->Sign().ParameterisedMask = c.mask;
+        MainForm->Sign().SignVersionNumber = c.number;
         const QByteArray bytes = QByteArray(c.bytes).leftJustified(6, '-');
         MainForm->DecodeConfigBlock(reinterpret_cast<const uint8_t*>(bytes.constData()));
-        EXPECT_EQ(MainForm->RadarTypeText, c.radar());
-        EXPECT_EQ(MainForm->DataCollectorText, c.collector());
-        EXPECT_EQ(MainForm->DstText, c.dst());
-        EXPECT_EQ(MainForm->RadarInputText, c.input());
-        EXPECT_EQ(MainForm->DigitConfigText, c.digits());
-        EXPECT_EQ(MainForm->FwTypeText, c.fwType());
-        EXPECT_EQ(MainForm->DigitCode, QString::fromLatin1(c.digitCode));
+        EXPECT_EQ(MainForm->Sign().RadarTypeText, c.radar());
+        EXPECT_EQ(MainForm->Sign().DataCollectorText, c.collector());
+        EXPECT_EQ(MainForm->Sign().DstText, c.dst());
+        EXPECT_EQ(MainForm->Sign().RadarInputText, c.input());
+        EXPECT_EQ(MainForm->Sign().DigitConfigText, c.digits());
+        EXPECT_EQ(MainForm->Sign().FwTypeText, c.fwType());
+        EXPECT_EQ(MainForm->Sign().DigitCode, QString::fromLatin1(c.digitCode));
     }
     EXPECT_TRUE(log().contains(QStringLiteral("Inconsistent fw config parameters: P_RT: 2 (h) P_DC: 0 (H)\r\n")));
 }
@@ -290,13 +294,13 @@ TEST_F(IdentificationTest, TextHasOneLinePerFieldAndMarksTheParameterisedOnes)
     MainForm->DecodeSystemInfo(ReplyPayload(identReply(5, 137, 'P', 'P', 1, '5', 'R', "SIGN-7")));
     MainForm->DecodeConfigBlock(reinterpret_cast<const uint8_t*>("Hh-N5R"));
     const TMainForm& f = *MainForm;
-    const QString expected = f.FactID + QStringLiteral(": SIGN-7\n") + f.SWverzio + QStringLiteral(": 5.137\n") +
-                             f.ConfigAdatgyujtL + QStringLiteral(": ") + f.ConfigAdatgyujtH + QStringLiteral(" (P)\n") +
-                             f.RadarL + QStringLiteral(": ") + f.Radar3 + QStringLiteral(" (P)\n") + f.RadarbemsebL +
-                             QStringLiteral(": ") + f.Radarbemseb1 + QStringLiteral("\n") + f.IdoszamL +
-                             QStringLiteral(": ") + f.Idoszam4 + QStringLiteral(" (P)\n") + f.ConfigDigitL +
-                             QStringLiteral(": ") + f.ConfigDigit5 + QStringLiteral("\n") + f.ConfigFWTypeL +
-                             QStringLiteral(": ") + f.ConfigFWTypeR + QStringLiteral("\n");
+    const QString expected = f.Texts().FactID + QStringLiteral(": SIGN-7\n") + f.Texts().SWverzio + QStringLiteral(": 5.137\n") +
+                             f.Texts().ConfigAdatgyujtL + QStringLiteral(": ") + f.Texts().ConfigAdatgyujtH + QStringLiteral(" (P)\n") +
+                             f.Texts().RadarL + QStringLiteral(": ") + f.Texts().Radar3 + QStringLiteral(" (P)\n") + f.Texts().RadarbemsebL +
+                             QStringLiteral(": ") + f.Texts().Radarbemseb1 + QStringLiteral("\n") + f.Texts().IdoszamL +
+                             QStringLiteral(": ") + f.Texts().Idoszam4 + QStringLiteral(" (P)\n") + f.Texts().ConfigDigitL +
+                             QStringLiteral(": ") + f.Texts().ConfigDigit5 + QStringLiteral("\n") + f.Texts().ConfigFWTypeL +
+                             QStringLiteral(": ") + f.Texts().ConfigFWTypeR + QStringLiteral("\n");
     EXPECT_EQ(MainForm->IdentificationText(true), expected);
     EXPECT_EQ(MainForm->IdentificationText(false), QString(expected).remove(QStringLiteral(" (P)")));
 
@@ -324,9 +328,9 @@ TEST_F(IdentificationTest, ReplyGoesOnWithTheSettingsOrTheConfigurationBlock)
     EXPECT_EQ(MainForm->TimeOut.Tag, ']');
     receive(memoryBlockOf(0x200, "Sa-E5R"));
     EXPECT_EQ(sent().last(), QByteArray("A"));
-    EXPECT_EQ(MainForm->RadarTypeText, MainForm->Radar1);
+    EXPECT_EQ(MainForm->Sign().RadarTypeText, MainForm->Texts().Radar1);
     EXPECT_FALSE(MainForm->RadarMenu->menuAction()->isVisible());
-    EXPECT_TRUE(log().contains(MainForm->RadarL + QStringLiteral(": ") + MainForm->Radar1 + QStringLiteral(" (P) ")));
+    EXPECT_TRUE(log().contains(MainForm->Texts().RadarL + QStringLiteral(": ") + MainForm->Texts().Radar1 + QStringLiteral(" (P) ")));
     EXPECT_TRUE(prompter.shown.empty());
 }
 
@@ -355,7 +359,7 @@ TEST_F(IdentificationTest, TheUserReadsTheTextInABoxAndTheChainStops)
             receive(c.configBlock);
         QStringList expected;
         if (c.obsoleteWarning)
-            expected << MainForm->ObsoleteTavenorMsg;
+            expected << MainForm->Texts().ObsoleteTavenorMsg;
         expected << MainForm->IdentificationText(!c.configBlock.isEmpty());
         EXPECT_EQ(prompter.texts(), expected);
         EXPECT_FALSE(sent().contains(QByteArray("A")));
@@ -370,7 +374,7 @@ TEST_F(IdentificationTest, ADialogThatTookTheReplyOverGetsItInstead)
     receive(identReply(5, 137, 'P'));
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(port.writes().isEmpty());  // neither the block nor 'A'
-    EXPECT_EQ(MainForm->RadarTypeText, MainForm->RadarP);  // decoded all the same
+    EXPECT_EQ(MainForm->Sign().RadarTypeText, MainForm->Texts().RadarP);  // decoded all the same
 }
 
 // Every text is its own key, so a row names the text it expects.
@@ -662,15 +666,15 @@ TEST_F(IdentificationEndToEnd, EveryFieldFromTheReplyAndTheConfigurationBlock)
     startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
     ASSERT_TRUE(waitForQuiet(sign, 5));
     EXPECT_EQ(received(sign), (QStringList{"Y", "N", "[", "A", "T"}));
-    EXPECT_EQ(MainForm->FactoryId, QStringLiteral("árvíz "));
-    EXPECT_EQ(MainForm->ParameterisedMask, 0x3F);
-    EXPECT_EQ(MainForm->DataCollectorCode, QStringLiteral("H"));
-    EXPECT_EQ(MainForm->LabelAdatgyujt->text(), MainForm->AgyDivoRedu);
-    EXPECT_EQ(MainForm->RadarTypeText, MainForm->Radar3);
-    EXPECT_EQ(MainForm->RadarInputText, MainForm->Radarbemseb2);
-    EXPECT_EQ(MainForm->DstText, MainForm->Idoszam4);
-    EXPECT_EQ(MainForm->DigitConfigText, MainForm->ConfigDigit2);
-    EXPECT_EQ(MainForm->FwTypeText, MainForm->ConfigFWTypeT);
+    EXPECT_EQ(MainForm->Sign().FactoryId, QStringLiteral("árvíz "));
+    EXPECT_EQ(MainForm->Sign().ParameterisedMask, 0x3F);
+    EXPECT_EQ(MainForm->Sign().DataCollectorCode, QStringLiteral("H"));
+    EXPECT_EQ(MainForm->LabelAdatgyujt->text(), MainForm->Texts().AgyDivoRedu);
+    EXPECT_EQ(MainForm->Sign().RadarTypeText, MainForm->Texts().Radar3);
+    EXPECT_EQ(MainForm->Sign().RadarInputText, MainForm->Texts().Radarbemseb2);
+    EXPECT_EQ(MainForm->Sign().DstText, MainForm->Texts().Idoszam4);
+    EXPECT_EQ(MainForm->Sign().DigitConfigText, MainForm->Texts().ConfigDigit2);
+    EXPECT_EQ(MainForm->Sign().FwTypeText, MainForm->Texts().ConfigFWTypeT);
     EXPECT_TRUE(MainForm->RadarMenu->menuAction()->isVisible());
     const QString text = MainForm->IdentificationText(true);
     EXPECT_EQ(text.count(QStringLiteral(" (P)\n")), 6);

@@ -1,4 +1,6 @@
 // The program's link against the sign emulator over a pseudo-terminal.
+#include "app/MainFormTexts.h"
+#include "link/ConnectionState.h"
 #include "link/SerialPort.h"
 #include "support/EmulatorProcess.h"
 #include "support/MainWindowFixture.h"
@@ -15,8 +17,8 @@ protected:
         MainWindowFixture::SetUp();
         setSerialPortOpener(nullptr); // the real serial port from here on
         ASSERT_TRUE(emulator.isReady()) << emulator.errorString().toStdString();
-        MainForm->PortHandle = OpenSerialPort(emulator.linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
+        MainForm->Connection().PortHandle = OpenSerialPort(emulator.linkPath() + QStringLiteral(":115200,8,N,1"));
+        ASSERT_TRUE(MainForm->Connection().PortHandle);
         MainForm->RxTimer.setInterval(5);
         MainForm->RxTimer.setEnabled(true);
     }
@@ -73,7 +75,7 @@ TEST_F(LinkEndToEnd, FaultsAreRejectedAndTheLinkRecovers)
         if (!c.accepted) {
             // The box comes after the timeout handler has returned.
             EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->Prompts.pendingCount() == 0; }, 2000));
-            EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
+            EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
         }
         // The next exchange goes through.
         if (!MainForm->RxTimer.Enabled() && !MainForm->RxTimer2.Enabled())
@@ -88,7 +90,7 @@ TEST_F(LinkEndToEnd, AHangUpIsSurvived)
     ASSERT_TRUE(readMemory(1500));
     ASSERT_TRUE(emulator.sendControl(QStringLiteral("hangup")));
     EXPECT_FALSE(readMemory(500));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm->PortHandle || !MainForm->PortHandle->isOpen(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm->Connection().PortHandle || !MainForm->Connection().PortHandle->isOpen(); }, 3000));
     // The port error is logged once, and the window goes on ticking.
     QTest::qWait(300);
     EXPECT_EQ(log().count(QStringLiteral("Serial Rx Error")) + log().count(QStringLiteral("Serial Tx Error")), 1);

@@ -1,7 +1,11 @@
 // The maintenance commands: erase, factory defaults and Bluetooth reset, in the
 // window against a scripted port and end to end against the sign emulator.
+#include "app/MainFormTexts.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/FactoryDefaults.h"
+#include "link/SignState.h"
 #include "shell/MessageForm.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
@@ -98,12 +102,12 @@ TEST_F(MaintenanceTest, TheMenuEraseAlwaysAsks)
     };
     for (const Case& c : {Case{"S", false}, Case{"S", true}, Case{"H", true}}) {
         SCOPED_TRACE(std::string(c.collector) + (c.yes ? " yes" : " no"));
-        MainForm->DataCollectorCode = QString::fromLatin1(c.collector);
+        MainForm->Sign().DataCollectorCode = QString::fromLatin1(c.collector);
         prompter.shown.clear();
         prompter.answers = {c.yes};
         const QByteArray frame = sent([] { MainForm->MenuEraseClick(); });
         ASSERT_EQ(prompter.shown.size(), 1u);
-        EXPECT_EQ(prompter.shown[0].text, MainForm->FullEraseConfirm);
+        EXPECT_EQ(prompter.shown[0].text, MainForm->Texts().FullEraseConfirm);
         EXPECT_TRUE(prompter.shown[0].question);
         EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Warning);
         EXPECT_EQ(prompter.shown[0].defaultButton, Prompter::Default::No);
@@ -115,12 +119,12 @@ TEST_F(MaintenanceTest, TheMenuEraseAlwaysAsks)
         EXPECT_EQ(payloadOf(frame), QByteArray("U"));
         EXPECT_EQ(MainForm->TimeOut.Tag, 'u');
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
-        EXPECT_EQ(MainForm->StatusText(), MainForm->StatusProgress);
+        EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusProgress);
         MessageForm->hide();
         tick(reply("u"));
         EXPECT_FALSE(MainForm->TimeOut.Enabled());
         EXPECT_TRUE(MessageForm->isVisible());
-        EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
+        EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
         EXPECT_TRUE(log().endsWith(QStringLiteral("Data erased.\r\n")));
     }
 }
@@ -131,20 +135,20 @@ TEST_F(MaintenanceTest, AQuestionWhoseYesDestroysSomethingDefaultsToNo)
     {
         const char* what;
         void (*ask)();
-        QString TMainForm::*text;
+        QString MainFormTexts::*text;
     };
     const Case cases[] = {
-        {"factory defaults", [] { MainForm->MenuAlapClick(); }, &TMainForm::ResetFactoryConfirm},
-        {"radar settings reset", [] { MainForm->MenuRazovudRadarSettingsClick(); }, &TMainForm::RadarSettingsConfirm},
-        {"a download over unsaved rows", [] { MainForm->ButtonDownloadClick(); }, &TMainForm::NoSave},
+        {"factory defaults", [] { MainForm->MenuAlapClick(); }, &MainFormTexts::ResetFactoryConfirm},
+        {"radar settings reset", [] { MainForm->MenuRazovudRadarSettingsClick(); }, &MainFormTexts::RadarSettingsConfirm},
+        {"a download over unsaved rows", [] { MainForm->ButtonDownloadClick(); }, &MainFormTexts::NoSave},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MainForm->UnsavedData = true;
+        MainForm->Download().UnsavedData = true;
         prompter.shown.clear();
         prompter.answers = {false};
         EXPECT_TRUE(sent(c.ask).isEmpty());
-        EXPECT_EQ(prompter.defaultOf(MainForm->*c.text), Prompter::Default::No);
+        EXPECT_EQ(prompter.defaultOf(MainForm->Texts().*c.text), Prompter::Default::No);
     }
 }
 
@@ -160,7 +164,7 @@ TEST_F(MaintenanceTest, FactoryDefaultsSendRThenS)
     // Declined: nothing goes out, and a later 'r' of a dialog write is not taken for the factory path.
     prompter.answers = {false};
     EXPECT_TRUE(sent([] { MainForm->MenuAlapClick(); }).isEmpty());
-    EXPECT_EQ(prompter.shown.at(0).text, MainForm->ResetFactoryConfirm);
+    EXPECT_EQ(prompter.shown.at(0).text, MainForm->Texts().ResetFactoryConfirm);
     EXPECT_FALSE(MainForm->Exchange.FactoryResetPending);
     EXPECT_TRUE(tick(reply("r")).isEmpty());
 
@@ -180,7 +184,7 @@ TEST_F(MaintenanceTest, FactoryDefaultsSendRThenS)
     tick(reply("s"));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_TRUE(MessageForm->isVisible());
-    EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
+    EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
 }
 
 TEST_F(MaintenanceTest, BluetoothResetReportsOkOnlyWhenWritten)
@@ -188,16 +192,16 @@ TEST_F(MaintenanceTest, BluetoothResetReportsOkOnlyWhenWritten)
     MainForm->TimeOut.Tag = 'a';
     MainForm->TimeOut.setEnabled(true);
     EXPECT_EQ(sent([] { MainForm->MenuBlueResetClick(); }), bytesOf({0xAA, 0x05, 'Z', 0xD2, 0x0D}));
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->BlueReset});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().BlueReset});
     // Nothing is awaited: the timeout stays as it was.
     EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
 
     prompter.shown.clear();
-    MainForm->PortHandle.reset();
+    MainForm->Connection().PortHandle.reset();
     MainForm->MenuBlueResetClick();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->BlueResetFailed});
-    EXPECT_NE(MainForm->BlueResetFailed, MainForm->BlueReset);
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().BlueResetFailed});
+    EXPECT_NE(MainForm->Texts().BlueResetFailed, MainForm->Texts().BlueReset);
 }
 
 // ---- against the emulator
@@ -240,8 +244,8 @@ TEST_F(MaintenanceEndToEnd, EraseFactoryDefaultsAndBluetoothReset)
     EXPECT_TRUE(emulator.waitForLog(QRegularExpression(QStringLiteral("^NOTE records erased: 2$"))));
     EXPECT_TRUE(log().contains(QStringLiteral("Data erased.\r\n")));
 
-    MainForm->DefLocID = QStringLiteral("Bejárat a 7-es út mellett, Siófok felől jövet");
-    MainForm->DefMag = 0x1234;
+    MainForm->Texts().DefLocID = QStringLiteral("Bejárat a 7-es út mellett, Siófok felől jövet");
+    MainForm->Texts().DefMag = 0x1234;
     prompter.answers = {true};
     MainForm->MenuAlapClick();
     ASSERT_TRUE(emulator.waitForFrames(EmulatorProcess::Direction::ToSign, 3));
@@ -251,13 +255,13 @@ TEST_F(MaintenanceEndToEnd, EraseFactoryDefaultsAndBluetoothReset)
     EXPECT_EQ(general[0].mid(1, 30), QByteArray("Bej\xE1rat a 7-es \xFAt mellett, Si\xF3"));
     EXPECT_EQ(general[0].mid(31), builtInGeneralTail);
     EXPECT_EQ(received("S"), QList<QByteArray>{QByteArray(builtInStoring).replace(5, 2, "\x34\x12")});
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusFinish);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
 
     prompter.shown.clear();
     MainForm->MenuBlueResetClick();
     EXPECT_TRUE(emulator.waitForLog(QRegularExpression(QStringLiteral("^NOTE bluetooth module reset$"))));
     EXPECT_EQ(received("Z"), QList<QByteArray>{"Z"});
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->BlueReset});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().BlueReset});
 
     // The sign keeps what it was sent.
     const QString state = emulator.saveState();

@@ -1,8 +1,12 @@
 #include "app/Forms.h"
 #include "app/HandlerGuard.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/VclTimer.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
+#include "link/SignState.h"
 #include "service/FlashForm.h"
 #include "service/MemoryReadForm.h"
 #include "config/TimeOffsetForm.h"
@@ -124,9 +128,9 @@ TEST_F(MainWindowTest, CheckItemsToggleOncePerClick)
 
 TEST_F(MainWindowTest, FirmwareGatesOfTheServiceItems)
 {
-    MainForm->FlashConfigNotSupported = QStringLiteral("no flash");
-    MainForm->MemoryReadNotSupported = QStringLiteral("no map");
-    MainForm->TimeOffsetNotSupported = QStringLiteral("no offset");
+    MainForm->Texts().FlashConfigNotSupported = QStringLiteral("no flash");
+    MainForm->Texts().MemoryReadNotSupported = QStringLiteral("no map");
+    MainForm->Texts().TimeOffsetNotSupported = QStringLiteral("no offset");
 
     struct Case
     {
@@ -140,9 +144,9 @@ TEST_F(MainWindowTest, FirmwareGatesOfTheServiceItems)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        MainForm->SignVersionMajor = c.major;
-        MainForm->SignVersionMinor = c.minor;
-        MainForm->SignVersionNumber = c.number;
+        MainForm->Sign().SignVersionMajor = c.major;
+        MainForm->Sign().SignVersionMinor = c.minor;
+        MainForm->Sign().SignVersionNumber = c.number;
         EXPECT_EQ(MainForm->IsExtendedFirmware(), c.extended);
 
         struct Gate
@@ -171,16 +175,16 @@ TEST_F(MainWindowTest, FirmwareGatesOfTheServiceItems)
 
 TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedDataAndNoKeepsEverything)
 {
-    MainForm->NoSave = QStringLiteral("No saved data");
+    MainForm->Texts().NoSave = QStringLiteral("No saved data");
     MainForm->show();
     MainForm->Grid()->SetRowCount(3);
     MainForm->Grid()->SetCell(1, 1, QStringLiteral("7"));
-    MainForm->UnsavedData = true;
+    MainForm->Download().UnsavedData = true;
 
     prompter.answers = {false};
     EXPECT_FALSE(MainForm->close());
     EXPECT_TRUE(MainForm->isVisible());
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_EQ(MainForm->Grid()->Cell(1, 1), QStringLiteral("7"));
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("No saved data"));
@@ -192,7 +196,7 @@ TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedDataAndNoKeepsEverything)
     EXPECT_EQ(prompter.shown.size(), 2u);
 
     MainForm->show();
-    MainForm->UnsavedData = false;
+    MainForm->Download().UnsavedData = false;
     EXPECT_TRUE(MainForm->close());
     EXPECT_EQ(prompter.shown.size(), 2u);
 }
@@ -209,7 +213,7 @@ TEST_F(MainWindowTest, AFailingCloseQueryRefusesOnceAndTheSecondCloseGoesAhead)
         }
     } throwing;
     MainForm->show();
-    MainForm->UnsavedData = true;
+    MainForm->Download().UnsavedData = true;
     EXPECT_FALSE(MainForm->close());
     EXPECT_TRUE(MainForm->isVisible());
     EXPECT_TRUE(throwing.texts().contains(QStringLiteral("no box")));
@@ -289,7 +293,7 @@ TEST_F(MainWindowTest, TimersStartOffWithTheirDesignIntervals)
     }
     // The connection has started: the first expiry begins the port search.
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
-    EXPECT_EQ(MainForm->TimeOut.Interval(), MainForm->AutoSearchTimeout);
+    EXPECT_EQ(MainForm->TimeOut.Interval(), MainForm->Connection().AutoSearchTimeout);
     EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
 }
 

@@ -1,5 +1,7 @@
 // Sign memory reads and writes: the requests, the address check and the
 // routing of the replies, against the emulator's memory.
+#include "app/MainFormTexts.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/SignMemory.h"
 #include "service/MemoryReadForm.h"
@@ -69,7 +71,7 @@ TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
     EXPECT_EQ(MainForm->TimeOut.Tag, ']');
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(MainForm->TimeOut.Interval(), 1234);  // the interval in force stays
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusProgress);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusProgress);
 
     MemoryReadForm->WriteMemory(0x3FF, data, 1);
     EXPECT_EQ(MainForm->TimeOut.Tag, ')');
@@ -118,9 +120,9 @@ protected:
         startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=60000\n");
         MainForm->TimeOut.setEnabled(false);
         MainForm->TimeOut.Tag = 0;
-        MainForm->PortSearchActive = false;
-        MainForm->PortHandle = OpenSerialPort(sign.linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
+        MainForm->Connection().PortSearchActive = false;
+        MainForm->Connection().PortHandle = OpenSerialPort(sign.linkPath() + QStringLiteral(":115200,8,N,1"));
+        ASSERT_TRUE(MainForm->Connection().PortHandle);
         MainForm->TimeOut.setInterval(3000);
     }
 
@@ -180,7 +182,7 @@ TEST_F(MemoryEndToEnd, ALateBlockOfAnEarlierReadNeverReachesTheNextReadsClosure)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled(); }, 5000));
     QTest::qWait(50);
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
 
     // The next read's own block comes well after the late one (two frames in one
     // receive tick would lose the second), and the read waits for it.

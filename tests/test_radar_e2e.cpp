@@ -1,9 +1,13 @@
 // The radar behind the sign, end to end against the emulator: the radar
 // information of the connection, downloads of its record store in single and
 // multi pages, a corrupted page, a hostile length byte and the erase.
+#include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "link/RadarPages.h"
+#include "link/SignState.h"
 #include "service/RadarCodes.h"
+#include "service/RadarState.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorWindows.h"
@@ -72,13 +76,13 @@ protected:
     // What the download header does for a DivoRedu sign, then the pages until the end.
     bool download(int firstPage = 0)
     {
-        MainForm->DataRecords.clear();
-        MainForm->RadarPage = static_cast<uint16_t>(firstPage);
-        MainForm->PageRetries = 0;
+        MainForm->Download().DataRecords.clear();
+        MainForm->Download().RadarPage = static_cast<uint16_t>(firstPage);
+        MainForm->Download().PageRetries = 0;
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
         MainForm->SendRadarPageRequest();
-        return QTest::qWaitFor([] { return MainForm->AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
+        return QTest::qWaitFor([] { return MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
                                30000);
     }
 
@@ -118,12 +122,12 @@ TEST_F(RadarEndToEnd, TheConnectionEndsWithTheRadarInformation)
         ASSERT_TRUE(sign.isReady());
         connect(sign, "RazovudPages=3\n");
         EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T", "<0E>"}));
-        EXPECT_EQ(MainForm->RadarMultiPage, c.multiPage);
-        EXPECT_EQ(MainForm->RadarPagesPerRequest, c.perRequest);
+        EXPECT_EQ(MainForm->Download().RadarMultiPage, c.multiPage);
+        EXPECT_EQ(MainForm->Download().RadarPagesPerRequest, c.perRequest);
         EXPECT_EQ(MainForm->StatusText(), QString::fromLatin1(c.status));
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(MessageForm->isVisible());
-        EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->PopupFinish);
+        EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
         EXPECT_TRUE(log().contains(QStringLiteral("CAP=")));
         EXPECT_TRUE(boxes().isEmpty());
         FreeAllForms();
@@ -136,14 +140,14 @@ TEST_F(RadarEndToEnd, ASinglePageDownloadHoldsTheRecordsOfTheStore)
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV\\x0ACAP=0\"\n") + store.scenario);
     ASSERT_TRUE(sign.isReady());
     connect(sign);
-    ASSERT_EQ(MainForm->RadarMultiPage, 0);
+    ASSERT_EQ(MainForm->Download().RadarMultiPage, 0);
     ASSERT_TRUE(download());
     EXPECT_EQ(rawRecords(), store.records);
-    EXPECT_TRUE(MainForm->DataRecords.empty());
+    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 25);
     EXPECT_EQ(MainForm->LabelUnit1->text(), QStringLiteral("kmh"));
     EXPECT_EQ(requestedPages(sign, QStringLiteral("<11>")), (QList<int>{0, 1, 2, 3}));
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -154,7 +158,7 @@ TEST_F(RadarEndToEnd, AMultiPageDownloadHoldsTheRecordsOfTheStore)
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\n") + store.scenario);
     ASSERT_TRUE(sign.isReady());
     connect(sign, "RazovudPages=2\n");
-    ASSERT_EQ(MainForm->RadarMultiPage, 1);
+    ASSERT_EQ(MainForm->Download().RadarMultiPage, 1);
     ASSERT_TRUE(download());
     // The sign counts in km/h: its mph records make no rows, and each gap they
     // leave is marked as a restart.
@@ -164,7 +168,7 @@ TEST_F(RadarEndToEnd, AMultiPageDownloadHoldsTheRecordsOfTheStore)
     EXPECT_EQ(requestedPages(sign, QStringLiteral("#")), (QList<int>{0, 2, 4, 6}));
     EXPECT_TRUE(log().contains(QStringLiteral("Download completed, processing data.\r\n")));
     EXPECT_EQ(log().count(QStringLiteral("Data record unit error: ")), 14);
-    EXPECT_EQ(boxes(), QStringList{MainForm->MixedRecordUnits + QLatin1Char('\n')});
+    EXPECT_EQ(boxes(), QStringList{MainForm->Texts().MixedRecordUnits + QLatin1Char('\n')});
 }
 
 TEST_F(RadarEndToEnd, TheLargestMultiPageReplyComesThroughWhateverItsEscapes)
@@ -175,8 +179,8 @@ TEST_F(RadarEndToEnd, TheLargestMultiPageReplyComesThroughWhateverItsEscapes)
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\n") + store.scenario);
     ASSERT_TRUE(sign.isReady());
     connect(sign, "RazovudPages=30\n");
-    ASSERT_EQ(MainForm->RadarMultiPage, 1);
-    ASSERT_EQ(MainForm->RadarPagesPerRequest, RadarMaxPagesPerRequest);
+    ASSERT_EQ(MainForm->Download().RadarMultiPage, 1);
+    ASSERT_EQ(MainForm->Download().RadarPagesPerRequest, RadarMaxPagesPerRequest);
     ASSERT_TRUE(download());
     qsizetype longest = 0;
     for (const EmulatorProcess::Frame& f : sign.frames(Direction::FromSign))
@@ -231,7 +235,7 @@ TEST_F(RadarEndToEnd, AHostileLengthByteCostsOnlyTheRestOfItsPage)
     std::vector<QByteArray> expected(store.records.begin(), store.records.begin() + 3);
     expected.insert(expected.end(), store.records.begin() + 10, store.records.end());
     EXPECT_EQ(rawRecords(), expected);
-    EXPECT_EQ(boxes(), QStringList{MainForm->InvalidDataRecord + QLatin1Char('\n')});
+    EXPECT_EQ(boxes(), QStringList{MainForm->Texts().InvalidDataRecord + QLatin1Char('\n')});
 }
 
 TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
@@ -247,11 +251,11 @@ TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
     MainForm->ButtonDownloadClick();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return received(sign).contains(QStringLiteral("<11>")) && MainForm->AwaitedRadarReply == 0 &&
-                   !MainForm->TimeOut.Enabled() && !MainForm->ProcessingData;
+            return received(sign).contains(QStringLiteral("<11>")) && MainForm->Radar().AwaitedRadarReply == 0 &&
+                   !MainForm->TimeOut.Enabled() && !MainForm->Download().ProcessingData;
         },
         30000));
-    EXPECT_EQ(MainForm->StoringPeriod, 1);
+    EXPECT_EQ(MainForm->Download().StoringPeriod, 1);
     const DataTable& table = MainForm->Grid()->Table();
     // 12 pairs and the last quarter, which starts a half hour of its own.
     ASSERT_EQ(table.DataRowCount(), 13);
@@ -265,7 +269,7 @@ TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
         EXPECT_TRUE(table.Cell(0, r).endsWith(r % 2 == 1 ? QStringLiteral(":00") : QStringLiteral(":30")));
     }
     EXPECT_TRUE(log().contains(QStringLiteral("Félórás összevonás következik.\r\n")));
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_TRUE(boxes().isEmpty());
 }
 
@@ -274,9 +278,9 @@ TEST_F(RadarEndToEnd, TheEraseReportsTheRadarsStatus)
     const struct
     {
         const char* status;
-        QString TMainForm::*text;
+        QString MainFormTexts::*text;
         bool erased;
-    } cases[] = {{"0", &TMainForm::FullEraseOk, true}, {"0xFF", &TMainForm::RadarEraseFailed, false}};
+    } cases[] = {{"0", &MainFormTexts::FullEraseOk, true}, {"0xFF", &MainFormTexts::RadarEraseFailed, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         prompter.shown.clear();
@@ -284,13 +288,13 @@ TEST_F(RadarEndToEnd, TheEraseReportsTheRadarsStatus)
                              makeRecords(5).scenario);
         ASSERT_TRUE(sign.isReady());
         connect(sign);
-        ASSERT_EQ(MainForm->DataCollectorCode, QStringLiteral("H"));
+        ASSERT_EQ(MainForm->Sign().DataCollectorCode, QStringLiteral("H"));
         prompter.answers = {true};
         MainForm->MenuEraseClick();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return received(sign).contains(QStringLiteral("<12>")) && !MainForm->TimeOut.Enabled(); }, 10000));
         EXPECT_EQ(received(sign).mid(5), (QStringList{"U", "<12>"}));
-        EXPECT_EQ(boxes(), (QStringList{MainForm->FullEraseConfirm, MainForm->*c.text}));
+        EXPECT_EQ(boxes(), (QStringList{MainForm->Texts().FullEraseConfirm, MainForm->Texts().*c.text}));
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_EQ(sign.saveState().contains(QStringLiteral("radar.record.")), !c.erased);
         FreeAllForms();

@@ -2,10 +2,13 @@
 // rows merged to the storing period by the chosen method, the progress
 // window that alone takes input while it works, Abort, a second run refused,
 // the hidden manual merge and the recalculation dialog.
+#include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "config/RadioGroup.h"
 #include "data/DataRecalcForm.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/SignState.h"
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
 
@@ -35,7 +38,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        MainForm->DataCollectorCode = QStringLiteral("H");
+        MainForm->Sign().DataCollectorCode = QStringLiteral("H");
         CommonForm->SetUnitByCode(0);
     }
 
@@ -76,13 +79,13 @@ TEST_F(RadarProcessingTest, RowsAreMergedToTheStoringPeriodByTheChosenMethod)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "period " << int(c.period) << " method " << c.method);
         MainForm->Grid()->Table().ClearData();
-        MainForm->StoringPeriod = c.period;
+        MainForm->Download().StoringPeriod = c.period;
         MainForm->SetRecalculationMethod(c.method);
         receiveQuarters(c.quarters);
         MainForm->EndRadarDownload(false);
         EXPECT_EQ(minutesAndTotals(), c.rows);
-        EXPECT_TRUE(MainForm->DataRecords.empty());
-        EXPECT_FALSE(MainForm->ProcessingData);
+        EXPECT_TRUE(MainForm->Download().DataRecords.empty());
+        EXPECT_FALSE(MainForm->Download().ProcessingData);
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->windowModality(), Qt::NonModal);
         EXPECT_EQ(MainForm->LabelUnit1->text(), QStringLiteral("kmh"));
@@ -106,7 +109,7 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
     } seen;
     // Runs at the first turn of the events inside the work, before the first row.
     QTimer::singleShot(0, [&seen, this] {
-        seen.ran = MainForm->ProcessingData;
+        seen.ran = MainForm->Download().ProcessingData;
         seen.modal = ProgressForm->isVisible() && ProgressForm->windowModality() == Qt::ApplicationModal;
         seen.abortShown = ProgressForm->ButtonAbort->isVisibleTo(ProgressForm);
         MainForm->Prompts.message(QStringLiteral("queued meanwhile"));
@@ -125,9 +128,9 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
     EXPECT_TRUE(log().contains(QStringLiteral("Data processing is already running.\r\n")));
     // Stopped before the first row: the records wait unbuilt.
     EXPECT_EQ(MainForm->Grid()->Table().DataRowCount(), 0);
-    EXPECT_EQ(MainForm->DataRecords.size(), static_cast<size_t>(Records));
+    EXPECT_EQ(MainForm->Download().DataRecords.size(), static_cast<size_t>(Records));
     EXPECT_FALSE(MainForm->Exchange.AbortDownload);
-    EXPECT_FALSE(MainForm->ProcessingData);
+    EXPECT_FALSE(MainForm->Download().ProcessingData);
     // The box waited for the work; no erase is offered for rows never built.
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("queued meanwhile")});
@@ -136,15 +139,15 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
 TEST_F(RadarProcessingTest, TheHiddenButtonMergesTheTableIntoHours)
 {
     receiveQuarters(8);
-    MainForm->StoringPeriod = 0;
+    MainForm->Download().StoringPeriod = 0;
     MainForm->EndRadarDownload(false);
     ASSERT_EQ(MainForm->Grid()->Table().DataRowCount(), 8);
-    MainForm->UnsavedData = false;
+    MainForm->Download().UnsavedData = false;
 
     MainForm->Button1Click();
     EXPECT_EQ(minutesAndTotals(), (QStringList{"00 68", "00 68"}));
-    EXPECT_EQ(MainForm->StoringPeriod, 0);
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_EQ(MainForm->Download().StoringPeriod, 0);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_TRUE(log().contains(QStringLiteral("Egyórás összevonás következik.\r\n")));
 
     // Rows that cannot be put on the quarter-hour grid: nothing is merged.
@@ -152,7 +155,7 @@ TEST_F(RadarProcessingTest, TheHiddenButtonMergesTheTableIntoHours)
     receiveQuarters(12, FullHourStamp + 7 * 60);
     MainForm->EndRadarDownload(false);
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Rosszradarfw});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().Rosszradarfw});
 }
 
 TEST_F(RadarProcessingTest, TheRecalculationDialogChoosesTheMethodForADivoReduSign)
@@ -166,7 +169,7 @@ TEST_F(RadarProcessingTest, TheRecalculationDialogChoosesTheMethodForADivoReduSi
     } cases[] = {{"H", 0, false, true}, {"H", 1, true, true}, {"S", 1, true, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.collector);
-        MainForm->DataCollectorCode = QString::fromLatin1(c.collector);
+        MainForm->Sign().DataCollectorCode = QString::fromLatin1(c.collector);
         MainForm->SetRecalculationMethod(c.method);
         DataRecalcForm->show();
         EXPECT_EQ(DataRecalcForm->RadioOldMethod->isChecked(), c.oldChecked);
@@ -177,7 +180,7 @@ TEST_F(RadarProcessingTest, TheRecalculationDialogChoosesTheMethodForADivoReduSi
         DataRecalcForm->hide();
     }
 
-    MainForm->DataCollectorCode = QStringLiteral("H");
+    MainForm->Sign().DataCollectorCode = QStringLiteral("H");
     MainForm->SetRecalculationMethod(0);
     DataRecalcForm->show();
     DataRecalcForm->RadioOldMethod->setChecked(true);

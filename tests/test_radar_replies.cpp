@@ -1,8 +1,13 @@
 // The radar reply processor on a scripted line: the hand-off back to the
 // receive tick, information, data pages, invalid frames and the erase.
+#include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
+#include "link/SignState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFrame.h"
+#include "service/RadarState.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
@@ -43,21 +48,21 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        MainForm->DataCollectorCode = QStringLiteral("H");
+        MainForm->Sign().DataCollectorCode = QStringLiteral("H");
         ProgressForm->close();
     }
 
     // What the receive tick hands over: the frame in RxBuffer, RxTimer off, RxTimer2 on.
     void deliver(const QByteArray& bytes)
     {
-        MainForm->RxBuffer = bytes;
-        MainForm->RxLength = static_cast<uint32_t>(bytes.size());
-        MainForm->RadarFrameLength = MainForm->RxLength;
+        MainForm->Connection().RxBuffer = bytes;
+        MainForm->Connection().RxLength = static_cast<uint32_t>(bytes.size());
+        MainForm->Connection().RadarFrameLength = MainForm->Connection().RxLength;
         MainForm->RxTimer.setEnabled(false);
         MainForm->RxTimer2.setEnabled(true);
         MainForm->RxTimer2Timer();
-        EXPECT_TRUE(MainForm->RxBuffer.isEmpty());
-        EXPECT_EQ(MainForm->RxLength, 0u);
+        EXPECT_TRUE(MainForm->Connection().RxBuffer.isEmpty());
+        EXPECT_EQ(MainForm->Connection().RxLength, 0u);
         EXPECT_TRUE(MainForm->RxTimer.Enabled());
         EXPECT_FALSE(MainForm->RxTimer2.Enabled());
     }
@@ -73,11 +78,11 @@ protected:
 
     void startDownload(bool multiPage, int page = 0)
     {
-        MainForm->RadarMultiPage = multiPage;
-        MainForm->RadarPagesPerRequest = multiPage ? 5 : 1;
-        MainForm->RadarPage = static_cast<uint16_t>(page);
-        MainForm->PageRetries = 0;
-        MainForm->DataRecords.clear();
+        MainForm->Download().RadarMultiPage = multiPage;
+        MainForm->Download().RadarPagesPerRequest = multiPage ? 5 : 1;
+        MainForm->Download().RadarPage = static_cast<uint16_t>(page);
+        MainForm->Download().PageRetries = 0;
+        MainForm->Download().DataRecords.clear();
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
         MainForm->SendRadarPageRequest();
@@ -108,14 +113,14 @@ TEST_F(RadarReplyTest, AReplyNoRequestAwaitsChangesNothing)
         EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
     }
     EXPECT_TRUE(port.writes().isEmpty());
-    EXPECT_TRUE(MainForm->DataRecords.empty());
+    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
     EXPECT_TRUE(boxes().isEmpty());
-    EXPECT_FALSE(MainForm->UnsavedData);
+    EXPECT_FALSE(MainForm->Download().UnsavedData);
 }
 
 TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
 {
-    MainForm->RazovudPages = 7;
+    MainForm->Download().RazovudPages = 7;
     const struct
     {
         QByteArray text;
@@ -136,7 +141,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);
         EXPECT_TRUE(ProgressForm->isVisible());
-        EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), MainForm->CaptionRadarSysInfo);
+        EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), MainForm->Texts().CaptionRadarSysInfo);
 
         MainForm->ParancsTimerTimer();
         EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
@@ -147,8 +152,8 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
 
         reply(hex("0E") + c.text);
         EXPECT_FALSE(MainForm->TimeOut.Enabled());
-        EXPECT_EQ(MainForm->RadarMultiPage, c.multiPage);
-        EXPECT_EQ(MainForm->RadarPagesPerRequest, c.perRequest);
+        EXPECT_EQ(MainForm->Download().RadarMultiPage, c.multiPage);
+        EXPECT_EQ(MainForm->Download().RadarPagesPerRequest, c.perRequest);
         EXPECT_EQ(MainForm->StatusText(), QString::fromLatin1(c.status));
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), QStringLiteral("before"));
@@ -159,14 +164,14 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
 
 TEST_F(RadarReplyTest, InformationAskedFromTheMenuIsOnlyShown)
 {
-    MainForm->RadarMultiPage = 1;
-    MainForm->RadarPagesPerRequest = 5;
+    MainForm->Download().RadarMultiPage = 1;
+    MainForm->Download().RadarPagesPerRequest = 5;
     MainForm->MenuRazovudReadClick();
     EXPECT_EQ(port.written(), hex("F30ECEE1FC"));
     reply(hex("0E") + "RZV 2.05\nCAP=0");
     EXPECT_EQ(boxes(), QStringList{QStringLiteral("RZV 2.05\nCAP=0")});
-    EXPECT_EQ(MainForm->RadarMultiPage, 1);
-    EXPECT_EQ(MainForm->RadarPagesPerRequest, 5);
+    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->Download().RadarPagesPerRequest, 5);
     EXPECT_FALSE(MainForm->Exchange.RadarInfoRequested);
 }
 
@@ -178,9 +183,9 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
     EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
     reply(singlePage(11));
     reply(singlePage(4, 900000 + 11 * 900));
-    EXPECT_EQ(MainForm->DataRecords.size(), 15u);
-    EXPECT_EQ(MainForm->DataRecords[11].Raw.left(4), QByteArray("\x4C\xE2\x0D\x00", 4));
-    EXPECT_EQ(MainForm->RadarPage, 2);
+    EXPECT_EQ(MainForm->Download().DataRecords.size(), 15u);
+    EXPECT_EQ(MainForm->Download().DataRecords[11].Raw.left(4), QByteArray("\x4C\xE2\x0D\x00", 4));
+    EXPECT_EQ(MainForm->Download().RadarPage, 2);
     EXPECT_EQ(ProgressForm->PageCaption->text(), QStringLiteral("2"));
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("110200")));
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
@@ -190,13 +195,13 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
     reply(singlePage(0));
     EXPECT_EQ(port.writes().size(), writes);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
-    EXPECT_TRUE(MainForm->UnsavedData);
-    EXPECT_EQ(MainForm->RadarPage, 0);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_EQ(MainForm->Download().RadarPage, 0);
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, data processing.\r\n")));
     EXPECT_TRUE(boxes().isEmpty());
     // The records became the rows, one a quarter hour.
-    EXPECT_TRUE(MainForm->DataRecords.empty());
+    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
     ASSERT_EQ(MainForm->Grid()->RowCount(), 2 + 15);
     EXPECT_EQ(MainForm->Grid()->Table().Records()[11].Raw.left(4), QByteArray("\x4C\xE2\x0D\x00", 4));
 }
@@ -208,7 +213,7 @@ TEST_F(RadarReplyTest, TheLastPageIsReadAndNothingBeyondItAsked)
     reply(singlePage(2));
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 2);
     EXPECT_EQ(port.writes().size(), writes);
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 }
 
@@ -218,10 +223,10 @@ TEST_F(RadarReplyTest, InvalidPagesAreAskedForAgainFiveTimesButNotTheFirstPage)
     reply(hex("0E"));  // not a page: dropped, still waiting
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
     deliver(hex("F30ECEE2FC"));
-    EXPECT_EQ(boxes(), QStringList{MainForm->StatusTimeout});
+    EXPECT_EQ(boxes(), QStringList{MainForm->Texts().StatusTimeout});
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(MainForm->TimeOut.Tag, 0);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->StatusTimeout);
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
 
     prompter.shown.clear();
     startDownload(true, 40);
@@ -229,7 +234,7 @@ TEST_F(RadarReplyTest, InvalidPagesAreAskedForAgainFiveTimesButNotTheFirstPage)
     EXPECT_EQ(lastWrite(), request);
     for (int i = 1; i <= 5; ++i) {
         deliver(buildRadarFrame(hex("24AA")).replace(3, 1, "\x00", 1));  // CRC spoiled
-        EXPECT_EQ(MainForm->PageRetries, i);
+        EXPECT_EQ(MainForm->Download().PageRetries, i);
         EXPECT_EQ(lastWrite(), request);
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Interval(), 5000);
@@ -237,7 +242,7 @@ TEST_F(RadarReplyTest, InvalidPagesAreAskedForAgainFiveTimesButNotTheFirstPage)
     EXPECT_EQ(log().count(QStringLiteral("Download++ [2]\r\n")), 5);
     EXPECT_TRUE(boxes().isEmpty());
     deliver(hex("F324"));
-    EXPECT_EQ(boxes(), QStringList{MainForm->StatusTimeout});
+    EXPECT_EQ(boxes(), QStringList{MainForm->Texts().StatusTimeout});
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_FALSE(ProgressForm->isVisible());
 }
@@ -247,15 +252,15 @@ TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
     MainForm->CheckBoxDelete->setChecked(true);
     startDownload(false, 5);
     reply(singlePage(0));
-    EXPECT_EQ(boxes(), QStringList{MainForm->FullEraseConfirm});
-    EXPECT_EQ(prompter.defaultOf(MainForm->FullEraseConfirm), Prompter::Default::No);
+    EXPECT_EQ(boxes(), QStringList{MainForm->Texts().FullEraseConfirm});
+    EXPECT_EQ(prompter.defaultOf(MainForm->Texts().FullEraseConfirm), Prompter::Default::No);
 
     prompter.shown.clear();
     startDownload(false, 5);
     ProgressForm->ButtonAbortClick();
     reply(singlePage(11));  // the reply in flight ends the download unread
-    EXPECT_TRUE(MainForm->DataRecords.empty());
-    EXPECT_TRUE(MainForm->UnsavedData);
+    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
+    EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_FALSE(MainForm->Exchange.AbortDownload);
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -279,8 +284,8 @@ TEST_F(RadarReplyTest, MultiPageRecordsWarningsAndHostileLengths)
     };
     startDownload(true);
     reply(hex("24") + page(record(1) + record(2, 1) + record(3), 1) + page(record(4) + record(5), 9));
-    EXPECT_EQ(MainForm->DataRecords.size(), 3u);  // 1, then page 2: 4 and 5
-    EXPECT_EQ(MainForm->RadarPage, 2);
+    EXPECT_EQ(MainForm->Download().DataRecords.size(), 3u);  // 1, then page 2: 4 and 5
+    EXPECT_EQ(MainForm->Download().RadarPage, 2);
     EXPECT_TRUE(log().contains(QStringLiteral("Unknown Razovud record format version: 9\r\n")));
     EXPECT_TRUE(log().contains(QStringLiteral("Radar data record of length 1 does not fit its page")));
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("23020005")));
@@ -288,8 +293,8 @@ TEST_F(RadarReplyTest, MultiPageRecordsWarningsAndHostileLengths)
     reply(hex("24") + QByteArray(264, '\xFF'));
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 4);
     EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, processing data.\r\n")));
-    EXPECT_EQ(boxes(), (QStringList{MainForm->UnknownRecordFormat, MainForm->InvalidDataRecord + '\n'}));
-    EXPECT_TRUE(MainForm->WarnUnknownRecordFormat);
+    EXPECT_EQ(boxes(), (QStringList{MainForm->Texts().UnknownRecordFormat, MainForm->Texts().InvalidDataRecord + '\n'}));
+    EXPECT_TRUE(MainForm->Download().WarnUnknownRecordFormat);
 }
 
 TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
@@ -297,8 +302,8 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
     const struct
     {
         const char* status;
-        QString TMainForm::*text;
-    } cases[] = {{"00", &TMainForm::FullEraseOk}, {"FF", &TMainForm::RadarEraseFailed}};
+        QString MainFormTexts::*text;
+    } cases[] = {{"00", &MainFormTexts::FullEraseOk}, {"FF", &MainFormTexts::RadarEraseFailed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         prompter.shown.clear();
@@ -316,7 +321,7 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
         reply(hex("13") + hex(c.status));
         EXPECT_FALSE(MainForm->TimeOut.Enabled());
         EXPECT_FALSE(ProgressForm->isVisible());
-        EXPECT_EQ(boxes(), QStringList{MainForm->*c.text});
+        EXPECT_EQ(boxes(), QStringList{MainForm->Texts().*c.text});
     }
     // A second acknowledge belongs to no erase.
     prompter.shown.clear();
@@ -328,7 +333,7 @@ TEST_F(RadarReplyTest, AnAcknowledgeToTheVariableDialogsReadIsARefusal)
 {
     RazovudSetVarForm->RazovudSetVarEdit1->setText(QStringLiteral("HI"));
     RazovudSetVarForm->ButtonHVReadClick();
-    ASSERT_EQ(MainForm->AwaitedRadarReply, RadarReply::Variable);
+    ASSERT_EQ(MainForm->Radar().AwaitedRadarReply, RadarReply::Variable);
     reply(QByteArray("\x13\x00", 2));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(boxes(), QStringList{RazovudSetVarForm->Error1});
@@ -357,15 +362,15 @@ TEST_F(RadarReplyTest, UnknownDeferredCommandsAreLogged)
 
 TEST_F(RadarReplyTest, TheHiddenTestButtonAsksForMultiPages)
 {
-    MainForm->RazovudPages = 4;
-    MainForm->DataRecords.push_back({});
+    MainForm->Download().RazovudPages = 4;
+    MainForm->Download().DataRecords.push_back({});
     MainForm->Grid()->SetRowCount(5);
     MainForm->RadarTesztBtn->setEnabled(true);
     MainForm->RadarTesztBtnClick();
     EXPECT_FALSE(MainForm->RadarTesztBtn->isEnabled());
-    EXPECT_TRUE(MainForm->DataRecords.empty());
+    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2);
-    EXPECT_EQ(MainForm->RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
     EXPECT_EQ(port.written(), buildRadarFrame(hex("23000004")));
     EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     EXPECT_EQ(MainForm->TimeOut.Interval(), 5000);

@@ -1,7 +1,11 @@
 // The radar's variables and its firmware upload end to end against the
 // emulator: the walks with refusals, the dialog's requests, and an upload that
 // leaves the emulator holding exactly the image srec_cat made.
+#include "app/MainFormTexts.h"
+#include "link/ConnectionState.h"
+#include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
+#include "service/RadarState.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorWindows.h"
@@ -67,7 +71,7 @@ TEST_F(RadarServiceEndToEnd, ReadAllShowsEveryValueAndNamesTheRefusedOne)
     EmulatorProcess sign("radar.var.SP = 120\nradar.var-refuse.RS = 99\n");
     ASSERT_TRUE(sign.isReady());
     connect(sign);
-    MainForm->RadarReplyText = QStringLiteral("left over from before\n");
+    MainForm->Radar().RadarReplyText = QStringLiteral("left over from before\n");
     MainForm->MenuRazovudRadarSettingsReadClick();
     const QStringList shown = boxes(1);
     QStringList expectedNames = AllNames;
@@ -76,8 +80,8 @@ TEST_F(RadarServiceEndToEnd, ReadAllShowsEveryValueAndNamesTheRefusedOne)
     EXPECT_EQ(variableNames(sign, QStringLiteral("<18>")), expectedNames);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], QStringLiteral("HI: 199\nLO: 5\nSP: 120\nSF: 1\nST: 99\nUN: 1\nBN: 15\nRA: 33\nMO: 6\n") +
-                            MainForm->RazovudVarRefused + QStringLiteral(" RS"));
-    EXPECT_TRUE(MainForm->RadarReplyText.isEmpty());
+                            MainForm->Texts().RazovudVarRefused + QStringLiteral(" RS"));
+    EXPECT_TRUE(MainForm->Radar().RadarReplyText.isEmpty());
     EXPECT_FALSE(ProgressForm->isVisible());
 }
 
@@ -105,7 +109,7 @@ TEST_F(RadarServiceEndToEnd, ResetReportsDoneOnlyWhenEveryVariableWasSet)
         EXPECT_EQ(names.size(), 9 + c.rsSends);
         EXPECT_EQ(names.last(), QStringLiteral("MO"));
         ASSERT_EQ(shown.size(), 2);
-        EXPECT_EQ(shown[1], c.done ? MainForm->RazovudVarSetOk : MainForm->RazovudVarRefused + QStringLiteral(" RS"));
+        EXPECT_EQ(shown[1], c.done ? MainForm->Texts().RazovudVarSetOk : MainForm->Texts().RazovudVarRefused + QStringLiteral(" RS"));
         const QString state = sign.saveState();
         EXPECT_TRUE(state.contains(QStringLiteral("radar.var.MO = 6")));
         EXPECT_EQ(state.contains(QStringLiteral("radar.var.RS = 44")), c.done);
@@ -121,7 +125,7 @@ TEST_F(RadarServiceEndToEnd, TimeoutEndsTheWalkAndALateDialogReplyResumesNothing
     connect(sign);
     MainForm->TimeOut.setInterval(300);
     MainForm->MenuRazovudRadarSettingsReadClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0; }, 5000));
     QTest::qWait(300);
     EXPECT_EQ(variableNames(sign, QStringLiteral("<18>")), QStringList{"HI"});
     EXPECT_TRUE(log().contains(QStringLiteral("Communication timeout.")));
@@ -136,7 +140,7 @@ TEST_F(RadarServiceEndToEnd, TimeoutEndsTheWalkAndALateDialogReplyResumesNothing
               (QStringList{"<18>", "<17>"}));
     const QList<EmulatorProcess::Frame> frames = sign.frames(Direction::ToSign);
     EXPECT_EQ(frames.last().bytes.mid(1, 6), QByteArray::fromHex("17005350" "7011"));
-    EXPECT_EQ(MainForm->RadarVarState, RadarVarIdle);
+    EXPECT_EQ(MainForm->Radar().RadarVarState, RadarVarIdle);
 
     // And it reads it back into its value edit.
     RazovudSetVarForm->RazovudSetVarEdit2->clear();
@@ -165,7 +169,7 @@ TEST_F(RadarServiceEndToEnd, DialogChecksItsInputBeforeArmingTheSlots)
         else
             RazovudSetVarForm->ButtonHVSetClick();
         EXPECT_FALSE(MainForm->Exchange.OnAck || MainForm->Exchange.OnFail) << c.name << "/" << c.value;
-        EXPECT_EQ(MainForm->RadarVarState, RadarVarIdle);
+        EXPECT_EQ(MainForm->Radar().RadarVarState, RadarVarIdle);
     }
     QTest::qWait(200);
     EXPECT_EQ(static_cast<int>(sign.frames(Direction::ToSign).size()), sent);
@@ -187,7 +191,7 @@ protected:
         prompter.fileNames = {fixture(file)};
         MainForm->MenuRazovudFirmwareClick();
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return !MainForm->TimeOut.Enabled() && !MainForm->RadarTimer.Enabled() && MainForm->RxLength == 0; },
+            [] { return !MainForm->TimeOut.Enabled() && !MainForm->RadarTimer.Enabled() && MainForm->Connection().RxLength == 0; },
             60000));
     }
 };
@@ -200,12 +204,12 @@ TEST_F(RadarUploadEndToEnd, TheEmulatorHoldsExactlyTheImage)
     EmulatorProcess sign(QStringLiteral("radar.firmware-out = %1\nradar.boot-refuse = 2\n").arg(out));
     ASSERT_TRUE(sign.isReady());
     upload(sign, "s1.frm");
-    EXPECT_EQ(boxes(1), QStringList{MainForm->FirmFinish});
+    EXPECT_EQ(boxes(1), QStringList{MainForm->Texts().FirmFinish});
     EXPECT_EQ(pageWrites(sign), (QList<int>{41, 41, 41, 0, 1, 2, 3, 4, 5, 41, 127}));
     const QStringList codes = received(sign);
     EXPECT_EQ(codes.last(), QStringLiteral("<81>"));
-    EXPECT_EQ(MainForm->RadarBootState, 0);
-    EXPECT_FALSE(MainForm->RadarFirmwareMode);
+    EXPECT_EQ(MainForm->Firmware().RadarBootState, 0);
+    EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
     // The entry string came raw before the first poll.
     const QList<EmulatorProcess::LogLine> junk = sign.logLines(QStringLiteral("JUNK"));
     ASSERT_FALSE(junk.isEmpty());
@@ -222,7 +226,7 @@ TEST_F(RadarUploadEndToEnd, PageOnlyInTheLastPage)
     ASSERT_TRUE(sign.isReady());
     upload(sign, "page127.frm");
     EXPECT_EQ(pageWrites(sign), (QList<int>{0xFF, 127}));
-    EXPECT_EQ(boxes(1), QStringList{MainForm->FirmFinish});
+    EXPECT_EQ(boxes(1), QStringList{MainForm->Texts().FirmFinish});
 }
 
 TEST_F(RadarUploadEndToEnd, FifteenRefusalsEndTheUpload)
@@ -232,8 +236,8 @@ TEST_F(RadarUploadEndToEnd, FifteenRefusalsEndTheUpload)
     upload(sign, "s1.frm");
     EXPECT_EQ(pageWrites(sign), QList<int>(15, 41));
     EXPECT_FALSE(received(sign).contains(QStringLiteral("<81>")));
-    EXPECT_EQ(boxes(1), QStringList{MainForm->FirmwarePageDownloadError});
-    EXPECT_FALSE(MainForm->RadarFirmwareMode);
+    EXPECT_EQ(boxes(1), QStringList{MainForm->Texts().FirmwarePageDownloadError});
+    EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
     EXPECT_FALSE(ProgressForm->isVisible());
 }
 
@@ -243,7 +247,7 @@ TEST_F(RadarUploadEndToEnd, ABootloaderThatStaysIsReported)
     ASSERT_TRUE(sign.isReady());
     upload(sign, "page127.frm");
     EXPECT_EQ(boxes(1), QStringList{QStringLiteral("Radar bootloader failed to release.")});
-    EXPECT_EQ(MainForm->RadarBootState, 3);
+    EXPECT_EQ(MainForm->Firmware().RadarBootState, 3);
     EXPECT_TRUE(log().contains(QStringLiteral("Radar bootloader állapotban maradt.")));
 }
 
@@ -253,12 +257,12 @@ TEST_F(RadarUploadEndToEnd, AnUnansweredReleaseTimesOut)
     ASSERT_TRUE(sign.isReady());
     connect(sign);
     // Long enough for the first poll (500 ms) to be answered; the release then waits this long.
-    MainForm->RadarBootTimeoutMs = 2000;
+    MainForm->Firmware().RadarBootTimeoutMs = 2000;
     uploadFile("page127.frm");
     EXPECT_EQ(received(sign).last(), QStringLiteral("<81>"));
-    EXPECT_EQ(boxes(1), QStringList{MainForm->PopupTimeout});
+    EXPECT_EQ(boxes(1), QStringList{MainForm->Texts().PopupTimeout});
     EXPECT_TRUE(log().contains(QStringLiteral("('0x02')")));
-    EXPECT_FALSE(MainForm->RadarFirmwareMode);
+    EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
     EXPECT_FALSE(ProgressForm->isVisible());
 }
 
@@ -268,7 +272,7 @@ TEST_F(RadarUploadEndToEnd, AnInvalidAnswerCountsAsARefusal)
     ASSERT_TRUE(sign.isReady());
     upload(sign, "page127.frm");
     EXPECT_EQ(pageWrites(sign), (QList<int>{0xFF, 0xFF, 127}));
-    EXPECT_EQ(boxes(1), QStringList{MainForm->FirmFinish});
+    EXPECT_EQ(boxes(1), QStringList{MainForm->Texts().FirmFinish});
 }
 
 TEST_F(RadarUploadEndToEnd, ARefusedFileSendsNothing)
@@ -280,7 +284,7 @@ TEST_F(RadarUploadEndToEnd, ARefusedFileSendsNothing)
     for (const char* file : {"no-data.frm", "bad-checksum.frm", "beyond-64k.frm"}) {
         prompter.fileNames = {fixture(file)};
         MainForm->MenuRazovudFirmwareClick();
-        EXPECT_FALSE(MainForm->RadarFirmwareMode);
+        EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
     }
     QTest::qWait(300);
     EXPECT_EQ(static_cast<int>(sign.frames(Direction::ToSign).size()), sent);

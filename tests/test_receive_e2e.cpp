@@ -1,6 +1,9 @@
 // The receive path against a hostile line: noise, a silent device, a device
 // that repeats replies nobody asked for.
+#include "app/MainFormTexts.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/SignState.h"
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
@@ -37,12 +40,12 @@ Pace runIdle(int beats)
 void expectIdle()
 {
     EXPECT_FALSE(MainForm->ReplyAwaited());
-    EXPECT_FALSE(MainForm->PortSearchActive);
-    EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->RxIntervalNormal);
+    EXPECT_FALSE(MainForm->Connection().PortSearchActive);
+    EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->Connection().RxIntervalNormal);
     const Pace pace = runIdle(40);
     EXPECT_GE(pace.beats, 40) << "the test timer stopped beating";
     EXPECT_GE(pace.ticks, pace.beats / 2) << "idle ticks fell behind";
-    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
+    EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
 }
 
 class ReceiveEndToEnd : public EmulatorWindows
@@ -55,7 +58,7 @@ TEST_F(ReceiveEndToEnd, ASilentStoredPortLeavesTheWindowIdle)
     ASSERT_TRUE(silent.isReady());
     const QString portText = silent.linkPath() + QStringLiteral(":115200,8,N,1");
     startProgram({silent.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=300\nPort=" + portText.toUtf8() + "\n");
-    ASSERT_TRUE(MainForm->PortHandle);
+    ASSERT_TRUE(MainForm->Connection().PortHandle);
     ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled(); }, 10000));
     EXPECT_TRUE(log().contains(QStringLiteral("Communication timeout.\r\n")));
     expectIdle();
@@ -67,12 +70,12 @@ TEST_F(ReceiveEndToEnd, ASilentPortFromThePortDialogLeavesTheWindowIdle)
     ASSERT_TRUE(silent.isReady());
     startProgram({silent.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=300\nPort=/no/such:115200,8,N,1\n");
     // The search the missing port started finds nothing; then the user picks the port.
-    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->PortSearchActive; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->Connection().PortSearchActive; }, 15000));
     SerialForm->SerialComboBox->setCurrentIndex(SerialForm->SerialComboBox->findText(silent.linkPath()));
     SerialForm->SerialTimeoutEdit->setText(QStringLiteral("300"));
-    MainForm->AutoScan = false;
+    MainForm->Connection().AutoScan = false;
     SerialForm->SerialOKClick();
-    ASSERT_TRUE(MainForm->PortSearchActive);
+    ASSERT_TRUE(MainForm->Connection().PortSearchActive);
     ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled(); }, 10000));
     expectIdle();
 }
@@ -86,7 +89,7 @@ TEST_F(ReceiveEndToEnd, TheProgramConnectsAndReadsItsSignThroughLineNoise)
     startProgram({sign.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=3000\nPort=" + portText.toUtf8() + "\n");
     ASSERT_TRUE(waitForQuiet(sign, 4));
     EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
-    EXPECT_EQ(MainForm->RadarTypeText, MainForm->Radar1);
+    EXPECT_EQ(MainForm->Sign().RadarTypeText, MainForm->Texts().Radar1);
     EXPECT_FALSE(log().contains(QStringLiteral("timeout")));
     EXPECT_TRUE(log().contains(QStringLiteral("Unawaited replies dropped")));
     EXPECT_TRUE(sign.logLines(QStringLiteral("FAULT")).size() >= 4);
@@ -114,7 +117,7 @@ TEST_F(ReceiveEndToEnd, AnAwaitedReplyThatPausesInsideItsFrameIsWaitedFor)
     for (const EmulatorProcess::LogLine& line : sign.logLines(QStringLiteral("FAULT")))
         splits += line.rest.startsWith(QStringLiteral("applied split")) ? 1 : 0;
     EXPECT_EQ(splits, 1);
-    EXPECT_EQ(MainForm->RadarTypeText, MainForm->Radar1);
+    EXPECT_EQ(MainForm->Sign().RadarTypeText, MainForm->Texts().Radar1);
     EXPECT_FALSE(log().contains(QStringLiteral("Incomplete frame dropped")));
     EXPECT_FALSE(log().contains(QStringLiteral("timeout")));
     EXPECT_TRUE(prompter.shown.empty());
@@ -126,7 +129,7 @@ protected:
     void SetUp() override
     {
         MainWindowFixture::SetUp();
-        MainForm->RxClockMs = MonotonicMs;
+        MainForm->Connection().RxClockMs = MonotonicMs;
     }
 };
 
@@ -137,7 +140,7 @@ TEST_F(ReceiveTickTest, AStrayPartialFrameIsDroppedByTheIdleTickWhichStaysIdle)
     const int readsBefore = port.readCount();
     const Pace pace = runIdle(40);
     MainForm->RxTimer.setEnabled(false);
-    EXPECT_TRUE(MainForm->RxScanner.isEmpty());
+    EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
     EXPECT_FALSE(MainForm->ReplyAwaited());
     EXPECT_GE(pace.ticks, pace.beats / 2);
     // One read a tick that takes what is there: the frame's bytes, then a read that found nothing.
@@ -162,7 +165,7 @@ public:
 TEST_F(ReceiveTickTest, ADeviceRepeatingARepliesNeverNestsBoxes)
 {
     // 'n' of a firmware the program is too old for, then 'a' over and over.
-    MainForm->ObsoleteVersion = QStringLiteral("6");
+    MainForm->Texts().ObsoleteVersion = QStringLiteral("6");
     QByteArray ident(1, 'n');
     ident += QByteArray(16, 'S') + QByteArray("\x06\x00\x01\x00\x00\x00\x00", 7);
     MainForm->TimeOut.Tag = 'n';
@@ -180,7 +183,7 @@ TEST_F(ReceiveTickTest, ADeviceRepeatingARepliesNeverNestsBoxes)
         QTest::qWait(300);
         MainForm->RxTimer.setEnabled(false);
         EXPECT_EQ(modal.maxDepth, 1);
-        EXPECT_EQ(modal.texts().count(MainForm->ObsoleteTavenorMsg), 1);
+        EXPECT_EQ(modal.texts().count(MainForm->Texts().ObsoleteTavenorMsg), 1);
     }
     Services::setPrompter(&prompter);
     EXPECT_TRUE(log().contains(QStringLiteral("Unawaited replies dropped")));

@@ -1,6 +1,7 @@
 // The weekly schedules and the special days: their records, the grid sort, the
 // add and clear operations, the decoding of the replies and the read and write
 // chains against the sign emulator for signs with 8- and 9-byte records.
+#include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "config/GridRows.h"
 #include "config/ScheduleRecord.h"
@@ -8,6 +9,7 @@
 #include "config/SpecialDayRecord.h"
 #include "config/StringGrid.h"
 #include "link/ControllerFrame.h"
+#include "link/SignState.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
@@ -195,7 +197,7 @@ protected:
 
 TEST_F(ScheduleGridTest, AddSortsRefusesDuplicatesAnywhereAndFullGrids)
 {
-    MainForm->ShortScheduleRows = false;
+    MainForm->Sign().ShortScheduleRows = false;
     add(1, 22, 0);
     add(1, 8, 0);
     add(1, 6, 0);
@@ -234,7 +236,7 @@ TEST_F(ScheduleGridTest, AddSortsRefusesDuplicatesAnywhereAndFullGrids)
     EXPECT_EQ(times(CommonForm->GridWeekday).count(QStringLiteral("16:00")), 0);
 
     // An 8-byte sign: no dot flash.
-    MainForm->ShortScheduleRows = true;
+    MainForm->Sign().ShortScheduleRows = true;
     add(3, 5, 0);
     EXPECT_EQ(CommonForm->GridSunday->Cells(7, 1), QStringLiteral("-"));
 
@@ -251,7 +253,7 @@ TEST_F(ScheduleGridTest, AddSortsRefusesDuplicatesAnywhereAndFullGrids)
 
 TEST_F(ScheduleGridTest, RepliesFillTheGridsAndReportImpossibleTimes)
 {
-    MainForm->ShortScheduleRows = false;
+    MainForm->Sign().ShortScheduleRows = false;
     // Not awaited: nothing changes and nothing is sent.
     const QByteArray weekday = bytesOf({'f', 0x25, 0x00, 1, 2, 3, 4, 5, 6, 7, 0x07, 0x30, 10, 90, 50, 70, 2, 5, 60,
                                         0x1A, 0x00, 1, 2, 3, 4, 40, 6, 7}) +
@@ -276,10 +278,10 @@ TEST_F(ScheduleGridTest, RepliesFillTheGridsAndReportImpossibleTimes)
     EXPECT_TRUE(log().contains(QStringLiteral("Conversion Error [2]: \r\n")));
     EXPECT_TRUE(log().contains(QStringLiteral("Conversion Error [2]: 07:30\r\n")));
     // Boxes wait for the end of the tick.
-    EXPECT_TRUE(MainForm->Prompts.isQueuedOrShown(MainForm->DateConvError));
+    EXPECT_TRUE(MainForm->Prompts.isQueuedOrShown(MainForm->Texts().DateConvError));
 
     // The Saturday reply of an 8-byte sign; two bad records in a row: the second names the first's failure.
-    MainForm->ShortScheduleRows = true;
+    MainForm->Sign().ShortScheduleRows = true;
     const QByteArray saturday = bytesOf({'k', 0x24, 0, 1, 2, 3, 4, 5, 6, 0x99, 0, 1, 2, 3, 4, 5, 6}) +
                                 bytesOf({0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0});
     ASSERT_EQ(saturday.size(), 41);
@@ -348,7 +350,7 @@ TEST_F(ScheduleGridTest, AGridThatCannotGoOnTheWireStopsTheWriteBeforeR)
     SpecDaysForm->GridSpecDays->SetRowCells(1, row({"2017.03.05", "", "17", "03", "05", ""}));
     CommonForm->ButtonWriteClick();
     EXPECT_EQ(port.writes().size(), before);
-    EXPECT_EQ(prompter.texts().last(), MainForm->DateConvError);
+    EXPECT_EQ(prompter.texts().last(), MainForm->Texts().DateConvError);
 }
 
 // ---- the chains against the sign emulator
@@ -394,7 +396,7 @@ TEST_P(ScheduleEndToEnd, ReadAndWriteChains)
     CommonForm->show();
     ASSERT_TRUE(waitFor(5));
     EXPECT_EQ(codes(), QStringLiteral("AFKMQ"));
-    EXPECT_EQ(MainForm->ShortScheduleRows, size == 8);
+    EXPECT_EQ(MainForm->Sign().ShortScheduleRows, size == 8);
     const StringGrid* weekday = CommonForm->GridWeekday;
     EXPECT_EQ(weekday->Cells(8, 1), QStringLiteral("7"));
     EXPECT_EQ(weekday->Cells(0, 3), QStringLiteral("22:00"));
@@ -442,15 +444,15 @@ TEST_F(ScheduleEndToEnd, ANineByteSignNeverGetsEightByteRecords)
     // Schedules off, and the record size not known yet: the read asks it with one 'F',
     // so switch points added before the write keep their ninth byte.
     start(QStringLiteral("schedule.row-size = 9\n"));
-    EXPECT_TRUE(MainForm->ShortScheduleRows);  // the program's default until a sign says
+    EXPECT_TRUE(MainForm->Sign().ShortScheduleRows);  // the program's default until a sign says
     CommonForm->show();
     ASSERT_TRUE(waitFor(2));
-    EXPECT_FALSE(MainForm->ShortScheduleRows);
+    EXPECT_FALSE(MainForm->Sign().ShortScheduleRows);
     CommonForm->ButtonWriteClick();
     ASSERT_TRUE(waitFor(7));
     EXPECT_EQ(codes(), QStringLiteral("AFRHDEP"));
     EXPECT_EQ(received()[3].size(), 46);
-    EXPECT_FALSE(MainForm->ShortScheduleRows);
+    EXPECT_FALSE(MainForm->Sign().ShortScheduleRows);
 }
 
 } // namespace

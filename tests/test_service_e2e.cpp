@@ -1,8 +1,12 @@
 // The service functions end to end against the sign emulator: the controller
 // firmware update start, the software reset with its restart wait, the firmware
 // configuration block, the flash timing and the memory dump.
+#include "app/MainFormTexts.h"
+#include "link/ConnectionState.h"
 #include "link/Identification.h"
 #include "link/SerialPort.h"
+#include "link/SignState.h"
+#include "service/FirmwareUploadState.h"
 #include "service/FlashForm.h"
 #include "service/FwServiceForm.h"
 #include "service/MemoryReadForm.h"
@@ -59,11 +63,11 @@ protected:
         setSerialPortOpener(nullptr);
         ASSERT_TRUE(files.isValid());
         // 30 ticks of 30 ms: the emulator (--restart-ms 100) is back well before the N.
-        MainForm->RestartTickMs = 30;
+        MainForm->Firmware().RestartTickMs = 30;
         // As after a connection to a 5.137 sign with its radar type in the block.
-        MainForm->SignVersionMajor = 5;
-        MainForm->SignVersionMinor = 137;
-        MainForm->SignVersionNumber = 5137;
+        MainForm->Sign().SignVersionMajor = 5;
+        MainForm->Sign().SignVersionMinor = 137;
+        MainForm->Sign().SignVersionNumber = 5137;
     }
 
     void startEmulator(const QString& scenario, QStringList args = {})
@@ -71,8 +75,8 @@ protected:
         args << QStringLiteral("--firmware-out") << files.filePath(QStringLiteral("image-out.bin"));
         emulator = std::make_unique<EmulatorProcess>(scenario, args);
         ASSERT_TRUE(emulator->isReady()) << emulator->errorString().toStdString();
-        MainForm->PortHandle = OpenSerialPort(emulator->linkPath() + QStringLiteral(":115200,8,N,1"));
-        ASSERT_TRUE(MainForm->PortHandle);
+        MainForm->Connection().PortHandle = OpenSerialPort(emulator->linkPath() + QStringLiteral(":115200,8,N,1"));
+        ASSERT_TRUE(MainForm->Connection().PortHandle);
         MainForm->RxTimer.setInterval(5);
         MainForm->RxTimer.setEnabled(true);
     }
@@ -99,7 +103,7 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 return emulator->frames(EmulatorProcess::Direction::ToSign).size() >= count &&
-                       !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0;
+                       !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0;
             },
             timeoutMs);
     }
@@ -157,7 +161,7 @@ TEST_F(ServiceEndToEnd, TheUpdateStartsOnlyWithALowerCaseBinFileBelow64KiB)
         prompter.fileNames.push_back(path);
         MainForm->MenuFirmUpdateClick();
         EXPECT_EQ(prompter.texts(), c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList{});
-        EXPECT_FALSE(MainForm->FirmwareUpdateRequested);
+        EXPECT_FALSE(MainForm->Firmware().FirmwareUpdateRequested);
     }
     QTest::qWait(100);
     EXPECT_TRUE(received().isEmpty());
@@ -168,11 +172,11 @@ TEST_F(ServiceEndToEnd, TheUpdateStartsOnlyWithALowerCaseBinFileBelow64KiB)
     prompter.shown.clear();
     prompter.fileNames.push_back(writeFile(QStringLiteral("max.bin"), QByteArray(65535, '\x5A')));
     MainForm->MenuFirmUpdateClick();
-    EXPECT_TRUE(MainForm->FirmwareUpdateRequested);
-    EXPECT_EQ(MainForm->FirmwareSize, 65535u);
+    EXPECT_TRUE(MainForm->Firmware().FirmwareUpdateRequested);
+    EXPECT_EQ(MainForm->Firmware().FirmwareSize, 65535u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty(); }, 5000));
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
-    EXPECT_FALSE(MainForm->FirmwareUpdateRequested) << "the timeout ends the request";
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
+    EXPECT_FALSE(MainForm->Firmware().FirmwareUpdateRequested) << "the timeout ends the request";
 
     // A name such as fw.bin.old is taken too, and the upload follows the 'b'.
     prompter.shown.clear();
@@ -181,8 +185,8 @@ TEST_F(ServiceEndToEnd, TheUpdateStartsOnlyWithALowerCaseBinFileBelow64KiB)
         file[i] = static_cast<char>(i * 13);
     prompter.fileNames.push_back(writeFile(QStringLiteral("fw.bin.old"), file));
     MainForm->MenuFirmUpdateClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty() && !MainForm->FirmwareUploadActive; }, 20000));
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->FirmFinish});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty() && !MainForm->Firmware().FirmwareUploadActive; }, 20000));
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().FirmFinish});
     EXPECT_EQ(received(), (QStringList{"B", "B"}));
     QFile image(files.filePath(QStringLiteral("image-out.bin")));
     ASSERT_TRUE(image.open(QIODevice::ReadOnly));
@@ -213,8 +217,8 @@ TEST_F(ServiceEndToEnd, ASoftwareResetWaitsThirtyStepsAndIdentifiesTheSignAgain)
     EXPECT_EQ(shown.value(0), QStringLiteral("Please wait for the sign to restart: 30 sec"));
     EXPECT_EQ(shown.value(29), QStringLiteral("Please wait for the sign to restart: 1 sec"));
     EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
-    EXPECT_FALSE(MainForm->AwaitRestart);
-    EXPECT_EQ(MainForm->SignVersionNumber, 5137);
+    EXPECT_FALSE(MainForm->Firmware().AwaitRestart);
+    EXPECT_EQ(MainForm->Sign().SignVersionNumber, 5137);
     EXPECT_FALSE(emulator->logLines(QStringLiteral("BOOT")).isEmpty());
     EXPECT_TRUE(emulator->waitForLog(QRegularExpression(QStringLiteral("^BOOT leave no-header")), 1000));
     EXPECT_TRUE(log().contains(QStringLiteral("Software reset.\r\n")));
@@ -228,7 +232,7 @@ TEST_F(ServiceEndToEnd, ARestartAcknowledgeNobodyAskedForStartsNoWait)
     ASSERT_TRUE(waitForQuiet(1));
     QTest::qWait(50);
     EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
-    EXPECT_EQ(MainForm->RestartCountdown, 0);
+    EXPECT_EQ(MainForm->Firmware().RestartCountdown, 0);
 }
 
 // ---- firmware configuration block
@@ -257,7 +261,7 @@ protected:
 TEST_F(FwServiceEndToEnd, OpeningReadsTheIdentificationTheBlockAndTheParameters)
 {
     open(QStringLiteral("memory.0x200 = 53 68 4B 55 5A 4C\n"));
-    EXPECT_EQ(MainForm->ParameterisedMask, P_RT | P_DC);
+    EXPECT_EQ(MainForm->Sign().ParameterisedMask, P_RT | P_DC);
     const char* shown[] = {"S", "h", "K", "U", "Other", "L"};
     for (int r = 0; r < 6; ++r) {
         SCOPED_TRACE(r);
@@ -271,7 +275,7 @@ TEST_F(FwServiceEndToEnd, OpeningReadsTheIdentificationTheBlockAndTheParameters)
     EXPECT_FALSE(FwServiceForm->FWCWarningLabel->isHidden());
     // The hints agree with the identification: 'U' is North America.
     EXPECT_EQ(combo(3)->toolTip(), QStringLiteral("US"));
-    EXPECT_EQ(MainForm->DstText, MainForm->Idoszam1) << "the DST rule is not parameterised";
+    EXPECT_EQ(MainForm->Sign().DstText, MainForm->Texts().Idoszam1) << "the DST rule is not parameterised";
     EXPECT_EQ(combo(5)->toolTip(), QStringLiteral("Test"));
     EXPECT_TRUE(FwServiceForm->HintLabel[4]->isHidden());
     EXPECT_TRUE(FwServiceForm->FWCResetAfterChangeCheck->isChecked());
@@ -347,7 +351,7 @@ TEST_F(FwServiceEndToEnd, ARadarUnitThatCannotBeWrittenIsReportedNotReady)
 {
     open();
     // As when the sign's general parameters never came.
-    MainForm->LastGeneralParams.clear();
+    MainForm->Sign().LastGeneralParams.clear();
     prompter.shown.clear();
     choose(0, QStringLiteral("H"));
     FwServiceForm->FWCResetAfterChangeCheck->setChecked(false);
@@ -366,7 +370,7 @@ TEST_F(FwServiceEndToEnd, ATimedOutWriteStartsAgainFromTheBlock)
     MainForm->TimeOut.setInterval(300);
     FwServiceForm->FWCWriteClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty(); }, 5000));
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->PopupTimeout});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
     FwServiceForm->FWCResetAfterChangeCheck->setChecked(false);
     FwServiceForm->FWCWriteClick();
     ASSERT_TRUE(waitForQuiet(7));
@@ -400,7 +404,7 @@ protected:
 
 TEST_F(FlashEndToEnd, ReadsTheTimesAndWritesThemWithTheSignsPhase)
 {
-    MainForm->DigitCode = QStringLiteral("2");
+    MainForm->Sign().DigitCode = QStringLiteral("2");
     open(QStringLiteral("memory.0x220 = B4 B5 B0\n"));
     EXPECT_EQ(FlashForm->FlashOnEdit->text(), QStringLiteral("200"));
     EXPECT_EQ(FlashForm->FlashTimingTabOn->value(), 4);
@@ -426,8 +430,8 @@ TEST_F(FlashEndToEnd, ReadsTheTimesAndWritesThemWithTheSignsPhase)
 
 TEST_F(FlashEndToEnd, AChangedPhaseIsWrittenAndTheSignRestarts)
 {
-    MainForm->DigitCode = QStringLiteral("1");
-    MainForm->ParameterisedMask = P_DG;
+    MainForm->Sign().DigitCode = QStringLiteral("1");
+    MainForm->Sign().ParameterisedMask = P_DG;
     open({});
     EXPECT_TRUE(FlashForm->FlashEquiButton->isChecked());
     EXPECT_TRUE(FlashForm->FlashOppButton->isEnabled());
@@ -436,7 +440,7 @@ TEST_F(FlashEndToEnd, AChangedPhaseIsWrittenAndTheSignRestarts)
     FlashForm->FlashWriteButtonClick();
     ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
     EXPECT_EQ(received(), (QStringList{"[", "(", "(", "B"}));
-    EXPECT_EQ(MainForm->DigitCode, QStringLiteral("2"));
+    EXPECT_EQ(MainForm->Sign().DigitCode, QStringLiteral("2"));
     EXPECT_EQ(emulatorMemory().mid(0x204, 1), QByteArray("2"));
     EXPECT_TRUE(log().contains(QStringLiteral("Parameters set: 250, 250, 0, '2'\r\n")));
 }
@@ -445,8 +449,8 @@ TEST_F(FlashEndToEnd, FirmwareWithoutDigitConfigurationGetsOnlyTheTimes)
 {
     for (const auto& [number, digit] : {std::pair{533, "1"}, std::pair{5137, "5"}}) {
         SCOPED_TRACE(number);
-        MainForm->SignVersionNumber = number;
-        MainForm->DigitCode = QString::fromLatin1(digit);
+        MainForm->Sign().SignVersionNumber = number;
+        MainForm->Sign().DigitCode = QString::fromLatin1(digit);
         open(QStringLiteral("memory.0x204 = 35\n"));
         EXPECT_FALSE(FlashForm->FlashEquiButton->isEnabled());
         EXPECT_FALSE(FlashForm->FlashOppButton->isEnabled());

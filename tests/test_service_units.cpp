@@ -1,6 +1,8 @@
 // The computations of the service windows that need no window, and the
 // windows' own checks that need no sign.
 #include "link/Identification.h"
+#include "link/SignState.h"
+#include "service/FirmwareUploadState.h"
 #include "service/FlashForm.h"
 #include "service/FlashTiming.h"
 #include "service/FwConfig.h"
@@ -123,7 +125,7 @@ TEST_F(ServiceWindows, TheDstHintsNameTheRulesAsTheIdentificationDoes)
 
 TEST_F(ServiceWindows, AWriteBeforeAnyReadIsRefused)
 {
-    MainForm->ParameterisedMask = P_DC;
+    MainForm->Sign().ParameterisedMask = P_DC;
     FwServiceForm->FWCWriteClick();
     EXPECT_EQ(prompter.texts(), QStringList{FwServiceForm->InputErrorText});
     EXPECT_FALSE(MainForm->Exchange.OnAck);
@@ -222,36 +224,36 @@ namespace {
 
 TEST_F(ServiceWindows, NoNewFirmwareIsLoadedWhileAnUploadRuns)
 {
-    MainForm->FirmwareUploadActive = true;
-    MainForm->FirmwareImage = QByteArray(65536, '\x11');
+    MainForm->Firmware().FirmwareUploadActive = true;
+    MainForm->Firmware().FirmwareImage = QByteArray(65536, '\x11');
     prompter.fileNames.push_back(QStringLiteral("/nonexistent/fw.bin"));
     MainForm->MenuFirmUpdateClick();
     EXPECT_TRUE(prompter.fileDialogs.isEmpty());
-    EXPECT_EQ(MainForm->FirmwareImage, QByteArray(65536, '\x11'));
+    EXPECT_EQ(MainForm->Firmware().FirmwareImage, QByteArray(65536, '\x11'));
     EXPECT_TRUE(port.written().isEmpty());
-    MainForm->FirmwareUploadActive = false;
+    MainForm->Firmware().FirmwareUploadActive = false;
 }
 
 TEST_F(ServiceWindows, TheRadarImageChangesOnlyForAWholeFileReadWhileNoUploadRuns)
 {
-    MainForm->RadarFirmwareImage.fill(0x11);
+    MainForm->Firmware().RadarFirmwareImage.fill(0x11);
     const auto imageKept = [] {
-        return std::all_of(MainForm->RadarFirmwareImage.begin(), MainForm->RadarFirmwareImage.end(),
+        return std::all_of(MainForm->Firmware().RadarFirmwareImage.begin(), MainForm->Firmware().RadarFirmwareImage.end(),
                            [](uint8_t b) { return b == 0x11; });
     };
-    MainForm->RadarFirmwareMode = true;
+    MainForm->Firmware().RadarFirmwareMode = true;
     prompter.fileNames = {QStringLiteral("/nonexistent/radar.frm")};
     MainForm->MenuRazovudFirmwareClick();
     EXPECT_TRUE(prompter.fileDialogs.isEmpty()) << "refused while an upload runs";
     EXPECT_TRUE(imageKept());
 
     // A file refused by the reader leaves the image as it was.
-    MainForm->RadarFirmwareMode = false;
+    MainForm->Firmware().RadarFirmwareMode = false;
     prompter.fileNames = {QStringLiteral("/nonexistent/radar.frm")};
     MainForm->MenuRazovudFirmwareClick();
     EXPECT_EQ(prompter.fileDialogs.size(), 1);
     EXPECT_TRUE(imageKept());
-    EXPECT_FALSE(MainForm->RadarFirmwareMode);
+    EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
     EXPECT_TRUE(port.written().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "app/LangTexts.h"
 #include "app/LogWriter.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/ProgramEntry.h"
 #include "app/StartupFormats.h"
 #include "app/WinIniFile.h"
@@ -11,6 +12,8 @@
 #include "config/SpecDaysForm.h"
 #include "config/TimeForm.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
@@ -104,12 +107,12 @@ TEST_F(StartupTest, SettingsAreReadWithTheirDefaultsAndBounds)
         TestProgramFolder caseFolder;
         caseFolder.write(QStringLiteral("rizu.ini"), crlf(c.settings));
         CreateAllForms();
-        EXPECT_EQ(MainForm->AutoScan, c.autoScan);
+        EXPECT_EQ(MainForm->Connection().AutoScan, c.autoScan);
         EXPECT_EQ(MainForm->MenuPortSearch->isChecked(), c.autoScan);
-        EXPECT_EQ(MainForm->PortName, QString::fromLatin1(c.port));
-        EXPECT_EQ(MainForm->AutoSearchTimeout, c.autoSearchTimeout);
-        EXPECT_EQ(MainForm->RecalculationMethod, c.recalculation);
-        EXPECT_EQ(MainForm->RazovudPages, c.razovudPages);
+        EXPECT_EQ(MainForm->Connection().PortName, QString::fromLatin1(c.port));
+        EXPECT_EQ(MainForm->Connection().AutoSearchTimeout, c.autoSearchTimeout);
+        EXPECT_EQ(MainForm->Download().RecalculationMethod, c.recalculation);
+        EXPECT_EQ(MainForm->Download().RazovudPages, c.razovudPages);
         const QString logged = CodePage::toUnicode(caseFolder.read(LogWriter::fileName(clock.now())));
         EXPECT_EQ(logged.contains(QStringLiteral("RazovudPages=")), *c.pagesLogged != '\0');
         if (*c.pagesLogged != '\0') {
@@ -246,12 +249,12 @@ TEST_F(StartupTest, LanguageSectionIsChosenWithoutRegardToCase)
         TestProgramFolder caseFolder(TestProgramFolder::Lang::None);
         caseFolder.write(QStringLiteral("Lang.ini"), CodePage::fromUnicode(QString::fromUtf8(crlf(c.lang))));
         CreateAllForms();
-        EXPECT_EQ(MainForm->Language, QString::fromLatin1(c.language));
+        EXPECT_EQ(MainForm->Texts().Language, QString::fromLatin1(c.language));
         EXPECT_EQ(MainForm->MenuExit->text(), QString::fromUtf8(c.menuExit));
-        EXPECT_EQ(MainForm->NoSave, QString::fromUtf8(c.noSave));
+        EXPECT_EQ(MainForm->Texts().NoSave, QString::fromUtf8(c.noSave));
         EXPECT_EQ(MainForm->Grid()->Cell(25, 0), QStringLiteral("Min"));
-        EXPECT_EQ(MainForm->ObsoleteVersion, QStringLiteral("6"));
-        EXPECT_EQ(MainForm->RadarVarDefaults[9], QStringLiteral("6"));
+        EXPECT_EQ(MainForm->Texts().ObsoleteVersion, QStringLiteral("6"));
+        EXPECT_EQ(MainForm->Texts().RadarVarDefaults[9], QStringLiteral("6"));
         FreeAllForms();
     }
 }

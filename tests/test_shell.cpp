@@ -1,5 +1,9 @@
 #include "app/Forms.h"
 #include "app/MainForm.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
+#include "link/SignState.h"
+#include "service/FirmwareUploadState.h"
 #include "shell/AboutForm.h"
 #include "shell/LogonForm.h"
 #include "shell/MessageForm.h"
@@ -120,7 +124,7 @@ TEST_F(ShellWindows, WithoutTheSplashTheUnitIsAppliedAtOnce)
 TEST_F(ShellWindows, SplashLeavesTheUnitOfASignThatAlreadyAnswered)
 {
     start("[Lang]\r\nLang=En\r\n[En]\r\nDefUnit=1\r\n");
-    MainForm->GeneralParamsReceived = true;
+    MainForm->Sign().GeneralParamsReceived = true;
     LogonForm->LogonTimerTimer();
     EXPECT_FALSE(LogonForm->isVisible());
     EXPECT_TRUE(unitsApplied.empty());
@@ -235,15 +239,15 @@ TEST_F(ShellWindows, ClosingTheProgressWindowEndsOnlyAFirmwareUpload)
     for (const bool uploading : {true, false}) {
         SCOPED_TRACE(uploading);
         start();
-        MainForm->FirmwareUploadActive = uploading;
-        MainForm->PortSearchActive = true;
+        MainForm->Firmware().FirmwareUploadActive = uploading;
+        MainForm->Connection().PortSearchActive = true;
         MainForm->TimeOut.Tag = 'w';
         MainForm->TimeOut.setEnabled(true);
         ProgressForm->show();
         EXPECT_TRUE(ProgressForm->close());
         EXPECT_FALSE(ProgressForm->isVisible());
-        EXPECT_FALSE(MainForm->FirmwareUploadActive);
-        EXPECT_EQ(MainForm->PortSearchActive, !uploading);
+        EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
+        EXPECT_EQ(MainForm->Connection().PortSearchActive, !uploading);
         EXPECT_EQ(MainForm->TimeOut.Enabled(), !uploading);
         EXPECT_EQ(MainForm->TimeOut.Tag, uploading ? 0 : 'w');
         FreeAllForms();
@@ -305,7 +309,7 @@ TEST_F(ShellWindows, TemporaryCaptionKeepsTheSearchCaption)
     start();
     ProgressForm->LabelSearchDevice->setText(QStringLiteral("Searching sign...: ttyUSB0"));
     ProgressForm->ShowTemporaryCaption(QStringLiteral("Radar system information..."));
-    EXPECT_EQ(MainForm->SavedProgressLabel, QStringLiteral("Searching sign...: ttyUSB0"));
+    EXPECT_EQ(MainForm->Download().SavedProgressLabel, QStringLiteral("Searching sign...: ttyUSB0"));
     EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), QStringLiteral("Radar system information..."));
     EXPECT_TRUE(ProgressForm->LabelSearchDevice->isVisibleTo(ProgressForm));
     EXPECT_TRUE(ProgressForm->LabelMoment->isVisibleTo(ProgressForm));

@@ -1,4 +1,6 @@
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
+#include "link/SignState.h"
 #include "shell/FeedbackMail.h"
 #include "shell/HyperLink.h"
 #include "shell/LogonForm.h"
@@ -19,25 +21,25 @@ const QString Address = QStringLiteral(SIGNDESK_SUPPORT_MAIL);
 // language file's default labels.
 void identify(TMainForm& form, int major, int minor, int number, int mask, const QString& factoryId)
 {
-    form.SignVersionMajor = major;
-    form.SignVersionMinor = minor;
-    form.SignVersionNumber = number;
-    form.ParameterisedMask = mask;
-    form.FactoryId = factoryId;
-    form.FactID = QStringLiteral("Gyártási azonosító:");
-    form.SWverzio = QStringLiteral("Sw verzió:");
-    form.ConfigAdatgyujtL = QStringLiteral("Data collection:");
-    form.RadarL = QStringLiteral("Radar:");
-    form.RadarbemsebL = QStringLiteral("Radar input:");
-    form.IdoszamL = QStringLiteral("DST Change:");
-    form.ConfigDigitL = QStringLiteral("Digit configuration:");
-    form.ConfigFWTypeL = QStringLiteral("Firmware type:");
-    form.DataCollectorText = QStringLiteral("DivoRedu");
-    form.RadarTypeText = QStringLiteral("Radar2");
-    form.RadarInputText = QStringLiteral("Kmh");
-    form.DstText = QStringLiteral("Central Europe");
-    form.DigitConfigText = QStringLiteral("2.5 digits (aux. flash: disabled)");
-    form.FwTypeText = QStringLiteral("Release");
+    form.Sign().SignVersionMajor = major;
+    form.Sign().SignVersionMinor = minor;
+    form.Sign().SignVersionNumber = number;
+    form.Sign().ParameterisedMask = mask;
+    form.Sign().FactoryId = factoryId;
+    form.Texts().FactID = QStringLiteral("Gyártási azonosító:");
+    form.Texts().SWverzio = QStringLiteral("Sw verzió:");
+    form.Texts().ConfigAdatgyujtL = QStringLiteral("Data collection:");
+    form.Texts().RadarL = QStringLiteral("Radar:");
+    form.Texts().RadarbemsebL = QStringLiteral("Radar input:");
+    form.Texts().IdoszamL = QStringLiteral("DST Change:");
+    form.Texts().ConfigDigitL = QStringLiteral("Digit configuration:");
+    form.Texts().ConfigFWTypeL = QStringLiteral("Firmware type:");
+    form.Sign().DataCollectorText = QStringLiteral("DivoRedu");
+    form.Sign().RadarTypeText = QStringLiteral("Radar2");
+    form.Sign().RadarInputText = QStringLiteral("Kmh");
+    form.Sign().DstText = QStringLiteral("Central Europe");
+    form.Sign().DigitConfigText = QStringLiteral("2.5 digits (aux. flash: disabled)");
+    form.Sign().FwTypeText = QStringLiteral("Release");
 }
 
 TEST(FeedbackMail, DecodesBackIntoSubjectAndBody)
@@ -83,7 +85,7 @@ TEST(FeedbackMail, DecodesBackIntoSubjectAndBody)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TMainForm form;
-        form.Language = QString::fromLatin1(c.language);
+        form.Texts().Language = QString::fromLatin1(c.language);
         ASSERT_TRUE(form.ReadProductVersion());
         if (c.identified)
             identify(form, 5, c.minor, c.number, c.mask, QStringLiteral("X&cc=e@x.org#"));
@@ -126,8 +128,8 @@ TEST(FeedbackMail, WritesEachLabelAsTheIdentificationBoxDoes)
         TMainForm form;
         identify(form, 5, 133, 5133, 2, QStringLiteral("SIGN-7"));
         if (!withColons) {
-            for (QString* label : {&form.FactID, &form.SWverzio, &form.ConfigAdatgyujtL, &form.RadarL,
-                                   &form.RadarbemsebL, &form.IdoszamL, &form.ConfigDigitL, &form.ConfigFWTypeL})
+            for (QString* label : {&form.Texts().FactID, &form.Texts().SWverzio, &form.Texts().ConfigAdatgyujtL, &form.Texts().RadarL,
+                                   &form.Texts().RadarbemsebL, &form.Texts().IdoszamL, &form.Texts().ConfigDigitL, &form.Texts().ConfigFWTypeL})
                 label->chop(1);
         }
         EXPECT_EQ(form.IdentificationText(true), lines);

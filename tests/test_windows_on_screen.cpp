@@ -2,6 +2,7 @@
 // screen reader: every one lies wholly on the screen, Tab goes where the
 // layout shows, and controls say what they are.
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "config/ModeForm.h"
 #include "config/RadioGroup.h"
@@ -9,6 +10,7 @@
 #include "config/StoreForm.h"
 #include "config/StringGrid.h"
 #include "data/ExportForm.h"
+#include "link/SignState.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
 #include "support/MainWindowFixture.h"
@@ -56,9 +58,9 @@ protected:
     // request forgets it again).
     static void offerEverything()
     {
-        MainForm->SignVersionMajor = 5;
-        MainForm->SignVersionMinor = 137;
-        MainForm->SignVersionNumber = 5137;
+        MainForm->Sign().SignVersionMajor = 5;
+        MainForm->Sign().SignVersionMinor = 137;
+        MainForm->Sign().SignVersionNumber = 5137;
     }
 
     // Every window but the main one that the action shows, with where it stood;
@@ -245,7 +247,7 @@ TEST_F(WindowsOnScreen, TextsOnceLeftInEnglishOrWrongComeInTheChosenLanguage)
         folder.write(QStringLiteral("Lang.ini"),
                      QByteArray(shipped).replace("\r\nLang=En\r\n", "\r\nLang=" + QByteArray(c.lang) + "\r\n"));
         CreateAllForms();
-        ASSERT_EQ(MainForm->Language, QLatin1String(c.lang));
+        ASSERT_EQ(MainForm->Texts().Language, QLatin1String(c.lang));
         EXPECT_EQ(MainForm->Button1->text(), QString::fromUtf8(c.merge));
         // A port search or a download is no Bluetooth transfer.
         EXPECT_EQ(ProgressForm->ProgressFormCaption, QString::fromUtf8(c.progress));

@@ -97,7 +97,7 @@ void CreateAllForms()
     CreateForm(FlashForm, "FlashForm");
     CreateForm(RazovudSetVarForm, "RazovudSetVarForm");
     if (MainForm)
-        MainForm->WindowsCreated = true;
+        MainForm->SetWindowsCreated();
 }
 
 void FreeAllForms()

@@ -2,10 +2,16 @@
 
 #include "app/Application.h"
 #include "app/HandlerGuard.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
 #include "link/SerialPort.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
+#include "service/FirmwareUploadState.h"
+#include "service/RadarState.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,7 +21,13 @@
 #include <QTimer>
 
 TMainForm::TMainForm(QWidget* parent)
-    : QMainWindow(parent)
+    : QMainWindow(parent),
+      connection_(std::make_unique<ConnectionState>()),
+      sign_(std::make_unique<SignState>()),
+      download_(std::make_unique<DownloadState>()),
+      radar_(std::make_unique<RadarState>()),
+      firmware_(std::make_unique<FirmwareUploadState>()),
+      texts_(std::make_unique<MainFormTexts>())
 {
     setupUi(this);
     // The menu of the service functions is hidden in the layout; creation shows it.
@@ -34,13 +46,13 @@ TMainForm::TMainForm(QWidget* parent)
     StatusBar->addPermanentWidget(statusLabel_, 1);
 
     AdatokSaveDefaultExt = QStringLiteral("txt");
-    AdatokSaveFilter = QStringLiteral(
+    Texts().AdatokSaveFilter = QStringLiteral(
         "Csv, dfs and text files|*.csv;*.txt;*.dfs|Csv files|*.csv|Dfs files|*.dfs|Txt files|*.txt|All files|*.*");
-    OpenDialogDatFilter = QStringLiteral("Dfs files|*.dfs|All files|*.*");
+    Texts().OpenDialogDatFilter = QStringLiteral("Dfs files|*.dfs|All files|*.*");
 
-    RxIntervalSlow = 200;
-    RxIntervalNormal = 5;
-    RecalculationMethod = 0;
+    Connection().RxIntervalSlow = 200;
+    Connection().RxIntervalNormal = 5;
+    Download().RecalculationMethod = 0;
     ResetLinkState();
 
     setSerialLogSink([this](const QString& text) { WriteLog(text); });
@@ -175,7 +187,7 @@ void TMainForm::SetGridRedraw(bool on)
 
 void TMainForm::FormActivate()
 {
-    if (ProcessingData)
+    if (Download().ProcessingData)
         return;
     SetGridRedraw(true);
     AdatokGrid->viewport()->repaint();
@@ -185,9 +197,9 @@ void TMainForm::FormActivate()
 
 bool TMainForm::FormCloseQuery()
 {
-    if (!UnsavedData)
+    if (!Download().UnsavedData)
         return true;
-    return Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No);
+    return Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No);
 }
 
 void TMainForm::SetStatusText(const QString& text)
@@ -202,5 +214,5 @@ QString TMainForm::StatusText() const
 
 bool TMainForm::IsExtendedFirmware() const
 {
-    return VersionGates::isExtendedFirmware(SignVersionMajor, SignVersionMinor, SignVersionNumber);
+    return VersionGates::isExtendedFirmware(Sign().SignVersionMajor, Sign().SignVersionMinor, Sign().SignVersionNumber);
 }

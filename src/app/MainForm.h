@@ -3,42 +3,32 @@
 #include "app/CheckedFile.h"
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
-#include "link/FrameScanner.h"
 #include "link/PendingExchange.h"
-#include "service/RadarFirmwareFile.h"
-#include "data/DataFiles.h"
-#include "data/MeasurementRecord.h"
 #include "ui_MainForm.h"
 
 #include <QByteArray>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class DataTableModel;
-
-// Milliseconds since the first call, from a steady clock.
-qint64 MonotonicMs();
 class ReplyPayload;
 class QFileDialog;
 class QLabel;
-class SerialPort;
-
-struct RadarVarItem
-{
-    QString Name;
-    QString Value;
-};
-
-enum RadarVarStateCode : int32_t { RadarVarIdle = 0, RadarVarReadAll = 1, RadarVarGet = 2, RadarVarSet = 3 };
+struct ConnectionState;
+struct DownloadState;
+struct FirmwareUploadState;
+struct MainFormTexts;
+struct RadarState;
+struct SignState;
+namespace DataFiles {
+struct FileHeader;
+}
 
 // The main window: the hub every subsystem reads and writes.
 class TMainForm : public QMainWindow, public Ui::TMainForm
@@ -151,7 +141,6 @@ public:
     void ReadBootloaderPrompt();
     // Bytes have come: the tick runs as soon as the events allow, not at its next beat.
     void WakeReceiveTick();
-    bool RxWakePosted = false;
     // True when a radar frame was handed to RxTimer2.
     bool ReceiveFrames();
     bool DispatchFrames(qint64 nowMs);
@@ -191,8 +180,6 @@ public:
     void DecodeSystemInfo(const ReplyPayload& reply);
     void ContinueAfterSystemInfo();
     void FinishParameterWrite();
-    // The general parameters as the sign last reported them ('a' without its code).
-    QByteArray LastGeneralParams;
     // `written` false: the 'R' was not sent, so no "Ready".
     void EndGeneralParamsAloneWrite(bool written = true);
 
@@ -325,8 +312,6 @@ public:
     void StartRadarVarWalk(bool set);
     void FinishRadarVarWalk(bool set);
     void RadarVarDialogDone(bool ok);
-    // Items a walk skipped after repeated refusals.
-    QStringList RadarVarSkipped;
 
     // ---- radar firmware upload (src/service/RadarFirmwareUpload.cpp)
     bool IsRadarPageUsed(int page) const;
@@ -335,7 +320,6 @@ public:
     void EndRadarUpload();
     // An invalid radar frame while the upload awaits an answer.
     void RadarUploadFrameInvalid();
-    QByteArray RadarBootloaderEntry;
 
     // ---- port search (the list is SerialForm's combo box, filled once at start)
     // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
@@ -399,172 +383,33 @@ public:
     VclTimer ExcelTimer{2000};
     VclTimer FwUpdateTimer{1000};
 
-    // ---- dialogs' settings (filters and titles; the dialogs themselves go through the Prompter)
-    QString AdatokSaveFilter;
-    QString AdatokSaveTitle;
-    QString AdatokSaveDefaultExt;
-    int AdatokSaveFilterIndex = 1; // 1 first, as AdatokSaveFilter lists them
-    QString OpenDialogBinFilter;
-    QString OpenDialogBinTitle;
-    QString OpenDialogDatFilter;
-    QString OpenDialogRadarFilter;
-
-    // ---- link and receive
-    QByteArray RxBuffer;
-    uint32_t RxLength = 0;
-    uint32_t TickRxCount = 0;
-    uint32_t RadarFrameLength = 0;
-    int32_t RxIntervalNormal = 5;
-    int32_t RxIntervalSlow = 200;
-    // Owns the bytes between ticks; RxBuffer holds only the frame being handled.
-    FrameScanner RxScanner;
-    // Milliseconds of a steady clock, for the scanner's silence (tests set their own).
-    std::function<qint64()> RxClockMs = MonotonicMs;
-    int32_t UnawaitedReplies = 0;
-    uint8_t UnawaitedLastCode = 0;
-    qint64 UnawaitedLoggedMs = -1;
-    bool RxOverflowLogged = false;
-    bool BootloaderWaiting = false;
-    bool RadarFirmwareMode = false;
     bool GridRedrawOn = false;
-    bool ProcessingData = false;
-    QElapsedTimer RowWorkEvents;
     // Every window exists. A splash shown while they are created lets the timers
     // run; the receive tick and the reply timeout wait until then.
-    bool WindowsCreated = false;
-
-    // ---- serial port and port search
-    std::unique_ptr<SerialPort> PortHandle;
-    QString PortName;
-    bool AutoScan = false;
-    int32_t AutoSearchTimeout = 0;
-    uint8_t PortSearchIndex = 0;
-    bool PortSearchActive = false;
-    // How long each port of the search has to answer the probe.
-    int32_t ProbeTimeoutMs = 8000;
-
-    // ---- identification
-    int32_t SignVersionMajor = 0;
-    int32_t SignVersionMinor = 0;
-    int32_t SignVersionNumber = 0;
-    int32_t ParameterisedMask = 0;
-    QString FactoryId;
-    QString RadarTypeCode, RadarTypeText;
-    QString DstCode, DstText;
-    QString RadarInputCode, RadarInputText;
-    QString DigitCode, DigitConfigText;
-    QString FwTypeCode, FwTypeText;
-    QString DataCollectorCode, DataCollectorText;
-    bool ShortScheduleRows = true;
-    // A weekday schedule reply has come from this sign, so ShortScheduleRows is its own.
-    bool ScheduleRowSizeKnown = false;
-
-    // Only whether the clock window is open.
-    bool ClockFormOpen = false;
+    bool WindowsCreated() const { return windowsCreated_; }
+    void SetWindowsCreated() { windowsCreated_ = true; }
 
     // ---- the exchange in hand: what it armed, cleared whole when it ends
     PendingExchange Exchange;
-    int32_t RadarVarState = RadarVarIdle;
-
-    // ---- downloaded data
-    // Records of a radar download as they arrive; once rows are built from them
-    // each data row of the table carries its own record (DataTable::Record).
-    std::vector<MeasurementRecord> DataRecords;
     using CollectorDownloadPhase = PendingExchange::CollectorDownloadPhase;
-    // Records that blocks announced but did not hold, in the download in hand.
-    int32_t CollectorRecordsMissing = 0;
-    int32_t RecordWarnings = 0;
-    bool UnsavedData = false;
-    uint8_t PageRetries = 0;
-    uint16_t RadarPage = 0;
-    uint8_t StoringPeriod = 0;
-    int32_t RecalculationMethod = 0;
-    QString DownloadCaption;
-    QString ExportFileName;
-    bool ExportConfirmed = false;
 
-    // ---- radar
-    int32_t RadarMultiPage = 0;
-    int32_t RadarPagesPerRequest = 1;
-    int32_t RazovudPages = 0;
-    std::vector<RadarVarItem> RadarVarQueue;
-    int32_t RadarVarIndex = 0;
-    int32_t RadarVarRetries = 0;
-    int32_t RadarVarSetSent = 0;
-    QString RadarReplyText;
-    bool WarnUnknownRecordFormat = true;
-    QString SavedProgressLabel;
-    int32_t RadarPageRetries = 0;
-    RadarImage RadarFirmwareImage{};
-    uint8_t RadarBootState = 0;
-    int32_t RadarBootPage = 0;
-    // What the last radar request awaits (0x0E, 0x10, 0x24 or 0x13; 0 nothing):
-    // any other radar reply is a late one and changes nothing.
-    uint8_t AwaitedRadarReply = 0;
-    // The addresses of the last memory read and of the one before it: a block of the one
-    // before is a late reply, any other address a wrong one.
-    int32_t LastMemoryReadAddress = -1;
-    int32_t PreviousMemoryReadAddress = -1;
-    // The last page reply taken: the same bytes again answer an earlier request of the same page.
-    QByteArray LastPageReply;
-    // Records of the running download that did not fit their page.
-    int32_t RejectedRadarRecords = 0;
-
-    // ---- controller firmware
-    QByteArray FirmwareImage;
-    uint32_t FirmwareSize = 0;
-    int32_t FirmwarePagesLeft = 0;
-    int32_t FirmwareStartPage = 0;
-    uint8_t FirmwareTailBytes = 0;
-    bool FirmwareUploadActive = false;
-    int32_t FirmwareUpdateRequested = 0;
-    bool AwaitRestart = false;
-    int32_t RestartCountdown = 0;
-    // One second of the restart wait (tests shorten it).
-    int32_t RestartTickMs = 1000;
-    // How long the radar bootloader may take to answer the entry, a page or the release (tests shorten it).
-    int32_t RadarBootTimeoutMs = 10000;
-
-    // ---- shell: set by the reply to the general-parameter read; from then on the
-    // splash leaves the unit the sign reported alone
-    bool GeneralParamsReceived = false;
-
-    // ---- settings and texts
-    QString Language;
-    QString ProductVersion;
-    QString ObsoleteVersion;
-    std::array<QString, 10> RadarVarDefaults;
-
-    // Texts of the main window that are not control captions, named after their keys.
-    QString DateTimeFileFormat, DateConvError, NoValidFilename, NoUseSpecChar, DemoMode;
-    QString SaveDialogTitleDfs, SaveDialogTitleTxt, SignNotFoundMsg, SaveDialogTitleXls, Rosszradarfw;
-    QString StatusProgress, StatusFinish, StatusTimeout, PopupFinish, PopupTimeout, NoExcel, Opening;
-    QString StatusError, BlueReset, BlueResetFailed, CantOpenPort, PortTimeoutError;
-    QString FullEraseConfirm, FullEraseOk, RazovudVarSetOk, RazovudVarGetError, CaptionRazovudVarSet;
-    QString CaptionRazovudVarGet, FactID, SWverzio, NoSave, SeparatorCSV, SeparatorTXT;
-    QString FirmFinish, FirmError, FirmWait;
-    QString RadarL, Radar0, Radar1, Radar2, Radar3, Radar4, Radar5, RadarP;
-    QString IdoszamL, Idoszam0, Idoszam1, Idoszam2, Idoszam3, Idoszam4, Idoszam5, IdoszamI, IdoszamP;
-    QString RadarbemsebL, Radarbemseb0, Radarbemseb1, Radarbemseb2, RadarbemsebP;
-    QString ConfigDigitL, ConfigDigit2, ConfigDigit5, ConfigDigit1, ConfigDigitP, ConfigDigit0;
-    QString ConfigFWTypeL, ConfigFWTypeR, ConfigFWTypeT, ConfigFWType0, ConfigFWTypeP;
-    QString ConfigAdatgyujtL, ConfigAdatgyujtS, ConfigAdatgyujtH, ConfigAdatgyujt0, AgyDivoRedu, AgyKVD;
-    QString ResetFactoryConfirm, MemoryReadNotSupported, TimeOffsetNotSupported, FlashConfigNotSupported;
-    QString InternalErrorMsg, ObsoleteTavenorMsg;
-    QString SettingsNotSaved, FileWriteError, AppendRowsConfirm, OpenDiscardsUnsaved, FileNotRegular, FileTooLarge;
     // FileNotRegular or FileTooLarge for a file a reader refused as such; empty otherwise.
     QString FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const;
-    QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
-    QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
-    QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
-    QString RadarEraseFailed, RazovudVarRefused;
-    QString DownloadHeaderError, DownloadRecordsMissing, DownloadInterrupted;
 
-    // Factory defaults.
-    QString DefLocID;
-    int32_t DefUnit = 0, DefMinInt = 0, DefMaxInt = 0, DefMinSp = 0, DefMaxSp = 0, DefLimit = 0, DefFlash = 0;
-    int32_t DefMode = 0, DefSchedule = 0, DefTolerance = 0, DefAuxFlash = 0, DefCosDelta = 0, DefPeriod = 0;
-    int32_t DefAlsoHatar = 0, DefStep = 0, DefMag = 0, DefUttol = 0, DefTav = 0;
+    // ---- the subsystems' state, each in its own header
+    ConnectionState& Connection() { return *connection_; }
+    const ConnectionState& Connection() const { return *connection_; }
+    SignState& Sign() { return *sign_; }
+    const SignState& Sign() const { return *sign_; }
+    DownloadState& Download() { return *download_; }
+    const DownloadState& Download() const { return *download_; }
+    RadarState& Radar() { return *radar_; }
+    const RadarState& Radar() const { return *radar_; }
+    FirmwareUploadState& Firmware() { return *firmware_; }
+    const FirmwareUploadState& Firmware() const { return *firmware_; }
+    // The texts and factory defaults that FormCreate reads from the language file.
+    MainFormTexts& Texts() { return *texts_; }
+    const MainFormTexts& Texts() const { return *texts_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -576,6 +421,18 @@ private:
     // The window's and the application's activation both come with one switch back
     // to the program: they share one FormActivate, run once their events are through.
     void queueFormActivate();
+
+    std::unique_ptr<ConnectionState> connection_;
+    std::unique_ptr<SignState> sign_;
+    std::unique_ptr<DownloadState> download_;
+    std::unique_ptr<RadarState> radar_;
+    std::unique_ptr<FirmwareUploadState> firmware_;
+    std::unique_ptr<MainFormTexts> texts_;
+
+    // ---- the save dialog (AdatokSave): its default extension and filter in force
+    QString AdatokSaveDefaultExt;
+    int AdatokSaveFilterIndex = 1; // 1 first, as AdatokSaveFilter lists them
+    bool windowsCreated_ = false;
 
     DataTableModel* gridModel_ = nullptr;
     QLabel* statusLabel_ = nullptr;

@@ -2,9 +2,11 @@
 // firmware gates of the service items.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/CommonForm.h"
 #include "config/TimeOffsetForm.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "service/FlashForm.h"
 #include "service/MemoryReadForm.h"
@@ -26,8 +28,8 @@ void TMainForm::MenuCommonClick()
 
 void TMainForm::MenuKimenetekClick()
 {
-    if (!VersionGates::hasFlashTiming(SignVersionNumber)) {
-        Services::prompter().message(FlashConfigNotSupported);
+    if (!VersionGates::hasFlashTiming(Sign().SignVersionNumber)) {
+        Services::prompter().message(Texts().FlashConfigNotSupported);
         return;
     }
     FlashForm->ShowModal();
@@ -36,7 +38,7 @@ void TMainForm::MenuKimenetekClick()
 void TMainForm::MenuMemoriaTerkepClick()
 {
     if (!IsExtendedFirmware()) {
-        Services::prompter().message(MemoryReadNotSupported);
+        Services::prompter().message(Texts().MemoryReadNotSupported);
         return;
     }
     MemoryReadForm->ShowModal();
@@ -45,7 +47,7 @@ void TMainForm::MenuMemoriaTerkepClick()
 void TMainForm::MenuTimeOffsetClick()
 {
     if (!IsExtendedFirmware()) {
-        Services::prompter().message(TimeOffsetNotSupported);
+        Services::prompter().message(Texts().TimeOffsetNotSupported);
         return;
     }
     TimeOffsetForm->ShowModal();

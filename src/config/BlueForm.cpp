@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/BluetoothPayloads.h"
 #include "config/DialogParts.h"
@@ -122,5 +123,5 @@ void TMainForm::MenuBluetoothClick()
 
 void TMainForm::ReplyBluetoothWritten(const ReplyPayload&)
 {
-    ShowInfoPopup(PopupFinish);
+    ShowInfoPopup(Texts().PopupFinish);
 }

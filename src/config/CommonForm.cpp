@@ -4,6 +4,7 @@
 // grids handled in CommonFormSchedules.cpp.
 #include "config/CommonForm.h"
 #include "config/StoreForm.h"
+#include "link/SignState.h"
 
 #include "app/CodePage.h"
 #include "app/HandlerGuard.h"
@@ -54,7 +55,7 @@ void TCommonForm::offerModes()
 {
     // Worked out for the sign of now: a mode an earlier sign had is taken back.
     const ParameterRules::ModeOffers offers = ParameterRules::OfferedModes(
-        MainForm->RadarTypeCode, MainForm->DataCollectorCode, MainForm->SignVersionNumber);
+        MainForm->Sign().RadarTypeCode, MainForm->Sign().DataCollectorCode, MainForm->Sign().SignVersionNumber);
     Mode16Offered = offers.Mode16;
     Mode17Offered = offers.Mode17;
     const int wanted = BaseModes + (offers.Mode16 ? 1 : 0) + (offers.Mode17 ? 1 : 0);
@@ -73,7 +74,7 @@ void TCommonForm::FormShow()
 {
     offerModes();
     centreOn(MainForm);
-    SpeedCeiling = ParameterRules::SpeedCeiling(MainForm->DigitCode);
+    SpeedCeiling = ParameterRules::SpeedCeiling(MainForm->Sign().DigitCode);
     LabelDotFlashError = QString(LabelDotFlashErrorC).replace(QStringLiteral("%d"), QString::number(SpeedCeiling));
     ButtonReadClick();
 }

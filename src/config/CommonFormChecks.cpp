@@ -4,6 +4,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/CommonFormParts.h"
 #include "config/GeneralParameterBlock.h"
@@ -106,9 +107,11 @@ bool TCommonForm::CheckParameterOrder(bool forAdd)
     if (forAdd)
         return true;
     if (EditIdentify->text().startsWith(QLatin1Char(' ')))
-        prompter.message(ModeSelect->currentIndex() == 0 ? DemoMode0 : MainForm->DemoMode, {}, Prompter::Icon::Warning);
+        prompter.message(ModeSelect->currentIndex() == 0 ? DemoMode0 : MainForm->Texts().DemoMode, {},
+                         Prompter::Icon::Warning);
     if (RadioUnit->Tag != 0)
-        return prompter.askYesNo(MainForm->FullEraseConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No);
+        return prompter.askYesNo(MainForm->Texts().FullEraseConfirm, {}, Prompter::Icon::Warning,
+                                 Prompter::Default::No);
     return true;
 }
 
@@ -197,6 +200,6 @@ void TCommonForm::EditIdentifyExit()
     const QString& forbidden = ParameterRules::ForbiddenCharacters();
     for (const QChar c : EditIdentify->text()) {
         if (forbidden.contains(c))
-            Services::prompter().message(MainForm->NoUseSpecChar + c);
+            Services::prompter().message(MainForm->Texts().NoUseSpecChar + c);
     }
 }

@@ -4,6 +4,7 @@
 #include "config/CommonForm.h"
 
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/ScheduleRecord.h"
 #include "config/SpecDaysForm.h"
@@ -11,6 +12,7 @@
 #include "config/StringGrid.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -129,7 +131,7 @@ void TCommonForm::ButtonAddClick()
     const QTime time = TimePicker->time();
     QString timeText = time.toString(scheduleTimeFormat());
     if (!time.isValid()) {
-        prompter.message(MainForm->DateConvError);
+        prompter.message(MainForm->Texts().DateConvError);
         timeText = ConversionErrorText;
     }
     const std::optional<int> hour = GridRows::CellInt(time.toString(QStringLiteral("HH")));
@@ -172,7 +174,7 @@ void TCommonForm::ButtonAddClick()
     const int mode = ModeSelect->currentIndex();
     point[ModeName] = mode >= 0 ? ModeSelect->itemText(mode) : QString();
     point[ModeIndex] = QString::number(mode);
-    point[DotFlash] = MainForm->ShortScheduleRows ? NoDotFlash : EditDotFlash->text();
+    point[DotFlash] = MainForm->Sign().ShortScheduleRows ? NoDotFlash : EditDotFlash->text();
 
     bool duplicate = false;
     for (const int t : targets) {
@@ -194,7 +196,7 @@ bool TCommonForm::DecodeSchedule(const ReplyPayload& reply)
     const DayGrid day = code == Reply::WeekdaySchedule    ? DayGrid{GridWeekday, 2}
                         : code == Reply::SaturdaySchedule ? DayGrid{GridSaturday, 3}
                                                           : DayGrid{GridSunday, 4};
-    const bool shortRows = MainForm->ShortScheduleRows;
+    const bool shortRows = MainForm->Sign().ShortScheduleRows;
     const QByteArray& bytes = reply.bytes();
     const DaySchedule records =
         ::DecodeSchedule(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()),
@@ -210,7 +212,7 @@ bool TCommonForm::DecodeSchedule(const ReplyPayload& reply)
         if (GridRows::ScheduleIntoRow(record, row, modes, shortRows, scheduleTimeFormat(), timeText)) {
             previous = timeText;
         } else {
-            MainForm->Prompts.message(MainForm->DateConvError);
+            MainForm->Prompts.message(MainForm->Texts().DateConvError);
             MainForm->WriteLog(QStringLiteral("Conversion Error [%1]: %2\r\n").arg(day.logTag).arg(previous));
             previous = ConversionErrorText;
         }
@@ -238,7 +240,7 @@ std::optional<QString> TCommonForm::CheckGridsForWrite() const
     }
     for (const GridRow& row : SpecDaysForm->GridSpecDays->DataRows()) {
         if (!GridRows::SpecialDayFromRow(row))
-            return MainForm->DateConvError;
+            return MainForm->Texts().DateConvError;
     }
     return std::nullopt;
 }
@@ -268,8 +270,8 @@ QByteArray TCommonForm::BuildScheduleWrite(uint8_t code) const
                 return {};
             records[i] = *record;
         }
-        command = EncodeSchedule(code, records,
-                                 MainForm->ShortScheduleRows ? ScheduleRecord::ShortSize : ScheduleRecord::FullSize);
+        command = EncodeSchedule(
+            code, records, MainForm->Sign().ShortScheduleRows ? ScheduleRecord::ShortSize : ScheduleRecord::FullSize);
     }
     return QByteArray(reinterpret_cast<const char*>(command.data()), static_cast<qsizetype>(command.size()));
 }

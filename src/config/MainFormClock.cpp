@@ -3,13 +3,15 @@
 // from the window ends in the window and one of the connection in the chain.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ReplyPayload.h"
 
 void TMainForm::MenuTimeClick()
 {
-    ClockFormOpen = true;
+    Connection().ClockFormOpen = true;
     TimeForm->ShowModal();
 }
 
@@ -39,7 +41,7 @@ void TMainForm::ReplyClockSet(const ReplyPayload&)
     case TTimeForm::ClockWriter::Window:
         // 'J' never carries the time zone on.
         WriteLog(QStringLiteral("Time set.\r\n"));
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
         break;
     case TTimeForm::ClockWriter::Connection:
         ClockSetByConnection(Reply::ClockSet);
@@ -56,5 +58,5 @@ void TMainForm::ClockDialogTimeSet()
         return;
     }
     WriteLog(QStringLiteral("Time set.\r\n"));
-    ShowInfoPopup(PopupFinish);
+    ShowInfoPopup(Texts().PopupFinish);
 }

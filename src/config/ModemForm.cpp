@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/ClockCodec.h"
 #include "config/DialogParts.h"
@@ -268,7 +269,7 @@ void TModemForm::ShowModemReply(const ModemReply& reply)
     CheckBoxModemClick();
 
     const LangTexts lang;
-    MainForm->Language = lang.language();
+    MainForm->Texts().Language = lang.language();
     const QString state = QString::number(reply.State);
     QString status = lang.reportedText(QStringLiteral("ModemStatus") + state, QString());
     if (status.isEmpty())
@@ -300,7 +301,7 @@ void TModemForm::ShowModemReply(const ModemReply& reply)
         MainForm->readMemory(ClockSettingsAddress,
                              [this](const uint8_t* block, int length) { TimeSyncFlagRead(block, length); });
     }
-    MainForm->ShowInfoPopup(MainForm->PopupFinish);
+    MainForm->ShowInfoPopup(MainForm->Texts().PopupFinish);
 }
 
 void TModemForm::setTimeSyncUnavailable()
@@ -320,7 +321,7 @@ void TModemForm::TimeSyncFlagRead(const uint8_t* block, int length)
     TimeSyncWanted = settings && settings->TimeSyncOn();
     CheckBoxModemTS->setEnabled(TimeSyncBlockValid);
     CheckBoxModemTS->setChecked(TimeSyncWanted);
-    MainForm->ShowInfoPopup(MainForm->PopupFinish);
+    MainForm->ShowInfoPopup(MainForm->Texts().PopupFinish);
 }
 
 void TModemForm::WriteTimeSyncFlag()
@@ -343,7 +344,7 @@ void TModemForm::TimeSyncFlagWritten()
 {
     MainForm->WriteLog(QStringLiteral("Modem time sync ") +
                        (TimeSyncWanted ? QStringLiteral("enabled") : QStringLiteral("disabled")));
-    MainForm->ShowInfoPopup(MainForm->PopupFinish);
+    MainForm->ShowInfoPopup(MainForm->Texts().PopupFinish);
 }
 
 // ---- the main window's parts
@@ -363,5 +364,5 @@ void TMainForm::ReplyModemSettingsWritten(const ReplyPayload&)
     if (ModemForm->TimeSyncWritePending)
         ModemForm->WriteTimeSyncFlag();
     else
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
 }

@@ -4,9 +4,11 @@
 // tick when the reply it awaits has come.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 
 #include "config/RadioGroup.h"
 
@@ -95,7 +97,7 @@ void TMainForm::ReplySundaySchedule(const ReplyPayload& reply)
 void TMainForm::ReplySpecialDays(const ReplyPayload& reply)
 {
     if (CommonForm->DecodeSpecialDays(reply))
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
 }
 
 void TMainForm::SendWeekdayScheduleWrite()
@@ -104,7 +106,7 @@ void TMainForm::SendWeekdayScheduleWrite()
     if (!awaited(Reply::GeneralParamsWritten))
         return;
     MainForm->Exchange.RowSizeProbe = false;
-    if (!ScheduleRowSizeKnown) {
+    if (!Sign().ScheduleRowSizeKnown) {
         // The record size is asked, never guessed: 8-byte records would garble a 9-byte sign's schedules.
         MainForm->Exchange.RowSizeProbe = true;
         sendScheduleRead(*this, Cmd::ReadWeekdaySchedule);
@@ -139,6 +141,6 @@ void TMainForm::FinishParameterWrite()
     if (CommonForm->RadioUnit->Tag == 1)
         EraseStatisticsConfirmed();
     else
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
     CommonForm->RadioUnit->Tag = 0;
 }

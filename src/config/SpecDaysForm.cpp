@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "config/CommonForm.h"
@@ -140,7 +141,7 @@ void TSpecDaysForm::ButtonAddClick()
     const QDate date = MonthCalendar1->selectedDate();
     QString dateText = date.toString(Services::locale().shortDateFormat());
     if (!date.isValid()) {
-        Services::prompter().message(MainForm->DateConvError);
+        Services::prompter().message(MainForm->Texts().DateConvError);
         dateText = ConversionErrorText;
     }
     const QString yy = date.toString(QStringLiteral("yy"));
@@ -205,7 +206,7 @@ void TSpecDaysForm::DecodeReply(const ReplyPayload& reply)
         if (GridRows::SpecialDayIntoRow(day, row, names, format, dateText)) {
             previous = dateText;
         } else {
-            MainForm->Prompts.message(MainForm->DateConvError);
+            MainForm->Prompts.message(MainForm->Texts().DateConvError);
             MainForm->WriteLog(QStringLiteral("Conversion Error [5]: %1\r\n").arg(previous));
             previous = ConversionErrorText;
         }

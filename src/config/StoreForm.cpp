@@ -3,12 +3,14 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/DialogParts.h"
 #include "config/RadioGroup.h"
 #include "config/StoringParameterBlock.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -200,10 +202,10 @@ void TStoreForm::ButtonWriteClick()
     if (!EditMagassagExit())
         return;
     StoringWriteChoice choice;
-    choice.DataCollectorCode = MainForm->DataCollectorCode;
+    choice.DataCollectorCode = MainForm->Sign().DataCollectorCode;
     choice.Unit = speedUnit_;
     choice.PeriodItem = RadioPeriod->ItemIndex();
-    choice.DefAlsoHatar = MainForm->DefAlsoHatar;
+    choice.DefAlsoHatar = MainForm->Texts().DefAlsoHatar;
     choice.Height = static_cast<uint16_t>(EditMagassag->text().toUInt());
     choice.Offset = static_cast<uint16_t>(EditUttol->text().toUInt());
     choice.Distance = static_cast<uint16_t>(EditTavolsag->text().toUInt());

@@ -3,14 +3,17 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/PickerFormats.h"
 #include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "config/ClockCodec.h"
 #include "config/PackedBcd.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "service/MemoryReadForm.h"
 
@@ -27,7 +30,7 @@ const QDate EarliestDate(1970, 1, 1);
 
 void showReady()
 {
-    MainForm->ShowInfoPopup(MainForm->PopupFinish);
+    MainForm->ShowInfoPopup(MainForm->Texts().PopupFinish);
 }
 
 } // namespace
@@ -138,7 +141,7 @@ void TTimeForm::FormClose()
 {
     PcIdoTimer.setEnabled(false);
     if (MainForm)
-        MainForm->ClockFormOpen = false;
+        MainForm->Connection().ClockFormOpen = false;
 }
 
 void TTimeForm::ButtonCloseClick()
@@ -210,7 +213,7 @@ int TTimeForm::PcTimezoneBiasMinutes()
 void TTimeForm::ButtonWriteClick()
 {
     // 1. The time zone goes after the clock, when this sign has one and it was read.
-    if (VersionGates::hasTimezoneBlock(MainForm->SignVersionNumber) && TimezoneBlockValid) {
+    if (VersionGates::hasTimezoneBlock(MainForm->Sign().SignVersionNumber) && TimezoneBlockValid) {
         // Refused rather than written modulo 256 or swapped for the PC's zone: the sign
         // would keep another zone. Nothing typed is the PC's zone.
         const QString text = EditTimezone->text();
@@ -307,10 +310,10 @@ void TTimeForm::ClockRead(const ReplyPayload& reply)
         MainForm->WriteLog(QStringLiteral("Internal clock error:") + raw + QStringLiteral("\r\n"));
         const QDateTime now = Services::clock().now();
         showOnPickers(now.date(), now.time());
-        MainForm->Prompts.message(MainForm->DateConvError);
+        MainForm->Prompts.message(MainForm->Texts().DateConvError);
     }
 
-    if (VersionGates::hasTimezoneBlock(MainForm->SignVersionNumber)) {
+    if (VersionGates::hasTimezoneBlock(MainForm->Sign().SignVersionNumber)) {
         // A failed read leaves nothing to write back.
         TimezoneBlockValid = false;
         MainForm->readMemory(ClockSettingsAddress,

@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "link/SignState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

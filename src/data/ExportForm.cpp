@@ -2,8 +2,10 @@
 
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "data/CsvExport.h"
+#include "data/DownloadState.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -59,7 +61,7 @@ void TExportForm::FormCreate()
         ExportItems->button(i)->setText(lang.text(QLatin1String(keys[i]), QLatin1String(defaults[i])));
 
     const QString listSeparator = CsvExport::LocaleSeparator(Services::locale().listSeparator());
-    MainForm->SeparatorCSV = listSeparator;
+    MainForm->Texts().SeparatorCSV = listSeparator;
     SetItemIndex(CsvExport::ChoiceOfSeparator(listSeparator));
 }
 
@@ -77,12 +79,12 @@ void TExportForm::SetItemIndex(int index)
 void TExportForm::ExportButtonClick()
 {
     if (ItemIndex() >= 0)
-        MainForm->SeparatorCSV = CsvExport::SeparatorOfChoice(ItemIndex());
+        MainForm->Texts().SeparatorCSV = CsvExport::SeparatorOfChoice(ItemIndex());
 }
 
 void TExportForm::BitBtn1Click()
 {
-    MainForm->ExportConfirmed = false;
+    MainForm->Download().ExportConfirmed = false;
 }
 
 void TExportForm::showEvent(QShowEvent* event)

@@ -4,9 +4,11 @@
 #include "app/CheckedFile.h"
 #include "app/FileDialogFilter.h"
 #include "app/HandlerGuard.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "shell/ProgressForm.h"
 
 #include <QDir>
@@ -29,15 +31,17 @@ QString TMainForm::AskDataFileName(const QString& title, const QString& name, in
     AdatokSaveFilterIndex = filterIndex;
     AdatokSaveDefaultExt = extension;
     const auto typeChange = [this](const QString& picked) {
-        if (const int index = QtFileFilterIndex(AdatokSaveFilter, picked); index > 0 && index != AdatokSaveFilterIndex) {
+        if (const int index = QtFileFilterIndex(Texts().AdatokSaveFilter, picked);
+            index > 0 && index != AdatokSaveFilterIndex) {
             AdatokSaveFilterIndex = index;
             runGuarded([this] { AdatokSaveTypeChange(); });
         }
         return AdatokSaveDefaultExt;
     };
-    QString selected = QtFileFilterEntry(AdatokSaveFilter, filterIndex);
-    const QString path = Services::prompter().saveFileName(title, name, QtFileFilter(AdatokSaveFilter), &selected,
-                                                           {AdatokSaveDefaultExt, typeChange}, confirmOverwrite);
+    QString selected = QtFileFilterEntry(Texts().AdatokSaveFilter, filterIndex);
+    const QString path =
+        Services::prompter().saveFileName(title, name, QtFileFilter(Texts().AdatokSaveFilter), &selected,
+                                          {AdatokSaveDefaultExt, typeChange}, confirmOverwrite);
     if (path.isEmpty())
         return path;
     // A dialog that did not report its last change of filter still names it at the end.
@@ -64,9 +68,9 @@ QString TMainForm::DefaultDataFileName()
 QString TMainForm::DefaultDataFileName(const QDateTime& at)
 {
     int forbidden = 0;
-    const QString name = DataFiles::DefaultFileName(LabelIdent->text(), at, DateTimeFileFormat, &forbidden);
+    const QString name = DataFiles::DefaultFileName(LabelIdent->text(), at, Texts().DateTimeFileFormat, &forbidden);
     for (int i = 0; i < forbidden; ++i)
-        Services::prompter().message(NoValidFilename);
+        Services::prompter().message(Texts().NoValidFilename);
     return name;
 }
 
@@ -75,17 +79,18 @@ void TMainForm::SaveDataFile(bool dfs)
     // The writers add to an existing file; the dialog does not ask, this does, saying so.
     QString path;
     do {
-        path = AskDataFileName(dfs ? SaveDialogTitleDfs : SaveDialogTitleTxt, DefaultDataFileName(), dfs ? 3 : 4,
-                               dfs ? QStringLiteral("dfs") : QStringLiteral("txt"), false);
+        path = AskDataFileName(dfs ? Texts().SaveDialogTitleDfs : Texts().SaveDialogTitleTxt, DefaultDataFileName(),
+                               dfs ? 3 : 4, dfs ? QStringLiteral("dfs") : QStringLiteral("txt"), false);
         if (path.isEmpty())
             return;
     } while (QFileInfo::exists(path) &&
-             !Services::prompter().askYesNo(AppendRowsConfirm.arg(QDir::toNativeSeparators(path)), {},
+             !Services::prompter().askYesNo(Texts().AppendRowsConfirm.arg(QDir::toNativeSeparators(path)), {},
                                             Prompter::Icon::Question, Prompter::Default::No));
 
     // A FIFO or a device would hold the open for good.
     if (const QFileInfo info(path); info.exists() && !info.isFile()) {
-        Services::prompter().message(FileNotRegular.arg(QDir::toNativeSeparators(path)), {}, Prompter::Icon::Error);
+        Services::prompter().message(Texts().FileNotRegular.arg(QDir::toNativeSeparators(path)), {},
+                                     Prompter::Icon::Error);
         return;
     }
     QFile file(path);
@@ -99,9 +104,9 @@ void TMainForm::SaveDataFile(bool dfs)
     ProgressForm->show();
 
     QStringList dateErrors;
-    const QByteArray bytes = DataFiles::TableBytes(Grid()->Table(), DataFileHeader(),
-                                                   dfs ? DataFiles::Format::Dfs : DataFiles::Format::Txt,
-                                                   file.size() == 0, SeparatorTXT, &dateErrors);
+    const QByteArray bytes =
+        DataFiles::TableBytes(Grid()->Table(), DataFileHeader(), dfs ? DataFiles::Format::Dfs : DataFiles::Format::Txt,
+                              file.size() == 0, Texts().SeparatorTXT, &dateErrors);
     for (const QString& cell : dateErrors)
         WriteLog(QStringLiteral("Date conversion error: %1\r\n").arg(cell));
     // The cause is taken before the close, which forgets it.
@@ -113,18 +118,20 @@ void TMainForm::SaveDataFile(bool dfs)
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
     if (!error.isEmpty()) {
         // Nothing is lost on screen: the table stays unsaved, the file as it was.
-        Services::prompter().message(FileWriteError.arg(QDir::toNativeSeparators(path), error), {},
+        Services::prompter().message(Texts().FileWriteError.arg(QDir::toNativeSeparators(path), error), {},
                                      Prompter::Icon::Error);
         return;
     }
-    UnsavedData = false;
+    Download().UnsavedData = false;
 }
 
 QString TMainForm::FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const
 {
     switch (status) {
-    case CheckedFile::Read::Status::NotRegular: return FileNotRegular.arg(QDir::toNativeSeparators(name));
-    case CheckedFile::Read::Status::TooLarge: return FileTooLarge.arg(QDir::toNativeSeparators(name)).arg(maxBytes);
+    case CheckedFile::Read::Status::NotRegular:
+        return Texts().FileNotRegular.arg(QDir::toNativeSeparators(name));
+    case CheckedFile::Read::Status::TooLarge:
+        return Texts().FileTooLarge.arg(QDir::toNativeSeparators(name)).arg(maxBytes);
     case CheckedFile::Read::Status::Ok:
     case CheckedFile::Read::Status::CannotOpen: break;
     }
@@ -134,10 +141,10 @@ QString TMainForm::FileRefusalText(CheckedFile::Read::Status status, const QStri
 void TMainForm::MenuOpenDataClick()
 {
     // The file's rows replace the table's.
-    if (UnsavedData &&
-        !Services::prompter().askYesNo(OpenDiscardsUnsaved, {}, Prompter::Icon::Warning, Prompter::Default::No))
+    if (Download().UnsavedData &&
+        !Services::prompter().askYesNo(Texts().OpenDiscardsUnsaved, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
-    const QString path = Services::prompter().openFileName({}, {}, QtFileFilter(OpenDialogDatFilter));
+    const QString path = Services::prompter().openFileName({}, {}, QtFileFilter(Texts().OpenDialogDatFilter));
     if (path.isEmpty())
         return;
     const CheckedFile::Read read = CheckedFile::ReadRegular(path, DataFiles::MaxReadBytes);
@@ -152,7 +159,7 @@ void TMainForm::MenuOpenDataClick()
         Services::prompter().message(QStringLiteral("Unsupported legacy .DFS file format."));
         return;
     }
-    DataRecords.clear();
+    Download().DataRecords.clear();
     StorePeriod->setText(result.Period);
     StoreAlsoH->setText(result.Bound);
     StoreLepcso->setText(result.Step);

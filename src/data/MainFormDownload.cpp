@@ -1,8 +1,11 @@
 // The download button and the controller collector's replies 'l', 'x' and 'v'.
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "config/RadioGroup.h"
 #include "config/StoreForm.h"
+#include "data/DownloadState.h"
+#include "link/SignState.h"
 
 #include "app/CodePage.h"
 #include "app/Services.h"
@@ -28,12 +31,12 @@ constexpr int RepaintEveryRows = 40;
 
 bool TMainForm::IsDivoReduCollector() const
 {
-    return DataCollector::isRadarCollector(DataCollectorCode);
+    return DataCollector::isRadarCollector(Sign().DataCollectorCode);
 }
 
 bool TMainForm::IsDetectorLayout() const
 {
-    return !Radar4.isEmpty() && RadarTypeText == Radar4;
+    return !Texts().Radar4.isEmpty() && Sign().RadarTypeText == Texts().Radar4;
 }
 
 QString TMainForm::GridTimeFormat() const
@@ -56,23 +59,24 @@ std::function<QString(double)> TMainForm::GridDateTimeTexts() const
 
 void TMainForm::ButtonDownloadClick()
 {
-    if (UnsavedData && !Services::prompter().askYesNo(NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
+    if (Download().UnsavedData &&
+        !Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     // An Abort, a deferred command, anything armed belongs to the exchange before.
     BeginUserExchange();
-    PageRetries = 0;
-    CollectorRecordsMissing = 0;
+    Download().PageRetries = 0;
+    Download().CollectorRecordsMissing = 0;
     Grid()->ClearData();
-    DataRecords.clear();
+    Download().DataRecords.clear();
     Exchange.CollectorPhase = CollectorDownloadPhase::Header;
 
     if (IsDivoReduCollector()) {
-        SetStatusText(StatusProgress);
+        SetStatusText(Texts().StatusProgress);
         WriteLog(QStringLiteral("Starting data download.\r\n"));
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
-        DownloadCaption = ProgressForm->windowTitle();
+        Download().DownloadCaption = ProgressForm->windowTitle();
         ProgressForm->show();
-        RadarPage = 0;
+        Download().RadarPage = 0;
         if (!SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
                          RadarHeaderTimeoutMs))
             ProgressForm->close();
@@ -106,9 +110,9 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
         ProgressForm->close();
-        SetStatusText(StatusError);
+        SetStatusText(Texts().StatusError);
         WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
-        Prompts.message(DownloadHeaderError, {}, Prompter::Icon::Error);
+        Prompts.message(Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
         return;
     }
 
@@ -126,7 +130,7 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
         SendRadarPageRequest();
         WriteLog(QStringLiteral("Download command sent...\r\n"));
         StoreAlsoH->setText(QStringLiteral("0"));
-        StoringPeriod = header->PeriodCode;
+        Download().StoringPeriod = header->PeriodCode;
         ProgressForm->PageCaption->show();
         return;
     }
@@ -136,9 +140,9 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
     StoreAlsoH->setText(QString::number(header->ClassBound));
     StoreLepcso->setText(QString::number(header->ClassStep));
     const QStringList titles =
-        IsDetectorLayout()
-            ? CollectorDownload::DetectorHeaderTexts(StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError)
-            : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep);
+        IsDetectorLayout() ? CollectorDownload::DetectorHeaderTexts(Texts().StrDetector15Min, Texts().StrDetectorDaily,
+                                                                    Texts().StrDetectorAnnual, Texts().StrDetectorError)
+                           : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep);
     for (int i = 0; i < titles.size(); ++i)
         Grid()->SetCell(i + 1, 0, titles[i]);
     Exchange.CollectorPhase = CollectorDownloadPhase::Blocks;
@@ -161,14 +165,14 @@ void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
     const auto block = CollectorDownload::DecodeBlock(reply.bytes());
     const int held = block ? static_cast<int>(block->Records.size()) : 0;
     if (!block || held < block->DeclaredCount) {
-        CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
+        Download().CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
         WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
                      .arg(reply.size())
                      .arg(held)
                      .arg(block ? block->DeclaredCount : 0));
     }
     ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->value() + held);
-    PageRetries = 0;
+    Download().PageRetries = 0;
 
     DataTable& table = Grid()->Table();
     const bool detector = IsDetectorLayout();
@@ -191,7 +195,7 @@ void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
         const QString date = dated ? GridDateTimeText(record.Time) : QString();
         if (record.Kind == CollectorDownload::RecordKind::Empty)
             WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
-        table.SetRow(row, CollectorDownload::RowCells(record, detector, date, DataRecordError));
+        table.SetRow(row, CollectorDownload::RowCells(record, detector, date, Texts().DataRecordError));
     }
     RequestNextDataBlock();
 }
@@ -206,13 +210,14 @@ void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
     if (!CheckBoxDelete->isChecked())
         return;
     // Records the sign announced but did not send would be lost for good.
-    if (CollectorRecordsMissing > 0) {
-        WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n").arg(CollectorRecordsMissing));
-        Prompts.message(DownloadRecordsMissing, {}, Prompter::Icon::Warning);
+    if (Download().CollectorRecordsMissing > 0) {
+        WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
+                     .arg(Download().CollectorRecordsMissing));
+        Prompts.message(Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
         return;
     }
     Prompts.askYesNo(
-        FullEraseConfirm,
+        Texts().FullEraseConfirm,
         [this](bool yes) {
             if (yes)
                 EraseStatisticsConfirmed();
@@ -228,8 +233,8 @@ void TMainForm::EndCollectorDownload()
     GridRedrawOn = true;
     AdatokGrid->viewport()->update();
     ProgressForm->close();
-    SetStatusText(StatusFinish);
-    UnsavedData = true;
+    SetStatusText(Texts().StatusFinish);
+    Download().UnsavedData = true;
 }
 
 // The download's header: the storing window's RadioPeriod item (15, 30, 60 minutes) ...

@@ -2,11 +2,13 @@
 #include "app/MainForm.h"
 
 #include "app/CheckedFile.h"
+#include "app/MainFormTexts.h"
 #include "app/ProgramFolder.h"
 #include "app/Services.h"
 #include "data/CsvExport.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "data/ExportForm.h"
 #include "shell/ProgressForm.h"
 
@@ -16,26 +18,27 @@
 void TMainForm::MenuExportDataClick()
 {
     const QDateTime started = Services::clock().now();
-    ExportConfirmed = true;
+    Download().ExportConfirmed = true;
     ExportForm->ShowModal();
-    if (!ExportConfirmed)
+    if (!Download().ExportConfirmed)
         return;
     // After the dialog: a cancelled export has no name to complain about.
     const QString name = DefaultDataFileName(started);
-    ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
-    const QString path = AskDataFileName(SaveDialogTitleXls, ExportFileName, 2, QStringLiteral("csv"), true);
+    Download().ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
+    const QString path =
+        AskDataFileName(Texts().SaveDialogTitleXls, Download().ExportFileName, 2, QStringLiteral("csv"), true);
     if (path.isEmpty())
         return;
-    ExportFileName = path;
+    Download().ExportFileName = path;
 
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormSaveCaption);
     ProgressForm->SetLayout(ProgressLayout::DataProcessing, Grid()->RowCount() - 1);
     ProgressForm->show();
     const QByteArray bytes =
-        DataFiles::TableBytes(Grid()->Table(), DataFileHeader(), DataFiles::Format::Csv, true, SeparatorCSV);
+        DataFiles::TableBytes(Grid()->Table(), DataFileHeader(), DataFiles::Format::Csv, true, Texts().SeparatorCSV);
     // An existing file is replaced only by a complete new one.
     bool created = false;
-    const QString error = CheckedFile::Replace(ExportFileName, bytes, false, &created);
+    const QString error = CheckedFile::Replace(Download().ExportFileName, bytes, false, &created);
     ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum());
     ProgressForm->close();
     ProgressForm->LabelSumm->hide();
@@ -47,12 +50,12 @@ void TMainForm::MenuExportDataClick()
         return;
     }
     ExcelTimer.setEnabled(true);
-    UnsavedData = false;
+    Download().UnsavedData = false;
 }
 
 void TMainForm::ExcelTimerTimer()
 {
     ExcelTimer.setEnabled(false);
-    if (!Services::prompter().openUrl(QUrl::fromLocalFile(ExportFileName)))
-        Prompts.message(NoExcel);
+    if (!Services::prompter().openUrl(QUrl::fromLocalFile(Download().ExportFileName)))
+        Prompts.message(Texts().NoExcel);
 }

@@ -5,10 +5,12 @@
 #include "app/MainForm.h"
 
 #include "app/HandlerGuard.h"
+#include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "config/RadioGroup.h"
 #include "data/DataRecalcForm.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
 #include "shell/ProgressForm.h"
@@ -48,33 +50,34 @@ void TMainForm::AddRadarRecord(const uint8_t* record, int dataBytes)
 {
     if (record == nullptr || record[0] != RadarRecords::RecordMarker || dataBytes < 0)
         return;
-    ProgressForm->setWindowTitle(DownloadCaption);
+    ProgressForm->setWindowTitle(Download().DownloadCaption);
     const auto decoded =
         RadarRecords::DecodeRecord(QByteArrayView(reinterpret_cast<const char*>(record), 2 + dataBytes));
     if (!decoded) {
-        ProgressForm->setWindowTitle(DownloadCaption + QStringLiteral(" - ") + DataRecordError.toLower());
+        ProgressForm->setWindowTitle(Download().DownloadCaption + QStringLiteral(" - ") +
+                                     Texts().DataRecordError.toLower());
         WriteLog(QStringLiteral("Conversion Error [1]: \r\n"));
         return;
     }
-    DataRecords.push_back(*decoded);
+    Download().DataRecords.push_back(*decoded);
 }
 
 bool TMainForm::RunRowWork(const std::function<void()>& work)
 {
-    if (ProcessingData) {
+    if (Download().ProcessingData) {
         WriteLog(QStringLiteral("Data processing is already running.\r\n"));
         return false;
     }
-    ProcessingData = true;
+    Download().ProcessingData = true;
     SetGridRedraw(false);
     // Boxes wait until the rows are done; the user's input goes to the
     // progress window alone, so nothing else can touch the table meanwhile.
     Prompts.hold();
     ProgressForm->hide();
     ProgressForm->setWindowModality(Qt::ApplicationModal);
-    RowWorkEvents.invalidate();
+    Download().RowWorkEvents.invalidate();
     runGuarded(work);
-    ProcessingData = false;
+    Download().ProcessingData = false;
     ProgressForm->close();
     ProgressForm->setWindowModality(Qt::NonModal);
     ProgressForm->ProgressBar->setRange(0, 100);
@@ -91,17 +94,17 @@ void TMainForm::RowWorkStep(int position)
 {
     ProgressForm->ProgressBar->setValue(position);
     // At once the first time, so the window shows before the work is done.
-    if (RowWorkEvents.isValid() && RowWorkEvents.elapsed() < RowWorkEventsMs)
+    if (Download().RowWorkEvents.isValid() && Download().RowWorkEvents.elapsed() < RowWorkEventsMs)
         return;
     QCoreApplication::processEvents();
-    RowWorkEvents.start();
+    Download().RowWorkEvents.start();
 }
 
 TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
 {
     RowProcessing result = RowProcessing::Busy;
     RunRowWork([&] {
-        showRowProgress(ProgressForm->ProgressFormFillCaption, static_cast<int>(DataRecords.size()), true);
+        showRowProgress(ProgressForm->ProgressFormFillCaption, static_cast<int>(Download().DataRecords.size()), true);
 
         RadarRecords::BuildContext build;
         build.Unit =
@@ -118,8 +121,8 @@ TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
             return false;
         };
         const RadarRecords::BuildResult built =
-            RadarRecords::BuildRowsFromRecords(Grid()->Table(), DataRecords, build);
-        RecordWarnings = built.Warnings;
+            RadarRecords::BuildRowsFromRecords(Grid()->Table(), Download().DataRecords, build);
+        Download().RecordWarnings = built.Warnings;
         if (built.LastUnitCode == RadarRecords::UnitMph || built.LastUnitCode == RadarRecords::UnitKmh) {
             const bool mph = built.LastUnitCode == RadarRecords::UnitMph;
             StoreLepcso->setText(mph ? QStringLiteral("5") : QStringLiteral("10"));
@@ -131,10 +134,10 @@ TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
         // The merges have no Abort: half-merged intervals would be worse than waiting.
         showRowProgress(ProgressForm->ProgressFormSummCaption, Grid()->Table().DataRowCount(), false);
         RowCorrection::Context correction = correctionContext(*this);
-        const bool corrected =
-            RowCorrection::ProcessDivoReduRows(Grid()->Table(), StoringPeriod, RecalculationMethod, correction);
+        const bool corrected = RowCorrection::ProcessDivoReduRows(Grid()->Table(), Download().StoringPeriod,
+                                                                  Download().RecalculationMethod, correction);
         if (correction.DateConversionFailed)
-            Prompts.message(DateConvError);
+            Prompts.message(Texts().DateConvError);
         result = !corrected ? RowProcessing::NotCorrectable : aborted ? RowProcessing::Aborted : RowProcessing::Done;
     });
     return result;
@@ -148,16 +151,17 @@ void TMainForm::Button1Click()
     const bool ran = RunRowWork([&] {
         showRowProgress(ProgressForm->ProgressFormSummCaption, Grid()->Table().DataRowCount(), false);
         constexpr uint8_t HourPeriod = 2;
-        corrected = RowCorrection::ProcessDivoReduRows(Grid()->Table(), HourPeriod, RecalculationMethod, correction);
+        corrected =
+            RowCorrection::ProcessDivoReduRows(Grid()->Table(), HourPeriod, Download().RecalculationMethod, correction);
     });
     if (!ran)
         return;
     if (correction.DateConversionFailed)
-        Prompts.message(DateConvError);
+        Prompts.message(Texts().DateConvError);
     if (!corrected)
-        Prompts.message(Rosszradarfw);
+        Prompts.message(Texts().Rosszradarfw);
     else
-        UnsavedData = true;
+        Download().UnsavedData = true;
 }
 
 void TMainForm::MenuDataRecalcClick()
@@ -167,10 +171,10 @@ void TMainForm::MenuDataRecalcClick()
 
 void TMainForm::SetRecalculationMethod(int value)
 {
-    RecalculationMethod = value == 1 ? 1 : 0;
+    Download().RecalculationMethod = value == 1 ? 1 : 0;
 }
 
 int TMainForm::GetRecalculationMethod() const
 {
-    return RecalculationMethod;
+    return Download().RecalculationMethod;
 }

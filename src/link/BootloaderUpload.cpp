@@ -4,11 +4,14 @@
 
 #include "app/Application.h"
 #include "app/FileDialogFilter.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
+#include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 
 namespace {
@@ -36,56 +39,57 @@ void TMainForm::HandleBootloaderPrompt(uint8_t prompt)
 
 void TMainForm::ReplyBootloaderRestart(const ReplyPayload&)
 {
-    if (FirmwareUpdateRequested)
+    if (Firmware().FirmwareUpdateRequested)
         StartControllerUpload();
-    else if (AwaitRestart)
+    else if (Firmware().AwaitRestart)
         StartRestartCountdown();
 }
 
 void TMainForm::StartControllerUpload()
 {
-    FirmwareUploadActive = true;
-    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(FirmwareSize));
+    Firmware().FirmwareUploadActive = true;
+    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(Firmware().FirmwareSize));
     // The controller restarts into its bootloader, which takes the header without asking.
     SendBootloaderHeader();
 }
 
 void TMainForm::SendBootloaderHeader()
 {
-    BootloaderWaiting = true;
+    Connection().BootloaderWaiting = true;
     WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
-    const int pages = ControllerFirmware::PageCount(FirmwareSize);
-    FirmwareTailBytes = static_cast<uint8_t>(FirmwareSize % ControllerFirmware::PageSize);
-    FirmwarePagesLeft = pages;
-    FirmwareStartPage = ControllerFirmware::FirstPage;
+    const int pages = ControllerFirmware::PageCount(Firmware().FirmwareSize);
+    Firmware().FirmwareTailBytes = static_cast<uint8_t>(Firmware().FirmwareSize % ControllerFirmware::PageSize);
+    Firmware().FirmwarePagesLeft = pages;
+    Firmware().FirmwareStartPage = ControllerFirmware::FirstPage;
     ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, pages);
     ProgressForm->show();
-    WritePort(ControllerFirmware::BuildHeader(FirmwareStartPage, pages));
+    WritePort(ControllerFirmware::BuildHeader(Firmware().FirmwareStartPage, pages));
     TimeOut.Tag = AwaitTag::ControllerBootloader;
     TimeOut.setEnabled(true);
     TimeOut.setInterval(PromptTimeoutMs);
-    SetStatusText(StatusProgress);
+    SetStatusText(Texts().StatusProgress);
 }
 
 void TMainForm::SendNextFirmwarePage()
 {
-    if (FirmwarePagesLeft <= 0) {
+    if (Firmware().FirmwarePagesLeft <= 0) {
         // The bootloader asks for more pages than there are.
         TimeOut.setEnabled(false);
-        SetStatusText(StatusError);
+        SetStatusText(Texts().StatusError);
         ProgressForm->close();
-        FirmwareUploadActive = false;
-        BootloaderWaiting = false;
-        FirmwareUpdateRequested = 0;
-        RxTimer.setInterval(RxIntervalNormal);
+        Firmware().FirmwareUploadActive = false;
+        Connection().BootloaderWaiting = false;
+        Firmware().FirmwareUpdateRequested = 0;
+        RxTimer.setInterval(Connection().RxIntervalNormal);
         WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
-        Prompts.message(FirmError + QStringLiteral(": negative page count"));
+        Prompts.message(Texts().FirmError + QStringLiteral(": negative page count"));
         return;
     }
-    WritePort(ControllerFirmware::BuildPageRecord(FirmwareImage, FirmwarePagesLeft - 1, FirmwareStartPage));
+    WritePort(ControllerFirmware::BuildPageRecord(Firmware().FirmwareImage, Firmware().FirmwarePagesLeft - 1,
+                                                  Firmware().FirmwareStartPage));
     TimeOut.setEnabled(false);
-    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() - FirmwarePagesLeft);
-    --FirmwarePagesLeft;
+    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() - Firmware().FirmwarePagesLeft);
+    --Firmware().FirmwarePagesLeft;
     TimeOut.Tag = AwaitTag::ControllerBootloader;
     TimeOut.setEnabled(true);
 }
@@ -93,61 +97,61 @@ void TMainForm::SendNextFirmwarePage()
 void TMainForm::FinishFirmwareUpload()
 {
     // Only a header sent makes the page count mean anything.
-    const bool headerSent = BootloaderWaiting;
+    const bool headerSent = Connection().BootloaderWaiting;
     TimeOut.Tag = 0;
     TimeOut.setEnabled(false);
-    FirmwareUploadActive = false;
-    FirmwareImage = QByteArray();
-    BootloaderWaiting = false;
-    FirmwareUpdateRequested = 0;
-    PortSearchActive = false;
-    RxTimer.setInterval(RxIntervalNormal);
+    Firmware().FirmwareUploadActive = false;
+    Firmware().FirmwareImage = QByteArray();
+    Connection().BootloaderWaiting = false;
+    Firmware().FirmwareUpdateRequested = 0;
+    Connection().PortSearchActive = false;
+    RxTimer.setInterval(Connection().RxIntervalNormal);
     if (!headerSent) {
         WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
-        SetStatusText(StatusError);
+        SetStatusText(Texts().StatusError);
         ProgressForm->close();
-        Prompts.message(FirmError + QStringLiteral(": no firmware sent"));
-        PurgeSerialPort(PortHandle.get());
+        Prompts.message(Texts().FirmError + QStringLiteral(": no firmware sent"));
+        PurgeSerialPort(Connection().PortHandle.get());
         return;
     }
 
-    if (FirmwarePagesLeft == 0) {
-        SetStatusText(StatusFinish);
+    if (Firmware().FirmwarePagesLeft == 0) {
+        SetStatusText(Texts().StatusFinish);
         ProgressForm->close();
         WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
-        Prompts.message(FirmFinish);
+        Prompts.message(Texts().FirmFinish);
     } else {
         WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
-        SetStatusText(StatusError);
+        SetStatusText(Texts().StatusError);
         ProgressForm->close();
-        Prompts.message(FirmError + QStringLiteral(": positive page count"));
+        Prompts.message(Texts().FirmError + QStringLiteral(": positive page count"));
     }
-    PurgeSerialPort(PortHandle.get());
+    PurgeSerialPort(Connection().PortHandle.get());
 }
 
 void TMainForm::EndControllerUpload()
 {
-    if (!FirmwareUploadActive)
+    if (!Firmware().FirmwareUploadActive)
         return;
     TimeOut.Tag = 0;
     TimeOut.setEnabled(false);
-    FirmwareUploadActive = false;
-    PortSearchActive = false;
+    Firmware().FirmwareUploadActive = false;
+    Connection().PortSearchActive = false;
     // Left set, the wait would keep every later tick at a single read, and a
     // stale update request would turn a later 'w' timeout into a firmware error.
-    BootloaderWaiting = false;
-    FirmwareUpdateRequested = 0;
+    Connection().BootloaderWaiting = false;
+    Firmware().FirmwareUpdateRequested = 0;
 }
 
 void TMainForm::HandleMissingFirmware()
 {
     TimeOut.setEnabled(false);
     TimeOut.Tag = 0;
-    SetStatusText(StatusFinish);
+    SetStatusText(Texts().StatusFinish);
     ProgressForm->close();
     WriteLog(QStringLiteral("No controller firmware found\r\n"));
     // Asked after the tick; meanwhile the bootloader's further '?' answer no probe.
-    Prompts.askOkAbort(FirmWait, [this](bool ok) {
+    Prompts.askOkAbort(Texts().FirmWait, [this](bool ok) {
         if (!ok) {
             RxTimer.setEnabled(false);
             Application::Terminate(0);
@@ -160,7 +164,8 @@ void TMainForm::HandleMissingFirmware()
 bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>& report, const QString& cannotOpen,
                                        const QString& notValid)
 {
-    const QString name = Services::prompter().openFileName(OpenDialogBinTitle, {}, QtFileFilter(OpenDialogBinFilter));
+    const QString name =
+        Services::prompter().openFileName(Texts().OpenDialogBinTitle, {}, QtFileFilter(Texts().OpenDialogBinFilter));
     // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
     if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
         return false;
@@ -180,8 +185,8 @@ bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>
     case ControllerFirmware::FileStatus::Loaded:
         break;
     }
-    FirmwareImage = std::move(file.image);
-    FirmwareSize = file.size;
+    Firmware().FirmwareImage = std::move(file.image);
+    Firmware().FirmwareSize = file.size;
     return true;
 }
 
@@ -195,9 +200,9 @@ void TMainForm::LoadFirmwareForBootloader()
         TimeOut.setEnabled(true);
         return;
     }
-    FirmwareUploadActive = true;
-    RxScanner.clear();
-    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(FirmwareSize));
+    Firmware().FirmwareUploadActive = true;
+    Connection().RxScanner.clear();
+    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(Firmware().FirmwareSize));
     // The header goes out on the bootloader's next '?'.
     TimeOut.Tag = AwaitTag::ControllerBootloader;
     TimeOut.setEnabled(true);

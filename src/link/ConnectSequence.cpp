@@ -5,11 +5,14 @@
 #include "app/MainForm.h"
 
 #include "app/HandlerGuard.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/StoreForm.h"
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "shell/ProgressForm.h"
 
@@ -32,7 +35,7 @@ QByteArray command(uint8_t code)
 void readStoringStep(TMainForm& form)
 {
     form.ReadStoringParameters();
-    ProgressForm->ShowTemporaryCaption(form.CaptionKvdParameterInfo);
+    ProgressForm->ShowTemporaryCaption(form.Texts().CaptionKvdParameterInfo);
     ProgressForm->show();
     form.TimeOut.setInterval(StoringStepTimeoutMs);
 }
@@ -53,8 +56,8 @@ void TMainForm::ReadStoringParameters()
 void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
 {
     GeneralParamsIntoDialog(reply);
-    GeneralParamsReceived = true;
-    LastGeneralParams = reply.mid(1, 41);
+    Sign().GeneralParamsReceived = true;
+    Sign().LastGeneralParams = reply.mid(1, 41);
     // Only the connection's own 'F' is taken for the record size alone.
     Exchange.ConnectSequence = false;
     if (reply[ScheduleSwitchOffset] != 0 && !Exchange.FwServiceRead) {
@@ -62,22 +65,22 @@ void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
         TickScheduleBox();
         if (!SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
-    } else if (Exchange.ParamFormRead && !ScheduleRowSizeKnown) {
+    } else if (Exchange.ParamFormRead && !Sign().ScheduleRowSizeKnown) {
         // The schedule is off, yet switch points added before a write need the sign's record size.
         if (!SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
         Exchange.RowSizeRead = true;
     } else if (Exchange.ParamFormRead) {
         TimeOut.setEnabled(false);
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
     }
     RefreshModeTableHeader();
-    if (!Exchange.ParamFormRead && VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
-        Prompts.message(ObsoleteTavenorMsg);
+    if (!Exchange.ParamFormRead && VersionGates::isObsoleteProgram(Sign().SignVersionMajor, Texts().ObsoleteVersion))
+        Prompts.message(Texts().ObsoleteTavenorMsg);
     if (Exchange.ParamFormRead || Exchange.FwServiceRead) {
         Exchange.ParamFormRead = false;
         Exchange.FwServiceRead = false;
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
         return;
     }
     // Without 'F' nothing is awaited now; after it the chain goes on at 'f'.
@@ -87,18 +90,18 @@ void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
 
 void TMainForm::ReplyWeekdaySchedule(const ReplyPayload& reply)
 {
-    ShortScheduleRows = RxLength <= ShortScheduleReplyLength;
-    ScheduleRowSizeKnown = true;
+    Sign().ShortScheduleRows = Connection().RxLength <= ShortScheduleReplyLength;
+    Sign().ScheduleRowSizeKnown = true;
     if (Exchange.ConnectSequence) {
         // The connection only wanted the row size; the rows are not decoded.
         Exchange.ConnectSequence = false;
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
         readStoringStep(*this);
         return;
     }
     if (std::exchange(Exchange.RowSizeRead, false)) {
         // The dialog's read asked for the record size alone: its rows stay as they are.
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
         return;
     }
     WeekdayScheduleIntoGrid(reply);
@@ -110,13 +113,13 @@ void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
     if (!Exchange.StoreReadByUser)
         ProgressForm->close();
     if (Exchange.StoreReadByUser)
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
     else if (MenuAutoTime->isChecked())
         TimeForm->SendPcTime();
     else if (IsRazovudRadar())
         ScheduleRadarInfo();
     else
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
     Exchange.StoreReadByUser = false;
 }
 
@@ -127,7 +130,7 @@ void TMainForm::ClockSetByConnection(uint8_t reply)
         if (IsRazovudRadar())
             ScheduleRadarInfo();
         WriteLog(QStringLiteral("Time set.\r\n"));
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
         return;
     }
     WriteLog(QStringLiteral("Time set.\r\n"));

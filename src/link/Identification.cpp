@@ -4,10 +4,12 @@
 #include "link/Identification.h"
 
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "link/CommandCodes.h"
 #include "link/IdentificationDecoder.h"
 #include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "service/MemoryReadForm.h"
 
@@ -16,35 +18,35 @@ namespace {
 IdentificationTexts textsOf(const TMainForm& f)
 {
     IdentificationTexts t;
-    t.Radar = {f.Radar0, f.Radar1, f.Radar2, f.Radar3, f.Radar4, f.Radar5};
-    t.RadarP = f.RadarP;
-    t.Idoszam = {f.Idoszam0, f.Idoszam1, f.Idoszam2, f.Idoszam3, f.Idoszam4, f.Idoszam5};
-    t.IdoszamI = f.IdoszamI;
-    t.IdoszamP = f.IdoszamP;
-    t.Radarbemseb = {f.Radarbemseb0, f.Radarbemseb1, f.Radarbemseb2};
-    t.RadarbemsebP = f.RadarbemsebP;
-    t.ConfigDigit0 = f.ConfigDigit0;
-    t.ConfigDigit1 = f.ConfigDigit1;
-    t.ConfigDigit2 = f.ConfigDigit2;
-    t.ConfigDigit5 = f.ConfigDigit5;
-    t.ConfigDigitP = f.ConfigDigitP;
-    t.ConfigFWType0 = f.ConfigFWType0;
-    t.ConfigFWTypeR = f.ConfigFWTypeR;
-    t.ConfigFWTypeT = f.ConfigFWTypeT;
-    t.ConfigFWTypeP = f.ConfigFWTypeP;
-    t.ConfigAdatgyujt0 = f.ConfigAdatgyujt0;
-    t.ConfigAdatgyujtS = f.ConfigAdatgyujtS;
-    t.ConfigAdatgyujtH = f.ConfigAdatgyujtH;
-    t.AgyKVD = f.AgyKVD;
-    t.AgyDivoRedu = f.AgyDivoRedu;
-    t.FactID = f.FactID;
-    t.SWverzio = f.SWverzio;
-    t.ConfigAdatgyujtL = f.ConfigAdatgyujtL;
-    t.RadarL = f.RadarL;
-    t.RadarbemsebL = f.RadarbemsebL;
-    t.IdoszamL = f.IdoszamL;
-    t.ConfigDigitL = f.ConfigDigitL;
-    t.ConfigFWTypeL = f.ConfigFWTypeL;
+    t.Radar = {f.Texts().Radar0, f.Texts().Radar1, f.Texts().Radar2, f.Texts().Radar3, f.Texts().Radar4, f.Texts().Radar5};
+    t.RadarP = f.Texts().RadarP;
+    t.Idoszam = {f.Texts().Idoszam0, f.Texts().Idoszam1, f.Texts().Idoszam2, f.Texts().Idoszam3, f.Texts().Idoszam4, f.Texts().Idoszam5};
+    t.IdoszamI = f.Texts().IdoszamI;
+    t.IdoszamP = f.Texts().IdoszamP;
+    t.Radarbemseb = {f.Texts().Radarbemseb0, f.Texts().Radarbemseb1, f.Texts().Radarbemseb2};
+    t.RadarbemsebP = f.Texts().RadarbemsebP;
+    t.ConfigDigit0 = f.Texts().ConfigDigit0;
+    t.ConfigDigit1 = f.Texts().ConfigDigit1;
+    t.ConfigDigit2 = f.Texts().ConfigDigit2;
+    t.ConfigDigit5 = f.Texts().ConfigDigit5;
+    t.ConfigDigitP = f.Texts().ConfigDigitP;
+    t.ConfigFWType0 = f.Texts().ConfigFWType0;
+    t.ConfigFWTypeR = f.Texts().ConfigFWTypeR;
+    t.ConfigFWTypeT = f.Texts().ConfigFWTypeT;
+    t.ConfigFWTypeP = f.Texts().ConfigFWTypeP;
+    t.ConfigAdatgyujt0 = f.Texts().ConfigAdatgyujt0;
+    t.ConfigAdatgyujtS = f.Texts().ConfigAdatgyujtS;
+    t.ConfigAdatgyujtH = f.Texts().ConfigAdatgyujtH;
+    t.AgyKVD = f.Texts().AgyKVD;
+    t.AgyDivoRedu = f.Texts().AgyDivoRedu;
+    t.FactID = f.Texts().FactID;
+    t.SWverzio = f.Texts().SWverzio;
+    t.ConfigAdatgyujtL = f.Texts().ConfigAdatgyujtL;
+    t.RadarL = f.Texts().RadarL;
+    t.RadarbemsebL = f.Texts().RadarbemsebL;
+    t.IdoszamL = f.Texts().IdoszamL;
+    t.ConfigDigitL = f.Texts().ConfigDigitL;
+    t.ConfigFWTypeL = f.Texts().ConfigFWTypeL;
     return t;
 }
 
@@ -52,23 +54,23 @@ IdentificationTexts textsOf(const TMainForm& f)
 SignIdentity identityOf(const TMainForm& f)
 {
     SignIdentity s;
-    s.FactoryId = f.FactoryId;
-    s.Major = f.SignVersionMajor;
-    s.Minor = f.SignVersionMinor;
-    s.Number = f.SignVersionNumber;
-    s.ParameterisedMask = f.ParameterisedMask;
-    s.RadarTypeCode = f.RadarTypeCode;
-    s.RadarTypeText = f.RadarTypeText;
-    s.DstCode = f.DstCode;
-    s.DstText = f.DstText;
-    s.RadarInputCode = f.RadarInputCode;
-    s.RadarInputText = f.RadarInputText;
-    s.DigitCode = f.DigitCode;
-    s.DigitConfigText = f.DigitConfigText;
-    s.FwTypeCode = f.FwTypeCode;
-    s.FwTypeText = f.FwTypeText;
-    s.DataCollectorCode = f.DataCollectorCode;
-    s.DataCollectorText = f.DataCollectorText;
+    s.FactoryId = f.Sign().FactoryId;
+    s.Major = f.Sign().SignVersionMajor;
+    s.Minor = f.Sign().SignVersionMinor;
+    s.Number = f.Sign().SignVersionNumber;
+    s.ParameterisedMask = f.Sign().ParameterisedMask;
+    s.RadarTypeCode = f.Sign().RadarTypeCode;
+    s.RadarTypeText = f.Sign().RadarTypeText;
+    s.DstCode = f.Sign().DstCode;
+    s.DstText = f.Sign().DstText;
+    s.RadarInputCode = f.Sign().RadarInputCode;
+    s.RadarInputText = f.Sign().RadarInputText;
+    s.DigitCode = f.Sign().DigitCode;
+    s.DigitConfigText = f.Sign().DigitConfigText;
+    s.FwTypeCode = f.Sign().FwTypeCode;
+    s.FwTypeText = f.Sign().FwTypeText;
+    s.DataCollectorCode = f.Sign().DataCollectorCode;
+    s.DataCollectorText = f.Sign().DataCollectorText;
     s.CollectorLabel = f.LabelAdatgyujt->text();
     return s;
 }
@@ -76,23 +78,23 @@ SignIdentity identityOf(const TMainForm& f)
 // The window takes what the decoding found and logs what it could not take.
 void showIdentity(TMainForm& f, const SignIdentity& s)
 {
-    f.FactoryId = s.FactoryId;
-    f.SignVersionMajor = s.Major;
-    f.SignVersionMinor = s.Minor;
-    f.SignVersionNumber = s.Number;
-    f.ParameterisedMask = s.ParameterisedMask;
-    f.RadarTypeCode = s.RadarTypeCode;
-    f.RadarTypeText = s.RadarTypeText;
-    f.DstCode = s.DstCode;
-    f.DstText = s.DstText;
-    f.RadarInputCode = s.RadarInputCode;
-    f.RadarInputText = s.RadarInputText;
-    f.DigitCode = s.DigitCode;
-    f.DigitConfigText = s.DigitConfigText;
-    f.FwTypeCode = s.FwTypeCode;
-    f.FwTypeText = s.FwTypeText;
-    f.DataCollectorCode = s.DataCollectorCode;
-    f.DataCollectorText = s.DataCollectorText;
+    f.Sign().FactoryId = s.FactoryId;
+    f.Sign().SignVersionMajor = s.Major;
+    f.Sign().SignVersionMinor = s.Minor;
+    f.Sign().SignVersionNumber = s.Number;
+    f.Sign().ParameterisedMask = s.ParameterisedMask;
+    f.Sign().RadarTypeCode = s.RadarTypeCode;
+    f.Sign().RadarTypeText = s.RadarTypeText;
+    f.Sign().DstCode = s.DstCode;
+    f.Sign().DstText = s.DstText;
+    f.Sign().RadarInputCode = s.RadarInputCode;
+    f.Sign().RadarInputText = s.RadarInputText;
+    f.Sign().DigitCode = s.DigitCode;
+    f.Sign().DigitConfigText = s.DigitConfigText;
+    f.Sign().FwTypeCode = s.FwTypeCode;
+    f.Sign().FwTypeText = s.FwTypeText;
+    f.Sign().DataCollectorCode = s.DataCollectorCode;
+    f.Sign().DataCollectorText = s.DataCollectorText;
     f.LabelAdatgyujt->setText(s.CollectorLabel);
     for (const QString& error : s.Errors)
         f.WriteLog(error);
@@ -128,7 +130,7 @@ bool TMainForm::IsRazovudRadar() const
 
 void TMainForm::ContinueAfterSystemInfo()
 {
-    if (ParameterisedMask != 0) {
+    if (Sign().ParameterisedMask != 0) {
         RequestConfigBlock();
         return;
     }
@@ -138,8 +140,8 @@ void TMainForm::ContinueAfterSystemInfo()
     RadarMenu->menuAction()->setEnabled(IdentificationDecoder::offersRadarMenu(identityOf(*this), textsOf(*this)));
     if (Exchange.IdentReadByUser) {
         Exchange.IdentReadByUser = false;
-        if (VersionGates::isObsoleteProgram(SignVersionMajor, ObsoleteVersion))
-            Prompts.message(ObsoleteTavenorMsg);
+        if (VersionGates::isObsoleteProgram(Sign().SignVersionMajor, Texts().ObsoleteVersion))
+            Prompts.message(Texts().ObsoleteTavenorMsg);
         Prompts.message(text);
         return;
     }

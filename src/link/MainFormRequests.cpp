@@ -1,10 +1,14 @@
 // Framing, writing and the request sequence every sender follows.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
+#include "data/DownloadState.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/SerialPort.h"
 #include "config/TimeForm.h"
+#include "service/RadarState.h"
 
 bool TMainForm::BuildCommandFrame(QByteArrayView payload, QByteArray& frame)
 {
@@ -24,7 +28,7 @@ bool TMainForm::ParseReplyFrame(QByteArrayView frame, QByteArray& payload)
 
 int TMainForm::WritePort(QByteArrayView bytes)
 {
-    return SerialWrite(PortHandle.get(), reinterpret_cast<const uint8_t*>(bytes.data()),
+    return SerialWrite(Connection().PortHandle.get(), reinterpret_cast<const uint8_t*>(bytes.data()),
                        static_cast<int>(bytes.size()));
 }
 
@@ -34,19 +38,19 @@ bool TMainForm::SendRequest(QByteArrayView payload, int awaitedReply, int interv
     if (!BuildCommandFrame(payload, frame)) {
         // Nothing went out, so nothing may wait for a reply.
         EndExchange();
-        Prompts.message(InternalErrorMsg);
+        Prompts.message(Texts().InternalErrorMsg);
         return false;
     }
     // Whatever came before the request (a late reply to one that timed out) is not its answer.
     DiscardReceived();
     // A controller request: no radar reply is awaited any more.
-    AwaitedRadarReply = 0;
+    Radar().AwaitedRadarReply = 0;
     WritePort(frame);
     TimeOut.Tag = awaitedReply;
     if (intervalMs > 0)
         TimeOut.setInterval(intervalMs);
     TimeOut.setEnabled(true);
-    SetStatusText(StatusProgress);
+    SetStatusText(Texts().StatusProgress);
     return true;
 }
 
@@ -59,9 +63,9 @@ void TMainForm::EndExchange()
 {
     Exchange.clear();
     ParancsTimer.setEnabled(false);
-    AwaitedRadarReply = 0;
-    RadarVarSetSent = 0;
-    LastPageReply.clear();
+    Radar().AwaitedRadarReply = 0;
+    Radar().RadarVarSetSent = 0;
+    Download().LastPageReply.clear();
     if (TimeForm)
         TimeForm->ForgetPendingRequests();
 }

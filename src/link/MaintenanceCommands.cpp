@@ -2,10 +2,12 @@
 // the factory default parameters and the Bluetooth module reset.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "link/FactoryDefaults.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 
 #include <utility>
 
@@ -14,25 +16,25 @@ namespace {
 FactoryDefaults factoryDefaultsOf(const TMainForm& f)
 {
     FactoryDefaults d;
-    d.LocId = f.DefLocID;
-    d.Unit = f.DefUnit;
-    d.MinInt = f.DefMinInt;
-    d.MaxInt = f.DefMaxInt;
-    d.MinSp = f.DefMinSp;
-    d.MaxSp = f.DefMaxSp;
-    d.Limit = f.DefLimit;
-    d.Flash = f.DefFlash;
-    d.Mode = f.DefMode;
-    d.Tolerance = f.DefTolerance;
-    d.Schedule = f.DefSchedule;
-    d.AuxFlash = f.DefAuxFlash;
-    d.CosDelta = f.DefCosDelta;
-    d.Period = f.DefPeriod;
-    d.AlsoHatar = f.DefAlsoHatar;
-    d.Step = f.DefStep;
-    d.Mag = f.DefMag;
-    d.Uttol = f.DefUttol;
-    d.Tav = f.DefTav;
+    d.LocId = f.Texts().DefLocID;
+    d.Unit = f.Texts().DefUnit;
+    d.MinInt = f.Texts().DefMinInt;
+    d.MaxInt = f.Texts().DefMaxInt;
+    d.MinSp = f.Texts().DefMinSp;
+    d.MaxSp = f.Texts().DefMaxSp;
+    d.Limit = f.Texts().DefLimit;
+    d.Flash = f.Texts().DefFlash;
+    d.Mode = f.Texts().DefMode;
+    d.Tolerance = f.Texts().DefTolerance;
+    d.Schedule = f.Texts().DefSchedule;
+    d.AuxFlash = f.Texts().DefAuxFlash;
+    d.CosDelta = f.Texts().DefCosDelta;
+    d.Period = f.Texts().DefPeriod;
+    d.AlsoHatar = f.Texts().DefAlsoHatar;
+    d.Step = f.Texts().DefStep;
+    d.Mag = f.Texts().DefMag;
+    d.Uttol = f.Texts().DefUttol;
+    d.Tav = f.Texts().DefTav;
     return d;
 }
 
@@ -41,7 +43,7 @@ FactoryDefaults factoryDefaultsOf(const TMainForm& f)
 void TMainForm::MenuEraseClick()
 {
     // Always asked here: a stale unit-change marker must never erase the sign's data unasked.
-    if (!Services::prompter().askYesNo(FullEraseConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
+    if (!Services::prompter().askYesNo(Texts().FullEraseConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     EraseStatisticsConfirmed();
 }
@@ -60,13 +62,13 @@ void TMainForm::KvdErase()
 
 void TMainForm::ReplyStatisticsErased(const ReplyPayload&)
 {
-    ShowInfoPopup(PopupFinish);
+    ShowInfoPopup(Texts().PopupFinish);
     WriteLog(QStringLiteral("Data erased.\r\n"));
 }
 
 void TMainForm::MenuAlapClick()
 {
-    if (!Services::prompter().askYesNo(ResetFactoryConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
+    if (!Services::prompter().askYesNo(Texts().ResetFactoryConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     BeginUserExchange();
     if (SendRequest(FactoryGeneralParamsPayload(factoryDefaultsOf(*this)), Reply::GeneralParamsWritten))
@@ -90,7 +92,7 @@ void TMainForm::ReplyGeneralParamsWritten(const ReplyPayload&)
 
 void TMainForm::ReplyStoringParamsWritten(const ReplyPayload&)
 {
-    ShowInfoPopup(PopupFinish);
+    ShowInfoPopup(Texts().PopupFinish);
 }
 
 void TMainForm::MenuBlueResetClick()
@@ -99,5 +101,5 @@ void TMainForm::MenuBlueResetClick()
     QByteArray frame;
     const bool sent = BuildCommandFrame(QByteArray(1, static_cast<char>(Cmd::ResetBluetooth)), frame) &&
                       WritePort(frame) == frame.size();
-    Services::prompter().message(sent ? BlueReset : BlueResetFailed);
+    Services::prompter().message(sent ? Texts().BlueReset : Texts().BlueResetFailed);
 }

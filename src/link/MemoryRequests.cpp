@@ -3,6 +3,7 @@
 
 #include "app/MainForm.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "service/MemoryReadForm.h"
 
 #include <algorithm>
@@ -50,8 +51,8 @@ bool TMainForm::readMemory(uint32_t address, MemoryReadCallback onBlock)
     }
     if (!SendRequest(MemoryReadRequest(address), Reply::MemoryBlock))
         return false;
-    PreviousMemoryReadAddress = LastMemoryReadAddress;
-    LastMemoryReadAddress = static_cast<int32_t>(address);
+    Connection().PreviousMemoryReadAddress = Connection().LastMemoryReadAddress;
+    Connection().LastMemoryReadAddress = static_cast<int32_t>(address);
     // The block that answers it must carry this address.
     Exchange.MemoryReadAddress = static_cast<int32_t>(address);
     Exchange.OnBlock = std::move(onBlock);

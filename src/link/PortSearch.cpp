@@ -3,9 +3,11 @@
 #include "link/PortList.h"
 
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "app/WinIniFile.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
@@ -85,22 +87,22 @@ void TMainForm::ListSerialPorts(QStringList& list)
 
 void TMainForm::StartConnection()
 {
-    PortSearchIndex = 0;
-    PortSearchActive = true;
-    TimeOut.setInterval(AutoSearchTimeout);
-    if (AutoScan) {
+    Connection().PortSearchIndex = 0;
+    Connection().PortSearchActive = true;
+    TimeOut.setInterval(Connection().AutoSearchTimeout);
+    if (Connection().AutoScan) {
         // The first expiry starts the search; no port is open until then.
         MenuPortSearch->setChecked(true);
         TimeOut.Tag = Reply::ProbeAnswer;
     } else {
-        PortHandle = OpenSerialPort(PortDeviceText(PortName));
-        if (!PortHandle) {
+        Connection().PortHandle = OpenSerialPort(PortDeviceText(Connection().PortName));
+        if (!Connection().PortHandle) {
             // Until the program ends; the menu mark, saved at the end, stays as it was.
             TimeOut.Tag = Reply::ProbeAnswer;
-            AutoScan = true;
+            Connection().AutoScan = true;
         }
     }
-    SendProbe(AutoSearchTimeout);
+    SendProbe(Connection().AutoSearchTimeout);
     LabelIdent->setText(QStringLiteral("..."));
 }
 
@@ -108,28 +110,28 @@ bool TMainForm::SearchNextPort()
 {
     ProgressForm->SetLayout(ProgressLayout::Search);
     ProgressForm->show();
-    PortSearchActive = true;
+    Connection().PortSearchActive = true;
     // The index is one byte: past 255 entries it would start again and never end.
     const int count = std::min(SerialForm->SerialComboBox->count(), 255);
     for (;;) {
-        if (PortSearchIndex >= count) {
-            PortSearchActive = false;
+        if (Connection().PortSearchIndex >= count) {
+            Connection().PortSearchActive = false;
             ProgressForm->close();
-            SetStatusText(StatusTimeout);
-            Prompts.message(SignNotFoundMsg);
-            PortSearchIndex = 0;
+            SetStatusText(Texts().StatusTimeout);
+            Prompts.message(Texts().SignNotFoundMsg);
+            Connection().PortSearchIndex = 0;
             return false;
         }
-        const QString bare = BarePortName(SerialForm->SerialComboBox->itemText(PortSearchIndex));
-        PortName = SearchPortText(bare);
-        CloseSerialPort(PortHandle);
-        PortHandle = OpenSerialPort(PortDeviceText(PortName));
-        ++PortSearchIndex;
-        if (!PortHandle)
+        const QString bare = BarePortName(SerialForm->SerialComboBox->itemText(Connection().PortSearchIndex));
+        Connection().PortName = SearchPortText(bare);
+        CloseSerialPort(Connection().PortHandle);
+        Connection().PortHandle = OpenSerialPort(PortDeviceText(Connection().PortName));
+        ++Connection().PortSearchIndex;
+        if (!Connection().PortHandle)
             continue;
         ProgressForm->LabelSearchDevice->setText(ProgressForm->SearchDeviceText + QStringLiteral(": ") + bare);
         TimeOut.Tag = Reply::ProbeAnswer;
-        SendProbe(ProbeTimeoutMs);
+        SendProbe(Connection().ProbeTimeoutMs);
         return true;
     }
 }
@@ -141,15 +143,15 @@ void TMainForm::SendProbe(int intervalMs)
     WritePort(ProbeFrame());
     TimeOut.setInterval(intervalMs);
     TimeOut.setEnabled(true);
-    SetStatusText(Opening);
+    SetStatusText(Texts().Opening);
 }
 
 void TMainForm::ReplyProbeAnswer(const ReplyPayload&)
 {
-    PortSearchActive = false;
-    WinIniFile(SettingsFilePath()).writeString(QStringLiteral("Serial"), QStringLiteral("Port"), PortName);
+    Connection().PortSearchActive = false;
+    WinIniFile(SettingsFilePath()).writeString(QStringLiteral("Serial"), QStringLiteral("Port"), Connection().PortName);
     ProgressForm->close();
-    WriteLog(QStringLiteral("Sign found on port: ") + PortName + QStringLiteral("\r\n"));
+    WriteLog(QStringLiteral("Sign found on port: ") + Connection().PortName + QStringLiteral("\r\n"));
     Exchange.IdentReadByUser = false;
     RequestIdentification();
 }
@@ -157,8 +159,8 @@ void TMainForm::ReplyProbeAnswer(const ReplyPayload&)
 void TMainForm::MenuSerialSearchClick()
 {
     ResetLinkState();
-    PortSearchActive = true;
-    PortSearchIndex = 0;
+    Connection().PortSearchActive = true;
+    Connection().PortSearchIndex = 0;
     SearchNextPort();
 }
 

@@ -4,12 +4,16 @@
 #include "app/MainForm.h"
 
 #include "app/HandlerGuard.h"
+#include "app/MainFormTexts.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
 #include "link/SignMemory.h"
+#include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
+#include "service/RadarState.h"
 
 #include <QElapsedTimer>
 
@@ -75,7 +79,8 @@ qint64 MonotonicMs()
 
 bool TMainForm::ReplyAwaited() const
 {
-    return TimeOut.Enabled() || FirmwareUploadActive || BootloaderWaiting || RadarFirmwareMode;
+    return TimeOut.Enabled() || Firmware().FirmwareUploadActive || Connection().BootloaderWaiting ||
+           Firmware().RadarFirmwareMode;
 }
 
 bool TMainForm::ReplyIsAwaited(uint8_t code) const
@@ -83,7 +88,7 @@ bool TMainForm::ReplyIsAwaited(uint8_t code) const
     if (!TimeOut.Enabled() || code == 0)
         return false;
     // The probe of the stored port and of the port dialog leave the tag as it was.
-    if (code == Reply::ProbeAnswer && PortSearchActive)
+    if (code == Reply::ProbeAnswer && Connection().PortSearchActive)
         return true;
     return code == TimeOut.Tag || (code == Reply::DownloadEnd && TimeOut.Tag == Reply::DataBlock);
 }
@@ -91,88 +96,91 @@ bool TMainForm::ReplyIsAwaited(uint8_t code) const
 bool TMainForm::RadarReplyAwaited() const
 {
     // Only while a radar request awaits its reply: a controller exchange takes no radar frame.
-    return (TimeOut.Enabled() && AwaitedRadarReply != 0) || RadarFirmwareMode || RadarTimer.Enabled();
+    return (TimeOut.Enabled() && Radar().AwaitedRadarReply != 0) || Firmware().RadarFirmwareMode ||
+           RadarTimer.Enabled();
 }
 
 void TMainForm::NoteUnawaitedReply(uint8_t code, qint64 nowMs)
 {
-    ++UnawaitedReplies;
-    UnawaitedLastCode = code;
-    if (UnawaitedLoggedMs < 0 || nowMs - UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
+    ++Connection().UnawaitedReplies;
+    Connection().UnawaitedLastCode = code;
+    if (Connection().UnawaitedLoggedMs < 0 || nowMs - Connection().UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
         LogUnawaitedReplies(nowMs);
 }
 
 void TMainForm::LogUnawaitedReplies(qint64 nowMs)
 {
-    const QString code = UnawaitedLastCode > 0x20 && UnawaitedLastCode < 0x7F
-                             ? QStringLiteral("'%1'").arg(QLatin1Char(static_cast<char>(UnawaitedLastCode)))
-                             : QStringLiteral("0x%1").arg(UnawaitedLastCode, 2, 16, QLatin1Char('0'));
-    WriteLog(QStringLiteral("Unawaited replies dropped: %1 (last %2)\r\n").arg(UnawaitedReplies).arg(code));
-    UnawaitedReplies = 0;
-    UnawaitedLoggedMs = nowMs;
+    const QString code =
+        Connection().UnawaitedLastCode > 0x20 && Connection().UnawaitedLastCode < 0x7F
+            ? QStringLiteral("'%1'").arg(QLatin1Char(static_cast<char>(Connection().UnawaitedLastCode)))
+            : QStringLiteral("0x%1").arg(Connection().UnawaitedLastCode, 2, 16, QLatin1Char('0'));
+    WriteLog(
+        QStringLiteral("Unawaited replies dropped: %1 (last %2)\r\n").arg(Connection().UnawaitedReplies).arg(code));
+    Connection().UnawaitedReplies = 0;
+    Connection().UnawaitedLoggedMs = nowMs;
 }
 
 void TMainForm::DiscardReceived()
 {
     std::array<uint8_t, ReadChunk> chunk{};
     for (int total = 0; total < TickReadLimit;) {
-        const int n = SerialRead(PortHandle.get(), chunk.data(), ReadChunk);
+        const int n = SerialRead(Connection().PortHandle.get(), chunk.data(), ReadChunk);
         if (n <= 0)
             break;
         total += n;
     }
-    RxScanner.clear();
+    Connection().RxScanner.clear();
 }
 
 void TMainForm::RxTimerTimer()
 {
     // The handlers reach every window; the tick comes again.
-    if (!WindowsCreated)
+    if (!WindowsCreated())
         return;
     RxTimer.setEnabled(false);
-    RxTimer.setInterval(RxIntervalNormal);
-    TickRxCount = 0;
+    RxTimer.setInterval(Connection().RxIntervalNormal);
+    Connection().TickRxCount = 0;
 
     bool handOff = false;
-    if (FirmwareUploadActive)
+    if (Firmware().FirmwareUploadActive)
         ReadBootloaderPrompt();
     else
         handOff = ReceiveFrames();
 
     if (handOff) {
         RxTimer.setEnabled(false);
-        RxTimer2.setInterval(RxIntervalNormal);
+        RxTimer2.setInterval(Connection().RxIntervalNormal);
         RxTimer2.setEnabled(true);
         // Handled at the next turn of the events, not at the timer's beat; the timer
         // stays as the fallback and RxTimer2Timer stops it.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (WindowsCreated && RxTimer2.Enabled() && !RxBuffer.isEmpty())
+                if (WindowsCreated() && RxTimer2.Enabled() && !Connection().RxBuffer.isEmpty())
                     runGuarded([this] { RxTimer2Timer(); });
             },
             Qt::QueuedConnection);
         return;
     }
     RxTimer2.setEnabled(false);
-    RxTimer.setInterval(RadarFirmwareMode ? RxIntervalSlow : RxIntervalNormal);
+    RxTimer.setInterval(Firmware().RadarFirmwareMode ? Connection().RxIntervalSlow : Connection().RxIntervalNormal);
     RxTimer.setEnabled(true);
 }
 
 void TMainForm::WakeReceiveTick()
 {
-    if (RxWakePosted)
+    if (Connection().RxWakePosted)
         return;
-    RxWakePosted = true;
+    Connection().RxWakePosted = true;
     // Posted: never inside the port's own signal. It runs only where the tick
     // would run anyway (RxTimer counting, so not inside a tick nor during a
     // radar hand-off); the uploads keep their own pace.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            RxWakePosted = false;
-            if (WindowsCreated && RxTimer.Enabled() && RxTimer.isCounting() && !FirmwareUploadActive &&
-                !RadarFirmwareMode)
+            Connection().RxWakePosted = false;
+            if (WindowsCreated() && RxTimer.Enabled() && RxTimer.isCounting() && !Firmware().FirmwareUploadActive &&
+                !Firmware().RadarFirmwareMode)
                 runGuarded([this] { RxTimerTimer(); });
         },
         Qt::QueuedConnection);
@@ -182,56 +190,58 @@ void TMainForm::ReadBootloaderPrompt()
 {
     // One prompt a tick; the bootloader says one thing and waits for the answer.
     std::array<uint8_t, ReadChunk> chunk{};
-    const int n = SerialRead(PortHandle.get(), chunk.data(), ReadChunk);
+    const int n = SerialRead(Connection().PortHandle.get(), chunk.data(), ReadChunk);
     if (n <= 0)
         return;
-    TickRxCount = static_cast<uint32_t>(n);
+    Connection().TickRxCount = static_cast<uint32_t>(n);
     HandleBootloaderPrompt(chunk[0]);
 }
 
 bool TMainForm::ReceiveFrames()
 {
-    const qint64 now = RxClockMs();
+    const qint64 now = Connection().RxClockMs();
     std::array<uint8_t, ReadChunk> chunk{};
     bool handOff = false;
     bool more = true;
-    while (more && !handOff && !FirmwareUploadActive) {
-        const int n = TickRxCount < TickReadLimit ? SerialRead(PortHandle.get(), chunk.data(), ReadChunk) : 0;
+    while (more && !handOff && !Firmware().FirmwareUploadActive) {
+        const int n = Connection().TickRxCount < TickReadLimit
+                          ? SerialRead(Connection().PortHandle.get(), chunk.data(), ReadChunk)
+                          : 0;
         more = n > 0;
         if (n > 0) {
-            const bool first = TickRxCount == 0;
-            TickRxCount += static_cast<uint32_t>(n);
+            const bool first = Connection().TickRxCount == 0;
+            Connection().TickRxCount += static_cast<uint32_t>(n);
             QByteArrayView got(reinterpret_cast<const char*>(chunk.data()), n);
             std::array<uint8_t, ReadChunk> after{};
             // A controller without firmware answers the probe from its bootloader
             // with a '?' alone; a '?' among other bytes is noise.
-            if (first && n == 1 && chunk[0] == Reply::BootloaderWaiting && PortSearchActive && TimeOut.Enabled() &&
-                RxScanner.isEmpty()) {
-                const int late = SerialRead(PortHandle.get(), after.data(), ReadChunk);
+            if (first && n == 1 && chunk[0] == Reply::BootloaderWaiting && Connection().PortSearchActive &&
+                TimeOut.Enabled() && Connection().RxScanner.isEmpty()) {
+                const int late = SerialRead(Connection().PortHandle.get(), after.data(), ReadChunk);
                 if (late <= 0) {
                     HandleMissingFirmware();
                     break;
                 }
-                TickRxCount += static_cast<uint32_t>(late);
-                RxScanner.feed(got, now);
+                Connection().TickRxCount += static_cast<uint32_t>(late);
+                Connection().RxScanner.feed(got, now);
                 got = QByteArrayView(reinterpret_cast<const char*>(after.data()), late);
             }
-            const qsizetype lost = RxScanner.feed(got, now);
-            if (lost > 0 && !RxOverflowLogged) {
-                RxOverflowLogged = true;
+            const qsizetype lost = Connection().RxScanner.feed(got, now);
+            if (lost > 0 && !Connection().RxOverflowLogged) {
+                Connection().RxOverflowLogged = true;
                 WriteLog(QStringLiteral("Receive buffer full: %1 bytes dropped\r\n").arg(lost));
             }
         }
         handOff = DispatchFrames(now);
     }
-    if (const qsizetype stale = RxScanner.takeStaleBytes(); stale > 0)
+    if (const qsizetype stale = Connection().RxScanner.takeStaleBytes(); stale > 0)
         WriteLog(QStringLiteral("Incomplete frame dropped after %1 ms of silence: %2 bytes\r\n")
                      .arg(FrameScanner::StaleMs)
                      .arg(stale));
     // A partial frame that nothing awaits is noise; it must not keep the tick busy.
     if (!handOff && !ReplyAwaited() && !RadarReplyAwaited())
-        RxScanner.clear();
-    if (UnawaitedReplies > 0 && now - UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
+        Connection().RxScanner.clear();
+    if (Connection().UnawaitedReplies > 0 && now - Connection().UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
         LogUnawaitedReplies(now);
     return handOff;
 }
@@ -245,8 +255,8 @@ bool TMainForm::DispatchFrames(qint64 nowMs)
     for (;;) {
         // A reply due may pause inside its frame (serial adapters do): the
         // scanner then waits for the rest instead of giving it up.
-        RxScanner.setReplyAwaited(ReplyAwaited() || RadarReplyAwaited());
-        const std::optional<FrameScanner::Frame> frame = RxScanner.next(nowMs, RadarReplyAwaited());
+        Connection().RxScanner.setReplyAwaited(ReplyAwaited() || RadarReplyAwaited());
+        const std::optional<FrameScanner::Frame> frame = Connection().RxScanner.next(nowMs, RadarReplyAwaited());
         if (!frame)
             return false;
         if (frame->kind == FrameScanner::Kind::Radar) {
@@ -255,15 +265,15 @@ bool TMainForm::DispatchFrames(qint64 nowMs)
                 continue;
             }
             // RxTimer2Timer takes it from here, and enables RxTimer again.
-            RxBuffer = frame->bytes;
-            RxLength = static_cast<uint32_t>(RxBuffer.size());
-            RadarFrameLength = RxLength;
+            Connection().RxBuffer = frame->bytes;
+            Connection().RxLength = static_cast<uint32_t>(Connection().RxBuffer.size());
+            Connection().RadarFrameLength = Connection().RxLength;
             return true;
         }
         DispatchReply(frame->bytes, nowMs);
-        if (FirmwareUploadActive) {
+        if (Firmware().FirmwareUploadActive) {
             // From here on the line carries bootloader prompts, not frames.
-            RxScanner.clear();
+            Connection().RxScanner.clear();
             return false;
         }
     }
@@ -281,23 +291,23 @@ void TMainForm::DispatchReply(const QByteArray& frame, qint64 nowMs)
         return;
     }
     // The handlers see the frame and its line feed, as received.
-    RxBuffer = frame;
-    RxLength = static_cast<uint32_t>(frame.size());
+    Connection().RxBuffer = frame;
+    Connection().RxLength = static_cast<uint32_t>(frame.size());
     // The stored port's probe leaves the tag as it was, but its answer ends its wait all
     // the same: a running timer is not restarted, so the next request would get only
     // what the probe left of it.
-    if (code == TimeOut.Tag || (code == Reply::ProbeAnswer && PortSearchActive)) {
+    if (code == TimeOut.Tag || (code == Reply::ProbeAnswer && Connection().PortSearchActive)) {
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
-        SetStatusText(StatusFinish);
+        SetStatusText(Texts().StatusFinish);
     } else if (code == Reply::DownloadEnd) {
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
     }
     if (const ReplyHandler handler = replyHandlers()[code])
         (this->*handler)(reply);
-    RxBuffer.clear();
-    RxLength = 0;
+    Connection().RxBuffer.clear();
+    Connection().RxLength = 0;
 }
 
 // ---- reply routing
@@ -317,12 +327,12 @@ void TMainForm::ReplyMemoryBlock(const ReplyPayload& reply)
         WriteLog(QStringLiteral("Late memory block 0x%1 dropped (awaited: %2)\r\n")
                      .arg(address, 3, 16, QLatin1Char('0'))
                      .arg(awaited));
-        const bool late = static_cast<int32_t>(address) == PreviousMemoryReadAddress;
+        const bool late = static_cast<int32_t>(address) == Connection().PreviousMemoryReadAddress;
         if (awaitedAddress >= 0 && (Exchange.OnBlock || late)) {
             // The generic handling took it for the awaited reply; the read in hand still waits.
             TimeOut.Tag = Reply::MemoryBlock;
             TimeOut.setEnabled(true);
-            SetStatusText(StatusProgress);
+            SetStatusText(Texts().StatusProgress);
             return;
         }
         // The memory map's own read or dump: the sign answered another address than asked.
@@ -341,7 +351,7 @@ void TMainForm::ReplyMemoryBlock(const ReplyPayload& reply)
         MemoryReadForm->DumpStep(block.data(), 18);
     else
         MemoryReadForm->ShowReadData(block.data(), 18);
-    ShowInfoPopup(PopupFinish);
+    ShowInfoPopup(Texts().PopupFinish);
 }
 
 void TMainForm::ReplyMemoryWritten(const ReplyPayload&)
@@ -349,10 +359,10 @@ void TMainForm::ReplyMemoryWritten(const ReplyPayload&)
     Exchange.OnFail = nullptr;
     if (const ReplyCallback onAck = std::exchange(Exchange.OnAck, nullptr)) {
         onAck();
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
         return;
     }
-    ShowInfoPopup(PopupFinish);
+    ShowInfoPopup(Texts().PopupFinish);
     MemoryReadForm->WriteSecondHalf();
 }
 
@@ -363,7 +373,7 @@ void routeChainEnd(TMainForm* form)
 {
     const ReplyCallback end = std::exchange(form->Exchange.OnChainEnd, nullptr);
     end();
-    form->ShowInfoPopup(form->PopupFinish);
+    form->ShowInfoPopup(form->Texts().PopupFinish);
 }
 
 } // namespace

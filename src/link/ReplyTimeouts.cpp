@@ -1,14 +1,20 @@
 // What happens when an awaited reply does not come in time, by the awaited code.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
 #include "config/TimeForm.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/DataCollector.h"
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
+#include "link/SignState.h"
+#include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
+#include "service/RadarState.h"
 #include "shell/ProgressForm.h"
 
 #include <algorithm>
@@ -39,25 +45,25 @@ void TMainForm::KeepInterruptedDownloadRows(bool radar)
 {
     // A radar download builds its rows from the records that came, with the same
     // correction and merges as at its end.
-    if (radar && !DataRecords.empty()) {
-        RadarPage = 0;
+    if (radar && !Download().DataRecords.empty()) {
+        Download().RadarPage = 0;
         ProgressForm->PageCaption->clear();
         ProcessRadarRecords();
-        RejectedRadarRecords = 0;
-        RecordWarnings = 0;
+        Download().RejectedRadarRecords = 0;
+        Download().RecordWarnings = 0;
     }
-    DataRecords.clear();
+    Download().DataRecords.clear();
     if (Grid()->RowCount() > 2)
-        UnsavedData = true;
+        Download().UnsavedData = true;
 }
 
 void TMainForm::TimeOutTimer()
 {
     // The branches reach the other windows; the timer stays on and expires again.
-    if (!WindowsCreated)
+    if (!WindowsCreated())
         return;
-    PurgeSerialPort(PortHandle.get());
-    RxScanner.clear();
+    PurgeSerialPort(Connection().PortHandle.get());
+    Connection().RxScanner.clear();
 
     const auto reset = [this] {
         TimeOut.setEnabled(false);
@@ -67,15 +73,15 @@ void TMainForm::TimeOutTimer()
     const int tag = TimeOut.Tag;
 
     // Firmware update.
-    if (FirmwareUpdateRequested && tag == AwaitTag::ControllerBootloader) {
+    if (Firmware().FirmwareUpdateRequested && tag == AwaitTag::ControllerBootloader) {
         reset();
         EndExchange();
-        FirmwareUploadActive = false;
-        BootloaderWaiting = false;
-        FirmwareUpdateRequested = 0;
-        AwaitRestart = false;
-        RxTimer.setInterval(RxIntervalNormal);
-        Prompts.message(FirmError + QStringLiteral(": time out"));
+        Firmware().FirmwareUploadActive = false;
+        Connection().BootloaderWaiting = false;
+        Firmware().FirmwareUpdateRequested = 0;
+        Firmware().AwaitRestart = false;
+        RxTimer.setInterval(Connection().RxIntervalNormal);
+        Prompts.message(Texts().FirmError + QStringLiteral(": time out"));
         ProgressForm->close();
         WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
         return;
@@ -83,27 +89,28 @@ void TMainForm::TimeOutTimer()
 
     // Data pages: retried from the radar's own collector only; the others know
     // no radar page request, and past the last page there is nothing left to ask for.
-    const bool radarDownload = DataCollector::isRadarCollector(DataCollectorCode);
-    if (tag == Reply::DataBlock && PageRetries < MaxPageRetries && radarDownload && RadarPage < RadarPageCount &&
-        !Exchange.AbortDownload) {
-        TimeOut.setInterval(RadarMultiPage ? MultiPageTimeoutMs : DefaultTimeoutMs);
-        WritePort(BuildRadarFrame(RadarPageRequest(RadarPage, RadarMultiPage != 0, RadarPagesPerRequest)));
-        ++PageRetries;
+    const bool radarDownload = DataCollector::isRadarCollector(Sign().DataCollectorCode);
+    if (tag == Reply::DataBlock && Download().PageRetries < MaxPageRetries && radarDownload &&
+        Download().RadarPage < RadarPageCount && !Exchange.AbortDownload) {
+        TimeOut.setInterval(Download().RadarMultiPage ? MultiPageTimeoutMs : DefaultTimeoutMs);
+        WritePort(BuildRadarFrame(
+            RadarPageRequest(Download().RadarPage, Download().RadarMultiPage != 0, Download().RadarPagesPerRequest)));
+        ++Download().PageRetries;
         WriteLog(QStringLiteral("Download++\r\n"));
         return;
     }
     if (tag == Reply::DataBlock) {
         reset();
         EndExchange();
-        SetStatusText(StatusTimeout);
+        SetStatusText(Texts().StatusTimeout);
         SetGridRedraw(true);
         GridRedrawOn = true;
         WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
         KeepInterruptedDownloadRows(radarDownload);
         AdatokGrid->viewport()->repaint();
-        Prompts.message(DownloadInterrupted);
+        Prompts.message(Texts().DownloadInterrupted);
         ProgressForm->close();
-        WarnUnknownRecordFormat = true;
+        Download().WarnUnknownRecordFormat = true;
         return;
     }
 
@@ -112,40 +119,40 @@ void TMainForm::TimeOutTimer()
         EndExchange();
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
-        TimeOut.setInterval(AutoSearchTimeout);
-        CloseSerialPort(PortHandle);
-        if (!AutoScan) {
-            PortSearchActive = false;
+        TimeOut.setInterval(Connection().AutoSearchTimeout);
+        CloseSerialPort(Connection().PortHandle);
+        if (!Connection().AutoScan) {
+            Connection().PortSearchActive = false;
             ProgressForm->close();
             WriteLog(QStringLiteral("Manual port selection timeout ('y')\r\n"));
         }
         if (ProgressForm->isVisible()) {
             SearchNextPort();
         } else {
-            PortSearchActive = false;
-            SetStatusText(StatusTimeout);
+            Connection().PortSearchActive = false;
+            SetStatusText(Texts().StatusTimeout);
             TimeOut.setInterval(DefaultTimeoutMs);
-            PortSearchIndex = 0;
+            Connection().PortSearchIndex = 0;
             WriteLog(QStringLiteral("Sign search aborted ('y')\r\n"));
-            Prompts.message(SignNotFoundMsg);
+            Prompts.message(Texts().SignNotFoundMsg);
         }
         return;
     }
 
     const auto clearChainState = [this] {
-        AwaitRestart = false;
-        FirmwareUpdateRequested = 0;
+        Firmware().AwaitRestart = false;
+        Firmware().FirmwareUpdateRequested = 0;
         EndExchange();
     };
 
     // Clock with seconds.
     if (tag == Reply::ClockWithSecondsSet) {
         reset();
-        SetStatusText(StatusTimeout);
+        SetStatusText(Texts().StatusTimeout);
         ProgressForm->close();
         TimeForm->TimezoneBlockValid = false;
         clearChainState();
-        Prompts.message(PopupTimeout);
+        Prompts.message(Texts().PopupTimeout);
         WriteLog(QStringLiteral("Time zone set timeout.\r\n"));
         return;
     }
@@ -155,38 +162,38 @@ void TMainForm::TimeOutTimer()
         EndExchange();
         RadarTimer.setEnabled(false);
         reset();
-        SetStatusText(StatusTimeout);
+        SetStatusText(Texts().StatusTimeout);
         if (tag == AwaitTag::RadarBootloaderEntry) {
-            BootloaderWaiting = false;
-            AwaitRestart = false;
+            Connection().BootloaderWaiting = false;
+            Firmware().AwaitRestart = false;
         } else {
-            RadarPageRetries = 0;
+            Radar().RadarPageRetries = 0;
         }
-        RadarFirmwareMode = false;
-        RxTimer.setInterval(RxIntervalNormal);
+        Firmware().RadarFirmwareMode = false;
+        RxTimer.setInterval(Connection().RxIntervalNormal);
         ProgressForm->close();
         WriteLog(tag == AwaitTag::RadarBootloaderEntry ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
                           : QStringLiteral("Radar fimrware update timeout ('0x02')\r\n"));
-        Prompts.message(PopupTimeout);
+        Prompts.message(Texts().PopupTimeout);
         return;
     }
 
     // Everything else.
     reset();
-    SetStatusText(StatusTimeout);
+    SetStatusText(Texts().StatusTimeout);
     // A probe of the stored port or of the port dialog went unanswered: the
     // search is over, and a later 'y' answers nothing.
-    PortSearchActive = false;
-    RadarPageRetries = 0;
-    BootloaderWaiting = false;
-    RadarFirmwareMode = false;
-    RxTimer.setInterval(RxIntervalNormal);
+    Connection().PortSearchActive = false;
+    Radar().RadarPageRetries = 0;
+    Connection().BootloaderWaiting = false;
+    Firmware().RadarFirmwareMode = false;
+    RxTimer.setInterval(Connection().RxIntervalNormal);
     ProgressForm->close();
     if (MemoryReadForm->DumpActive)
         MemoryReadForm->EndDump();
     clearChainState();
-    ClockFormOpen = false;
-    Prompts.message(PopupTimeout);
-    ProgressForm->LabelSearchDevice->setText(SavedProgressLabel);
+    Connection().ClockFormOpen = false;
+    Prompts.message(Texts().PopupTimeout);
+    ProgressForm->LabelSearchDevice->setText(Download().SavedProgressLabel);
     WriteLog(QStringLiteral("Communication timeout.\r\n"));
 }

@@ -5,6 +5,7 @@
 
 #include "app/Services.h"
 #include "link/CommandCodes.h"
+#include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 
 namespace {
@@ -21,7 +22,7 @@ QByteArray restartCommand()
 void TMainForm::MenuFirmUpdateClick()
 {
     // A new image in the middle of an upload would mix two firmwares in the sign.
-    if (FirmwareUploadActive)
+    if (Firmware().FirmwareUploadActive)
         return;
     if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
                                 QStringLiteral("Error opening file"), QStringLiteral("The file is missing")))
@@ -29,16 +30,16 @@ void TMainForm::MenuFirmUpdateClick()
     BeginUserExchange();
     if (!SendRequest(restartCommand(), Reply::BootloaderRestart))
         return;
-    FirmwareUpdateRequested = 1;
+    Firmware().FirmwareUpdateRequested = 1;
     WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
 }
 
 void TMainForm::SoftwareReset()
 {
-    FirmwareUpdateRequested = 0;
+    Firmware().FirmwareUpdateRequested = 0;
     if (!SendRequest(restartCommand(), Reply::BootloaderRestart))
         return;
-    AwaitRestart = true;
+    Firmware().AwaitRestart = true;
     WriteLog(QStringLiteral("Software reset.\r\n"));
 }
 
@@ -56,22 +57,22 @@ void TMainForm::StartRestartCountdown()
 {
     ProgressForm->SetLayout(ProgressLayout::RestartWait);
     SetStatusText(QString());
-    RestartCountdown = RestartWaitSeconds;
-    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, RestartCountdown));
+    Firmware().RestartCountdown = RestartWaitSeconds;
+    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, Firmware().RestartCountdown));
     ProgressForm->show();
-    FwUpdateTimer.setInterval(RestartTickMs);
+    FwUpdateTimer.setInterval(Firmware().RestartTickMs);
     FwUpdateTimer.setEnabled(true);
 }
 
 void TMainForm::FwUpdateTimerTimer()
 {
-    --RestartCountdown;
-    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, RestartCountdown));
-    if (RestartCountdown > 0)
+    --Firmware().RestartCountdown;
+    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, Firmware().RestartCountdown));
+    if (Firmware().RestartCountdown > 0)
         return;
     ProgressForm->close();
     FwUpdateTimer.setEnabled(false);
-    AwaitRestart = false;
+    Firmware().AwaitRestart = false;
     Exchange.IdentReadByUser = false;
     RequestIdentification();
 }

@@ -3,9 +3,11 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "link/Identification.h"
 #include "link/SignMemory.h"
+#include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "service/FlashTiming.h"
 #include "service/MemoryReadForm.h"
@@ -313,15 +315,15 @@ void TFlashForm::clearPhase()
 
 bool TFlashForm::PhaseSettable() const
 {
-    return VersionGates::hasDigitAndFirmwareType(MainForm->SignVersionNumber) &&
-           MainForm->DigitCode != QLatin1Char(NoAuxFlash);
+    return VersionGates::hasDigitAndFirmwareType(MainForm->Sign().SignVersionNumber) &&
+           MainForm->Sign().DigitCode != QLatin1Char(NoAuxFlash);
 }
 
 void TFlashForm::ShowPhase()
 {
     FlashEquiButton->setEnabled(true);
     FlashOppButton->setEnabled(true);
-    const QString code = MainForm->DigitCode;
+    const QString code = MainForm->Sign().DigitCode;
     if (code == QLatin1Char(OppositePhase)) {
         select(FlashOppButton);
     } else if (code == QLatin1Char(Equiphase)) {
@@ -331,7 +333,7 @@ void TFlashForm::ShowPhase()
     } else {
         select(FlashEquiButton);
     }
-    if (!VersionGates::hasDigitAndFirmwareType(MainForm->SignVersionNumber)) {
+    if (!VersionGates::hasDigitAndFirmwareType(MainForm->Sign().SignVersionNumber)) {
         // The firmware does not say how its digits are wired: nothing to choose.
         FlashEquiButton->setEnabled(false);
         FlashOppButton->setEnabled(false);
@@ -339,7 +341,7 @@ void TFlashForm::ShowPhase()
         FlashResetLabel->hide();
         return;
     }
-    if (MainForm->ParameterisedMask & P_DG)
+    if (MainForm->Sign().ParameterisedMask & P_DG)
         return;
     FlashEquiButton->setEnabled(code != QLatin1Char(OppositePhase) && code != QLatin1Char(NoAuxFlash));
     FlashOppButton->setEnabled(code != QLatin1Char(Equiphase) && code != QLatin1Char(NoAuxFlash));
@@ -353,12 +355,13 @@ void TFlashForm::FlashEquiButtonClick()
 void TFlashForm::SelectPhaseCode(bool record)
 {
     const char code = FlashOppButton->isChecked() ? OppositePhase : Equiphase;
-    PhaseChanged = MainForm->DigitCode != QLatin1Char(code);
+    PhaseChanged = MainForm->Sign().DigitCode != QLatin1Char(code);
     FlashResetLabel->setVisible(PhaseChanged);
     PhaseByte = static_cast<uint8_t>(code);
     if (record) {
-        MainForm->DigitCode = QString(QLatin1Char(code));
-        MainForm->DigitConfigText = code == OppositePhase ? MainForm->ConfigDigit2 : MainForm->ConfigDigit1;
+        MainForm->Sign().DigitCode = QString(QLatin1Char(code));
+        MainForm->Sign().DigitConfigText =
+            code == OppositePhase ? MainForm->Texts().ConfigDigit2 : MainForm->Texts().ConfigDigit1;
     }
 }
 

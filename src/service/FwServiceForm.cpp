@@ -3,9 +3,11 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "link/SignMemory.h"
+#include "link/SignState.h"
 #include "service/FlashForm.h"
 #include "service/FwConfig.h"
 #include "service/MemoryMap.h"
@@ -229,7 +231,7 @@ void TFwServiceForm::ParamsRead(const uint8_t* block, int length)
     bool allConfigurable = true;
     for (int r = 0; r < FwConfig::RowCount; ++r) {
         const auto i = static_cast<size_t>(r);
-        const bool configurable = (MainForm->ParameterisedMask & FwConfig::Rows()[i].flag) != 0;
+        const bool configurable = (MainForm->Sign().ParameterisedMask & FwConfig::Rows()[i].flag) != 0;
         allConfigurable = allConfigurable && configurable;
         ShowParamValue(Combo[i], length > 2 + r ? block[2 + r] : 0, configurable, Edit[i]);
     }
@@ -302,7 +304,7 @@ void TFwServiceForm::FWCFirmwareEditChange(QLineEdit* edit)
 
 void TFwServiceForm::FWCWriteClick()
 {
-    if (MainForm->ParameterisedMask == 0) {
+    if (MainForm->Sign().ParameterisedMask == 0) {
         Services::prompter().message(FlashForm->FlashConfigFirmwareNotParam);
         QTimer::singleShot(0, this, [this] { close(); });
         return;
@@ -383,7 +385,7 @@ void TFwServiceForm::ResetAndClose()
 
 void TFwServiceForm::SendGeneralParams()
 {
-    if (MainForm->LastGeneralParams.size() < 41) {
+    if (MainForm->Sign().LastGeneralParams.size() < 41) {
         // Zeros in place of parameters never read would wipe the sign's settings.
         MainForm->WriteLog(QStringLiteral("General parameters not read from the sign: not written.\r\n"));
         MainForm->Prompts.message(UnitNotWrittenText, {}, Prompter::Icon::Warning);
@@ -392,7 +394,7 @@ void TFwServiceForm::SendGeneralParams()
     }
     ReplyCallback end = std::exchange(MainForm->Exchange.OnChainEnd, nullptr);
     if (!MainForm->SendRequest(
-            FwConfig::GeneralParamsWithUnit(MainForm->LastGeneralParams, ConfigBuffer[FwConfig::RadarUnitRow]),
+            FwConfig::GeneralParamsWithUnit(MainForm->Sign().LastGeneralParams, ConfigBuffer[FwConfig::RadarUnitRow]),
             Reply::GeneralParamsWritten))
         return;
     MainForm->Exchange.GeneralParamsAloneWrite = true;
@@ -416,5 +418,5 @@ void TMainForm::EndGeneralParamsAloneWrite(bool written)
         return;
     callback();
     if (written)
-        ShowInfoPopup(PopupFinish);
+        ShowInfoPopup(Texts().PopupFinish);
 }

@@ -4,10 +4,14 @@
 #include "app/MainForm.h"
 
 #include "app/FileDialogFilter.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "app/WinIniFile.h"
+#include "link/ConnectionState.h"
+#include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFirmwareFile.h"
+#include "service/RadarState.h"
 #include "shell/ProgressForm.h"
 
 #include <QFile>
@@ -45,25 +49,25 @@ RadarFirmwareKey firmwareKey(TMainForm& form)
 
 bool TMainForm::IsRadarPageUsed(int page) const
 {
-    return isRadarPageUsed(RadarFirmwareImage, page);
+    return isRadarPageUsed(Firmware().RadarFirmwareImage, page);
 }
 
 void TMainForm::MenuRazovudFirmwareClick()
 {
     // The running upload writes its pages from the image: a new file must not touch it.
-    if (RadarFirmwareMode)
+    if (Firmware().RadarFirmwareMode)
         return;
-    const QString name = Services::prompter().openFileName({}, {}, QtFileFilter(OpenDialogRadarFilter));
+    const QString name = Services::prompter().openFileName({}, {}, QtFileFilter(Texts().OpenDialogRadarFilter));
     if (name.isEmpty() || !name.contains(QStringLiteral(".frm"), Qt::CaseInsensitive))
         return;
-    SetStatusText(StatusProgress);
+    SetStatusText(Texts().StatusProgress);
     // Read aside: the image changes only for a file read whole.
     auto image = std::make_unique<RadarImage>();
     const RadarFirmwareLoad load = readHexFile(QFile::encodeName(name).toStdString(), *image, firmwareKey(*this));
     std::fputs(load.report.c_str(), stdout);
     std::fflush(stdout);
     if (load.bytes <= 0) {
-        SetStatusText(StatusError);
+        SetStatusText(Texts().StatusError);
         const QString failed = QStringLiteral("Failed to read hex file: ") + name;
         const QString reason = QString::fromLocal8Bit(load.report.substr(0, load.report.find('\n')));
         WriteLog(failed + QStringLiteral("\r\n"));
@@ -72,19 +76,19 @@ void TMainForm::MenuRazovudFirmwareClick()
         Services::prompter().message(refused.isEmpty() ? failed + QStringLiteral("\n") + reason : refused);
         return;
     }
-    RadarFirmwareImage = *image;
+    Firmware().RadarFirmwareImage = *image;
     WriteLog(QStringLiteral("Radar firmware frissítés indul.\r\n"));
-    RadarFirmwareMode = true;
-    RxTimer.setInterval(RxIntervalNormal);
-    RadarBootloaderEntry = QByteArray(BootloaderEntry);
-    WritePort(RadarBootloaderEntry);
-    RadarBootState = BootPolling;
-    RadarBootPage = -1;
-    RadarPageRetries = 0;
+    Firmware().RadarFirmwareMode = true;
+    RxTimer.setInterval(Connection().RxIntervalNormal);
+    Firmware().RadarBootloaderEntry = QByteArray(BootloaderEntry);
+    WritePort(Firmware().RadarBootloaderEntry);
+    Firmware().RadarBootState = BootPolling;
+    Firmware().RadarBootPage = -1;
+    Radar().RadarPageRetries = 0;
     ProgressForm->SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
     ProgressForm->show();
     TimeOut.setEnabled(false);
-    TimeOut.setInterval(RadarBootTimeoutMs);
+    TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
     TimeOut.Tag = EntryTag;
     TimeOut.setEnabled(true);
     RadarTimer.setEnabled(true);
@@ -92,7 +96,7 @@ void TMainForm::MenuRazovudFirmwareClick()
 
 void TMainForm::RadarTimerTimer()
 {
-    if (RadarBootState != BootPolling) {
+    if (Firmware().RadarBootState != BootPolling) {
         RadarTimer.setEnabled(false);
         return;
     }
@@ -107,10 +111,10 @@ void TMainForm::SendRadarFirmwarePage(int page, bool blank)
     if (blank)
         payload.append(QByteArray(RadarImagePageBytes, static_cast<char>(0xFF)));
     else
-        payload.append(reinterpret_cast<const char*>(RadarFirmwareImage.data()) + page * RadarImagePageBytes,
+        payload.append(reinterpret_cast<const char*>(Firmware().RadarFirmwareImage.data()) + page * RadarImagePageBytes,
                        RadarImagePageBytes);
     WritePort(BuildRadarFrame(payload));
-    TimeOut.setInterval(RadarBootTimeoutMs);
+    TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
     TimeOut.Tag = PageTag;
     TimeOut.setEnabled(true);
 }
@@ -121,48 +125,49 @@ void TMainForm::EndRadarUpload()
     TimeOut.setEnabled(false);
     TimeOut.Tag = 0;
     TimeOut.setInterval(DefaultTimeoutMs);
-    RadarPageRetries = 0;
-    RadarBootState = BootIdle;
-    RadarFirmwareMode = false;
-    RxTimer.setInterval(RxIntervalNormal);
+    Radar().RadarPageRetries = 0;
+    Firmware().RadarBootState = BootIdle;
+    Firmware().RadarFirmwareMode = false;
+    RxTimer.setInterval(Connection().RxIntervalNormal);
     ProgressForm->close();
 }
 
 void TMainForm::RadarPageWriteRefused()
 {
     WriteLog(QStringLiteral("Radar, page letöltés hiba\r\n"));
-    if (++RadarPageRetries >= MaxPageRefusals) {
+    if (++Radar().RadarPageRetries >= MaxPageRefusals) {
         WriteLog(QStringLiteral("Radar, oldalletöltés sikertelen\r\n"));
         EndRadarUpload();
-        Prompts.message(FirmwarePageDownloadError);
+        Prompts.message(Texts().FirmwarePageDownloadError);
         return;
     }
     // The same write again; before page 0 that is the blanking write.
-    if (RadarBootPage < 0)
-        SendRadarFirmwarePage(highestBlankedRadarPage(RadarFirmwareImage), true);
+    if (Firmware().RadarBootPage < 0)
+        SendRadarFirmwarePage(highestBlankedRadarPage(Firmware().RadarFirmwareImage), true);
     else
-        SendRadarFirmwarePage(RadarBootPage, false);
+        SendRadarFirmwarePage(Firmware().RadarBootPage, false);
 }
 
 void TMainForm::RadarBootloaderStep(QByteArrayView payload)
 {
     // Only an answer the upload waits for moves it on; after a timeout nothing does.
-    if (RadarBootState == BootIdle || !TimeOut.Enabled() || (TimeOut.Tag != EntryTag && TimeOut.Tag != PageTag)) {
+    if (Firmware().RadarBootState == BootIdle || !TimeOut.Enabled() ||
+        (TimeOut.Tag != EntryTag && TimeOut.Tag != PageTag)) {
         WriteLog(QStringLiteral("Radar bootloader answer not awaited, dropped\r\n"));
         return;
     }
     const bool hasStatus = payload.size() > 1;
     const auto status = hasStatus ? static_cast<uint8_t>(payload[1]) : NoPage;
-    switch (RadarBootState) {
+    switch (Firmware().RadarBootState) {
     case BootPolling:
         RadarTimer.setEnabled(false);
         WriteLog(QStringLiteral("Radar bootloader állapotban.\r\n"));
         TimeOut.setEnabled(false);
-        RadarBootState = BootPages;
-        RadarBootPage = -1;
-        RadarPageRetries = 0;
+        Firmware().RadarBootState = BootPages;
+        Firmware().RadarBootPage = -1;
+        Radar().RadarPageRetries = 0;
         // The highest page with data is blanked before any page is written.
-        SendRadarFirmwarePage(highestBlankedRadarPage(RadarFirmwareImage), true);
+        SendRadarFirmwarePage(highestBlankedRadarPage(Firmware().RadarFirmwareImage), true);
         return;
     case BootPages:
         TimeOut.setEnabled(false);
@@ -170,31 +175,31 @@ void TMainForm::RadarBootloaderStep(QByteArrayView payload)
             RadarPageWriteRefused();
             return;
         }
-        RadarPageRetries = 0;
+        Radar().RadarPageRetries = 0;
         do {
-            ++RadarBootPage;
-            ProgressForm->ProgressBar->setValue(std::min(RadarBootPage, RadarImagePages - 1));
-            if (RadarBootPage >= RadarImagePages) {
+            ++Firmware().RadarBootPage;
+            ProgressForm->ProgressBar->setValue(std::min(Firmware().RadarBootPage, RadarImagePages - 1));
+            if (Firmware().RadarBootPage >= RadarImagePages) {
                 WritePort(BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
-                RadarBootState = BootReleasing;
-                TimeOut.setInterval(RadarBootTimeoutMs);
+                Firmware().RadarBootState = BootReleasing;
+                TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
                 TimeOut.Tag = PageTag;
                 TimeOut.setEnabled(true);
                 return;
             }
-        } while (!IsRadarPageUsed(RadarBootPage));
-        SendRadarFirmwarePage(RadarBootPage, false);
+        } while (!IsRadarPageUsed(Firmware().RadarBootPage));
+        SendRadarFirmwarePage(Firmware().RadarBootPage, false);
         return;
     case BootReleasing: {
         WriteLog(QStringLiteral("Radar frissítés kész.\r\n"));
         const bool released = hasStatus && status != 0;
         EndRadarUpload();
         if (released) {
-            Prompts.message(FirmFinish);
+            Prompts.message(Texts().FirmFinish);
             return;
         }
         WriteLog(QStringLiteral("Radar bootloader állapotban maradt.\r\n"));
-        RadarBootState = BootReleasing;
+        Firmware().RadarBootState = BootReleasing;
         Prompts.message(QStringLiteral("Radar bootloader failed to release."));
         return;
     }
@@ -205,7 +210,7 @@ void TMainForm::RadarBootloaderStep(QByteArrayView payload)
 
 void TMainForm::RadarUploadFrameInvalid()
 {
-    switch (RadarBootState) {
+    switch (Firmware().RadarBootState) {
     case BootPolling:
         // The polls go on; the entry timeout still runs.
         return;
@@ -216,7 +221,7 @@ void TMainForm::RadarUploadFrameInvalid()
     default:
         EndRadarUpload();
         WriteLog(QStringLiteral("Radar bootloader release answer invalid\r\n"));
-        Prompts.message(PopupTimeout);
+        Prompts.message(Texts().PopupTimeout);
         return;
     }
 }

@@ -4,11 +4,16 @@
 #include "app/MainForm.h"
 
 #include "app/CodePage.h"
+#include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/ConnectionState.h"
 #include "link/RadarPages.h"
+#include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarDataPages.h"
 #include "service/RadarFrame.h"
+#include "service/RadarState.h"
 #include "shell/ProgressForm.h"
 
 #include <QElapsedTimer>
@@ -34,10 +39,11 @@ public:
     }
     ~ResumeReceiveTick()
     {
-        form_.RxBuffer.clear();
-        form_.RxLength = 0;
+        form_.Connection().RxBuffer.clear();
+        form_.Connection().RxLength = 0;
         form_.RxTimer2.setEnabled(false);
-        form_.RxTimer.setInterval(form_.RadarFirmwareMode ? form_.RxIntervalSlow : form_.RxIntervalNormal);
+        form_.RxTimer.setInterval(form_.Firmware().RadarFirmwareMode ? form_.Connection().RxIntervalSlow
+                                                                     : form_.Connection().RxIntervalNormal);
         form_.RxTimer.setEnabled(true);
     }
     ResumeReceiveTick(const ResumeReceiveTick&) = delete;
@@ -73,20 +79,20 @@ void TMainForm::RxTimer2Timer()
 {
     const ResumeReceiveTick resume(*this);
     RxTimer2.setEnabled(false);
-    const qsizetype held = std::min<qsizetype>(RxLength, RxBuffer.size());
-    const RadarFrameCheck check = checkRadarFrame(QByteArrayView(RxBuffer).first(held));
+    const qsizetype held = std::min<qsizetype>(Connection().RxLength, Connection().RxBuffer.size());
+    const RadarFrameCheck check = checkRadarFrame(QByteArrayView(Connection().RxBuffer).first(held));
     if (!check.valid()) {
         HandleInvalidRadarFrame(QString::fromLatin1(radarFrameFaultText(check.fault)));
         return;
     }
-    RxLength = static_cast<uint32_t>(check.frame.size());
-    RadarFrameLength = static_cast<uint32_t>(check.wireLength);
+    Connection().RxLength = static_cast<uint32_t>(check.frame.size());
+    Connection().RadarFrameLength = static_cast<uint32_t>(check.wireLength);
     HandleRadarReply(check.frame);
 }
 
 bool TMainForm::RadarPagesAwaited() const
 {
-    return isPageReply(AwaitedRadarReply) && TimeOut.Enabled() && TimeOut.Tag == RadarPageTag;
+    return isPageReply(Radar().AwaitedRadarReply) && TimeOut.Enabled() && TimeOut.Tag == RadarPageTag;
 }
 
 void TMainForm::HandleRadarReply(QByteArrayView frame)
@@ -94,42 +100,42 @@ void TMainForm::HandleRadarReply(QByteArrayView frame)
     const QByteArrayView payload = frame.sliced(1, frame.size() - RadarFrameOverhead);
     const auto code = static_cast<uint8_t>(payload[0]);
     // Set only while the last radar command was a variable write.
-    const bool variableAck = RadarVarSetSent != 0;
+    const bool variableAck = Radar().RadarVarSetSent != 0;
 
     switch (code) {
     case RadarReply::Information:
-        if (AwaitedRadarReply != code || !TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag)
+        if (Radar().AwaitedRadarReply != code || !TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag)
             break;
         TimeOut.setEnabled(false);
-        AwaitedRadarReply = 0;
+        Radar().AwaitedRadarReply = 0;
         RadarInfoReply(frame);
         return;
     case RadarReply::Page:
     case RadarReply::Pages:
-        if (AwaitedRadarReply != code || !RadarPagesAwaited())
+        if (Radar().AwaitedRadarReply != code || !RadarPagesAwaited())
             break;
         // The same reply once more is the answer to a request before this one (a retry
         // crossed it on the line): this request still awaits its own.
-        if (frame == QByteArrayView(LastPageReply)) {
+        if (frame == QByteArrayView(Download().LastPageReply)) {
             WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
             return;
         }
         TimeOut.setEnabled(false);
-        LastPageReply = frame.toByteArray();
+        Download().LastPageReply = frame.toByteArray();
         RadarPageReply(frame);
         return;
     case RadarReply::Acknowledge:
         // A variable read answered with an acknowledge: the radar refused it.
-        if (variableAck || AwaitedRadarReply == RadarReply::Variable) {
+        if (variableAck || Radar().AwaitedRadarReply == RadarReply::Variable) {
             RadarVariableReply(payload);
             return;
         }
-        if (AwaitedRadarReply != code)
+        if (Radar().AwaitedRadarReply != code)
             break;
         // The controller's own 'u' may have stopped the shared tag first.
         if (TimeOut.Tag == RadarEraseTag)
             TimeOut.setEnabled(false);
-        AwaitedRadarReply = 0;
+        Radar().AwaitedRadarReply = 0;
         RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
         return;
     case RadarReply::Variable:
@@ -147,7 +153,7 @@ void TMainForm::HandleRadarReply(QByteArrayView frame)
 void TMainForm::RadarInfoReply(QByteArrayView frame)
 {
     const QString text = CodePage::toUnicode(radarInfoText(frame));
-    SetStatusText(StatusFinish);
+    SetStatusText(Texts().StatusFinish);
     if (Exchange.RadarInfoRequested) {
         Exchange.RadarInfoRequested = false;
         Prompts.message(text);
@@ -155,17 +161,17 @@ void TMainForm::RadarInfoReply(QByteArrayView frame)
     }
     QString logged = text;
     WriteLog(logged.replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("\r\n"));
-    RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
-    if (RadarMultiPage) {
-        RadarPagesPerRequest = RazovudPages;
+    Download().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
+    if (Download().RadarMultiPage) {
+        Download().RadarPagesPerRequest = Download().RazovudPages;
         SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
     } else {
-        RadarPagesPerRequest = 1;
+        Download().RadarPagesPerRequest = 1;
         SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
     }
     ProgressForm->close();
-    ProgressForm->LabelSearchDevice->setText(SavedProgressLabel);
-    ShowInfoPopup(PopupFinish);
+    ProgressForm->LabelSearchDevice->setText(Download().SavedProgressLabel);
+    ShowInfoPopup(Texts().PopupFinish);
 }
 
 void TMainForm::RadarPageReply(QByteArrayView frame)
@@ -176,12 +182,13 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
         EndRadarDownload(multiPage);
         return;
     }
-    const RadarPageScan scan = multiPage ? scanMultiPage(frame, RadarPagesPerRequest) : scanSinglePage(frame);
+    const RadarPageScan scan =
+        multiPage ? scanMultiPage(frame, Download().RadarPagesPerRequest) : scanSinglePage(frame);
     for (int version : scan.unknownVersions) {
         WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
-        if (WarnUnknownRecordFormat) {
-            Prompts.message(UnknownRecordFormat);
-            WarnUnknownRecordFormat = false;
+        if (Download().WarnUnknownRecordFormat) {
+            Prompts.message(Texts().UnknownRecordFormat);
+            Download().WarnUnknownRecordFormat = false;
         }
     }
     for (int i = 0; i < scan.zeroLengthRecords; ++i)
@@ -189,24 +196,24 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
     for (const RadarRecordSpan& record : scan.records)
         AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
     for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
-        ++RejectedRadarRecords;
+        ++Download().RejectedRadarRecords;
         WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply from "
                                 "page %3), the rest of that page is skipped.\r\n")
                      .arg(broken.length)
                      .arg((broken.offset - 2) / RadarPageBytes)
-                     .arg(RadarPage));
+                     .arg(Download().RadarPage));
     }
 
-    const int next = RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
-    PageRetries = 0;
+    const int next = Download().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    Download().PageRetries = 0;
     if (next > RadarLastPage) {
         // Every page has been read: nothing beyond the last page is asked for.
-        RadarPage = static_cast<uint16_t>(RadarLastPage);
+        Download().RadarPage = static_cast<uint16_t>(RadarLastPage);
         EndRadarDownload(multiPage);
         return;
     }
-    RadarPage = static_cast<uint16_t>(next);
-    ProgressForm->PageCaption->setText(QString::number(RadarPage));
+    Download().RadarPage = static_cast<uint16_t>(next);
+    ProgressForm->PageCaption->setText(QString::number(Download().RadarPage));
     const int bar = ProgressForm->ProgressBar->value() + ProgressStep;
     ProgressForm->ProgressBar->setValue(bar >= ProgressTop ? 0 : bar);
     SendRadarPageRequest();
@@ -214,16 +221,16 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
 
 void TMainForm::EndRadarDownload(bool multiPage)
 {
-    AwaitedRadarReply = 0;
-    SetStatusText(StatusFinish);
-    RadarPage = 0;
+    Radar().AwaitedRadarReply = 0;
+    SetStatusText(Texts().StatusFinish);
+    Download().RadarPage = 0;
     ProgressForm->PageCaption->clear();
     ProgressForm->close();
-    UnsavedData = true;
+    Download().UnsavedData = true;
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
     const bool aborted = Exchange.AbortDownload;
     Exchange.AbortDownload = false;
-    LastPageReply.clear();
+    Download().LastPageReply.clear();
     WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                        : QStringLiteral("Download completed, data processing.\r\n"));
 
@@ -231,11 +238,11 @@ void TMainForm::EndRadarDownload(bool multiPage)
     if (processed != RowProcessing::NotCorrectable && Grid()->RowCount() > 2)
         AdatokGrid->setCurrentIndex(Grid()->index(0, 0));
     if (processed == RowProcessing::NotCorrectable)
-        Prompts.message(Rosszradarfw);
+        Prompts.message(Texts().Rosszradarfw);
     // Rows the user stopped from being built exist only on the sign.
     else if (processed == RowProcessing::Done && CheckBoxDelete->isChecked() && !aborted)
         Prompts.askYesNo(
-            FullEraseConfirm,
+            Texts().FullEraseConfirm,
             [](bool yes) {
                 if (yes)
                     MainForm->EraseStatisticsConfirmed();
@@ -243,18 +250,18 @@ void TMainForm::EndRadarDownload(bool multiPage)
             {}, Prompter::Icon::Warning, Prompter::Default::No);
 
     if (multiPage)
-        WarnUnknownRecordFormat = true;
-    int warnings = multiPage ? RecordWarnings : 0;
-    if (RejectedRadarRecords > 0)
+        Download().WarnUnknownRecordFormat = true;
+    int warnings = multiPage ? Download().RecordWarnings : 0;
+    if (Download().RejectedRadarRecords > 0)
         warnings |= WarningInvalid;
-    RejectedRadarRecords = 0;
+    Download().RejectedRadarRecords = 0;
     if (warnings == 0)
         return;
     QString text;
     const std::pair<int, const QString*> listed[] = {
-        {WarningInvalid, &InvalidDataRecord},
-        {WarningDebugging, &DebuggingRecordUnits},
-        {WarningMixedUnits, &MixedRecordUnits},
+        {WarningInvalid, &Texts().InvalidDataRecord},
+        {WarningDebugging, &Texts().DebuggingRecordUnits},
+        {WarningMixedUnits, &Texts().MixedRecordUnits},
     };
     for (const auto& [bit, line] : listed) {
         if (warnings & bit) {
@@ -263,26 +270,26 @@ void TMainForm::EndRadarDownload(bool multiPage)
         }
     }
     if (warnings != 0)
-        text += DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
-    RecordWarnings = 0;
+        text += Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
+    Download().RecordWarnings = 0;
     Prompts.message(text);
 }
 
 void TMainForm::RadarEraseReply(uint8_t status)
 {
-    SetStatusText(status == RadarReply::StatusError ? StatusError : StatusFinish);
+    SetStatusText(status == RadarReply::StatusError ? Texts().StatusError : Texts().StatusFinish);
     ProgressForm->close();
     if (status == RadarReply::StatusError) {
         WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
-        Prompts.message(RadarEraseFailed);
+        Prompts.message(Texts().RadarEraseFailed);
         return;
     }
-    Prompts.message(FullEraseOk);
+    Prompts.message(Texts().FullEraseOk);
 }
 
 void TMainForm::HandleInvalidRadarFrame(const QString& reason)
 {
-    if (RadarBootState != 0 && TimeOut.Enabled() && (TimeOut.Tag == 1 || TimeOut.Tag == 2)) {
+    if (Firmware().RadarBootState != 0 && TimeOut.Enabled() && (TimeOut.Tag == 1 || TimeOut.Tag == 2)) {
         WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
         RadarUploadFrameInvalid();
         return;
@@ -290,14 +297,14 @@ void TMainForm::HandleInvalidRadarFrame(const QString& reason)
     const bool pages = RadarPagesAwaited();
     const bool otherAwaited =
         TimeOut.Enabled() && (TimeOut.Tag == RadarReplyTag || TimeOut.Tag == 1 || TimeOut.Tag == 2 ||
-                              (TimeOut.Tag == RadarEraseTag && AwaitedRadarReply == RadarReply::Acknowledge));
+                              (TimeOut.Tag == RadarEraseTag && Radar().AwaitedRadarReply == RadarReply::Acknowledge));
     if (!pages && !otherAwaited) {
         logDropped(*this, reason);
         return;
     }
     WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
-    if (pages && RadarPage != 0 && PageRetries < MaxPageRetries) {
-        ++PageRetries;
+    if (pages && Download().RadarPage != 0 && Download().PageRetries < MaxPageRetries) {
+        ++Download().PageRetries;
         WriteLog(QStringLiteral("Download++ [2]\r\n"));
         SendRadarPageRequest();
         return;
@@ -306,14 +313,14 @@ void TMainForm::HandleInvalidRadarFrame(const QString& reason)
     TimeOut.Tag = 0;
     TimeOut.setInterval(DefaultTimeoutMs);
     EndExchange();
-    SetStatusText(StatusTimeout);
+    SetStatusText(Texts().StatusTimeout);
     if (pages) {
-        LastPageReply.clear();
+        Download().LastPageReply.clear();
         KeepInterruptedDownloadRows(true);
-        WarnUnknownRecordFormat = true;
-        RejectedRadarRecords = 0;
-        RadarPage = 0;
+        Download().WarnUnknownRecordFormat = true;
+        Download().RejectedRadarRecords = 0;
+        Download().RadarPage = 0;
     }
-    Prompts.message(StatusTimeout);
+    Prompts.message(Texts().StatusTimeout);
     ProgressForm->close();
 }

@@ -3,11 +3,14 @@
 // line; and the deferred radar commands of ParancsTimer.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "link/RadarPages.h"
 #include "service/RadarCodes.h"
 #include "service/RadarCommand.h"
 #include "service/RadarFrame.h"
+#include "service/RadarState.h"
 #include "shell/ProgressForm.h"
 
 #include <algorithm>
@@ -24,13 +27,13 @@ constexpr int EraseTimeoutMs = 30000;
 void sendRadarCommand(TMainForm& form, QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
 {
     form.WritePort(form.BuildRadarFrame(payload));
-    form.AwaitedRadarReply = awaitedReply;
-    form.RadarVarSetSent = 0;
+    form.Radar().AwaitedRadarReply = awaitedReply;
+    form.Radar().RadarVarSetSent = 0;
     form.TimeOut.Tag = tag;
     if (intervalMs > 0)
         form.TimeOut.setInterval(intervalMs);
     form.TimeOut.setEnabled(true);
-    form.SetStatusText(form.StatusProgress);
+    form.SetStatusText(form.Texts().StatusProgress);
 }
 
 QByteArray TMainForm::BuildRadarFrame(QByteArrayView payload)
@@ -55,7 +58,7 @@ void TMainForm::ScheduleRadarInfo()
 {
     Exchange.PendingRadarCommand = RadarDeferredInfo;
     ParancsTimer.setEnabled(true);
-    ProgressForm->ShowTemporaryCaption(CaptionRadarSysInfo);
+    ProgressForm->ShowTemporaryCaption(Texts().CaptionRadarSysInfo);
     ProgressForm->show();
     TimeOut.setInterval(RadarInfoTimeoutMs);
 }
@@ -77,7 +80,7 @@ void TMainForm::ParancsTimerTimer()
     switch (Exchange.PendingRadarCommand) {
     case RadarDeferredInfo:
         RequestRadarInfo();
-        ProgressForm->LabelSearchDevice->setText(SavedProgressLabel);
+        ProgressForm->LabelSearchDevice->setText(Download().SavedProgressLabel);
         break;
     case RadarDeferredErase:
         RadarErase();
@@ -91,16 +94,16 @@ void TMainForm::ParancsTimerTimer()
 
 void TMainForm::SendRadarPageRequest()
 {
-    const bool multiPage = RadarMultiPage != 0;
-    sendRadarCommand(*this, RadarPageRequest(RadarPage, multiPage, RadarPagesPerRequest),
+    const bool multiPage = Download().RadarMultiPage != 0;
+    sendRadarCommand(*this, RadarPageRequest(Download().RadarPage, multiPage, Download().RadarPagesPerRequest),
                      multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
                      multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
 }
 
 void TMainForm::RadarErase()
 {
-    PageRetries = 0;
-    RadarPage = 0;
+    Download().PageRetries = 0;
+    Download().RadarPage = 0;
     sendRadarCommand(*this, QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
                      EraseTimeoutMs);
     ProgressForm->SetLayout(ProgressLayout::RadarErase);
@@ -111,13 +114,13 @@ void TMainForm::RadarTesztBtnClick()
 {
     BeginUserExchange();
     RadarTesztBtn->setEnabled(false);
-    DataRecords.clear();
+    Download().DataRecords.clear();
     Grid()->ClearData();
-    PageRetries = 0;
-    RadarPage = 0;
-    RejectedRadarRecords = 0;
-    RadarMultiPage = 1;
-    RadarPagesPerRequest = RazovudPages;
+    Download().PageRetries = 0;
+    Download().RadarPage = 0;
+    Download().RejectedRadarRecords = 0;
+    Download().RadarMultiPage = 1;
+    Download().RadarPagesPerRequest = Download().RazovudPages;
     SendRadarPageRequest();
     WriteLog(QStringLiteral("radarnak adatkérés kiküldve\r\n"));
     ProgressForm->PageCaption->setVisible(true);

@@ -3,9 +3,11 @@
 // come from the radar reply processor inside the receive tick.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "service/RadarCodes.h"
 #include "service/RadarCommand.h"
+#include "service/RadarState.h"
 #include "service/RadarVariables.h"
 #include "shell/ProgressForm.h"
 
@@ -22,7 +24,7 @@ bool TMainForm::SendRadarVarSet(const QString& name, const QString& value)
     if (!payload)
         return false;
     sendRadarCommand(*this, *payload, RadarReply::Acknowledge, RadarReplyTag, 0);
-    RadarVarSetSent = 1;
+    Radar().RadarVarSetSent = 1;
     return true;
 }
 
@@ -47,47 +49,47 @@ bool TMainForm::SendNextRadarVarGet(bool error)
 
 bool TMainForm::SendNextRadarVarStep(bool error, bool set)
 {
-    const auto size = static_cast<int32_t>(RadarVarQueue.size());
+    const auto size = static_cast<int32_t>(Radar().RadarVarQueue.size());
     if (error) {
-        RadarVarIndex = std::max(0, RadarVarIndex - 1);
-        if (++RadarVarRetries > MaxVarRefusals) {
-            RadarVarRetries = 0;
-            if (RadarVarIndex < size)
-                RadarVarSkipped << RadarVarQueue[static_cast<size_t>(RadarVarIndex)].Name;
-            ++RadarVarIndex;
+        Radar().RadarVarIndex = std::max(0, Radar().RadarVarIndex - 1);
+        if (++Radar().RadarVarRetries > MaxVarRefusals) {
+            Radar().RadarVarRetries = 0;
+            if (Radar().RadarVarIndex < size)
+                Radar().RadarVarSkipped << Radar().RadarVarQueue[static_cast<size_t>(Radar().RadarVarIndex)].Name;
+            ++Radar().RadarVarIndex;
         }
     } else {
         // Refusals count per item: a later item starts afresh.
-        RadarVarRetries = 0;
+        Radar().RadarVarRetries = 0;
     }
-    while (RadarVarIndex < size) {
-        const RadarVarItem& item = RadarVarQueue[static_cast<size_t>(RadarVarIndex)];
-        ++RadarVarIndex;
+    while (Radar().RadarVarIndex < size) {
+        const RadarVarItem& item = Radar().RadarVarQueue[static_cast<size_t>(Radar().RadarVarIndex)];
+        ++Radar().RadarVarIndex;
         if (set ? SendRadarVarSet(item.Name, item.Value) : SendRadarVarGet(item.Name))
             return true;
         // A default from the language file that is no number: nothing to send.
         WriteLog(QStringLiteral("Radar variable %1: value \"%2\" cannot be sent\r\n").arg(item.Name, item.Value));
-        RadarVarSkipped << item.Name;
+        Radar().RadarVarSkipped << item.Name;
     }
-    RadarVarRetries = 0;
+    Radar().RadarVarRetries = 0;
     return false;
 }
 
 void TMainForm::StartRadarVarWalk(bool set)
 {
     BeginUserExchange();
-    RadarVarQueue.clear();
+    Radar().RadarVarQueue.clear();
     for (size_t i = 0; i < RadarVariableNames.size(); ++i)
-        RadarVarQueue.push_back({QString::fromLatin1(RadarVariableNames[i]),
-                                 set ? RadarVarDefaults[i] : QStringLiteral("---")});
-    RadarVarIndex = 0;
-    RadarVarRetries = 0;
-    RadarVarSkipped.clear();
-    RadarVarSetSent = 0;
+        Radar().RadarVarQueue.push_back(
+            {QString::fromLatin1(RadarVariableNames[i]), set ? Texts().RadarVarDefaults[i] : QStringLiteral("---")});
+    Radar().RadarVarIndex = 0;
+    Radar().RadarVarRetries = 0;
+    Radar().RadarVarSkipped.clear();
+    Radar().RadarVarSetSent = 0;
     // A walk owns the replies: a dialog request that timed out left its state behind.
-    RadarVarState = set ? RadarVarIdle : RadarVarReadAll;
-    RadarReplyText.clear();
-    ProgressForm->ShowTemporaryCaption(set ? CaptionRazovudVarSet : CaptionRazovudVarGet);
+    Radar().RadarVarState = set ? RadarVarIdle : RadarVarReadAll;
+    Radar().RadarReplyText.clear();
+    ProgressForm->ShowTemporaryCaption(set ? Texts().CaptionRazovudVarSet : Texts().CaptionRazovudVarGet);
     ProgressForm->show();
     if (!SendNextRadarVarStep(false, set))
         FinishRadarVarWalk(set);
@@ -95,23 +97,25 @@ void TMainForm::StartRadarVarWalk(bool set)
 
 void TMainForm::FinishRadarVarWalk(bool set)
 {
-    SetStatusText(StatusFinish);
+    SetStatusText(Texts().StatusFinish);
     ProgressForm->close();
-    const QString skipped =
-        RadarVarSkipped.isEmpty() ? QString() : RazovudVarRefused + QLatin1Char(' ') + RadarVarSkipped.join(QStringLiteral(", "));
-    RadarVarSkipped.clear();
+    const QString skipped = Radar().RadarVarSkipped.isEmpty() ? QString()
+                                                              : Texts().RazovudVarRefused + QLatin1Char(' ') +
+                                                                    Radar().RadarVarSkipped.join(QStringLiteral(", "));
+    Radar().RadarVarSkipped.clear();
     if (set) {
-        Prompts.message(skipped.isEmpty() ? RazovudVarSetOk : skipped);
+        Prompts.message(skipped.isEmpty() ? Texts().RazovudVarSetOk : skipped);
         return;
     }
-    QString text = RadarReplyText + skipped;
-    RadarReplyText.clear();
-    Prompts.message(text.isEmpty() ? RazovudVarGetError : text);
+    QString text = Radar().RadarReplyText + skipped;
+    Radar().RadarReplyText.clear();
+    Prompts.message(text.isEmpty() ? Texts().RazovudVarGetError : text);
 }
 
 void TMainForm::MenuRazovudRadarSettingsClick()
 {
-    if (!Services::prompter().askYesNo(RadarSettingsConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
+    if (!Services::prompter().askYesNo(Texts().RadarSettingsConfirm, {}, Prompter::Icon::Warning,
+                                       Prompter::Default::No))
         return;
     StartRadarVarWalk(true);
 }
@@ -123,7 +127,7 @@ void TMainForm::MenuRazovudRadarSettingsReadClick()
 
 void TMainForm::RadarVarDialogDone(bool ok)
 {
-    SetStatusText(StatusFinish);
+    SetStatusText(Texts().StatusFinish);
     ProgressForm->close();
     const ReplyCallback onAck = std::exchange(Exchange.OnAck, nullptr);
     const ReplyCallback onFail = std::exchange(Exchange.OnFail, nullptr);
@@ -131,7 +135,7 @@ void TMainForm::RadarVarDialogDone(bool ok)
     if (!call)
         return;
     call();
-    ShowInfoPopup(PopupFinish);
+    ShowInfoPopup(Texts().PopupFinish);
 }
 
 void TMainForm::RadarVariableReply(QByteArrayView payload)
@@ -139,14 +143,14 @@ void TMainForm::RadarVariableReply(QByteArrayView payload)
     const auto code = static_cast<uint8_t>(payload[0]);
     // A reply whose request timed out, or that nothing asked for, changes nothing.
     // An acknowledge in place of a variable is the radar refusing the read.
-    const bool readRefused = code == RadarReply::Acknowledge && AwaitedRadarReply == RadarReply::Variable;
-    if (!TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag || (AwaitedRadarReply != code && !readRefused)) {
+    const bool readRefused = code == RadarReply::Acknowledge && Radar().AwaitedRadarReply == RadarReply::Variable;
+    if (!TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag || (Radar().AwaitedRadarReply != code && !readRefused)) {
         WriteLog(QStringLiteral("Radar variable reply 0x%1 not awaited, dropped\r\n").arg(code, 2, 16, QLatin1Char('0')));
         return;
     }
     TimeOut.setEnabled(false);
-    AwaitedRadarReply = 0;
-    const bool dialog = RadarVarState == RadarVarGet || RadarVarState == RadarVarSet;
+    Radar().AwaitedRadarReply = 0;
+    const bool dialog = Radar().RadarVarState == RadarVarGet || Radar().RadarVarState == RadarVarSet;
 
     if (readRefused) {
         WriteLog(QStringLiteral("Radar variable read refused\r\n"));
@@ -161,7 +165,7 @@ void TMainForm::RadarVariableReply(QByteArrayView payload)
     if (code == RadarReply::Variable) {
         const RadarVariableValue value = parseRadarVariableReply(payload);
         if (value.ok)
-            RadarReplyText += QStringLiteral("%1: %2\n").arg(value.name).arg(value.value);
+            Radar().RadarReplyText += QStringLiteral("%1: %2\n").arg(value.name).arg(value.value);
         if (dialog) {
             RadarVarDialogDone(value.ok);
             return;
@@ -172,7 +176,7 @@ void TMainForm::RadarVariableReply(QByteArrayView payload)
     }
 
     const bool refused = payload.size() < 2 || static_cast<uint8_t>(payload[1]) == RadarReply::StatusError;
-    RadarVarSetSent = 0;
+    Radar().RadarVarSetSent = 0;
     if (dialog) {
         RadarVarDialogDone(!refused);
         return;

@@ -3,6 +3,7 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "app/Services.h"
+#include "service/RadarState.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -83,10 +84,10 @@ namespace {
 void beginDialogRequest(int state)
 {
     MainForm->BeginUserExchange();
-    MainForm->RadarVarQueue.clear();
-    MainForm->RadarVarIndex = 0;
-    MainForm->RadarVarRetries = 0;
-    MainForm->RadarVarState = state;
+    MainForm->Radar().RadarVarQueue.clear();
+    MainForm->Radar().RadarVarIndex = 0;
+    MainForm->Radar().RadarVarRetries = 0;
+    MainForm->Radar().RadarVarState = state;
 }
 
 // Its reply goes to these; armed only once the request is out.
@@ -106,10 +107,10 @@ void TRazovudSetVarForm::ButtonHVReadClick()
         RazovudSetVarEdit1->setFocus();
         return;
     }
-    MainForm->RadarReplyText.clear();
+    MainForm->Radar().RadarReplyText.clear();
     beginDialogRequest(RadarVarGet);
     if (!MainForm->SendRadarVarGet(name)) {
-        MainForm->RadarVarState = RadarVarIdle;
+        MainForm->Radar().RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
         return;
     }
@@ -134,7 +135,7 @@ void TRazovudSetVarForm::ButtonHVSetClick()
     }
     beginDialogRequest(RadarVarSet);
     if (!MainForm->SendRadarVarSet(name, value)) {
-        MainForm->RadarVarState = RadarVarIdle;
+        MainForm->Radar().RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
         return;
     }
@@ -143,17 +144,17 @@ void TRazovudSetVarForm::ButtonHVSetClick()
 
 void TRazovudSetVarForm::VariableRead()
 {
-    MainForm->RadarVarState = RadarVarIdle;
-    const QString& text = MainForm->RadarReplyText;
+    MainForm->Radar().RadarVarState = RadarVarIdle;
+    const QString& text = MainForm->Radar().RadarReplyText;
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     RazovudSetVarEdit2->setText(colon < 0 ? QString() : text.mid(colon + 2, text.size() - colon - 3));
-    MainForm->RadarReplyText.clear();
+    MainForm->Radar().RadarReplyText.clear();
 }
 
 void TRazovudSetVarForm::VariableReadFailed()
 {
-    MainForm->RadarVarState = RadarVarIdle;
-    MainForm->RadarReplyText.clear();
+    MainForm->Radar().RadarVarState = RadarVarIdle;
+    MainForm->Radar().RadarReplyText.clear();
     MainForm->Prompts.message(Error1);
     RazovudSetVarEdit1->clear();
     RazovudSetVarEdit2->clear();
@@ -161,12 +162,12 @@ void TRazovudSetVarForm::VariableReadFailed()
 
 void TRazovudSetVarForm::VariableSet()
 {
-    MainForm->RadarVarState = RadarVarIdle;
+    MainForm->Radar().RadarVarState = RadarVarIdle;
 }
 
 void TRazovudSetVarForm::VariableSetFailed()
 {
-    MainForm->RadarVarState = RadarVarIdle;
+    MainForm->Radar().RadarVarState = RadarVarIdle;
     MainForm->Prompts.message(Error2);
     RazovudSetVarEdit2->clear();
 }

@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "shell/LogonForm.h"
 
 #include <QMouseEvent>
@@ -39,7 +40,7 @@ void TAboutForm::FormCreate()
     setParent(MainForm, windowFlags());
     const LangTexts lang;
     lang.caption(this, QStringLiteral("AboutFormCaption"));
-    VersionLabel->setText(MainForm->ProductVersion);
+    VersionLabel->setText(MainForm->Texts().ProductVersion);
     TLogonForm::LoadLanguagePicture(lang.language(), ImageEn);
     ShowOnlyPictureAndVersion(this, ImageEn, VersionLabel);
 }

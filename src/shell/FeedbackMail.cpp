@@ -1,18 +1,20 @@
 #include "shell/FeedbackMail.h"
 
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
+#include "link/SignState.h"
 
 FeedbackMail ComposeFeedbackMail(const TMainForm& form, const QString& supportAddress)
 {
-    const bool hungarian = form.Language == QLatin1String("Hu");
+    const bool hungarian = form.Texts().Language == QLatin1String("Hu");
     FeedbackMail mail;
     mail.subject = hungarian ? QStringLiteral("Tavenor hibajelentés") : QStringLiteral("Tavenor bugreport");
     mail.body = hungarian ? QStringLiteral("A hibajelentés szövege\n\nTavenor verzió: ")
                           : QStringLiteral("Enter text here\n\nTavenor version: ");
-    mail.body += form.ProductVersion + QLatin1Char('\n');
+    mail.body += form.Texts().ProductVersion + QLatin1Char('\n');
 
     // The same lines as the identification box, with the parameterised marks.
-    if (form.SignVersionMajor != 0)
+    if (form.Sign().SignVersionMajor != 0)
         mail.body += form.IdentificationText(true);
 
     mail.body += hungarian

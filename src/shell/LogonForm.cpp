@@ -2,8 +2,10 @@
 
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/ProgramFolder.h"
 #include "app/WinIniFile.h"
+#include "link/SignState.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -63,7 +65,7 @@ TLogonForm::TLogonForm(QWidget* parent)
 void TLogonForm::FormCreate()
 {
     const QString language = LangTexts().language();
-    VersionLabel->setText(MainForm->ProductVersion);
+    VersionLabel->setText(MainForm->Texts().ProductVersion);
     const bool logonScreen =
         WinIniFile(ProgramFolder::file(QStringLiteral("rizu.ini")))
             .readBool(QStringLiteral("Form"), QStringLiteral("Logonscreen"), true);
@@ -95,10 +97,10 @@ void TLogonForm::LogonTimerTimer()
 void TLogonForm::ApplyDefaultUnit()
 {
     // A unit the sign has already reported is the real one; the default is only for a sign not yet read.
-    if (MainForm->GeneralParamsReceived)
+    if (MainForm->Sign().GeneralParamsReceived)
         return;
     if (SetCommonFormUnit)
-        SetCommonFormUnit(MainForm->DefUnit != 0 ? 1 : 0);
+        SetCommonFormUnit(MainForm->Texts().DefUnit != 0 ? 1 : 0);
 }
 
 int TLogonForm::LanguagePictureId(const QString& language)

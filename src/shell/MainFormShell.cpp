@@ -2,6 +2,7 @@
 // the feedback mail and the about window.
 #include "app/MainForm.h"
 
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "shell/AboutForm.h"
 #include "shell/FeedbackMail.h"
@@ -20,8 +21,8 @@ void TMainForm::ShowInfoPopup(const QString& text)
 
 bool TMainForm::ReadProductVersion()
 {
-    ProductVersion = QStringLiteral(SIGNDESK_VERSION);
-    return !ProductVersion.isEmpty();
+    Texts().ProductVersion = QStringLiteral(SIGNDESK_VERSION);
+    return !Texts().ProductVersion.isEmpty();
 }
 
 void TMainForm::MenuFeedbackClick()

@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "data/DownloadState.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -125,7 +126,7 @@ void TProgressForm::SetLayout(ProgressLayout layout, int barMaximum)
 void TProgressForm::ShowTemporaryCaption(const QString& caption)
 {
     SetLayout(ProgressLayout::TemporaryInfo);
-    MainForm->SavedProgressLabel = LabelSearchDevice->text();
+    MainForm->Download().SavedProgressLabel = LabelSearchDevice->text();
     LabelSearchDevice->setText(caption);
 }
 
@@ -184,7 +185,7 @@ void TProgressForm::closeEvent(QCloseEvent* event)
 {
     // While rows are being built this window is the only one taking input:
     // closing it means Abort, and it stays until the work is done.
-    if (event->spontaneous() && MainForm && MainForm->ProcessingData) {
+    if (event->spontaneous() && MainForm && MainForm->Download().ProcessingData) {
         MainForm->Exchange.AbortDownload = true;
         event->ignore();
         return;

@@ -3,8 +3,10 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "app/WinIniFile.h"
+#include "link/ConnectionState.h"
 #include "link/PortList.h"
 #include "link/SerialPort.h"
 
@@ -33,7 +35,7 @@ void TSerialForm::FormCreate()
     for (auto [control, label] : {std::pair<QWidget*, QLabel*>{SerialComboBox, SerialLabel},
                                   std::pair<QWidget*, QLabel*>{SerialTimeoutEdit, SerialTimeoutLabel}})
         control->setAccessibleName(label->text().remove(QRegularExpression(QStringLiteral(":\\s*$"))));
-    SerialTimeoutEdit->setText(QString::number(MainForm->AutoSearchTimeout));
+    SerialTimeoutEdit->setText(QString::number(MainForm->Connection().AutoSearchTimeout));
     QStringList ports;
     MainForm->ListSerialPorts(ports);
     SerialComboBox->clear();
@@ -59,23 +61,23 @@ void TSerialForm::SerialOKClick()
     const int timeout = SerialTimeoutEdit->text().trimmed().toInt(&ok);
     // A timer of 0 ms or less never expires: a silent port would hold the search for good.
     if (!ok || timeout <= 0) {
-        Services::prompter().message(MainForm->PortTimeoutError);
+        Services::prompter().message(MainForm->Texts().PortTimeoutError);
         return;
     }
-    MainForm->AutoSearchTimeout = timeout;
+    MainForm->Connection().AutoSearchTimeout = timeout;
     WinIniFile(SettingsFilePath())
         .writeString(QStringLiteral("Serial"), QStringLiteral("AutoSearchTimeout"), QString::number(timeout));
 
-    CloseSerialPort(MainForm->PortHandle);
+    CloseSerialPort(MainForm->Connection().PortHandle);
     MainForm->ResetLinkState();
-    MainForm->PortSearchActive = true;
-    MainForm->PortName = SearchPortText(BarePortName(SerialComboBox->currentText()));
-    MainForm->PortHandle = OpenSerialPort(PortDeviceText(MainForm->PortName));
-    if (!MainForm->PortHandle) {
-        Services::prompter().message(MainForm->CantOpenPort);
+    MainForm->Connection().PortSearchActive = true;
+    MainForm->Connection().PortName = SearchPortText(BarePortName(SerialComboBox->currentText()));
+    MainForm->Connection().PortHandle = OpenSerialPort(PortDeviceText(MainForm->Connection().PortName));
+    if (!MainForm->Connection().PortHandle) {
+        Services::prompter().message(MainForm->Texts().CantOpenPort);
         return;
     }
-    MainForm->SendProbe(MainForm->AutoSearchTimeout);
+    MainForm->SendProbe(MainForm->Connection().AutoSearchTimeout);
     accept();
 }
 

@@ -3,6 +3,7 @@
 // of the bytes exchanged. 1.0 would be the line itself.
 #include "app/MainForm.h"
 #include "data/DataTableModel.h"
+#include "link/SignState.h"
 #include "shell/ProgressForm.h"
 #include "support/BenchLink.h"
 
@@ -23,7 +24,7 @@ int main(int argc, char** argv)
         QStringLiteral("record.count = %1\nrecord.seed = 5\nrecord.start = 2026-01-01 00:00\n").arg(Records));
     if (!link.open())
         return 1;
-    MainForm->DataCollectorCode = QStringLiteral("S");
+    MainForm->Sign().DataCollectorCode = QStringLiteral("S");
     MainForm->DatePicker->setDate(QDate(2025, 1, 1));
     MainForm->show();
     MainForm->RxTimer.setInterval(5);

@@ -4,6 +4,9 @@
 // would be the line itself.
 #include "app/MainForm.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
+#include "link/SignState.h"
+#include "service/RadarState.h"
 #include "support/BenchLink.h"
 
 #include <QApplication>
@@ -21,15 +24,15 @@ int main(int argc, char** argv)
     BenchLink link(QStringLiteral("radar.generate = %1\n").arg(Records));
     if (!link.open())
         return 1;
-    MainForm->DataCollectorCode = QStringLiteral("H");
-    MainForm->RadarMultiPage = 1;
-    MainForm->RadarPagesPerRequest = 5;
-    MainForm->RadarPage = 0;
+    MainForm->Sign().DataCollectorCode = QStringLiteral("H");
+    MainForm->Download().RadarMultiPage = 1;
+    MainForm->Download().RadarPagesPerRequest = 5;
+    MainForm->Download().RadarPage = 0;
 
     QElapsedTimer elapsed;
     elapsed.start();
     MainForm->SendRadarPageRequest();
-    RunUntil(elapsed, 120000, [] { return MainForm->AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
+    RunUntil(elapsed, 120000, [] { return MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     // The records are quarter hours of one unit: each becomes a row.
     const int received = MainForm->Grid()->Table().DataRowCount();

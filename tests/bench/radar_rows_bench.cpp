@@ -10,6 +10,7 @@
 #include "config/RadioGroup.h"
 #include "data/DataTable.h"
 #include "data/DataTableModel.h"
+#include "data/DownloadState.h"
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
 #include "support/FakeServices.h"
@@ -95,12 +96,12 @@ bool windowPath(int count)
     MainForm->RxTimer.setEnabled(false);
     MainForm->show();
     CommonForm->RadioUnit->SetItemIndex(1);
-    MainForm->StoringPeriod = HourPeriod;
+    MainForm->Download().StoringPeriod = HourPeriod;
     MainForm->SetRecalculationMethod(0);
     for (const QByteArray& bytes : recordBytes(count))
         MainForm->AddRadarRecord(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                  static_cast<int>(bytes.size()) - 2);
-    const bool allKept = MainForm->DataRecords.size() == static_cast<size_t>(count);
+    const bool allKept = MainForm->Download().DataRecords.size() == static_cast<size_t>(count);
 
     QElapsedTimer timer;
     timer.start();

@@ -5,7 +5,10 @@
 #include "app/Application.h"
 #include "app/Forms.h"
 #include "app/MainForm.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/SignState.h"
+#include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
@@ -70,10 +73,10 @@ void setUpWindow(uint8_t selector)
     TMainForm& f = *MainForm;
     f.TimeOut.Tag = Awaited[selector % Awaited.size()];
     f.TimeOut.setEnabled((selector & 0x40) == 0);
-    f.PortSearchActive = selector & 0x80;
-    f.FirmwareUploadActive = (selector % 7) == 3;
-    f.FirmwareUpdateRequested = (selector % 5) == 1;
-    f.AwaitRestart = (selector % 11) == 2;
+    f.Connection().PortSearchActive = selector & 0x80;
+    f.Firmware().FirmwareUploadActive = (selector % 7) == 3;
+    f.Firmware().FirmwareUpdateRequested = (selector % 5) == 1;
+    f.Firmware().AwaitRestart = (selector % 11) == 2;
     f.Exchange.clear();
     if ((selector % 3) == 0) {
         f.Exchange.OnBlock = [](const uint8_t*, int) {};
@@ -83,10 +86,10 @@ void setUpWindow(uint8_t selector)
         f.Exchange.OnChainEnd = [] {};
     f.Exchange.ParamFormRead = selector & 0x20;
     f.Exchange.MemoryReadAddress = (selector & 0x10) ? 0x200 : -1;
-    f.DataCollectorCode = (selector & 0x08) ? QStringLiteral("H") : QStringLiteral("S");
-    if (f.FirmwareUploadActive) {
-        f.FirmwareImage = QByteArray(65536, '\xFF');
-        f.FirmwareSize = 130;
+    f.Sign().DataCollectorCode = (selector & 0x08) ? QStringLiteral("H") : QStringLiteral("S");
+    if (f.Firmware().FirmwareUploadActive) {
+        f.Firmware().FirmwareImage = QByteArray(65536, '\xFF');
+        f.Firmware().FirmwareSize = 130;
     }
 }
 
@@ -100,7 +103,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     new QApplication(*argc, *argv);
     world = new World;
     CreateAllForms();
-    MainForm->RxClockMs = [] { return world->nowMs; };
+    MainForm->Connection().RxClockMs = [] { return world->nowMs; };
     return 0;
 }
 
@@ -111,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     World& w = *world;
     w.port = std::make_unique<ScriptedPort>();
     setSerialPortOpener(w.port->opener());
-    MainForm->PortHandle = OpenSerialPort(QStringLiteral("COM1:115200,8,N,1"));
+    MainForm->Connection().PortHandle = OpenSerialPort(QStringLiteral("COM1:115200,8,N,1"));
     MainForm->ResetLinkState();
     setUpWindow(data[0]);
 
@@ -136,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             MainForm->RxTimer2Timer();
         if ((control & 0xC0) == 0xC0 && MainForm->TimeOut.Enabled())
             MainForm->TimeOutTimer();
-        if (!MainForm->RxTimer2.Enabled() && MainForm->RxLength != 0)
+        if (!MainForm->RxTimer2.Enabled() && MainForm->Connection().RxLength != 0)
             std::abort();
     }
     QCoreApplication::processEvents();
@@ -144,18 +147,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Back at rest for the next input.
     MainForm->TimeOut.setEnabled(false);
     MainForm->TimeOut.Tag = 0;
-    MainForm->FirmwareUploadActive = false;
-    MainForm->BootloaderWaiting = false;
-    MainForm->RadarFirmwareMode = false;
-    MainForm->RxBuffer.clear();
-    MainForm->RxLength = 0;
-    MainForm->UnawaitedLoggedMs = -1;
+    MainForm->Firmware().FirmwareUploadActive = false;
+    MainForm->Connection().BootloaderWaiting = false;
+    MainForm->Firmware().RadarFirmwareMode = false;
+    MainForm->Connection().RxBuffer.clear();
+    MainForm->Connection().RxLength = 0;
+    MainForm->Connection().UnawaitedLoggedMs = -1;
     MainForm->Prompts.clear();
     MemoryReadForm->DumpActive = false;
     Application::ResetTermination();
     w.prompter.shown.clear();
     w.prompter.fileDialogs.clear();
-    CloseSerialPort(MainForm->PortHandle);
+    CloseSerialPort(MainForm->Connection().PortHandle);
     if (++w.runs % 20000 == 0) {
         // The monthly log grows with every run.
         for (const QString& name : QDir(w.folder.path()).entryList({QStringLiteral("Log*.txt")}, QDir::Files))

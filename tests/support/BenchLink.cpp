@@ -2,6 +2,7 @@
 
 #include "app/Forms.h"
 #include "app/MainForm.h"
+#include "link/ConnectionState.h"
 #include "link/SerialPort.h"
 
 #include <QEventLoop>
@@ -27,9 +28,9 @@ bool BenchLink::open()
     }
     CreateAllForms();
     MainForm->TimeOut.setEnabled(false);
-    MainForm->PortSearchActive = false;
-    MainForm->PortHandle = OpenSerialPort(emulator_.linkPath() + QStringLiteral(":115200,8,N,1"));
-    if (!MainForm->PortHandle) {
+    MainForm->Connection().PortSearchActive = false;
+    MainForm->Connection().PortHandle = OpenSerialPort(emulator_.linkPath() + QStringLiteral(":115200,8,N,1"));
+    if (!MainForm->Connection().PortHandle) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(emulator_.linkPath()));
         return false;
     }

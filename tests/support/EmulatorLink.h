@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainForm.h"
+#include "link/ConnectionState.h"
 #include "link/SerialPort.h"
 #include "support/EmulatorProcess.h"
 #include "support/MainWindowFixture.h"
@@ -18,8 +19,8 @@
 inline void LinkMainWindowTo(const EmulatorProcess& emulator)
 {
     setSerialPortOpener(nullptr);
-    MainForm->PortHandle = OpenSerialPort(emulator.linkPath() + QStringLiteral(":115200,8,N,1"));
-    ASSERT_TRUE(MainForm->PortHandle);
+    MainForm->Connection().PortHandle = OpenSerialPort(emulator.linkPath() + QStringLiteral(":115200,8,N,1"));
+    ASSERT_TRUE(MainForm->Connection().PortHandle);
     MainForm->RxTimer.setInterval(5);
     MainForm->RxTimer.setEnabled(true);
 }
@@ -50,7 +51,7 @@ protected:
     bool waitFor(int frames) const
     {
         return emulator->waitForFrames(EmulatorProcess::Direction::ToSign, frames, 10000) &&
-               QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && MainForm->RxLength == 0; }, 10000);
+               QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0; }, 10000);
     }
 
     std::unique_ptr<EmulatorProcess> emulator;

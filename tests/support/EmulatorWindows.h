@@ -5,8 +5,10 @@
 #include "app/Forms.h"
 #include "app/LogWriter.h"
 #include "app/MainForm.h"
+#include "link/ConnectionState.h"
 #include "link/PortList.h"
 #include "link/SerialPort.h"
+#include "service/RadarState.h"
 #include "support/EmulatorProcess.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
@@ -57,7 +59,7 @@ protected:
             return QtSerialPort::open(settings);
         });
         CreateAllForms();
-        MainForm->ProbeTimeoutMs = probeTimeoutMs;
+        MainForm->Connection().ProbeTimeoutMs = probeTimeoutMs;
     }
 
     // Command codes the emulator received, in order.
@@ -75,7 +77,7 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 return received(emu).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
-                       MainForm->AwaitedRadarReply == 0;
+                       MainForm->Radar().AwaitedRadarReply == 0;
             },
             15000);
     }
@@ -87,7 +89,7 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 return emu.frames(EmulatorProcess::Direction::ToSign).size() >= count && !MainForm->TimeOut.Enabled() &&
-                       MainForm->RxLength == 0 && MainForm->Prompts.pendingCount() == 0;
+                       MainForm->Connection().RxLength == 0 && MainForm->Prompts.pendingCount() == 0;
             },
             timeoutMs);
     }

@@ -5,6 +5,7 @@
 #include "app/LogWriter.h"
 #include "app/MainForm.h"
 #include "app/CodePage.h"
+#include "link/ConnectionState.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
@@ -27,9 +28,9 @@ protected:
         MainForm->RxTimer.setEnabled(false);
         MainForm->TimeOut.setEnabled(false);
         MainForm->TimeOut.Tag = 0;
-        MainForm->PortSearchActive = false;
-        MainForm->PortHandle = OpenSerialPort(QStringLiteral("COM1:115200,8,N,1"));
-        MainForm->RxClockMs = [this] { return nowMs; };
+        MainForm->Connection().PortSearchActive = false;
+        MainForm->Connection().PortHandle = OpenSerialPort(QStringLiteral("COM1:115200,8,N,1"));
+        MainForm->Connection().RxClockMs = [this] { return nowMs; };
         prompter.shown.clear();
     }
     void TearDown() override

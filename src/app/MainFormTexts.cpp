@@ -1,0 +1,200 @@
+#include "app/MainFormTexts.h"
+
+#include "app/LangTexts.h"
+
+#include <utility>
+
+namespace {
+
+struct TextMember
+{
+    const char* key;
+    QString MainFormTexts::*member;
+    const char* defaultText;
+};
+
+// Reads each text into its member, in table order.
+template <size_t N>
+void readTexts(MainFormTexts& texts, const LangTexts& lang, const TextMember (&table)[N])
+{
+    for (const TextMember& entry : table)
+        texts.*entry.member = lang.text(QString::fromLatin1(entry.key), QString::fromUtf8(entry.defaultText));
+}
+
+} // namespace
+
+void MainFormTexts::Read(const LangTexts& lang)
+{
+    AdatokSaveTitle = lang.text(QStringLiteral("SaveDialogTitle"), AdatokSaveTitle);
+    OpenDialogBinTitle = lang.text(QStringLiteral("OpenDialogTitle"), OpenDialogBinTitle);
+
+    DateTimeFileFormat = lang.text(QStringLiteral("DateTimeFileFormat"), QStringLiteral("yy_MM_dd_HH_mm"));
+    DateConvError = lang.text(QStringLiteral("DateConvError"), QStringLiteral("Date conversion error"));
+    NoValidFilename =
+        lang.text(QStringLiteral("NoValidFilename"),
+                  QStringLiteral("The location name is not a valid filename because it contains special characters"));
+    NoUseSpecChar = lang.text(QStringLiteral("NoUseSpecChar"), QStringLiteral("Invalid special character: "));
+    DemoMode = lang.text(QStringLiteral("DemoMode"), QStringLiteral("Warning, you are switching to DEMO mode!"));
+    SaveDialogTitleDfs = lang.text(QStringLiteral("SaveDialogTitleDfs"), AdatokSaveTitle);
+    SaveDialogTitleTxt = lang.text(QStringLiteral("SaveDialogTitleTxt"), AdatokSaveTitle);
+    SignNotFoundMsg =
+        lang.text(QStringLiteral("SignNotFoundMsg"), QStringLiteral("Sign not found. Try searching again."));
+    SaveDialogTitleXls = lang.text(QStringLiteral("SaveDialogTitleXls"), SaveDialogTitleDfs);
+    Rosszradarfw = lang.text(QStringLiteral("Rosszradarfw"), QStringLiteral("Incompatible radar firmware found"));
+
+    static const TextMember statusTexts[] = {
+        {"StatusProgress", &MainFormTexts::StatusProgress, "Progress"},
+        {"StatusFinish", &MainFormTexts::StatusFinish, "Finish"},
+        {"StatusTimeout", &MainFormTexts::StatusTimeout, "Timeout"},
+        {"PopupFinish", &MainFormTexts::PopupFinish, "Ready"},
+        {"PopupTimeout", &MainFormTexts::PopupTimeout, "Time out"},
+        {"NoExcel", &MainFormTexts::NoExcel, "Cannot start the spreadsheet program"},
+        {"Opening", &MainFormTexts::Opening, "Opening..."},
+        {"StatusError", &MainFormTexts::StatusError, "Error"},
+        {"BlueReset", &MainFormTexts::BlueReset, "Bluetooth reset OK"},
+        {"BlueResetFailed", &MainFormTexts::BlueResetFailed, "Bluetooth reset not sent: the port is not open."},
+        {"CantOpenPort", &MainFormTexts::CantOpenPort, "Cannot open port: "},
+        {"PortTimeoutError", &MainFormTexts::PortTimeoutError, "Invalid port timeout value."},
+    };
+    readTexts(*this, lang, statusTexts);
+
+    static const TextMember messages[] = {
+        {"FullEraseConfirm", &MainFormTexts::FullEraseConfirm,
+         "Vigyázat! \r\nAz eddig letárolt forgalmi adatok törlődnek!r\n\nBiztos folytatja?"},
+        {"FullEraseOk", &MainFormTexts::FullEraseOk, "Memória törölve"},
+        {"RazovudVarSetOk", &MainFormTexts::RazovudVarSetOk, "Radar settings reset done."},
+        {"RazovudVarGetError", &MainFormTexts::RazovudVarGetError, "Error reading settings."},
+        {"CaptionRazovudVarSet", &MainFormTexts::CaptionRazovudVarSet, "Setting variables..."},
+        {"CaptionRazovudVarGet", &MainFormTexts::CaptionRazovudVarGet, "Reading variables..."},
+        {"FactID", &MainFormTexts::FactID, "Gyártási azonosító:"},
+        {"SWverzio", &MainFormTexts::SWverzio, "Sw verzió:"},
+        {"NoSave", &MainFormTexts::NoSave, "No saved data"},
+        {"SeparatorCSV", &MainFormTexts::SeparatorCSV, ";"},
+        {"SeparatorTXT", &MainFormTexts::SeparatorTXT, ", "},
+        {"FirmFinish", &MainFormTexts::FirmFinish, "Finish"},
+        {"FirmError", &MainFormTexts::FirmError, "Error"},
+        {"FirmWait", &MainFormTexts::FirmWait, "Waiting for firmware"},
+        {"RadarL", &MainFormTexts::RadarL, "Radar:"},
+        {"Radar0", &MainFormTexts::Radar0, "No info"},
+        {"Radar1", &MainFormTexts::Radar1, "Radar1"},
+        {"Radar2", &MainFormTexts::Radar2, "Radar2"},
+        {"Radar3", &MainFormTexts::Radar3, "Radar3"},
+        {"Radar4", &MainFormTexts::Radar4, "Radar4"},
+        {"Radar5", &MainFormTexts::Radar5, "Radar5"},
+        {"RadarP", &MainFormTexts::RadarP, "Parameterised value"},
+        {"IdoszamL", &MainFormTexts::IdoszamL, "DST Change:"},
+        {"Idoszam0", &MainFormTexts::Idoszam0, "No auto change"},
+        {"Idoszam1", &MainFormTexts::Idoszam1, "Central Europe"},
+        {"Idoszam2", &MainFormTexts::Idoszam2, "North America"},
+        {"Idoszam3", &MainFormTexts::Idoszam3, "Western Europe"},
+        {"Idoszam4", &MainFormTexts::Idoszam4, "Eastern Europe"},
+        {"Idoszam5", &MainFormTexts::Idoszam5, "Mexico"},
+        {"IdoszamI", &MainFormTexts::IdoszamI, "Unknown value"},
+        {"IdoszamP", &MainFormTexts::IdoszamP, "Parameterised value"},
+        {"RadarbemsebL", &MainFormTexts::RadarbemsebL, "Radar input:"},
+        {"Radarbemseb0", &MainFormTexts::Radarbemseb0, "No info"},
+        {"Radarbemseb1", &MainFormTexts::Radarbemseb1, "Kmh"},
+        {"Radarbemseb2", &MainFormTexts::Radarbemseb2, "Mph"},
+        {"RadarbemsebP", &MainFormTexts::RadarbemsebP, "Parameterised"},
+        {"ConfigDigitL", &MainFormTexts::ConfigDigitL, "Digit configuration:"},
+        {"ConfigDigit2", &MainFormTexts::ConfigDigit2, "2   digits (aux. flash: opposite phase)"},
+        {"ConfigDigit5", &MainFormTexts::ConfigDigit5, "2.5 digits (aux. flash: disabled)"},
+        {"ConfigDigit1", &MainFormTexts::ConfigDigit1, "2   digits (aux. flash: equiphase)"},
+        {"ConfigDigitP", &MainFormTexts::ConfigDigitP, "Parameterised value"},
+        {"ConfigDigit0", &MainFormTexts::ConfigDigit0, "Unknown"},
+        {"ConfigFWTypeL", &MainFormTexts::ConfigFWTypeL, "Firmware type:"},
+        {"ConfigFWTypeR", &MainFormTexts::ConfigFWTypeR, "Release"},
+        {"ConfigFWTypeT", &MainFormTexts::ConfigFWTypeT, "Test"},
+        {"ConfigFWType0", &MainFormTexts::ConfigFWType0, "Unknown"},
+        {"ConfigFWTypeP", &MainFormTexts::ConfigFWTypeP, "Parameterised value"},
+        {"ConfigAdatgyujtL", &MainFormTexts::ConfigAdatgyujtL, "Data collection:"},
+        {"ConfigAdatgyujtS", &MainFormTexts::ConfigAdatgyujtS, "KVD"},
+        {"ConfigAdatgyujtH", &MainFormTexts::ConfigAdatgyujtH, "DivoRedu"},
+        {"ConfigAdatgyujt0", &MainFormTexts::ConfigAdatgyujt0, "Unknown"},
+        {"AgyDivoRedu", &MainFormTexts::AgyDivoRedu, "DivoRedu"},
+        {"AgyKVD", &MainFormTexts::AgyKVD, "KVD"},
+    };
+    readTexts(*this, lang, messages);
+
+    DefLocID = lang.text(QStringLiteral("DefLocID"), QStringLiteral("Location"));
+    const std::pair<const char*, std::pair<int32_t MainFormTexts::*, int>> defaults[] = {
+        {"DefUnit", {&MainFormTexts::DefUnit, 0}},         {"DefMinInt", {&MainFormTexts::DefMinInt, 10}},
+        {"DefMaxInt", {&MainFormTexts::DefMaxInt, 100}},   {"DefMinSp", {&MainFormTexts::DefMinSp, 10}},
+        {"DefMaxSp", {&MainFormTexts::DefMaxSp, 90}},      {"DefLimit", {&MainFormTexts::DefLimit, 50}},
+        {"DefFlash", {&MainFormTexts::DefFlash, 70}},      {"DefMode", {&MainFormTexts::DefMode, 12}},
+        {"DefSchedule", {&MainFormTexts::DefSchedule, 0}}, {"DefTolerance", {&MainFormTexts::DefTolerance, 2}},
+        {"DefAuxFlash", {&MainFormTexts::DefAuxFlash, 0}}, {"DefCosDelta", {&MainFormTexts::DefCosDelta, 100}},
+        {"DefPeriod", {&MainFormTexts::DefPeriod, 0}},     {"DefAlsoHatar", {&MainFormTexts::DefAlsoHatar, 10}},
+        {"DefStep", {&MainFormTexts::DefStep, 10}},        {"DefMag", {&MainFormTexts::DefMag, 100}},
+        {"DefUttol", {&MainFormTexts::DefUttol, 100}},     {"DefTav", {&MainFormTexts::DefTav, 150}},
+    };
+    for (const auto& [key, target] : defaults)
+        this->*target.first = lang.integer(QString::fromLatin1(key), target.second);
+
+    static const TextMember furtherMessages[] = {
+        {"ResetFactoryConfirm", &MainFormTexts::ResetFactoryConfirm,
+         "Visszaállítja a gyári paramétereket? Az eddig letárolt forgalmi adatok nem törlődnek."},
+        {"MemoryReadNotSupported", &MainFormTexts::MemoryReadNotSupported, "Memory map not supported."},
+        {"TimeOffsetNotSupported", &MainFormTexts::TimeOffsetNotSupported, "Time offset correction not supported."},
+        {"FlashConfigNotSupported", &MainFormTexts::FlashConfigNotSupported, ""},
+        {"InternalErrorMsg", &MainFormTexts::InternalErrorMsg,
+         "Internal application error. Please, report this error to the application developers."},
+        {"ObsoleteTavenorMsg", &MainFormTexts::ObsoleteTavenorMsg,
+         "The Tavenor application you are using is too old. It is not fully compatible with the firmware in the "
+         "sign. Please, upgrade to the latest version."},
+    };
+    readTexts(*this, lang, furtherMessages);
+    static const TextMember fileTexts[] = {
+        {"SettingsNotSaved", &MainFormTexts::SettingsNotSaved, "The settings could not be saved in %1: %2"},
+        {"FileWriteError", &MainFormTexts::FileWriteError, "Cannot write %1: %2"},
+        {"AppendRowsConfirm", &MainFormTexts::AppendRowsConfirm,
+         "%1 already exists. Do you want to add the rows to its end?"},
+        {"OpenDiscardsUnsaved", &MainFormTexts::OpenDiscardsUnsaved,
+         "The data has not been saved. Open the file anyway?"},
+        {"FileNotRegular", &MainFormTexts::FileNotRegular, "%1 is not a regular file."},
+        {"FileTooLarge", &MainFormTexts::FileTooLarge, "%1 is larger than %2 bytes and is not read."},
+    };
+    readTexts(*this, lang, fileTexts);
+    ObsoleteVersion = QString::number(lang.integer(QStringLiteral("ObsoleteVersion"), 6));
+    static const TextMember detectorTexts[] = {
+        {"StrDetector15Min", &MainFormTexts::StrDetector15Min, "15 min"},
+        {"StrDetectorDaily", &MainFormTexts::StrDetectorDaily, "Daily"},
+        {"StrDetectorAnnual", &MainFormTexts::StrDetectorAnnual, "Annual"},
+        {"StrDetectorError", &MainFormTexts::StrDetectorError, "Error"},
+    };
+    readTexts(*this, lang, detectorTexts);
+
+    static const TextMember recordTexts[] = {
+        {"CaptionKvdParameterInfo", &MainFormTexts::CaptionKvdParameterInfo,
+         "Controller card parameter information..."},
+        {"CaptionRadarSysInfo", &MainFormTexts::CaptionRadarSysInfo, "Radar system information..."},
+        {"UnknownRecordFormat", &MainFormTexts::UnknownRecordFormat, "Unknown radar record format"},
+        {"FirmwarePageDownloadError", &MainFormTexts::FirmwarePageDownloadError,
+         "Error downloading radar firmware: page not accepted"},
+        {"MixedRecordUnits", &MainFormTexts::MixedRecordUnits, "Record unit error"},
+        {"DebuggingRecordUnits", &MainFormTexts::DebuggingRecordUnits, "Debugging record units found, skipped."},
+        {"DataRecordError", &MainFormTexts::DataRecordError, "Data record error"},
+        {"InvalidDataRecord", &MainFormTexts::InvalidDataRecord, "Invalid data records found, skipped."},
+        {"DownloadHeaderError", &MainFormTexts::DownloadHeaderError,
+         "The sign's data header was incomplete. Nothing was downloaded; try again."},
+        {"DownloadInterrupted", &MainFormTexts::DownloadInterrupted,
+         "The sign stopped answering during the download. The rows received so far are kept."},
+        {"DownloadRecordsMissing", &MainFormTexts::DownloadRecordsMissing,
+         "Some records the sign announced did not arrive, so its data was not erased. Download again."},
+        {"RadarSettingsConfirm", &MainFormTexts::RadarSettingsConfirm,
+         "Warning! Do not reset radar settings unless instructed to by technical support.\n\nDo you want to "
+         "continue?"},
+        {"RadarEraseFailed", &MainFormTexts::RadarEraseFailed,
+         "The radar reported an error: its memory was not erased."},
+        {"RazovudVarRefused", &MainFormTexts::RazovudVarRefused, "The radar refused these variables:"},
+    };
+    readTexts(*this, lang, recordTexts);
+
+    const std::pair<const char*, const char*> radarVariables[] = {
+        {"HI", "199"}, {"LO", "5"},  {"SP", "199"}, {"SF", "1"},  {"ST", "99"},
+        {"UN", "1"},   {"BN", "15"}, {"RS", "44"},  {"RA", "33"}, {"MO", "6"},
+    };
+    for (size_t i = 0; i < RadarVarDefaults.size(); ++i)
+        RadarVarDefaults[i] =
+            lang.text(QString::fromLatin1(radarVariables[i].first), QString::fromLatin1(radarVariables[i].second));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+class LangTexts;
+
+// The main window's texts that are not control captions, named after their keys in
+// Lang.ini, the file dialogs' filters and titles, and the factory defaults that the
+// language file may change.
+struct MainFormTexts
+{
+    // Every text and default from the language file; the dialogs' titles given
+    // before are the defaults of their own.
+    void Read(const LangTexts& lang);
+
+    QString Language;
+    QString ProductVersion;
+    QString ObsoleteVersion;
+    std::array<QString, 10> RadarVarDefaults;
+
+    // ---- file dialogs (the dialogs themselves go through the Prompter)
+    QString AdatokSaveFilter;
+    QString AdatokSaveTitle;
+    QString OpenDialogBinFilter;
+    QString OpenDialogBinTitle;
+    QString OpenDialogDatFilter;
+    QString OpenDialogRadarFilter;
+
+    QString DateTimeFileFormat, DateConvError, NoValidFilename, NoUseSpecChar, DemoMode;
+    QString SaveDialogTitleDfs, SaveDialogTitleTxt, SignNotFoundMsg, SaveDialogTitleXls, Rosszradarfw;
+    QString StatusProgress, StatusFinish, StatusTimeout, PopupFinish, PopupTimeout, NoExcel, Opening;
+    QString StatusError, BlueReset, BlueResetFailed, CantOpenPort, PortTimeoutError;
+    QString FullEraseConfirm, FullEraseOk, RazovudVarSetOk, RazovudVarGetError, CaptionRazovudVarSet;
+    QString CaptionRazovudVarGet, FactID, SWverzio, NoSave, SeparatorCSV, SeparatorTXT;
+    QString FirmFinish, FirmError, FirmWait;
+    QString RadarL, Radar0, Radar1, Radar2, Radar3, Radar4, Radar5, RadarP;
+    QString IdoszamL, Idoszam0, Idoszam1, Idoszam2, Idoszam3, Idoszam4, Idoszam5, IdoszamI, IdoszamP;
+    QString RadarbemsebL, Radarbemseb0, Radarbemseb1, Radarbemseb2, RadarbemsebP;
+    QString ConfigDigitL, ConfigDigit2, ConfigDigit5, ConfigDigit1, ConfigDigitP, ConfigDigit0;
+    QString ConfigFWTypeL, ConfigFWTypeR, ConfigFWTypeT, ConfigFWType0, ConfigFWTypeP;
+    QString ConfigAdatgyujtL, ConfigAdatgyujtS, ConfigAdatgyujtH, ConfigAdatgyujt0, AgyDivoRedu, AgyKVD;
+    QString ResetFactoryConfirm, MemoryReadNotSupported, TimeOffsetNotSupported, FlashConfigNotSupported;
+    QString InternalErrorMsg, ObsoleteTavenorMsg;
+    QString SettingsNotSaved, FileWriteError, AppendRowsConfirm, OpenDiscardsUnsaved, FileNotRegular, FileTooLarge;
+    QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
+    QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
+    QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
+    QString RadarEraseFailed, RazovudVarRefused;
+    QString DownloadHeaderError, DownloadRecordsMissing, DownloadInterrupted;
+
+    // Factory defaults.
+    QString DefLocID;
+    int32_t DefUnit = 0, DefMinInt = 0, DefMaxInt = 0, DefMinSp = 0, DefMaxSp = 0, DefLimit = 0, DefFlash = 0;
+    int32_t DefMode = 0, DefSchedule = 0, DefTolerance = 0, DefAuxFlash = 0, DefCosDelta = 0, DefPeriod = 0;
+    int32_t DefAlsoHatar = 0, DefStep = 0, DefMag = 0, DefUttol = 0, DefTav = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/MeasurementRecord.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The data downloaded from the sign and the work on it: the download in hand,
+// the rows' processing and whether they are saved.
+struct DownloadState
+{
+    // Records of a radar download as they arrive; once rows are built from them
+    // each data row of the table carries its own record (DataTable::Record).
+    std::vector<MeasurementRecord> DataRecords;
+    // Records that blocks announced but did not hold, in the download in hand.
+    int32_t CollectorRecordsMissing = 0;
+    int32_t RecordWarnings = 0;
+    bool UnsavedData = false;
+    uint8_t PageRetries = 0;
+    uint16_t RadarPage = 0;
+    uint8_t StoringPeriod = 0;
+    int32_t RecalculationMethod = 0;
+    QString DownloadCaption;
+    QString ExportFileName;
+    bool ExportConfirmed = false;
+    int32_t RadarMultiPage = 0;
+    int32_t RadarPagesPerRequest = 1;
+    int32_t RazovudPages = 0;
+    bool WarnUnknownRecordFormat = true;
+    QString SavedProgressLabel;
+    // The last page reply taken: the same bytes again answer an earlier request of the same page.
+    QByteArray LastPageReply;
+    // Records of the running download that did not fit their page.
+    int32_t RejectedRadarRecords = 0;
+    bool ProcessingData = false;
+    QElapsedTimer RowWorkEvents;
+
+    void reset() { *this = DownloadState{}; }
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "service/RadarFirmwareFile.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+
+// The firmware uploads: the controller's image and its bootloader upload with the
+// restart wait after it, and the radar's image and its bootloader steps.
+struct FirmwareUploadState
+{
+    // ---- controller firmware
+    QByteArray FirmwareImage;
+    uint32_t FirmwareSize = 0;
+    int32_t FirmwarePagesLeft = 0;
+    int32_t FirmwareStartPage = 0;
+    uint8_t FirmwareTailBytes = 0;
+    bool FirmwareUploadActive = false;
+    int32_t FirmwareUpdateRequested = 0;
+    bool AwaitRestart = false;
+    int32_t RestartCountdown = 0;
+    // One second of the restart wait (tests shorten it).
+    int32_t RestartTickMs = 1000;
+
+    // ---- radar firmware
+    bool RadarFirmwareMode = false;
+    RadarImage RadarFirmwareImage{};
+    uint8_t RadarBootState = 0;
+    int32_t RadarBootPage = 0;
+    // How long the radar bootloader may take to answer the entry, a page or the release (tests shorten it).
+    int32_t RadarBootTimeoutMs = 10000;
+    QByteArray RadarBootloaderEntry;
+
+    void reset() { *this = FirmwareUploadState{}; }
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+struct RadarVarItem
+{
+    QString Name;
+    QString Value;
+};
+
+enum RadarVarStateCode : int32_t { RadarVarIdle = 0, RadarVarReadAll = 1, RadarVarGet = 2, RadarVarSet = 3 };
+
+// The radar link: the reply the last radar request awaits, the page retries and
+// the walks over the radar's variables.
+struct RadarState
+{
+    // What the last radar request awaits (0x0E, 0x10, 0x24 or 0x13; 0 nothing):
+    // any other radar reply is a late one and changes nothing.
+    uint8_t AwaitedRadarReply = 0;
+    int32_t RadarPageRetries = 0;
+    int32_t RadarVarState = RadarVarIdle;
+    std::vector<RadarVarItem> RadarVarQueue;
+    int32_t RadarVarIndex = 0;
+    int32_t RadarVarRetries = 0;
+    int32_t RadarVarSetSent = 0;
+    QString RadarReplyText;
+    // Items a walk skipped after repeated refusals.
+    QStringList RadarVarSkipped;
+
+    void reset() { *this = RadarState{}; }
+};
