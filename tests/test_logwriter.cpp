@@ -1,6 +1,6 @@
 #include "app/LogWriter.h"
 
-#include "app/Services.h"
+#include "app/ClockAndLocale.h"
 #include "support/FullDisk.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,8 @@
 #include "data/ChartTimeAxis.h"
 #include "data/ChartValues.h"
 
+#include <QColor>
+
 class QAbstractSeries;
 class QBarCategoryAxis;
 class QCategoryAxis;

@@ -7,6 +7,7 @@
 #include "data/DataTableModel.h"
 #include "data/GrafikonForm.h"
 
+#include <QColor>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -66,7 +67,7 @@ void TMainForm::MenuSumClick()
     for (std::size_t i = 0; i < ChartValues::SummaryLines.size(); ++i) {
         const ChartValues::SummaryLine& line = ChartValues::SummaryLines[i];
         const ChartValues::Series values = ChartValues::ColumnCourse(Grid()->Table(), line.Column, ChartValues::BarBound);
-        GrafikonForm->AddSummaryLine(values, line.Colour, ticks);
+        GrafikonForm->AddSummaryLine(values, QColor::fromRgb(line.Colour), ticks);
         boxes[i]->setText(values.Title);
         if (!values.Complete) {
             Services::prompter().message(ConversionError);

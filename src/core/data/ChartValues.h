@@ -2,11 +2,11 @@
 
 #include "data/DataTable.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 // What the chart window draws, computed from the table.
@@ -43,15 +43,15 @@ Series ColumnCourse(const DataTable& table, int column, int bound);
 struct SummaryLine
 {
     int Column;
-    QColor Colour;
+    uint32_t Colour; // 0xRRGGBB
 };
 
 // V85, average, sum, maximum: the order of the summary chart's series.
 inline const std::array<SummaryLine, 4> SummaryLines{{
-    {23, QColor(0, 255, 255)},
-    {22, QColor(0, 0, 255)},
-    {21, QColor(128, 0, 128)},
-    {24, QColor(0, 128, 0)},
+    {23, 0x00FFFF},
+    {22, 0x0000FF},
+    {21, 0x800080},
+    {24, 0x008000},
 }};
 
 } // namespace ChartValues

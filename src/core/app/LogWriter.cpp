@@ -1,8 +1,8 @@
 #include "app/LogWriter.h"
 
 #include "app/CheckedFile.h"
+#include "app/ClockAndLocale.h"
 #include "app/CodePage.h"
-#include "app/Services.h"
 
 #include <QDir>
 #include <QFile>
