@@ -339,7 +339,9 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
 
 TEST_F(ExchangeFaults, ALateRadarPageNeverAnswersTheRequestAfterItsRetry)
 {
-    for (const auto& [code, delay, info] : {std::tuple{"0x11", 2500, "CAP=0"}, std::tuple{"0x23", 5500, "CAP=1"}}) {
+    // The late page comes half way between the request's timeout (2 s, 5 s) and the retry's:
+    // a busy machine that sends the retry late must not find the late page already in.
+    for (const auto& [code, delay, info] : {std::tuple{"0x11", 3000, "CAP=0"}, std::tuple{"0x23", 7500, "CAP=1"}}) {
         SCOPED_TRACE(code);
         EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0A%1\"\n").arg(QLatin1String(info)) +
                              radarRecords(60));
