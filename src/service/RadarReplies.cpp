@@ -177,6 +177,20 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
         return;
     }
     const RadarPageScan scan = multiPage ? scanMultiPage(frame, RadarPagesPerRequest) : scanSinglePage(frame);
+    const int replyPage = RadarPage;
+    const int next = RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    PageRetries = 0;
+    // Every page has been read once past the last one: nothing beyond it is asked for.
+    const bool lastRead = next > RadarLastPage;
+    if (!lastRead) {
+        // The next page is asked for first: its bytes cross the line while this reply's
+        // records are kept.
+        RadarPage = static_cast<uint16_t>(next);
+        ProgressForm->PageCaption->setText(QString::number(RadarPage));
+        const int bar = ProgressForm->ProgressBar->value() + ProgressStep;
+        ProgressForm->ProgressBar->setValue(bar >= ProgressTop ? 0 : bar);
+        SendRadarPageRequest();
+    }
     for (int version : scan.unknownVersions) {
         WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
         if (WarnUnknownRecordFormat) {
@@ -194,22 +208,12 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
                                 "page %3), the rest of that page is skipped.\r\n")
                      .arg(broken.length)
                      .arg((broken.offset - 2) / RadarPageBytes)
-                     .arg(RadarPage));
+                     .arg(replyPage));
     }
-
-    const int next = RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
-    PageRetries = 0;
-    if (next > RadarLastPage) {
-        // Every page has been read: nothing beyond the last page is asked for.
+    if (lastRead) {
         RadarPage = static_cast<uint16_t>(RadarLastPage);
         EndRadarDownload(multiPage);
-        return;
     }
-    RadarPage = static_cast<uint16_t>(next);
-    ProgressForm->PageCaption->setText(QString::number(RadarPage));
-    const int bar = ProgressForm->ProgressBar->value() + ProgressStep;
-    ProgressForm->ProgressBar->setValue(bar >= ProgressTop ? 0 : bar);
-    SendRadarPageRequest();
 }
 
 void TMainForm::EndRadarDownload(bool multiPage)
