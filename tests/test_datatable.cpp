@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -107,6 +108,27 @@ TEST(DataTable, InsertedRowsAreEmptyAndWithoutRecord)
     EXPECT_EQ(table.DataRowCount(), 4);
 }
 
+TEST(DataTable, RowsInsertedInOnePassLieBelowTheirRowsWithoutRecord)
+{
+    DataTable table;
+    fill(table, 4);
+    // Below the title row, twice below row 2, below the last data row; the empty last row and
+    // rows out of order or out of range get none.
+    const std::vector<int> added = table.InsertGridRows({0, 2, 2, 4, 1, 5, -1});
+    EXPECT_EQ(added, (std::vector<int>{1, 4, 5, 8}));
+    QStringList cells;
+    for (int row = 1; row <= table.DataRowCount(); ++row) {
+        cells.append(table.Cell(0, row));
+        EXPECT_EQ(table.Record(row) != nullptr, !table.IsRowEmpty(row)) << row;
+        if (const MeasurementRecord* record = table.Record(row)) {
+            EXPECT_EQ(table.Cell(0, row), QStringLiteral("r%1").arg(record->Time));
+        }
+    }
+    EXPECT_EQ(cells.join(u','), QStringLiteral(",r1,r2,,,r3,r4,"));
+    EXPECT_TRUE(table.IsRowEmpty(table.RowCount() - 1));
+    EXPECT_TRUE(table.InsertGridRows({}).empty());
+}
+
 TEST(DataTable, BulkDeleteKeepsRowsAndRecordsInStep)
 {
     DataTable table;
@@ -164,6 +186,24 @@ TEST(DataTableModel, FollowsEveryChangeOfItsTable)
     table.SetRowCount(3);
     table.ClearData();
     EXPECT_EQ(model.rowCount(), 1);
+
+    // A bulk change reaches the view as one reset, whatever happened inside it.
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    const qsizetype changedBefore = changed.count();
+    model.BeginBulkChange();
+    fill(table, 5);
+    table.InsertGridRows({1, 3});
+    table.DeleteDataRow(2);
+    table.SetCell(0, 0, QStringLiteral("Time"));
+    model.EndBulkChange();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(changed.count(), changedBefore);
+    EXPECT_EQ(model.rowCount(), 7);
+    EXPECT_EQ(model.data(model.index(3, 0)).toString(), QString());
+    EXPECT_EQ(model.data(model.index(4, 0)).toString(), QStringLiteral("r4"));
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
 }
 
 struct StatisticsCase
@@ -259,4 +299,18 @@ TEST(DateTimeValue, EncodesOnlyRealDatesAndFormatsTheGridText)
     EXPECT_FALSE(DateTimeValue::ToQDateTime(1e300).isValid());
     EXPECT_TRUE(CompareRecordTime({1.0, {}}, {2.0, {}}));
     EXPECT_FALSE(CompareRecordTime({2.0, {}}, {2.0, {}}));
+}
+
+TEST(DateTimeValue, TheTextsOfARunOfTimesAreTheSingleTexts)
+{
+    const QString dateFormat = QStringLiteral("yyyy.MM.dd");
+    const QString timeFormat = QStringLiteral("h:mm AP");
+    const std::function<QString(double)> texts = DateTimeValue::GridDateTimeTexts(dateFormat, timeFormat);
+    // Days that change and come back, times of day seen before on another day, a time
+    // with seconds, a hair before midnight, and values that are no time at all.
+    const std::vector<double> times{at(2026, 3, 7, 9, 5),   at(2026, 3, 7, 21, 45), at(2026, 3, 8, 9, 5),
+                                    at(2026, 3, 7, 9, 5),   at(2026, 3, 8, 0, 0) - 1e-10, 1e300,
+                                    *DateTimeValue::Encode(2026, 3, 8, 9, 5, 40), -1.0, at(2026, 3, 8, 9, 5)};
+    for (const double time : times)
+        EXPECT_EQ(texts(time), DateTimeValue::FormatGridDateTime(time, dateFormat, timeFormat)) << time;
 }

@@ -88,6 +88,38 @@ bool idle()
            !MainForm->RxTimer2.Enabled();
 }
 
+// The memory map's write: the bytes of the user's n-th write since the row's start.
+// The write after a faulted one repeats its bytes, as a user presses Write again;
+// every faulted write starts from bytes other than the sign holds.
+int MemoryWritesMade = 0;
+QString MemoryBytesWritten;
+
+void writeMemoryMapBytes()
+{
+    const int pattern = (MemoryWritesMade + 1) / 2 % 2;
+    ++MemoryWritesMade;
+    MemoryBytesWritten.clear();
+    for (int tag = 0; tag < 16; ++tag) {
+        const QString text = QStringLiteral("%1").arg(0xA0 + 0x10 * pattern + tag, 2, 16, QLatin1Char('0')).toUpper();
+        MemoryReadForm->EditD[static_cast<size_t>(tag)]->setText(text);
+        MemoryBytesWritten += text;
+    }
+    MemoryReadForm->EditKezdoCim->setText(QStringLiteral("3F0"));
+    MemoryReadForm->ButtonWriteClick();
+}
+
+// What the sign holds, read back through the memory map, against what was written.
+QString memoryMapReadBack()
+{
+    MemoryReadForm->ButtonReadClick();
+    EXPECT_TRUE(QTest::qWaitFor([] { return idle(); }, 10000));
+    QString held;
+    for (QLineEdit* e : MemoryReadForm->EditD)
+        held += e->text();
+    return held == MemoryBytesWritten ? QStringLiteral("the sign holds the bytes written")
+                                      : QStringLiteral("the sign holds %1, written %2").arg(held, MemoryBytesWritten);
+}
+
 struct ExchangeCase
 {
     const char* name;
@@ -207,6 +239,9 @@ const ExchangeCase Cases[] = {
              text += e->text();
          return text;
      }},
+    {"memoryWrite", QStringLiteral("ident.radar-type = 1\nmemory.0x3F0 = 00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n"),
+     "(", 2300, [](QTemporaryDir&) { writeMemoryMapBytes(); }, [](QTemporaryDir&) { return memoryMapReadBack(); },
+     [] { MemoryWritesMade = 0; }},
     {"memoryDump", QStringLiteral("ident.radar-type = 1\nmemory.0x100 = 41 42 43\n"), "[", 2300,
      [](QTemporaryDir& dir) {
          dynamic_cast<FakePrompter&>(Services::prompter()).fileNames = {dir.filePath(QStringLiteral("sign.dmp"))};
@@ -308,7 +343,9 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
 
 TEST_F(ExchangeFaults, ALateRadarPageNeverAnswersTheRequestAfterItsRetry)
 {
-    for (const auto& [code, delay, info] : {std::tuple{"0x11", 2500, "CAP=0"}, std::tuple{"0x23", 5500, "CAP=1"}}) {
+    // The late page comes half way between the request's timeout (2 s, 5 s) and the retry's:
+    // a busy machine that sends the retry late must not find the late page already in.
+    for (const auto& [code, delay, info] : {std::tuple{"0x11", 3000, "CAP=0"}, std::tuple{"0x23", 7500, "CAP=1"}}) {
         SCOPED_TRACE(code);
         EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0A%1\"\n").arg(QLatin1String(info)) +
                              radarRecords(60));

@@ -220,8 +220,8 @@ public:
     void SendWeekdayScheduleWrite();
 
     // ---- controller-collector download (src/data/MainFormDownload.cpp)
-    // 'O', awaiting the next 'x' with the interval in force.
-    void RequestNextDataBlock();
+    // 'O', awaiting the next 'x' with the interval in force; false when it could not go out.
+    [[nodiscard]] bool RequestNextDataBlock();
     // Drawing back on, progress window closed, "finish", data unsaved.
     void EndCollectorDownload();
     bool IsDivoReduCollector() const;

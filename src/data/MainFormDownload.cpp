@@ -47,14 +47,12 @@ QString TMainForm::GridTimeFormat() const
 
 QString TMainForm::GridDateTimeText(double time) const
 {
-    return GridDateTimeTexts()(time);
+    return DateTimeValue::FormatGridDateTime(time, Services::locale().shortDateFormat(), GridTimeFormat());
 }
 
 std::function<QString(double)> TMainForm::GridDateTimeTexts() const
 {
-    return [dateFormat = Services::locale().shortDateFormat(), timeFormat = GridTimeFormat()](double time) {
-        return DateTimeValue::FormatGridDateTime(time, dateFormat, timeFormat);
-    };
+    return DateTimeValue::GridDateTimeTexts(Services::locale().shortDateFormat(), GridTimeFormat());
 }
 
 void TMainForm::ButtonDownloadClick()
@@ -91,10 +89,9 @@ void TMainForm::ButtonDownloadClick()
     ProgressForm->show();
 }
 
-void TMainForm::RequestNextDataBlock()
+bool TMainForm::RequestNextDataBlock()
 {
-    if (!SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock))
-        EndCollectorDownload();
+    return SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
 }
 
 void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
@@ -146,7 +143,8 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
     for (int i = 0; i < titles.size(); ++i)
         Grid()->SetCell(i + 1, 0, titles[i]);
     Exchange.CollectorPhase = CollectorDownloadPhase::Blocks;
-    RequestNextDataBlock();
+    if (!RequestNextDataBlock())
+        EndCollectorDownload();
 }
 
 void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
@@ -173,6 +171,8 @@ void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
     }
     ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->value() + held);
     Download().PageRetries = 0;
+    // The next block is asked for first: its bytes cross the line while these rows are built.
+    const bool nextAsked = RequestNextDataBlock();
 
     DataTable& table = Grid()->Table();
     const bool detector = IsDetectorLayout();
@@ -197,7 +197,8 @@ void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
             WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
         table.SetRow(row, CollectorDownload::RowCells(record, detector, date, Texts().DataRecordError));
     }
-    RequestNextDataBlock();
+    if (!nextAsked)
+        EndCollectorDownload();
 }
 
 void TMainForm::ReplyDownloadEnd(const ReplyPayload&)

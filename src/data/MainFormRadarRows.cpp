@@ -70,6 +70,7 @@ bool TMainForm::RunRowWork(const std::function<void()>& work)
     }
     Download().ProcessingData = true;
     SetGridRedraw(false);
+    Grid()->BeginBulkChange();
     // Boxes wait until the rows are done; the user's input goes to the
     // progress window alone, so nothing else can touch the table meanwhile.
     Prompts.hold();
@@ -83,6 +84,7 @@ bool TMainForm::RunRowWork(const std::function<void()>& work)
     ProgressForm->ProgressBar->setRange(0, 100);
     ProgressForm->LabelSumm->setVisible(false);
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
+    Grid()->EndBulkChange();
     SetGridRedraw(true);
     GridRedrawOn = true;
     AdatokGrid->viewport()->repaint();
@@ -92,10 +94,11 @@ bool TMainForm::RunRowWork(const std::function<void()>& work)
 
 void TMainForm::RowWorkStep(int position)
 {
-    ProgressForm->ProgressBar->setValue(position);
-    // At once the first time, so the window shows before the work is done.
+    // At once the first time, so the window shows before the work is done. The bar
+    // moves with the events: a value set for every row repaints it for every row.
     if (Download().RowWorkEvents.isValid() && Download().RowWorkEvents.elapsed() < RowWorkEventsMs)
         return;
+    ProgressForm->ProgressBar->setValue(position);
     QCoreApplication::processEvents();
     Download().RowWorkEvents.start();
 }

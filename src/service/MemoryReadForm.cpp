@@ -250,13 +250,30 @@ void TMemoryReadForm::ButtonWriteClick()
     setAddress(ShownBlock, address);
     SecondHalfPending = true;
     if (halfDiffers(ShownBlock, LastReadBlock, 0)) {
-        WriteMemory(address, ShownBlock.data() + DataOffset, HalfLength);
-        setAddress(LastReadBlock, address);
-        copyHalf(ShownBlock, LastReadBlock, 0);
         // The second half follows on the acknowledge.
+        writeHalf(address, 0);
         return;
     }
     WriteSecondHalf();
+}
+
+void TMemoryReadForm::writeHalf(uint32_t address, int half)
+{
+    // The half counts as the sign's only once acknowledged: a write that timed out
+    // goes out again at the next Write, even with the same bytes.
+    std::array<uint8_t, 64> sent{};
+    setAddress(sent, address);
+    copyHalf(ShownBlock, sent, half);
+    const auto at = static_cast<size_t>(DataOffset + half * HalfLength);
+    MainForm->writeMemory(address + static_cast<uint32_t>(half * HalfLength),
+                          QByteArrayView(reinterpret_cast<const char*>(sent.data() + at), HalfLength),
+                          [this, sent, half] {
+                              if (half == 0)
+                                  setAddress(LastReadBlock, MemoryBlockAddress(sent.data()));
+                              copyHalf(sent, LastReadBlock, half);
+                              if (half == 0)
+                                  WriteSecondHalf();
+                          });
 }
 
 void TMemoryReadForm::WriteSecondHalf()
@@ -266,10 +283,8 @@ void TMemoryReadForm::WriteSecondHalf()
     const uint32_t address = enteredAddress();
     setAddress(ShownBlock, address);
     SecondHalfPending = false;
-    if (halfDiffers(ShownBlock, LastReadBlock, 1)) {
-        WriteMemory(address + HalfLength, ShownBlock.data() + DataOffset + HalfLength, HalfLength);
-        copyHalf(ShownBlock, LastReadBlock, 1);
-    }
+    if (halfDiffers(ShownBlock, LastReadBlock, 1))
+        writeHalf(address, 1);
 }
 
 void TMemoryReadForm::ButtonMDumpClick()

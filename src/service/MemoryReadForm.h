@@ -75,6 +75,8 @@ protected:
 
 private:
     uint32_t enteredAddress() const;
+    // Writes data bytes 0 to 7 (half 0) or 8 to 15 of ShownBlock; the acknowledge records them.
+    void writeHalf(uint32_t address, int half);
     // A dump stops when the user turns to another read or write: its file is closed.
     void abandonDump();
     void failDump(const QString& text);

@@ -182,8 +182,21 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
         EndRadarDownload(multiPage);
         return;
     }
-    const RadarPageScan scan =
-        multiPage ? scanMultiPage(frame, Download().RadarPagesPerRequest) : scanSinglePage(frame);
+    const RadarPageScan scan = multiPage ? scanMultiPage(frame, Download().RadarPagesPerRequest) : scanSinglePage(frame);
+    const int replyPage = Download().RadarPage;
+    const int next = Download().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    Download().PageRetries = 0;
+    // Every page has been read once past the last one: nothing beyond it is asked for.
+    const bool lastRead = next > RadarLastPage;
+    if (!lastRead) {
+        // The next page is asked for first: its bytes cross the line while this reply's
+        // records are kept.
+        Download().RadarPage = static_cast<uint16_t>(next);
+        ProgressForm->PageCaption->setText(QString::number(Download().RadarPage));
+        const int bar = ProgressForm->ProgressBar->value() + ProgressStep;
+        ProgressForm->ProgressBar->setValue(bar >= ProgressTop ? 0 : bar);
+        SendRadarPageRequest();
+    }
     for (int version : scan.unknownVersions) {
         WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
         if (Download().WarnUnknownRecordFormat) {
@@ -201,22 +214,12 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
                                 "page %3), the rest of that page is skipped.\r\n")
                      .arg(broken.length)
                      .arg((broken.offset - 2) / RadarPageBytes)
-                     .arg(Download().RadarPage));
+                     .arg(replyPage));
     }
-
-    const int next = Download().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
-    Download().PageRetries = 0;
-    if (next > RadarLastPage) {
-        // Every page has been read: nothing beyond the last page is asked for.
+    if (lastRead) {
         Download().RadarPage = static_cast<uint16_t>(RadarLastPage);
         EndRadarDownload(multiPage);
-        return;
     }
-    Download().RadarPage = static_cast<uint16_t>(next);
-    ProgressForm->PageCaption->setText(QString::number(Download().RadarPage));
-    const int bar = ProgressForm->ProgressBar->value() + ProgressStep;
-    ProgressForm->ProgressBar->setValue(bar >= ProgressTop ? 0 : bar);
-    SendRadarPageRequest();
 }
 
 void TMainForm::EndRadarDownload(bool multiPage)

@@ -32,9 +32,25 @@ std::string utf8(const QString& text)
     return text.toStdString();
 }
 
-QString fromUtf8(const std::string& text)
+// Cell text straight into the row's bytes: the digits and dates of a row are
+// ASCII, which needs no conversion of its own.
+void appendUtf8(std::string& out, const QString& text)
 {
-    return QString::fromStdString(text);
+    const qsizetype start = static_cast<qsizetype>(out.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            out.resize(static_cast<size_t>(start));
+            const QByteArray bytes = text.toUtf8();
+            out.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+            return;
+        }
+        out.push_back(static_cast<char>(c.unicode()));
+    }
+}
+
+QString fromUtf8(const std::string& bytes, size_t pos, size_t length)
+{
+    return QString::fromUtf8(bytes.data() + pos, static_cast<qsizetype>(length));
 }
 
 } // namespace
@@ -140,7 +156,22 @@ QString DataTable::Cell(int col, int row) const
     for (int i = 0; pos < bytes.size(); ++i) {
         const size_t length = std::min(readVarint(bytes, pos), bytes.size() - pos);
         if (i == col)
-            return fromUtf8(bytes.substr(pos, length));
+            return fromUtf8(bytes, pos, length);
+        pos += length;
+    }
+    return {};
+}
+
+QByteArrayView DataTable::CellBytes(int col, int row) const
+{
+    if (!validCell(col, row))
+        return {};
+    const std::string& bytes = rows_[static_cast<size_t>(row)].cells;
+    size_t pos = 0;
+    for (int i = 0; pos < bytes.size(); ++i) {
+        const size_t length = std::min(readVarint(bytes, pos), bytes.size() - pos);
+        if (i == col)
+            return QByteArrayView(bytes.data() + pos, static_cast<qsizetype>(length));
         pos += length;
     }
     return {};
@@ -174,8 +205,13 @@ QStringList DataTable::Row(int row) const
         return {};
     QStringList out;
     out.reserve(colCount_);
-    for (const std::string& cell : decode(row))
-        out.append(fromUtf8(cell));
+    const std::string& bytes = rows_[static_cast<size_t>(row)].cells;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t length = std::min(readVarint(bytes, pos), bytes.size() - pos);
+        out.append(fromUtf8(bytes, pos, length));
+        pos += length;
+    }
     while (out.size() < colCount_)
         out.append(QString());
     return out;
@@ -185,12 +221,20 @@ void DataTable::SetRow(int row, const QStringList& cells)
 {
     if (row < 0 || row >= RowCount())
         return;
-    std::vector<std::string> stored;
-    const int count = std::min(static_cast<int>(cells.size()), colCount_);
-    stored.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        stored.push_back(utf8(cells[i]));
-    store(row, stored);
+    // Encoded at once, as store() would: trailing empty cells are not kept.
+    int count = std::min(static_cast<int>(cells.size()), colCount_);
+    while (count > 0 && cells[count - 1].isEmpty())
+        --count;
+    std::string bytes;
+    std::string cell;
+    for (int i = 0; i < count; ++i) {
+        cell.clear();
+        appendUtf8(cell, cells[i]);
+        appendVarint(bytes, cell.size());
+        bytes += cell;
+    }
+    bytes.shrink_to_fit();
+    rows_[static_cast<size_t>(row)].cells = std::move(bytes);
     changed(row, 0, colCount_ - 1);
 }
 
@@ -238,6 +282,34 @@ void DataTable::InsertGridRow(int row)
     rows_.insert(rows_.begin() + row + 1, StoredRow{});
     if (observer_)
         observer_->rowsInserted();
+}
+
+std::vector<int> DataTable::InsertGridRows(const std::vector<int>& rows)
+{
+    std::vector<int> below;
+    for (const int row : rows)
+        if (row >= 0 && row <= RowCount() - 2 && (below.empty() || row >= below.back()))
+            below.push_back(row);
+    if (below.empty())
+        return {};
+    if (observer_)
+        observer_->aboutToReset();
+    std::vector<StoredRow> out;
+    out.reserve(rows_.size() + below.size());
+    std::vector<int> inserted;
+    inserted.reserve(below.size());
+    auto next = below.begin();
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        out.push_back(std::move(rows_[row]));
+        for (; next != below.end() && static_cast<size_t>(*next) == row; ++next) {
+            inserted.push_back(static_cast<int>(out.size()));
+            out.emplace_back();
+        }
+    }
+    rows_ = std::move(out);
+    if (observer_)
+        observer_->reset();
+    return inserted;
 }
 
 void DataTable::DeleteDataRow(int row)

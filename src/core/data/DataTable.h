@@ -2,6 +2,7 @@
 
 #include "data/MeasurementRecord.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,8 @@ public:
 
     // Out of range reads give an empty text and writes do nothing.
     QString Cell(int col, int row) const;
+    // Its UTF-8 bytes, valid until the table changes: many cells read without a text each.
+    QByteArrayView CellBytes(int col, int row) const;
     void SetCell(int col, int row, const QString& text);
     // All ColCount() cells of a row.
     QStringList Row(int row) const;
@@ -79,6 +82,9 @@ public:
     // An empty row without a record directly below `row` (it becomes row+1);
     // `row` may be the title row or any data row. The caller sets its record.
     void InsertGridRow(int row);
+    // The same below each of `rows` (ascending; a row named twice gets two), in one
+    // pass and one reset of the observer; the new rows' numbers, ascending.
+    std::vector<int> InsertGridRows(const std::vector<int>& rows);
     // Removes data row `row` together with its record.
     void DeleteDataRow(int row);
     // Removes every data row for which `remove(row)` is true, in one pass

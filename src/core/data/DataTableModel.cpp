@@ -38,29 +38,55 @@ QVariant DataTableModel::headerData(int section, Qt::Orientation orientation, in
     return section + 1;
 }
 
+void DataTableModel::BeginBulkChange()
+{
+    if (bulk_)
+        return;
+    beginResetModel();
+    bulk_ = true;
+}
+
+void DataTableModel::EndBulkChange()
+{
+    if (!bulk_)
+        return;
+    bulk_ = false;
+    endResetModel();
+}
+
 // Grid row r is view row r - 1; the title row is the header.
 void DataTableModel::rowsAboutToBeInserted(int first, int last)
 {
+    if (bulk_)
+        return;
     beginInsertRows({}, first - 1, last - 1);
 }
 
 void DataTableModel::rowsInserted()
 {
+    if (bulk_)
+        return;
     endInsertRows();
 }
 
 void DataTableModel::rowsAboutToBeRemoved(int first, int last)
 {
+    if (bulk_)
+        return;
     beginRemoveRows({}, first - 1, last - 1);
 }
 
 void DataTableModel::rowsRemoved()
 {
+    if (bulk_)
+        return;
     endRemoveRows();
 }
 
 void DataTableModel::cellsChanged(int row, int firstCol, int lastCol)
 {
+    if (bulk_)
+        return;
     if (row == 0)
         emit headerDataChanged(Qt::Horizontal, firstCol, lastCol);
     else
@@ -69,10 +95,14 @@ void DataTableModel::cellsChanged(int row, int firstCol, int lastCol)
 
 void DataTableModel::aboutToReset()
 {
+    if (bulk_)
+        return;
     beginResetModel();
 }
 
 void DataTableModel::reset()
 {
+    if (bulk_)
+        return;
     endResetModel();
 }

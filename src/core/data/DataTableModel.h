@@ -33,6 +33,11 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // What changes between these two reaches the view as one reset, not a signal
+    // for every row: for work that rebuilds the table while the view does not draw.
+    void BeginBulkChange();
+    void EndBulkChange();
+
 private:
     void rowsAboutToBeInserted(int first, int last) override;
     void rowsInserted() override;
@@ -43,4 +48,5 @@ private:
     void reset() override;
 
     DataTable table_;
+    bool bulk_ = false;
 };

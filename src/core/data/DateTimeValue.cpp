@@ -1,7 +1,10 @@
 #include "data/DateTimeValue.h"
 
+#include <QHash>
+
 #include <climits>
 #include <cmath>
+#include <memory>
 
 namespace DateTimeValue {
 
@@ -59,6 +62,38 @@ QString FormatGridDateTime(double value, const QString& shortDateFormat, const Q
 {
     const QDateTime time = ToQDateTime(value);
     return time.date().toString(shortDateFormat) + u' ' + time.time().toString(timeFormatNoSeconds);
+}
+
+std::function<QString(double)> GridDateTimeTexts(const QString& shortDateFormat, const QString& timeFormatNoSeconds)
+{
+    struct Texts
+    {
+        QString dateFormat;
+        QString timeFormat;
+        QDate date;
+        QString dateText;
+        QHash<int, QString> times;
+    };
+    // Rows a quarter hour apart share their date and come back to the same times of day.
+    constexpr qsizetype MaxTimesKept = 4096;
+    auto texts = std::make_shared<Texts>(Texts{shortDateFormat, timeFormatNoSeconds, {}, {}, {}});
+    return [texts](double value) {
+        const QDateTime time = ToQDateTime(value);
+        if (!time.isValid())
+            return FormatGridDateTime(value, texts->dateFormat, texts->timeFormat);
+        if (time.date() != texts->date) {
+            texts->date = time.date();
+            texts->dateText = texts->date.toString(texts->dateFormat);
+        }
+        const int ms = time.time().msecsSinceStartOfDay();
+        auto known = texts->times.constFind(ms);
+        if (known == texts->times.cend()) {
+            if (texts->times.size() >= MaxTimesKept)
+                texts->times.clear();
+            known = texts->times.insert(ms, time.time().toString(texts->timeFormat));
+        }
+        return texts->dateText + u' ' + *known;
+    };
 }
 
 } // namespace DateTimeValue

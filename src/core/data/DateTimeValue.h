@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Times of the data table are day counts from 30 December 1899 with the time
@@ -28,5 +29,8 @@ int IntervalMinutes(double a, double b);
 // The column-0 text of a time: the short date, one blank, the time without
 // seconds, both in the user's formats.
 QString FormatGridDateTime(double value, const QString& shortDateFormat, const QString& timeFormatNoSeconds);
+// The same for a run of times, such as a table's rows: the text of a date and of a
+// time of day is made once and kept in the function.
+std::function<QString(double)> GridDateTimeTexts(const QString& shortDateFormat, const QString& timeFormatNoSeconds);
 
 } // namespace DateTimeValue

@@ -61,6 +61,22 @@ std::optional<int32_t> number(const QString& text)
     return ok ? std::optional<int32_t>(value) : std::nullopt;
 }
 
+// A cell as the number its text reads: plain digits, nearly every cell, directly.
+std::optional<int32_t> number(QByteArrayView cell)
+{
+    const qsizetype start = cell.startsWith('-') ? 1 : 0;
+    const qsizetype digits = cell.size() - start;
+    if (digits < 1 || digits > 9)
+        return number(QString::fromUtf8(cell));
+    int32_t value = 0;
+    for (qsizetype i = start; i < cell.size(); ++i) {
+        if (cell[i] < '0' || cell[i] > '9')
+            return number(QString::fromUtf8(cell));
+        value = value * 10 + (cell[i] - '0');
+    }
+    return start ? -value : value;
+}
+
 int32_t wrappedSum(int32_t a, int32_t b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
@@ -134,11 +150,10 @@ void mergeInto(DataTable& table, int from, int to, int keep, Context& context)
     QStringList cells = table.Row(to);
     while (cells.size() < DataTable::DefaultColumns)
         cells.append(QString());
-    const QStringList added = table.Row(from);
     std::array<int32_t, 20> counts{};
     for (int c = 1; c <= classes; ++c) {
-        const std::optional<int32_t> a = number(cells.value(c));
-        const std::optional<int32_t> b = number(added.value(c));
+        const std::optional<int32_t> a = number(table.CellBytes(c, to));
+        const std::optional<int32_t> b = number(table.CellBytes(c, from));
         if (a && b) {
             counts[static_cast<size_t>(c - 1)] = wrappedSum(*a, *b);
             cells[c] = QString::number(counts[static_cast<size_t>(c - 1)]);
@@ -147,8 +162,8 @@ void mergeInto(DataTable& table, int from, int to, int keep, Context& context)
             failed = true;
         }
     }
-    const std::optional<int32_t> sumTo = number(cells.value(21));
-    const std::optional<int32_t> sumFrom = number(added.value(21));
+    const std::optional<int32_t> sumTo = number(table.CellBytes(21, to));
+    const std::optional<int32_t> sumFrom = number(table.CellBytes(21, from));
     if (sumTo && sumFrom)
         cells[21] = QString::number(wrappedSum(*sumTo, *sumFrom));
     else
@@ -353,8 +368,8 @@ void InsertRestartRows(DataTable& table, uint8_t storingPeriod, Context& context
     const int rows = table.DataRowCount();
     if (rows < 1)
         return;
-    std::vector<bool> afterGap(static_cast<size_t>(rows + 1), false);
-    bool any = false;
+    // The rows after which the sign restarted: a restart row goes below each.
+    std::vector<int> beforeGap;
     for (int v = 1; v < rows; ++v) {
         const MeasurementRecord* upper = table.Record(v);
         const MeasurementRecord* lower = table.Record(v + 1);
@@ -363,37 +378,18 @@ void InsertRestartRows(DataTable& table, uint8_t storingPeriod, Context& context
             break;
         }
         if (DateTimeValue::IntervalMinutes(lower->Time, upper->Time) > gap) {
-            afterGap[static_cast<size_t>(v + 1)] = true;
-            any = true;
+            beforeGap.push_back(v);
             if (context.Progress)
                 context.Progress(v, rows);
         }
     }
-    if (!any)
-        return;
-
-    // One rebuild instead of an insertion that shifts the rest for every gap.
-    struct Kept
-    {
-        QStringList cells;
-        std::optional<MeasurementRecord> record;
-    };
-    std::vector<Kept> kept;
-    kept.reserve(static_cast<size_t>(rows) * 2);
-    for (int r = 1; r <= rows; ++r) {
-        const MeasurementRecord* record = table.Record(r);
-        if (afterGap[static_cast<size_t>(r)]) {
-            QStringList restart{table.Cell(0, r), QStringLiteral("Restart")};
-            while (restart.size() < table.ColCount())
-                restart.append(QStringLiteral(" "));
-            kept.push_back({restart, MeasurementRecord{record->Time, QByteArrayLiteral("Restart")}});
-        }
-        kept.push_back({table.Row(r), record ? std::optional<MeasurementRecord>(*record) : std::nullopt});
-    }
-    table.ClearData();
-    for (Kept& row : kept) {
-        const int r = row.record ? table.AppendDataRow(std::move(*row.record)) : table.AppendDataRow();
-        table.SetRow(r, row.cells);
+    // All in one pass instead of an insertion that shifts the rest for every gap.
+    for (const int r : table.InsertGridRows(beforeGap)) {
+        QStringList restart{table.Cell(0, r + 1), QStringLiteral("Restart")};
+        while (restart.size() < table.ColCount())
+            restart.append(QStringLiteral(" "));
+        table.SetRow(r, restart);
+        table.SetRecord(r, MeasurementRecord{table.Record(r + 1)->Time, QByteArrayLiteral("Restart")});
     }
 }
 
