@@ -149,17 +149,7 @@ void DataTable::changed(int row, int firstCol, int lastCol)
 
 QString DataTable::Cell(int col, int row) const
 {
-    if (!validCell(col, row))
-        return {};
-    const std::string& bytes = rows_[static_cast<size_t>(row)].cells;
-    size_t pos = 0;
-    for (int i = 0; pos < bytes.size(); ++i) {
-        const size_t length = std::min(readVarint(bytes, pos), bytes.size() - pos);
-        if (i == col)
-            return fromUtf8(bytes, pos, length);
-        pos += length;
-    }
-    return {};
+    return QString::fromUtf8(CellBytes(col, row));
 }
 
 QByteArrayView DataTable::CellBytes(int col, int row) const
