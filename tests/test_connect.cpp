@@ -1,5 +1,6 @@
 // Finding the sign, the port dialog and the chain of reads that follows the probe.
 #include "app/MainFormTexts.h"
+#include "app/ProgramFolder.h"
 #include "app/WinIniFile.h"
 #include "config/TimeForm.h"
 #include "link/ConnectionState.h"
@@ -10,6 +11,7 @@
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
 #include "support/EmulatorWindows.h"
+#include "support/FullDisk.h"
 #include "support/MainWindowFixture.h"
 
 #include <QSerialPort>
@@ -365,6 +367,42 @@ TEST_F(ConnectEndToEnd, ThePortDialogRefusesWhatItCannotUseAndProbesTheChosenPor
     ASSERT_TRUE(waitForQuiet(sign, 4));
     EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+// rizu.ini on a full disk: the port and the timeout are used all the same, the old file
+// stays, and the log and a box say why it was not written.
+TEST_F(ConnectEndToEnd, SettingsThatCannotBeWrittenAreReportedAndTheSignIsStillFound)
+{
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why().toStdString();
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"));
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=60000\n");
+    MainForm->TimeOut.setEnabled(false);
+    MainForm->TimeOut.Tag = 0;
+    const QByteArray settings = "[Serial]\r\nAutoSearchTimeout=60000\r\nPort=COM9:115200,8,N,1\r\n";
+    disk.write(QStringLiteral("rizu.ini"), settings);
+    disk.fill();
+    ProgramFolder::setPath(disk.path());
+
+    SerialForm->show();
+    SerialForm->SerialComboBox->setCurrentIndex(SerialForm->SerialComboBox->count() - 1);
+    SerialForm->SerialTimeoutEdit->setText(QStringLiteral("1500"));
+    SerialForm->SerialOKClick();
+    ASSERT_TRUE(waitForQuiet(sign, 4));
+    ProgramFolder::setPath(folder.path());
+
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
+    EXPECT_EQ(MainForm->Connection().AutoSearchTimeout, 1500);
+    EXPECT_EQ(disk.read(QStringLiteral("rizu.ini")), settings);
+    // Both writes (the timeout, then the port that answered) failed alike.
+    ASSERT_FALSE(prompter.texts().isEmpty());
+    for (const QString& text : prompter.texts()) {
+        EXPECT_TRUE(text.startsWith(MainForm->Texts().SettingsNotSaved.section(QLatin1Char('%'), 0, 0))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("space"), Qt::CaseInsensitive)) << text.toStdString();
+    }
+    EXPECT_EQ(log().count(prompter.texts().value(0) + QStringLiteral("\r\n")), 2);
 }
 
 // The emulator's radar side, spoken to directly with the radar frame of the wire examples.

@@ -17,6 +17,7 @@
 #include <memory>
 
 class DataTableModel;
+class WinIniFile;
 class ReplyPayload;
 class QFileDialog;
 class QLabel;
@@ -98,6 +99,11 @@ public:
     // ---- shared helpers
     // Appends to the monthly log; text without a final line feed waits for the rest of its line.
     bool WriteLog(const QString& message);
+    // Writes one key of rizu.ini; when that fails the old file stays, and the log and a
+    // box (queued: this may run inside the receive tick) say why.
+    void SaveSetting(const QString& section, const QString& key, const QString& value);
+    // Logs why rizu.ini could not be written and gives the text for the user.
+    QString LogSettingsNotSaved(const WinIniFile& settings);
     // The pop-up message for 1500 ms ("Ready" after each completed exchange).
     void ShowInfoPopup(const QString& text);
     // Fills ProductVersion from the build; false when the build carries none.

@@ -44,6 +44,21 @@ QString SettingsFilePath()
     return ProgramFolder::file(QStringLiteral("rizu.ini"));
 }
 
+QString TMainForm::LogSettingsNotSaved(const WinIniFile& settings)
+{
+    const QString text =
+        Texts().SettingsNotSaved.arg(QDir::toNativeSeparators(SettingsFilePath()), settings.errorString());
+    WriteLog(text + QStringLiteral("\r\n"));
+    return text;
+}
+
+void TMainForm::SaveSetting(const QString& section, const QString& key, const QString& value)
+{
+    WinIniFile settings(SettingsFilePath());
+    if (!settings.writeString(section, key, value))
+        Prompts.message(LogSettingsNotSaved(settings));
+}
+
 void TMainForm::FormCreate()
 {
     // 1. Menu items.
@@ -269,12 +284,9 @@ void TMainForm::FormClose()
     writeInteger(SectionStatus, QStringLiteral("CheckBoxDelete"), CheckBoxDelete->isChecked() ? 1 : 0);
     writeInteger(SectionStatus, QStringLiteral("AutoTime"), MenuAutoTime->isChecked() ? 1 : 0);
     writeInteger(SectionStatus, QStringLiteral("RecalculationMethod"), Download().RecalculationMethod);
-    if (!saved) {
-        const QString text =
-            Texts().SettingsNotSaved.arg(QDir::toNativeSeparators(SettingsFilePath()), settings.errorString());
-        WriteLog(text + QStringLiteral("\r\n"));
-        Services::prompter().message(text, {}, Prompter::Icon::Error);
-    }
+    // At exit the box is shown at once: no event loop is left to show a queued one.
+    if (!saved)
+        Services::prompter().message(LogSettingsNotSaved(settings), {}, Prompter::Icon::Error);
 
     CloseSerialPort(Connection().PortHandle);
     WriteLog(QStringLiteral("Program exit.\r\n"));

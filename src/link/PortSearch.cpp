@@ -5,7 +5,6 @@
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
-#include "app/WinIniFile.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -149,7 +148,7 @@ void TMainForm::SendProbe(int intervalMs)
 void TMainForm::ReplyProbeAnswer(const ReplyPayload&)
 {
     Connection().PortSearchActive = false;
-    WinIniFile(SettingsFilePath()).writeString(QStringLiteral("Serial"), QStringLiteral("Port"), Connection().PortName);
+    SaveSetting(QStringLiteral("Serial"), QStringLiteral("Port"), Connection().PortName);
     ProgressForm->close();
     WriteLog(QStringLiteral("Sign found on port: ") + Connection().PortName + QStringLiteral("\r\n"));
     Exchange.IdentReadByUser = false;

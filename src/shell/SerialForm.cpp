@@ -5,7 +5,6 @@
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
-#include "app/WinIniFile.h"
 #include "link/ConnectionState.h"
 #include "link/PortList.h"
 #include "link/SerialPort.h"
@@ -65,8 +64,7 @@ void TSerialForm::SerialOKClick()
         return;
     }
     MainForm->Connection().AutoSearchTimeout = timeout;
-    WinIniFile(SettingsFilePath())
-        .writeString(QStringLiteral("Serial"), QStringLiteral("AutoSearchTimeout"), QString::number(timeout));
+    MainForm->SaveSetting(QStringLiteral("Serial"), QStringLiteral("AutoSearchTimeout"), QString::number(timeout));
 
     CloseSerialPort(MainForm->Connection().PortHandle);
     MainForm->ResetLinkState();
