@@ -527,9 +527,9 @@ TEST(IdentificationDecoder, SystemInfoTakesEveryShapeOfTheReply)
         SCOPED_TRACE(c.what);
         const SignIdentity s = IdentificationDecoder::systemInfo(c.reply, texts);
         EXPECT_EQ(s.FactoryId, QString::fromUtf8(c.factoryId));
-        EXPECT_EQ(s.Major, c.major);
-        EXPECT_EQ(s.Minor, c.minor);
-        EXPECT_EQ(s.Number, c.number);
+        EXPECT_EQ(s.SignVersionMajor, c.major);
+        EXPECT_EQ(s.SignVersionMinor, c.minor);
+        EXPECT_EQ(s.SignVersionNumber, c.number);
         EXPECT_TRUE(s.Errors.isEmpty());
         expectFound(s, c.found);
     }
@@ -607,13 +607,13 @@ TEST(IdentificationDecoder, ConfigurationBlockTakesTheParameterisedFields)
         SCOPED_TRACE(c.what);
         SignIdentity before = IdentificationDecoder::systemInfo(identReply(5, 137, 'P', 'P', 'P', 'P', 'P'), texts);
         before.ParameterisedMask = c.mask;
-        before.Number = c.number;
+        before.SignVersionNumber = c.number;
         before.Errors = QStringList{QStringLiteral("an error of the decoding before")};
         const SignIdentity s = IdentificationDecoder::configBlock(before, c.letters, texts);
         expectFound(s, c.found);
         EXPECT_EQ(s.Errors, *c.error ? QStringList{QString::fromLatin1(c.error)} : QStringList{});
         EXPECT_EQ(s.FactoryId, before.FactoryId);
-        EXPECT_EQ(s.Number, c.number);
+        EXPECT_EQ(s.SignVersionNumber, c.number);
     }
 }
 

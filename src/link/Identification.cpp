@@ -53,48 +53,17 @@ IdentificationTexts textsOf(const TMainForm& f)
 // What the window holds of the sign now.
 SignIdentity identityOf(const TMainForm& f)
 {
-    SignIdentity s;
-    s.FactoryId = f.Sign().FactoryId;
-    s.Major = f.Sign().SignVersionMajor;
-    s.Minor = f.Sign().SignVersionMinor;
-    s.Number = f.Sign().SignVersionNumber;
-    s.ParameterisedMask = f.Sign().ParameterisedMask;
-    s.RadarTypeCode = f.Sign().RadarTypeCode;
-    s.RadarTypeText = f.Sign().RadarTypeText;
-    s.DstCode = f.Sign().DstCode;
-    s.DstText = f.Sign().DstText;
-    s.RadarInputCode = f.Sign().RadarInputCode;
-    s.RadarInputText = f.Sign().RadarInputText;
-    s.DigitCode = f.Sign().DigitCode;
-    s.DigitConfigText = f.Sign().DigitConfigText;
-    s.FwTypeCode = f.Sign().FwTypeCode;
-    s.FwTypeText = f.Sign().FwTypeText;
-    s.DataCollectorCode = f.Sign().DataCollectorCode;
-    s.DataCollectorText = f.Sign().DataCollectorText;
+    SignIdentity s = f.Sign();
     s.CollectorLabel = f.LabelAdatgyujt->text();
+    s.Errors.clear();
     return s;
 }
 
 // The window takes what the decoding found and logs what it could not take.
 void showIdentity(TMainForm& f, const SignIdentity& s)
 {
-    f.Sign().FactoryId = s.FactoryId;
-    f.Sign().SignVersionMajor = s.Major;
-    f.Sign().SignVersionMinor = s.Minor;
-    f.Sign().SignVersionNumber = s.Number;
-    f.Sign().ParameterisedMask = s.ParameterisedMask;
-    f.Sign().RadarTypeCode = s.RadarTypeCode;
-    f.Sign().RadarTypeText = s.RadarTypeText;
-    f.Sign().DstCode = s.DstCode;
-    f.Sign().DstText = s.DstText;
-    f.Sign().RadarInputCode = s.RadarInputCode;
-    f.Sign().RadarInputText = s.RadarInputText;
-    f.Sign().DigitCode = s.DigitCode;
-    f.Sign().DigitConfigText = s.DigitConfigText;
-    f.Sign().FwTypeCode = s.FwTypeCode;
-    f.Sign().FwTypeText = s.FwTypeText;
-    f.Sign().DataCollectorCode = s.DataCollectorCode;
-    f.Sign().DataCollectorText = s.DataCollectorText;
+    static_cast<SignIdentity&>(f.Sign()) = s;
+    f.Sign().Errors.clear();
     f.LabelAdatgyujt->setText(s.CollectorLabel);
     for (const QString& error : s.Errors)
         f.WriteLog(error);

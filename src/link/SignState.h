@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/IdentificationDecoder.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,19 +9,8 @@
 
 // What the connected sign reported about itself: its version, its identification
 // (each field's code and text) and what its settings' replies showed of its layout.
-struct SignState
+struct SignState : SignIdentity
 {
-    int32_t SignVersionMajor = 0;
-    int32_t SignVersionMinor = 0;
-    int32_t SignVersionNumber = 0;
-    int32_t ParameterisedMask = 0;
-    QString FactoryId;
-    QString RadarTypeCode, RadarTypeText;
-    QString DstCode, DstText;
-    QString RadarInputCode, RadarInputText;
-    QString DigitCode, DigitConfigText;
-    QString FwTypeCode, FwTypeText;
-    QString DataCollectorCode, DataCollectorText;
     bool ShortScheduleRows = true;
     // A weekday schedule reply has come from this sign, so ShortScheduleRows is its own.
     bool ScheduleRowSizeKnown = false;

@@ -8,12 +8,12 @@
 
 bool SignIdentity::extendedFirmware() const
 {
-    return VersionGates::isExtendedFirmware(Major, Minor, Number);
+    return VersionGates::isExtendedFirmware(SignVersionMajor, SignVersionMinor, SignVersionNumber);
 }
 
 bool SignIdentity::hasDigitAndFirmwareType() const
 {
-    return VersionGates::hasDigitAndFirmwareType(Number);
+    return VersionGates::hasDigitAndFirmwareType(SignVersionNumber);
 }
 
 QString FallbackText(const QString& base, uint8_t code)
@@ -53,9 +53,9 @@ SignIdentity systemInfo(const QByteArray& bytes, const IdentificationTexts& t)
     const QByteArray id = reply.mid(At::FactoryId, At::FactoryIdLength);
     s.FactoryId = CodePage::toUnicode(id.left(id.indexOf('\0') < 0 ? id.size() : id.indexOf('\0')));
 
-    s.Major = reply[At::Major];
-    s.Minor = reply[At::Minor];
-    s.Number = VersionGates::combinedNumber(s.Major, s.Minor);
+    s.SignVersionMajor = reply[At::Major];
+    s.SignVersionMinor = reply[At::Minor];
+    s.SignVersionNumber = VersionGates::combinedNumber(s.SignVersionMajor, s.SignVersionMinor);
 
     const uint8_t radar = reply[At::RadarType];
     s.RadarTypeCode = CodeText(radar);
@@ -224,7 +224,7 @@ QString text(const SignIdentity& s, const IdentificationTexts& t, bool parameter
         return QStringLiteral("%1: %2%3\n").arg(label, value, mark ? QStringLiteral(" (P)") : QString());
     };
     QString text = line(t.FactID, s.FactoryId, 0);
-    text += line(t.SWverzio, QStringLiteral("%1.%2").arg(s.Major).arg(s.Minor), 0);
+    text += line(t.SWverzio, QStringLiteral("%1.%2").arg(s.SignVersionMajor).arg(s.SignVersionMinor), 0);
     text += line(t.ConfigAdatgyujtL, s.DataCollectorText, P_DC);
     text += line(t.RadarL, s.RadarTypeText, P_RT);
     text += line(t.RadarbemsebL, s.RadarInputText, P_RU);

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 
 // The language's texts that the identification shows.
 struct IdentificationTexts
@@ -32,10 +33,10 @@ struct IdentificationTexts
 struct SignIdentity
 {
     QString FactoryId;
-    int Major = 0;
-    int Minor = 0;
-    int Number = 0;             // the combined version the gates compare
-    int ParameterisedMask = 0;  // fields whose value stands in the configuration block
+    int32_t SignVersionMajor = 0;
+    int32_t SignVersionMinor = 0;
+    int32_t SignVersionNumber = 0;  // the combined version the gates compare
+    int32_t ParameterisedMask = 0;  // fields whose value stands in the configuration block
     QString RadarTypeCode, RadarTypeText;
     QString DstCode, DstText;
     QString RadarInputCode, RadarInputText;
