@@ -4,6 +4,17 @@
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "link/ControllerLink.h"
+#include "link/SignConnector.h"
+#include "link/MaintenanceCommands.h"
+#include "service/ControllerFirmwareUpdate.h"
+#include "service/RadarUnitLink.h"
+#include "service/RadarVariableWalk.h"
+#include "service/RadarFirmwareUpload.h"
+#include "data/StatisticsDownload.h"
+#include "data/StatisticsGrid.h"
+#include "data/DataFileActions.h"
+#include "config/ParameterExchanges.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
@@ -27,7 +38,18 @@ TMainForm::TMainForm(QWidget* parent)
       download_(std::make_unique<DownloadState>()),
       radar_(std::make_unique<RadarState>()),
       firmware_(std::make_unique<FirmwareUploadState>()),
-      texts_(std::make_unique<MainFormTexts>())
+      texts_(std::make_unique<MainFormTexts>()),
+      link_(std::make_unique<ControllerLink>(*this)),
+      connector_(std::make_unique<SignConnector>(*this)),
+      maintenance_(std::make_unique<MaintenanceCommands>(*this)),
+      controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this)),
+      radarUnit_(std::make_unique<RadarUnitLink>(*this)),
+      radarVariables_(std::make_unique<RadarVariableWalk>(*this)),
+      radarUpload_(std::make_unique<RadarFirmwareUpload>(*this)),
+      statistics_(std::make_unique<StatisticsDownload>(*this)),
+      gridView_(std::make_unique<StatisticsGrid>(*this)),
+      files_(std::make_unique<DataFileActions>(*this)),
+      parameters_(std::make_unique<ParameterExchanges>(*this))
 {
     setupUi(this);
     // The menu of the service functions is hidden in the layout; creation shows it.

@@ -17,6 +17,17 @@
 #include <memory>
 
 class DataTableModel;
+class ControllerLink;
+class SignConnector;
+class MaintenanceCommands;
+class ControllerFirmwareUpdate;
+class RadarUnitLink;
+class RadarVariableWalk;
+class RadarFirmwareUpload;
+class StatisticsDownload;
+class StatisticsGrid;
+class DataFileActions;
+class ParameterExchanges;
 class WinIniFile;
 class ReplyPayload;
 class QFileDialog;
@@ -417,6 +428,19 @@ public:
     MainFormTexts& Texts() { return *texts_; }
     const MainFormTexts& Texts() const { return *texts_; }
 
+    // ---- the subsystems' work, each in a class of its own folder
+    ControllerLink& Link() { return *link_; }
+    SignConnector& Connector() { return *connector_; }
+    MaintenanceCommands& Maintenance() { return *maintenance_; }
+    ControllerFirmwareUpdate& ControllerUpdate() { return *controllerUpdate_; }
+    RadarUnitLink& RadarUnit() { return *radarUnit_; }
+    RadarVariableWalk& RadarVariables() { return *radarVariables_; }
+    RadarFirmwareUpload& RadarUpload() { return *radarUpload_; }
+    StatisticsDownload& Statistics() { return *statistics_; }
+    StatisticsGrid& GridView() { return *gridView_; }
+    DataFileActions& Files() { return *files_; }
+    ParameterExchanges& Parameters() { return *parameters_; }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -434,6 +458,17 @@ private:
     std::unique_ptr<RadarState> radar_;
     std::unique_ptr<FirmwareUploadState> firmware_;
     std::unique_ptr<MainFormTexts> texts_;
+    std::unique_ptr<ControllerLink> link_;
+    std::unique_ptr<SignConnector> connector_;
+    std::unique_ptr<MaintenanceCommands> maintenance_;
+    std::unique_ptr<ControllerFirmwareUpdate> controllerUpdate_;
+    std::unique_ptr<RadarUnitLink> radarUnit_;
+    std::unique_ptr<RadarVariableWalk> radarVariables_;
+    std::unique_ptr<RadarFirmwareUpload> radarUpload_;
+    std::unique_ptr<StatisticsDownload> statistics_;
+    std::unique_ptr<StatisticsGrid> gridView_;
+    std::unique_ptr<DataFileActions> files_;
+    std::unique_ptr<ParameterExchanges> parameters_;
 
     // ---- the save dialog (AdatokSave): its default extension and filter in force
     QString AdatokSaveDefaultExt;

@@ -26,40 +26,40 @@ constexpr int ReadChunk = 4096;
 constexpr int TickReadLimit = 64 * 1024;
 constexpr qint64 UnawaitedLogIntervalMs = 1000;
 
-using ReplyHandler = void (TMainForm::*)(const ReplyPayload&);
+using ReplyHandler = void (*)(TMainForm&, const ReplyPayload&);
 
 // The dispatch table: one handler per reply code.
 const std::array<ReplyHandler, 256>& replyHandlers()
 {
     static const std::array<ReplyHandler, 256> table = [] {
         std::array<ReplyHandler, 256> t{};
-        t['#'] = &TMainForm::ReplyModemSettingsWritten;
-        t[')'] = &TMainForm::ReplyMemoryWritten;
-        t[']'] = &TMainForm::ReplyMemoryBlock;
-        t['a'] = &TMainForm::ReplyGeneralParams;
-        t['b'] = &TMainForm::ReplyBootloaderRestart;
-        t['c'] = &TMainForm::ReplyBluetoothWritten;
-        t['d'] = &TMainForm::ReplySaturdayScheduleWritten;
-        t['e'] = &TMainForm::ReplySundayScheduleWritten;
-        t['f'] = &TMainForm::ReplyWeekdaySchedule;
-        t['h'] = &TMainForm::ReplyWeekdayScheduleWritten;
-        t['i'] = &TMainForm::ReplyClock;
-        t['j'] = &TMainForm::ReplyClockSet;
-        t['k'] = &TMainForm::ReplySaturdaySchedule;
-        t['l'] = &TMainForm::ReplyDownloadHeader;
-        t['m'] = &TMainForm::ReplySundaySchedule;
-        t['n'] = &TMainForm::ReplySystemInfo;
-        t['p'] = &TMainForm::ReplySpecialDaysWritten;
-        t['q'] = &TMainForm::ReplySpecialDays;
-        t['r'] = &TMainForm::ReplyGeneralParamsWritten;
-        t['s'] = &TMainForm::ReplyStoringParamsWritten;
-        t['t'] = &TMainForm::ReplyStoringParams;
-        t['u'] = &TMainForm::ReplyStatisticsErased;
-        t['v'] = &TMainForm::ReplyDownloadEnd;
-        t['w'] = &TMainForm::ReplyModemSettings;
-        t['x'] = &TMainForm::ReplyDataBlock;
-        t['y'] = &TMainForm::ReplyProbeAnswer;
-        t['}'] = &TMainForm::ReplyClockWithSecondsSet;
+        t['#'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyModemSettingsWritten(r); };
+        t[')'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyMemoryWritten(r); };
+        t[']'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyMemoryBlock(r); };
+        t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParams(r); };
+        t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBootloaderRestart(r); };
+        t['c'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBluetoothWritten(r); };
+        t['d'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdayScheduleWritten(r); };
+        t['e'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundayScheduleWritten(r); };
+        t['f'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyWeekdaySchedule(r); };
+        t['h'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyWeekdayScheduleWritten(r); };
+        t['i'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClock(r); };
+        t['j'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClockSet(r); };
+        t['k'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdaySchedule(r); };
+        t['l'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadHeader(r); };
+        t['m'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundaySchedule(r); };
+        t['n'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySystemInfo(r); };
+        t['p'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySpecialDaysWritten(r); };
+        t['q'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySpecialDays(r); };
+        t['r'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParamsWritten(r); };
+        t['s'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParamsWritten(r); };
+        t['t'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParams(r); };
+        t['u'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStatisticsErased(r); };
+        t['v'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadEnd(r); };
+        t['w'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyModemSettings(r); };
+        t['x'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDataBlock(r); };
+        t['y'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyProbeAnswer(r); };
+        t['}'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClockWithSecondsSet(r); };
         return t;
     }();
     return table;
@@ -305,7 +305,7 @@ void TMainForm::DispatchReply(const QByteArray& frame, qint64 nowMs)
         TimeOut.Tag = 0;
     }
     if (const ReplyHandler handler = replyHandlers()[code])
-        (this->*handler)(reply);
+        handler(*this, reply);
     Connection().RxBuffer.clear();
     Connection().RxLength = 0;
 }
