@@ -1,14 +1,72 @@
 #pragma once
 
-class TMainForm;
+#include "link/PendingExchange.h"
 
-// The controller link: frames, the one write path, requests and the exchange in hand, the sign's memory, the receive dispatcher; owned by the main window, reached through TMainForm::Link().
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <cstdint>
+
+class TMainForm;
+class ReplyPayload;
+
+// The controller link: frames, the one write path, requests and the exchange in hand,
+// the sign's memory, the receive dispatcher; owned by the main window, reached through
+// TMainForm::Link(). The exchange's state (`Exchange`) and the timers stay the window's.
 class ControllerLink
 {
 public:
     explicit ControllerLink(TMainForm& form) : form_(form) {}
     ControllerLink(const ControllerLink&) = delete;
     ControllerLink& operator=(const ControllerLink&) = delete;
+
+    // ---- controller frames and requests
+    // Wraps a payload (first byte the command code) into a controller frame;
+    // false, and nothing built, when the payload is too long for the LEN byte.
+    bool BuildCommandFrame(QByteArrayView payload, QByteArray& frame);
+    // Checks a frame from the sign and hands out its payload.
+    bool ParseReplyFrame(QByteArrayView frame, QByteArray& payload);
+    // The one write path to the port; bytes written, 0 when the port is closed.
+    int WritePort(QByteArrayView bytes);
+    // What every sender does: frame and write the command, arm TimeOut for the
+    // awaited reply (0: nothing particular), set its interval unless 0 (kept),
+    // show the progress text. Arm a reply-routing slot before calling. False, and
+    // nothing armed, when the payload does not fit a frame.
+    // When it refuses, the exchange it would have begun is ended (nothing stays armed).
+    [[nodiscard]] bool SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs = 0);
+    // The sign's memory for every window: the block, or the write's acknowledge, goes to the
+    // closure (none: to the memory-map window). False, nothing armed, when the address is
+    // out of the memory (the memory-map window's message) or the request cannot go out.
+    bool readMemory(uint32_t address, MemoryReadCallback onBlock = {});
+    bool writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck = {});
+    // The user starts an exchange: whatever an earlier one left armed (a reply that never
+    // came, a deferred command not yet sent) ends here.
+    void BeginUserExchange();
+    // Clears what the exchange in hand armed (Exchange, the awaited radar reply, the
+    // deferred command); its timeout, a new exchange of the user and a disconnect call it.
+    void EndExchange();
+    // Drops what the port and the scanner hold: nothing received before a request answers it.
+    void DiscardReceived();
+
+    // ---- receive dispatcher (every complete frame of what the port holds)
+    // A reply or a bootloader prompt is due: the timeout runs, or an upload or bootloader wait.
+    bool ReplyAwaited() const;
+    // Whether a controller reply of this code answers a request in hand; any
+    // other is dropped unhandled.
+    bool ReplyIsAwaited(uint8_t code) const;
+    bool RadarReplyAwaited() const;
+    // Bytes have come: the tick runs as soon as the events allow, not at its next beat.
+    void WakeReceiveTick();
+    // True when a radar frame was handed to RxTimer2.
+    bool ReceiveFrames();
+    bool DispatchFrames(qint64 nowMs);
+    void DispatchReply(const QByteArray& frame, qint64 nowMs);
+    // Unawaited replies are logged with a count, at most once a second.
+    void NoteUnawaitedReply(uint8_t code, qint64 nowMs);
+    void LogUnawaitedReplies(qint64 nowMs);
+    // The sign's memory: the block (']') and the write's acknowledge (')').
+    void ReplyMemoryBlock(const ReplyPayload& reply);
+    void ReplyMemoryWritten(const ReplyPayload& reply);
 
 private:
     TMainForm& form_;

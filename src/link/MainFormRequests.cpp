@@ -1,4 +1,6 @@
 // Framing, writing and the request sequence every sender follows.
+#include "link/ControllerLink.h"
+
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
@@ -10,62 +12,62 @@
 #include "config/TimeForm.h"
 #include "service/RadarState.h"
 
-bool TMainForm::BuildCommandFrame(QByteArrayView payload, QByteArray& frame)
+bool ControllerLink::BuildCommandFrame(QByteArrayView payload, QByteArray& frame)
 {
     const std::optional<QByteArray> built = buildControllerFrame(payload);
     if (!built) {
-        WriteLog(QStringLiteral("Command too long for a frame: %1 bytes\r\n").arg(payload.size()));
+        form_.WriteLog(QStringLiteral("Command too long for a frame: %1 bytes\r\n").arg(payload.size()));
         return false;
     }
     frame = *built;
     return true;
 }
 
-bool TMainForm::ParseReplyFrame(QByteArrayView frame, QByteArray& payload)
+bool ControllerLink::ParseReplyFrame(QByteArrayView frame, QByteArray& payload)
 {
     return parseControllerFrame(frame, payload);
 }
 
-int TMainForm::WritePort(QByteArrayView bytes)
+int ControllerLink::WritePort(QByteArrayView bytes)
 {
-    return SerialWrite(Connection().PortHandle.get(), reinterpret_cast<const uint8_t*>(bytes.data()),
+    return SerialWrite(form_.Connection().PortHandle.get(), reinterpret_cast<const uint8_t*>(bytes.data()),
                        static_cast<int>(bytes.size()));
 }
 
-bool TMainForm::SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs)
+bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs)
 {
     QByteArray frame;
     if (!BuildCommandFrame(payload, frame)) {
         // Nothing went out, so nothing may wait for a reply.
         EndExchange();
-        Prompts.message(Texts().InternalErrorMsg);
+        form_.Prompts.message(form_.Texts().InternalErrorMsg);
         return false;
     }
     // Whatever came before the request (a late reply to one that timed out) is not its answer.
     DiscardReceived();
     // A controller request: no radar reply is awaited any more.
-    Radar().AwaitedRadarReply = 0;
+    form_.Radar().AwaitedRadarReply = 0;
     WritePort(frame);
-    TimeOut.Tag = awaitedReply;
+    form_.TimeOut.Tag = awaitedReply;
     if (intervalMs > 0)
-        TimeOut.setInterval(intervalMs);
-    TimeOut.setEnabled(true);
-    SetStatusText(Texts().StatusProgress);
+        form_.TimeOut.setInterval(intervalMs);
+    form_.TimeOut.setEnabled(true);
+    form_.SetStatusText(form_.Texts().StatusProgress);
     return true;
 }
 
-void TMainForm::BeginUserExchange()
+void ControllerLink::BeginUserExchange()
 {
     EndExchange();
 }
 
-void TMainForm::EndExchange()
+void ControllerLink::EndExchange()
 {
-    Exchange.clear();
-    ParancsTimer.setEnabled(false);
-    Radar().AwaitedRadarReply = 0;
-    Radar().RadarVarSetSent = 0;
-    Download().LastPageReply.clear();
+    form_.Exchange.clear();
+    form_.ParancsTimer.setEnabled(false);
+    form_.Radar().AwaitedRadarReply = 0;
+    form_.Radar().RadarVarSetSent = 0;
+    form_.Download().LastPageReply.clear();
     if (TimeForm)
         TimeForm->ForgetPendingRequests();
 }

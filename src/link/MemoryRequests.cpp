@@ -2,6 +2,7 @@
 #include "link/SignMemory.h"
 
 #include "app/MainForm.h"
+#include "link/ControllerLink.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "service/MemoryReadForm.h"
@@ -43,44 +44,44 @@ bool validAddress(uint32_t address)
 
 } // namespace
 
-bool TMainForm::readMemory(uint32_t address, MemoryReadCallback onBlock)
+bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock)
 {
     if (!validAddress(address)) {
-        Prompts.message(MemoryReadForm->InvalidAddressText);
+        form_.Prompts.message(MemoryReadForm->InvalidAddressText);
         return false;
     }
     if (!SendRequest(MemoryReadRequest(address), Reply::MemoryBlock))
         return false;
-    Connection().PreviousMemoryReadAddress = Connection().LastMemoryReadAddress;
-    Connection().LastMemoryReadAddress = static_cast<int32_t>(address);
+    form_.Connection().PreviousMemoryReadAddress = form_.Connection().LastMemoryReadAddress;
+    form_.Connection().LastMemoryReadAddress = static_cast<int32_t>(address);
     // The block that answers it must carry this address.
-    Exchange.MemoryReadAddress = static_cast<int32_t>(address);
-    Exchange.OnBlock = std::move(onBlock);
+    form_.Exchange.MemoryReadAddress = static_cast<int32_t>(address);
+    form_.Exchange.OnBlock = std::move(onBlock);
     return true;
 }
 
-bool TMainForm::writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck)
+bool ControllerLink::writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck)
 {
     if (!validAddress(address)) {
-        Prompts.message(MemoryReadForm->InvalidAddressText);
+        form_.Prompts.message(MemoryReadForm->InvalidAddressText);
         return false;
     }
     const QByteArray request = MemoryWriteRequest(address, reinterpret_cast<const uint8_t*>(bytes.data()),
                                                   static_cast<uint32_t>(bytes.size()));
     if (!SendRequest(request, Reply::MemoryWritten))
         return false;
-    Exchange.OnAck = std::move(onAck);
+    form_.Exchange.OnAck = std::move(onAck);
     return true;
 }
 
 void TMemoryReadForm::ReadMemory(uint32_t address)
 {
-    MainForm->readMemory(address);
+    MainForm->Link().readMemory(address);
 }
 
 void TMemoryReadForm::WriteMemory(uint32_t address, const uint8_t* data, uint32_t length)
 {
     const QByteArray bytes = data ? QByteArray(reinterpret_cast<const char*>(data), std::min(length, MemoryWriteMax))
                                   : QByteArray(std::min(length, MemoryWriteMax), '\0');
-    MainForm->writeMemory(address, bytes);
+    MainForm->Link().writeMemory(address, bytes);
 }

@@ -1,6 +1,8 @@
 // The receive tick: takes what the port already holds, hands it to the frame
 // scanner and dispatches every complete frame it gives, by reply code. A radar
 // frame goes to RxTimer2. The tick never waits on the port.
+#include "link/ControllerLink.h"
+
 #include "app/MainForm.h"
 
 #include "app/HandlerGuard.h"
@@ -34,8 +36,8 @@ const std::array<ReplyHandler, 256>& replyHandlers()
     static const std::array<ReplyHandler, 256> table = [] {
         std::array<ReplyHandler, 256> t{};
         t['#'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyModemSettingsWritten(r); };
-        t[')'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyMemoryWritten(r); };
-        t[']'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyMemoryBlock(r); };
+        t[')'] = [](TMainForm& f, const ReplyPayload& r) { f.Link().ReplyMemoryWritten(r); };
+        t[']'] = [](TMainForm& f, const ReplyPayload& r) { f.Link().ReplyMemoryBlock(r); };
         t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParams(r); };
         t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBootloaderRestart(r); };
         t['c'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBluetoothWritten(r); };
@@ -77,59 +79,59 @@ qint64 MonotonicMs()
     return clock.elapsed();
 }
 
-bool TMainForm::ReplyAwaited() const
+bool ControllerLink::ReplyAwaited() const
 {
-    return TimeOut.Enabled() || Firmware().FirmwareUploadActive || Connection().BootloaderWaiting ||
-           Firmware().RadarFirmwareMode;
+    return form_.TimeOut.Enabled() || form_.Firmware().FirmwareUploadActive || form_.Connection().BootloaderWaiting ||
+           form_.Firmware().RadarFirmwareMode;
 }
 
-bool TMainForm::ReplyIsAwaited(uint8_t code) const
+bool ControllerLink::ReplyIsAwaited(uint8_t code) const
 {
-    if (!TimeOut.Enabled() || code == 0)
+    if (!form_.TimeOut.Enabled() || code == 0)
         return false;
     // The probe of the stored port and of the port dialog leave the tag as it was.
-    if (code == Reply::ProbeAnswer && Connection().PortSearchActive)
+    if (code == Reply::ProbeAnswer && form_.Connection().PortSearchActive)
         return true;
-    return code == TimeOut.Tag || (code == Reply::DownloadEnd && TimeOut.Tag == Reply::DataBlock);
+    return code == form_.TimeOut.Tag || (code == Reply::DownloadEnd && form_.TimeOut.Tag == Reply::DataBlock);
 }
 
-bool TMainForm::RadarReplyAwaited() const
+bool ControllerLink::RadarReplyAwaited() const
 {
     // Only while a radar request awaits its reply: a controller exchange takes no radar frame.
-    return (TimeOut.Enabled() && Radar().AwaitedRadarReply != 0) || Firmware().RadarFirmwareMode ||
-           RadarTimer.Enabled();
+    return (form_.TimeOut.Enabled() && form_.Radar().AwaitedRadarReply != 0) || form_.Firmware().RadarFirmwareMode ||
+           form_.RadarTimer.Enabled();
 }
 
-void TMainForm::NoteUnawaitedReply(uint8_t code, qint64 nowMs)
+void ControllerLink::NoteUnawaitedReply(uint8_t code, qint64 nowMs)
 {
-    ++Connection().UnawaitedReplies;
-    Connection().UnawaitedLastCode = code;
-    if (Connection().UnawaitedLoggedMs < 0 || nowMs - Connection().UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
+    ++form_.Connection().UnawaitedReplies;
+    form_.Connection().UnawaitedLastCode = code;
+    if (form_.Connection().UnawaitedLoggedMs < 0 || nowMs - form_.Connection().UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
         LogUnawaitedReplies(nowMs);
 }
 
-void TMainForm::LogUnawaitedReplies(qint64 nowMs)
+void ControllerLink::LogUnawaitedReplies(qint64 nowMs)
 {
     const QString code =
-        Connection().UnawaitedLastCode > 0x20 && Connection().UnawaitedLastCode < 0x7F
-            ? QStringLiteral("'%1'").arg(QLatin1Char(static_cast<char>(Connection().UnawaitedLastCode)))
-            : QStringLiteral("0x%1").arg(Connection().UnawaitedLastCode, 2, 16, QLatin1Char('0'));
-    WriteLog(
-        QStringLiteral("Unawaited replies dropped: %1 (last %2)\r\n").arg(Connection().UnawaitedReplies).arg(code));
-    Connection().UnawaitedReplies = 0;
-    Connection().UnawaitedLoggedMs = nowMs;
+        form_.Connection().UnawaitedLastCode > 0x20 && form_.Connection().UnawaitedLastCode < 0x7F
+            ? QStringLiteral("'%1'").arg(QLatin1Char(static_cast<char>(form_.Connection().UnawaitedLastCode)))
+            : QStringLiteral("0x%1").arg(form_.Connection().UnawaitedLastCode, 2, 16, QLatin1Char('0'));
+    form_.WriteLog(
+        QStringLiteral("Unawaited replies dropped: %1 (last %2)\r\n").arg(form_.Connection().UnawaitedReplies).arg(code));
+    form_.Connection().UnawaitedReplies = 0;
+    form_.Connection().UnawaitedLoggedMs = nowMs;
 }
 
-void TMainForm::DiscardReceived()
+void ControllerLink::DiscardReceived()
 {
     std::array<uint8_t, ReadChunk> chunk{};
     for (int total = 0; total < TickReadLimit;) {
-        const int n = SerialRead(Connection().PortHandle.get(), chunk.data(), ReadChunk);
+        const int n = SerialRead(form_.Connection().PortHandle.get(), chunk.data(), ReadChunk);
         if (n <= 0)
             break;
         total += n;
     }
-    Connection().RxScanner.clear();
+    form_.Connection().RxScanner.clear();
 }
 
 void TMainForm::RxTimerTimer()
@@ -145,7 +147,7 @@ void TMainForm::RxTimerTimer()
     if (Firmware().FirmwareUploadActive)
         ReadBootloaderPrompt();
     else
-        handOff = ReceiveFrames();
+        handOff = Link().ReceiveFrames();
 
     if (handOff) {
         RxTimer.setEnabled(false);
@@ -167,21 +169,21 @@ void TMainForm::RxTimerTimer()
     RxTimer.setEnabled(true);
 }
 
-void TMainForm::WakeReceiveTick()
+void ControllerLink::WakeReceiveTick()
 {
-    if (Connection().RxWakePosted)
+    if (form_.Connection().RxWakePosted)
         return;
-    Connection().RxWakePosted = true;
+    form_.Connection().RxWakePosted = true;
     // Posted: never inside the port's own signal. It runs only where the tick
     // would run anyway (RxTimer counting, so not inside a tick nor during a
     // radar hand-off); the uploads keep their own pace.
     QMetaObject::invokeMethod(
-        this,
+        &form_,
         [this] {
-            Connection().RxWakePosted = false;
-            if (WindowsCreated() && RxTimer.Enabled() && RxTimer.isCounting() && !Firmware().FirmwareUploadActive &&
-                !Firmware().RadarFirmwareMode)
-                runGuarded([this] { RxTimerTimer(); });
+            form_.Connection().RxWakePosted = false;
+            if (form_.WindowsCreated() && form_.RxTimer.Enabled() && form_.RxTimer.isCounting() && !form_.Firmware().FirmwareUploadActive &&
+                !form_.Firmware().RadarFirmwareMode)
+                runGuarded([this] { form_.RxTimerTimer(); });
         },
         Qt::QueuedConnection);
 }
@@ -197,56 +199,56 @@ void TMainForm::ReadBootloaderPrompt()
     HandleBootloaderPrompt(chunk[0]);
 }
 
-bool TMainForm::ReceiveFrames()
+bool ControllerLink::ReceiveFrames()
 {
-    const qint64 now = Connection().RxClockMs();
+    const qint64 now = form_.Connection().RxClockMs();
     std::array<uint8_t, ReadChunk> chunk{};
     bool handOff = false;
     bool more = true;
-    while (more && !handOff && !Firmware().FirmwareUploadActive) {
-        const int n = Connection().TickRxCount < TickReadLimit
-                          ? SerialRead(Connection().PortHandle.get(), chunk.data(), ReadChunk)
+    while (more && !handOff && !form_.Firmware().FirmwareUploadActive) {
+        const int n = form_.Connection().TickRxCount < TickReadLimit
+                          ? SerialRead(form_.Connection().PortHandle.get(), chunk.data(), ReadChunk)
                           : 0;
         more = n > 0;
         if (n > 0) {
-            const bool first = Connection().TickRxCount == 0;
-            Connection().TickRxCount += static_cast<uint32_t>(n);
+            const bool first = form_.Connection().TickRxCount == 0;
+            form_.Connection().TickRxCount += static_cast<uint32_t>(n);
             QByteArrayView got(reinterpret_cast<const char*>(chunk.data()), n);
             std::array<uint8_t, ReadChunk> after{};
             // A controller without firmware answers the probe from its bootloader
             // with a '?' alone; a '?' among other bytes is noise.
-            if (first && n == 1 && chunk[0] == Reply::BootloaderWaiting && Connection().PortSearchActive &&
-                TimeOut.Enabled() && Connection().RxScanner.isEmpty()) {
-                const int late = SerialRead(Connection().PortHandle.get(), after.data(), ReadChunk);
+            if (first && n == 1 && chunk[0] == Reply::BootloaderWaiting && form_.Connection().PortSearchActive &&
+                form_.TimeOut.Enabled() && form_.Connection().RxScanner.isEmpty()) {
+                const int late = SerialRead(form_.Connection().PortHandle.get(), after.data(), ReadChunk);
                 if (late <= 0) {
-                    HandleMissingFirmware();
+                    form_.HandleMissingFirmware();
                     break;
                 }
-                Connection().TickRxCount += static_cast<uint32_t>(late);
-                Connection().RxScanner.feed(got, now);
+                form_.Connection().TickRxCount += static_cast<uint32_t>(late);
+                form_.Connection().RxScanner.feed(got, now);
                 got = QByteArrayView(reinterpret_cast<const char*>(after.data()), late);
             }
-            const qsizetype lost = Connection().RxScanner.feed(got, now);
-            if (lost > 0 && !Connection().RxOverflowLogged) {
-                Connection().RxOverflowLogged = true;
-                WriteLog(QStringLiteral("Receive buffer full: %1 bytes dropped\r\n").arg(lost));
+            const qsizetype lost = form_.Connection().RxScanner.feed(got, now);
+            if (lost > 0 && !form_.Connection().RxOverflowLogged) {
+                form_.Connection().RxOverflowLogged = true;
+                form_.WriteLog(QStringLiteral("Receive buffer full: %1 bytes dropped\r\n").arg(lost));
             }
         }
         handOff = DispatchFrames(now);
     }
-    if (const qsizetype stale = Connection().RxScanner.takeStaleBytes(); stale > 0)
-        WriteLog(QStringLiteral("Incomplete frame dropped after %1 ms of silence: %2 bytes\r\n")
+    if (const qsizetype stale = form_.Connection().RxScanner.takeStaleBytes(); stale > 0)
+        form_.WriteLog(QStringLiteral("Incomplete frame dropped after %1 ms of silence: %2 bytes\r\n")
                      .arg(FrameScanner::StaleMs)
                      .arg(stale));
     // A partial frame that nothing awaits is noise; it must not keep the tick busy.
     if (!handOff && !ReplyAwaited() && !RadarReplyAwaited())
-        Connection().RxScanner.clear();
-    if (Connection().UnawaitedReplies > 0 && now - Connection().UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
+        form_.Connection().RxScanner.clear();
+    if (form_.Connection().UnawaitedReplies > 0 && now - form_.Connection().UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
         LogUnawaitedReplies(now);
     return handOff;
 }
 
-bool TMainForm::DispatchFrames(qint64 nowMs)
+bool ControllerLink::DispatchFrames(qint64 nowMs)
 {
     // One frame at a time: a handler may send the next request, which changes
     // what the frames after it are awaited as.
@@ -255,8 +257,8 @@ bool TMainForm::DispatchFrames(qint64 nowMs)
     for (;;) {
         // A reply due may pause inside its frame (serial adapters do): the
         // scanner then waits for the rest instead of giving it up.
-        Connection().RxScanner.setReplyAwaited(ReplyAwaited() || RadarReplyAwaited());
-        const std::optional<FrameScanner::Frame> frame = Connection().RxScanner.next(nowMs, RadarReplyAwaited());
+        form_.Connection().RxScanner.setReplyAwaited(ReplyAwaited() || RadarReplyAwaited());
+        const std::optional<FrameScanner::Frame> frame = form_.Connection().RxScanner.next(nowMs, RadarReplyAwaited());
         if (!frame)
             return false;
         if (frame->kind == FrameScanner::Kind::Radar) {
@@ -265,21 +267,21 @@ bool TMainForm::DispatchFrames(qint64 nowMs)
                 continue;
             }
             // RxTimer2Timer takes it from here, and enables RxTimer again.
-            Connection().RxBuffer = frame->bytes;
-            Connection().RxLength = static_cast<uint32_t>(Connection().RxBuffer.size());
-            Connection().RadarFrameLength = Connection().RxLength;
+            form_.Connection().RxBuffer = frame->bytes;
+            form_.Connection().RxLength = static_cast<uint32_t>(form_.Connection().RxBuffer.size());
+            form_.Connection().RadarFrameLength = form_.Connection().RxLength;
             return true;
         }
         DispatchReply(frame->bytes, nowMs);
-        if (Firmware().FirmwareUploadActive) {
+        if (form_.Firmware().FirmwareUploadActive) {
             // From here on the line carries bootloader prompts, not frames.
-            Connection().RxScanner.clear();
+            form_.Connection().RxScanner.clear();
             return false;
         }
     }
 }
 
-void TMainForm::DispatchReply(const QByteArray& frame, qint64 nowMs)
+void ControllerLink::DispatchReply(const QByteArray& frame, qint64 nowMs)
 {
     QByteArray payload;
     if (!ParseReplyFrame(frame, payload))
@@ -291,28 +293,28 @@ void TMainForm::DispatchReply(const QByteArray& frame, qint64 nowMs)
         return;
     }
     // The handlers see the frame and its line feed, as received.
-    Connection().RxBuffer = frame;
-    Connection().RxLength = static_cast<uint32_t>(frame.size());
+    form_.Connection().RxBuffer = frame;
+    form_.Connection().RxLength = static_cast<uint32_t>(frame.size());
     // The stored port's probe leaves the tag as it was, but its answer ends its wait all
     // the same: a running timer is not restarted, so the next request would get only
     // what the probe left of it.
-    if (code == TimeOut.Tag || (code == Reply::ProbeAnswer && Connection().PortSearchActive)) {
-        TimeOut.setEnabled(false);
-        TimeOut.Tag = 0;
-        SetStatusText(Texts().StatusFinish);
+    if (code == form_.TimeOut.Tag || (code == Reply::ProbeAnswer && form_.Connection().PortSearchActive)) {
+        form_.TimeOut.setEnabled(false);
+        form_.TimeOut.Tag = 0;
+        form_.SetStatusText(form_.Texts().StatusFinish);
     } else if (code == Reply::DownloadEnd) {
-        TimeOut.setEnabled(false);
-        TimeOut.Tag = 0;
+        form_.TimeOut.setEnabled(false);
+        form_.TimeOut.Tag = 0;
     }
     if (const ReplyHandler handler = replyHandlers()[code])
-        handler(*this, reply);
-    Connection().RxBuffer.clear();
-    Connection().RxLength = 0;
+        handler(form_, reply);
+    form_.Connection().RxBuffer.clear();
+    form_.Connection().RxLength = 0;
 }
 
 // ---- reply routing
 
-void TMainForm::ReplyMemoryBlock(const ReplyPayload& reply)
+void ControllerLink::ReplyMemoryBlock(const ReplyPayload& reply)
 {
     std::array<uint8_t, 32> block{};
     for (int i = 0; i < 18; ++i)
@@ -320,49 +322,49 @@ void TMainForm::ReplyMemoryBlock(const ReplyPayload& reply)
     // Only the block of the read in hand goes on: a late reply to an earlier read
     // must not reach the closure or the window of the next one.
     const uint32_t address = MemoryBlockAddress(block.data());
-    const int32_t awaitedAddress = Exchange.MemoryReadAddress;
+    const int32_t awaitedAddress = form_.Exchange.MemoryReadAddress;
     if (awaitedAddress < 0 || address != static_cast<uint32_t>(awaitedAddress)) {
         const QString awaited = awaitedAddress < 0 ? QStringLiteral("none")
                                                    : QStringLiteral("0x%1").arg(awaitedAddress, 3, 16, QLatin1Char('0'));
-        WriteLog(QStringLiteral("Late memory block 0x%1 dropped (awaited: %2)\r\n")
+        form_.WriteLog(QStringLiteral("Late memory block 0x%1 dropped (awaited: %2)\r\n")
                      .arg(address, 3, 16, QLatin1Char('0'))
                      .arg(awaited));
-        const bool late = static_cast<int32_t>(address) == Connection().PreviousMemoryReadAddress;
-        if (awaitedAddress >= 0 && (Exchange.OnBlock || late)) {
+        const bool late = static_cast<int32_t>(address) == form_.Connection().PreviousMemoryReadAddress;
+        if (awaitedAddress >= 0 && (form_.Exchange.OnBlock || late)) {
             // The generic handling took it for the awaited reply; the read in hand still waits.
-            TimeOut.Tag = Reply::MemoryBlock;
-            TimeOut.setEnabled(true);
-            SetStatusText(Texts().StatusProgress);
+            form_.TimeOut.Tag = Reply::MemoryBlock;
+            form_.TimeOut.setEnabled(true);
+            form_.SetStatusText(form_.Texts().StatusProgress);
             return;
         }
         // The memory map's own read or dump: the sign answered another address than asked.
-        Exchange.MemoryReadAddress = -1;
+        form_.Exchange.MemoryReadAddress = -1;
         if (MemoryReadForm->DumpActive)
             MemoryReadForm->DumpStep(block.data(), 18);
         else if (awaitedAddress >= 0)
-            Prompts.message(MemoryReadForm->MemoryReadReadBackError);
+            form_.Prompts.message(MemoryReadForm->MemoryReadReadBackError);
         return;
     }
-    Exchange.MemoryReadAddress = -1;
+    form_.Exchange.MemoryReadAddress = -1;
     // Taken out first: the closure may read again.
-    if (const MemoryReadCallback onBlock = std::exchange(Exchange.OnBlock, nullptr))
+    if (const MemoryReadCallback onBlock = std::exchange(form_.Exchange.OnBlock, nullptr))
         onBlock(block.data(), 18);
     else if (MemoryReadForm->DumpActive)
         MemoryReadForm->DumpStep(block.data(), 18);
     else
         MemoryReadForm->ShowReadData(block.data(), 18);
-    ShowInfoPopup(Texts().PopupFinish);
+    form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
-void TMainForm::ReplyMemoryWritten(const ReplyPayload&)
+void ControllerLink::ReplyMemoryWritten(const ReplyPayload&)
 {
-    Exchange.OnFail = nullptr;
-    if (const ReplyCallback onAck = std::exchange(Exchange.OnAck, nullptr)) {
+    form_.Exchange.OnFail = nullptr;
+    if (const ReplyCallback onAck = std::exchange(form_.Exchange.OnAck, nullptr)) {
         onAck();
-        ShowInfoPopup(Texts().PopupFinish);
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
         return;
     }
-    ShowInfoPopup(Texts().PopupFinish);
+    form_.ShowInfoPopup(form_.Texts().PopupFinish);
     MemoryReadForm->WriteSecondHalf();
 }
 
