@@ -11,6 +11,7 @@
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
 #include "link/SignMemory.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
 #include "service/RadarState.h"
@@ -37,7 +38,7 @@ const std::array<ReplyHandler, 256>& replyHandlers()
         t[')'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyMemoryWritten(r); };
         t[']'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyMemoryBlock(r); };
         t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParams(r); };
-        t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBootloaderRestart(r); };
+        t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ControllerUpdate().ReplyBootloaderRestart(r); };
         t['c'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBluetoothWritten(r); };
         t['d'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdayScheduleWritten(r); };
         t['e'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundayScheduleWritten(r); };
@@ -143,7 +144,7 @@ void TMainForm::RxTimerTimer()
 
     bool handOff = false;
     if (Firmware().FirmwareUploadActive)
-        ReadBootloaderPrompt();
+        ControllerUpdate().ReadBootloaderPrompt();
     else
         handOff = ReceiveFrames();
 
@@ -186,17 +187,6 @@ void TMainForm::WakeReceiveTick()
         Qt::QueuedConnection);
 }
 
-void TMainForm::ReadBootloaderPrompt()
-{
-    // One prompt a tick; the bootloader says one thing and waits for the answer.
-    std::array<uint8_t, ReadChunk> chunk{};
-    const int n = SerialRead(Connection().PortHandle.get(), chunk.data(), ReadChunk);
-    if (n <= 0)
-        return;
-    Connection().TickRxCount = static_cast<uint32_t>(n);
-    HandleBootloaderPrompt(chunk[0]);
-}
-
 bool TMainForm::ReceiveFrames()
 {
     const qint64 now = Connection().RxClockMs();
@@ -219,7 +209,7 @@ bool TMainForm::ReceiveFrames()
                 TimeOut.Enabled() && Connection().RxScanner.isEmpty()) {
                 const int late = SerialRead(Connection().PortHandle.get(), after.data(), ReadChunk);
                 if (late <= 0) {
-                    HandleMissingFirmware();
+                    ControllerUpdate().HandleMissingFirmware();
                     break;
                 }
                 Connection().TickRxCount += static_cast<uint32_t>(late);

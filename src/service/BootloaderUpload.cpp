@@ -11,16 +11,32 @@
 #include "link/ControllerFirmware.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
+
+#include <array>
 
 namespace {
 
 constexpr int PromptTimeoutMs = 6000;
+// What the receive tick reads at once; a prompt is its first byte.
+constexpr int ReadChunk = 4096;
 
 } // namespace
 
-void TMainForm::HandleBootloaderPrompt(uint8_t prompt)
+void ControllerFirmwareUpdate::ReadBootloaderPrompt()
+{
+    // One prompt a tick; the bootloader says one thing and waits for the answer.
+    std::array<uint8_t, ReadChunk> chunk{};
+    const int n = SerialRead(form_.Connection().PortHandle.get(), chunk.data(), ReadChunk);
+    if (n <= 0)
+        return;
+    form_.Connection().TickRxCount = static_cast<uint32_t>(n);
+    HandleBootloaderPrompt(chunk[0]);
+}
+
+void ControllerFirmwareUpdate::HandleBootloaderPrompt(uint8_t prompt)
 {
     switch (prompt) {
     case Reply::BootloaderWaiting:
@@ -37,123 +53,125 @@ void TMainForm::HandleBootloaderPrompt(uint8_t prompt)
     }
 }
 
-void TMainForm::ReplyBootloaderRestart(const ReplyPayload&)
+void ControllerFirmwareUpdate::ReplyBootloaderRestart(const ReplyPayload&)
 {
-    if (Firmware().FirmwareUpdateRequested)
+    if (form_.Firmware().FirmwareUpdateRequested)
         StartControllerUpload();
-    else if (Firmware().AwaitRestart)
+    else if (form_.Firmware().AwaitRestart)
         StartRestartCountdown();
 }
 
-void TMainForm::StartControllerUpload()
+void ControllerFirmwareUpdate::StartControllerUpload()
 {
-    Firmware().FirmwareUploadActive = true;
-    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(Firmware().FirmwareSize));
+    form_.Firmware().FirmwareUploadActive = true;
+    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware,
+                            ControllerFirmware::PageCount(form_.Firmware().FirmwareSize));
     // The controller restarts into its bootloader, which takes the header without asking.
     SendBootloaderHeader();
 }
 
-void TMainForm::SendBootloaderHeader()
+void ControllerFirmwareUpdate::SendBootloaderHeader()
 {
-    Connection().BootloaderWaiting = true;
-    WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
-    const int pages = ControllerFirmware::PageCount(Firmware().FirmwareSize);
-    Firmware().FirmwareTailBytes = static_cast<uint8_t>(Firmware().FirmwareSize % ControllerFirmware::PageSize);
-    Firmware().FirmwarePagesLeft = pages;
-    Firmware().FirmwareStartPage = ControllerFirmware::FirstPage;
+    form_.Connection().BootloaderWaiting = true;
+    form_.WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
+    const int pages = ControllerFirmware::PageCount(form_.Firmware().FirmwareSize);
+    form_.Firmware().FirmwareTailBytes =
+        static_cast<uint8_t>(form_.Firmware().FirmwareSize % ControllerFirmware::PageSize);
+    form_.Firmware().FirmwarePagesLeft = pages;
+    form_.Firmware().FirmwareStartPage = ControllerFirmware::FirstPage;
     ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, pages);
     ProgressForm->show();
-    WritePort(ControllerFirmware::BuildHeader(Firmware().FirmwareStartPage, pages));
-    TimeOut.Tag = AwaitTag::ControllerBootloader;
-    TimeOut.setEnabled(true);
-    TimeOut.setInterval(PromptTimeoutMs);
-    SetStatusText(Texts().StatusProgress);
+    form_.WritePort(ControllerFirmware::BuildHeader(form_.Firmware().FirmwareStartPage, pages));
+    form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
+    form_.TimeOut.setEnabled(true);
+    form_.TimeOut.setInterval(PromptTimeoutMs);
+    form_.SetStatusText(form_.Texts().StatusProgress);
 }
 
-void TMainForm::SendNextFirmwarePage()
+void ControllerFirmwareUpdate::SendNextFirmwarePage()
 {
-    if (Firmware().FirmwarePagesLeft <= 0) {
+    if (form_.Firmware().FirmwarePagesLeft <= 0) {
         // The bootloader asks for more pages than there are.
-        TimeOut.setEnabled(false);
-        SetStatusText(Texts().StatusError);
+        form_.TimeOut.setEnabled(false);
+        form_.SetStatusText(form_.Texts().StatusError);
         ProgressForm->close();
-        Firmware().FirmwareUploadActive = false;
-        Connection().BootloaderWaiting = false;
-        Firmware().FirmwareUpdateRequested = 0;
-        RxTimer.setInterval(Connection().RxIntervalNormal);
-        WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
-        Prompts.message(Texts().FirmError + QStringLiteral(": negative page count"));
+        form_.Firmware().FirmwareUploadActive = false;
+        form_.Connection().BootloaderWaiting = false;
+        form_.Firmware().FirmwareUpdateRequested = 0;
+        form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
+        form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
+        form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": negative page count"));
         return;
     }
-    WritePort(ControllerFirmware::BuildPageRecord(Firmware().FirmwareImage, Firmware().FirmwarePagesLeft - 1,
-                                                  Firmware().FirmwareStartPage));
-    TimeOut.setEnabled(false);
-    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() - Firmware().FirmwarePagesLeft);
-    --Firmware().FirmwarePagesLeft;
-    TimeOut.Tag = AwaitTag::ControllerBootloader;
-    TimeOut.setEnabled(true);
+    form_.WritePort(ControllerFirmware::BuildPageRecord(
+        form_.Firmware().FirmwareImage, form_.Firmware().FirmwarePagesLeft - 1, form_.Firmware().FirmwareStartPage));
+    form_.TimeOut.setEnabled(false);
+    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() - form_.Firmware().FirmwarePagesLeft);
+    --form_.Firmware().FirmwarePagesLeft;
+    form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
+    form_.TimeOut.setEnabled(true);
 }
 
-void TMainForm::FinishFirmwareUpload()
+void ControllerFirmwareUpdate::FinishFirmwareUpload()
 {
     // Only a header sent makes the page count mean anything.
-    const bool headerSent = Connection().BootloaderWaiting;
-    TimeOut.Tag = 0;
-    TimeOut.setEnabled(false);
-    Firmware().FirmwareUploadActive = false;
-    Firmware().FirmwareImage = QByteArray();
-    Connection().BootloaderWaiting = false;
-    Firmware().FirmwareUpdateRequested = 0;
-    Connection().PortSearchActive = false;
-    RxTimer.setInterval(Connection().RxIntervalNormal);
+    const bool headerSent = form_.Connection().BootloaderWaiting;
+    form_.TimeOut.Tag = 0;
+    form_.TimeOut.setEnabled(false);
+    form_.Firmware().FirmwareUploadActive = false;
+    form_.Firmware().FirmwareImage = QByteArray();
+    form_.Connection().BootloaderWaiting = false;
+    form_.Firmware().FirmwareUpdateRequested = 0;
+    form_.Connection().PortSearchActive = false;
+    form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
     if (!headerSent) {
-        WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
-        SetStatusText(Texts().StatusError);
+        form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
+        form_.SetStatusText(form_.Texts().StatusError);
         ProgressForm->close();
-        Prompts.message(Texts().FirmError + QStringLiteral(": no firmware sent"));
-        PurgeSerialPort(Connection().PortHandle.get());
+        form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": no firmware sent"));
+        PurgeSerialPort(form_.Connection().PortHandle.get());
         return;
     }
 
-    if (Firmware().FirmwarePagesLeft == 0) {
-        SetStatusText(Texts().StatusFinish);
+    if (form_.Firmware().FirmwarePagesLeft == 0) {
+        form_.SetStatusText(form_.Texts().StatusFinish);
         ProgressForm->close();
-        WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
-        Prompts.message(Texts().FirmFinish);
+        form_.WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
+        form_.Prompts.message(form_.Texts().FirmFinish);
     } else {
-        WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
-        SetStatusText(Texts().StatusError);
+        form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
+        form_.SetStatusText(form_.Texts().StatusError);
         ProgressForm->close();
-        Prompts.message(Texts().FirmError + QStringLiteral(": positive page count"));
+        form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": positive page count"));
     }
-    PurgeSerialPort(Connection().PortHandle.get());
+    PurgeSerialPort(form_.Connection().PortHandle.get());
 }
 
-void TMainForm::EndControllerUpload()
+void ControllerFirmwareUpdate::EndControllerUpload()
 {
-    if (!Firmware().FirmwareUploadActive)
+    if (!form_.Firmware().FirmwareUploadActive)
         return;
-    TimeOut.Tag = 0;
-    TimeOut.setEnabled(false);
-    Firmware().FirmwareUploadActive = false;
-    Connection().PortSearchActive = false;
+    form_.TimeOut.Tag = 0;
+    form_.TimeOut.setEnabled(false);
+    form_.Firmware().FirmwareUploadActive = false;
+    form_.Connection().PortSearchActive = false;
     // Left set, the wait would keep every later tick at a single read, and a
     // stale update request would turn a later 'w' timeout into a firmware error.
-    Connection().BootloaderWaiting = false;
-    Firmware().FirmwareUpdateRequested = 0;
+    form_.Connection().BootloaderWaiting = false;
+    form_.Firmware().FirmwareUpdateRequested = 0;
 }
 
-void TMainForm::HandleMissingFirmware()
+void ControllerFirmwareUpdate::HandleMissingFirmware()
 {
-    TimeOut.setEnabled(false);
-    TimeOut.Tag = 0;
-    SetStatusText(Texts().StatusFinish);
+    form_.TimeOut.setEnabled(false);
+    form_.TimeOut.Tag = 0;
+    form_.SetStatusText(form_.Texts().StatusFinish);
     ProgressForm->close();
-    WriteLog(QStringLiteral("No controller firmware found\r\n"));
+    form_.WriteLog(QStringLiteral("No controller firmware found\r\n"));
     // Asked after the tick; meanwhile the bootloader's further '?' answer no probe.
-    Prompts.askOkAbort(Texts().FirmWait, [this](bool ok) {
+    form_.Prompts.askOkAbort(form_.Texts().FirmWait, [this](bool ok) {
         if (!ok) {
-            RxTimer.setEnabled(false);
+            form_.RxTimer.setEnabled(false);
             Application::Terminate(0);
             return;
         }
@@ -161,11 +179,11 @@ void TMainForm::HandleMissingFirmware()
     });
 }
 
-bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>& report, const QString& cannotOpen,
-                                       const QString& notValid)
+bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(const QString&)>& report,
+                                                      const QString& cannotOpen, const QString& notValid)
 {
-    const QString name =
-        Services::prompter().openFileName(Texts().OpenDialogBinTitle, {}, QtFileFilter(Texts().OpenDialogBinFilter));
+    const QString name = Services::prompter().openFileName(form_.Texts().OpenDialogBinTitle, {},
+                                                           QtFileFilter(form_.Texts().OpenDialogBinFilter));
     // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
     if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
         return false;
@@ -175,7 +193,7 @@ bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>
         report(cannotOpen);
         return false;
     case ControllerFirmware::FileStatus::NotRegular:
-        report(FileRefusalText(CheckedFile::Read::Status::NotRegular, name, ControllerFirmware::ImageSize - 1));
+        report(form_.FileRefusalText(CheckedFile::Read::Status::NotRegular, name, ControllerFirmware::ImageSize - 1));
         return false;
     case ControllerFirmware::FileStatus::TooLarge:
     case ControllerFirmware::FileStatus::Empty:
@@ -185,25 +203,26 @@ bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>
     case ControllerFirmware::FileStatus::Loaded:
         break;
     }
-    Firmware().FirmwareImage = std::move(file.image);
-    Firmware().FirmwareSize = file.size;
+    form_.Firmware().FirmwareImage = std::move(file.image);
+    form_.Firmware().FirmwareSize = file.size;
     return true;
 }
 
-void TMainForm::LoadFirmwareForBootloader()
+void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
 {
-    if (!LoadControllerFirmware([this](const QString& text) { Prompts.message(text); },
+    if (!LoadControllerFirmware([this](const QString& text) { form_.Prompts.message(text); },
                                 QStringLiteral("Error opening firmware file."),
                                 QStringLiteral("The selected firmware file is not valid."))) {
         // Without a file the bootloader's next '?' asks again: it answers the probe still awaited.
-        TimeOut.Tag = Reply::ProbeAnswer;
-        TimeOut.setEnabled(true);
+        form_.TimeOut.Tag = Reply::ProbeAnswer;
+        form_.TimeOut.setEnabled(true);
         return;
     }
-    Firmware().FirmwareUploadActive = true;
-    Connection().RxScanner.clear();
-    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, ControllerFirmware::PageCount(Firmware().FirmwareSize));
+    form_.Firmware().FirmwareUploadActive = true;
+    form_.Connection().RxScanner.clear();
+    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware,
+                            ControllerFirmware::PageCount(form_.Firmware().FirmwareSize));
     // The header goes out on the bootloader's next '?'.
-    TimeOut.Tag = AwaitTag::ControllerBootloader;
-    TimeOut.setEnabled(true);
+    form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
+    form_.TimeOut.setEnabled(true);
 }
