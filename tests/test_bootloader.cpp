@@ -5,6 +5,7 @@
 #include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
 #include "link/ControllerFrame.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
@@ -269,7 +270,7 @@ TEST_F(BootloaderTest, ReplyBStartsTheUploadOnlyAfterAFirmwareUpdateRequest)
 
 TEST_F(BootloaderTest, EndingTheUploadClearsTheWaitAndTheRequest)
 {
-    expectUploadEndedBy([] { MainForm->EndControllerUpload(); });
+    expectUploadEndedBy([] { MainForm->ControllerUpdate().EndControllerUpload(); });
 }
 
 // Enabled once the progress window's close handler calls EndControllerUpload.

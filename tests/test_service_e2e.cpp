@@ -6,6 +6,7 @@
 #include "link/Identification.h"
 #include "link/SerialPort.h"
 #include "link/SignState.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/FlashForm.h"
 #include "service/FwServiceForm.h"
@@ -201,7 +202,7 @@ TEST_F(ServiceEndToEnd, ASoftwareResetWaitsThirtyStepsAndIdentifiesTheSignAgain)
     QObject::connect(&MainForm->FwUpdateTimer, &VclTimer::fired, MainForm, [&] {
         shown.append(ProgressForm->LabelSearchDevice->text());
     });
-    MainForm->SoftwareReset();
+    MainForm->ControllerUpdate().SoftwareReset();
     ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_TRUE(ProgressForm->LabelSearchDevice->isVisible());

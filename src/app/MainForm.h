@@ -138,11 +138,9 @@ public:
     bool ReceiveFrames() { return Link().ReceiveFrames(); }
 
     // ---- receive dispatcher (every complete frame of what the port holds)
-    void ReadBootloaderPrompt();
     // Handlers of the replies, by reply code; each runs after the generic handling.
     void ReplyModemSettingsWritten(const ReplyPayload& reply);  // '#'
     void ReplyGeneralParams(const ReplyPayload& reply);         // 'a'
-    void ReplyBootloaderRestart(const ReplyPayload& reply);     // 'b'
     void ReplyBluetoothWritten(const ReplyPayload& reply);      // 'c'
     void ReplySaturdayScheduleWritten(const ReplyPayload& reply); // 'd'
     void ReplySundayScheduleWritten(const ReplyPayload& reply); // 'e'
@@ -171,31 +169,6 @@ public:
     void FinishParameterWrite();
     // `written` false: the 'R' was not sent, so no "Ready".
     void EndGeneralParamsAloneWrite(bool written = true);
-
-    // Bootloader bytes while an upload runs, and a '?' from a controller without firmware.
-    void HandleBootloaderPrompt(uint8_t prompt);
-    // Asks after the tick; on OK the file dialog (LoadFirmwareForBootloader) follows.
-    void HandleMissingFirmware();
-    void LoadFirmwareForBootloader();
-    // Lets the user pick a controller firmware file and puts its image into FirmwareImage and
-    // FirmwareSize. False when none with ".bin" in its name is picked, or when it cannot be
-    // read (`report` gets `cannotOpen`) or is too large or empty (`report` gets `notValid`).
-    bool LoadControllerFirmware(const std::function<void(const QString&)>& report, const QString& cannotOpen,
-                                const QString& notValid);
-
-    // ---- controller bootloader upload (the image in FirmwareImage, FirmwareSize)
-    // Reply 'b' after a firmware-update request: upload mode on, header at once.
-    void StartControllerUpload();
-    void SendBootloaderHeader();  // '?'
-    void SendNextFirmwarePage();  // '#'
-    void FinishFirmwareUpload();  // '='
-    // The progress window's close handler calls this: an upload still running
-    // ends, its timeout stops and the ticks read normally again.
-    void EndControllerUpload();
-    // Reply 'b' after a software reset: the restart wait, then 'N'.
-    void StartRestartCountdown();
-    // 'B' without a new firmware: the controller restarts and reads its settings.
-    void SoftwareReset();
 
     // ---- maintenance commands
     // 'U', awaiting 'u'.

@@ -20,6 +20,9 @@ public:
     ControllerLink(const ControllerLink&) = delete;
     ControllerLink& operator=(const ControllerLink&) = delete;
 
+    // Bytes one read of the port takes at most.
+    static constexpr int ReadChunk = 4096;
+
     // ---- controller frames and requests
     // Wraps a payload (first byte the command code) into a controller frame;
     // false, and nothing built, when the payload is too long for the LEN byte.

@@ -13,6 +13,7 @@
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
 #include "link/SignMemory.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
 #include "service/RadarState.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int ReadChunk = 4096;
+constexpr int ReadChunk = ControllerLink::ReadChunk;
 // Bytes one tick takes at most, so that a flood cannot hold the window.
 constexpr int TickReadLimit = 64 * 1024;
 constexpr qint64 UnawaitedLogIntervalMs = 1000;
@@ -39,7 +40,7 @@ const std::array<ReplyHandler, 256>& replyHandlers()
         t[')'] = [](TMainForm& f, const ReplyPayload& r) { f.Link().ReplyMemoryWritten(r); };
         t[']'] = [](TMainForm& f, const ReplyPayload& r) { f.Link().ReplyMemoryBlock(r); };
         t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParams(r); };
-        t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBootloaderRestart(r); };
+        t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ControllerUpdate().ReplyBootloaderRestart(r); };
         t['c'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBluetoothWritten(r); };
         t['d'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdayScheduleWritten(r); };
         t['e'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundayScheduleWritten(r); };
@@ -145,7 +146,7 @@ void TMainForm::RxTimerTimer()
 
     bool handOff = false;
     if (Firmware().FirmwareUploadActive)
-        ReadBootloaderPrompt();
+        ControllerUpdate().ReadBootloaderPrompt();
     else
         handOff = Link().ReceiveFrames();
 
@@ -188,17 +189,6 @@ void ControllerLink::WakeReceiveTick()
         Qt::QueuedConnection);
 }
 
-void TMainForm::ReadBootloaderPrompt()
-{
-    // One prompt a tick; the bootloader says one thing and waits for the answer.
-    std::array<uint8_t, ReadChunk> chunk{};
-    const int n = SerialRead(Connection().PortHandle.get(), chunk.data(), ReadChunk);
-    if (n <= 0)
-        return;
-    Connection().TickRxCount = static_cast<uint32_t>(n);
-    HandleBootloaderPrompt(chunk[0]);
-}
-
 bool ControllerLink::ReceiveFrames()
 {
     const qint64 now = form_.Connection().RxClockMs();
@@ -221,7 +211,7 @@ bool ControllerLink::ReceiveFrames()
                 form_.TimeOut.Enabled() && form_.Connection().RxScanner.isEmpty()) {
                 const int late = SerialRead(form_.Connection().PortHandle.get(), after.data(), ReadChunk);
                 if (late <= 0) {
-                    form_.HandleMissingFirmware();
+                    form_.ControllerUpdate().HandleMissingFirmware();
                     break;
                 }
                 form_.Connection().TickRxCount += static_cast<uint32_t>(late);

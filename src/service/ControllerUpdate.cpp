@@ -1,10 +1,11 @@
 // The start of a controller firmware update, the software reset, and the wait
 // for the controller's restart after a reset. The page upload itself runs in
-// the receive tick (src/link/BootloaderUpload.cpp).
+// the receive tick (BootloaderUpload.cpp).
 #include "app/MainForm.h"
 
 #include "app/Services.h"
 #include "link/CommandCodes.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 
@@ -24,8 +25,9 @@ void TMainForm::MenuFirmUpdateClick()
     // A new image in the middle of an upload would mix two firmwares in the sign.
     if (Firmware().FirmwareUploadActive)
         return;
-    if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
-                                QStringLiteral("Error opening file"), QStringLiteral("The file is missing")))
+    if (!ControllerUpdate().LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
+                                                   QStringLiteral("Error opening file"),
+                                                   QStringLiteral("The file is missing")))
         return;
     BeginUserExchange();
     if (!SendRequest(restartCommand(), Reply::BootloaderRestart))
@@ -34,13 +36,13 @@ void TMainForm::MenuFirmUpdateClick()
     WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
 }
 
-void TMainForm::SoftwareReset()
+void ControllerFirmwareUpdate::SoftwareReset()
 {
-    Firmware().FirmwareUpdateRequested = 0;
-    if (!SendRequest(restartCommand(), Reply::BootloaderRestart))
+    form_.Firmware().FirmwareUpdateRequested = 0;
+    if (!form_.SendRequest(restartCommand(), Reply::BootloaderRestart))
         return;
-    Firmware().AwaitRestart = true;
-    WriteLog(QStringLiteral("Software reset.\r\n"));
+    form_.Firmware().AwaitRestart = true;
+    form_.WriteLog(QStringLiteral("Software reset.\r\n"));
 }
 
 namespace {
@@ -53,15 +55,15 @@ QString restartWaitText(const TProgressForm* progress, int seconds)
 
 } // namespace
 
-void TMainForm::StartRestartCountdown()
+void ControllerFirmwareUpdate::StartRestartCountdown()
 {
     ProgressForm->SetLayout(ProgressLayout::RestartWait);
-    SetStatusText(QString());
-    Firmware().RestartCountdown = RestartWaitSeconds;
-    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, Firmware().RestartCountdown));
+    form_.SetStatusText(QString());
+    form_.Firmware().RestartCountdown = RestartWaitSeconds;
+    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, form_.Firmware().RestartCountdown));
     ProgressForm->show();
-    FwUpdateTimer.setInterval(Firmware().RestartTickMs);
-    FwUpdateTimer.setEnabled(true);
+    form_.FwUpdateTimer.setInterval(form_.Firmware().RestartTickMs);
+    form_.FwUpdateTimer.setEnabled(true);
 }
 
 void TMainForm::FwUpdateTimerTimer()

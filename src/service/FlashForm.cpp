@@ -9,6 +9,7 @@
 #include "link/SignMemory.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FlashTiming.h"
 #include "service/MemoryReadForm.h"
 
@@ -423,5 +424,5 @@ void TFlashForm::PhaseWritten()
                            .arg(FlashDelayMs)
                            .arg(QLatin1Char(static_cast<char>(PhaseByte))));
     if (PhaseChanged)
-        MainForm->SoftwareReset();
+        MainForm->ControllerUpdate().SoftwareReset();
 }

@@ -8,6 +8,7 @@
 #include "link/CommandCodes.h"
 #include "link/SignMemory.h"
 #include "link/SignState.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FlashForm.h"
 #include "service/FwConfig.h"
 #include "service/MemoryMap.h"
@@ -379,7 +380,7 @@ void TFwServiceForm::WriteParams()
 
 void TFwServiceForm::ResetAndClose()
 {
-    MainForm->SoftwareReset();
+    MainForm->ControllerUpdate().SoftwareReset();
     close();
 }
 

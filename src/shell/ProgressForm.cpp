@@ -4,6 +4,7 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "data/DownloadState.h"
+#include "service/ControllerFirmwareUpdate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -198,7 +199,7 @@ void TProgressForm::FormClose()
 {
     // Closing the window gives up an upload that is still running.
     if (MainForm)
-        MainForm->EndControllerUpload();
+        MainForm->ControllerUpdate().EndControllerUpload();
 }
 
 void TProgressForm::keyPressEvent(QKeyEvent* event)
