@@ -11,6 +11,7 @@
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
+#include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
@@ -685,7 +686,7 @@ TEST_P(DfsRoundTrip, RadarRows)
         const QByteArray r = radarRecord(wall, ++vehicles);
         MainForm->AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<int>(r.size()) - 2);
     }
-    MainForm->EndRadarDownload(false);
+    MainForm->RadarUnit().EndRadarDownload(false);
     ASSERT_GE(table().DataRowCount(), 6);
     EXPECT_EQ(table().Record(2)->Time, *DateTimeValue::Encode(2026, 3, 29, 2, 0));
     expectTheSameRowsBack(QStringLiteral("radar.dfs"));

@@ -8,6 +8,7 @@
 #include "link/SignState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorWindows.h"
@@ -81,7 +82,7 @@ protected:
         MainForm->Download().PageRetries = 0;
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
-        MainForm->SendRadarPageRequest();
+        MainForm->RadarUnit().SendRadarPageRequest();
         return QTest::qWaitFor([] { return MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
                                30000);
     }

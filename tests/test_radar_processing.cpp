@@ -9,6 +9,7 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/SignState.h"
+#include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
 
@@ -82,7 +83,7 @@ TEST_F(RadarProcessingTest, RowsAreMergedToTheStoringPeriodByTheChosenMethod)
         MainForm->Download().StoringPeriod = c.period;
         MainForm->SetRecalculationMethod(c.method);
         receiveQuarters(c.quarters);
-        MainForm->EndRadarDownload(false);
+        MainForm->RadarUnit().EndRadarDownload(false);
         EXPECT_EQ(minutesAndTotals(), c.rows);
         EXPECT_TRUE(MainForm->Download().DataRecords.empty());
         EXPECT_FALSE(MainForm->Download().ProcessingData);
@@ -118,7 +119,7 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
         seen.secondRunRefused = !MainForm->RunRowWork([] { ADD_FAILURE() << "a second run started"; });
         ProgressForm->ButtonAbort->click();
     });
-    MainForm->EndRadarDownload(false);
+    MainForm->RadarUnit().EndRadarDownload(false);
 
     ASSERT_TRUE(seen.ran) << "the events never ran while the rows were built";
     EXPECT_TRUE(seen.modal);
@@ -140,7 +141,7 @@ TEST_F(RadarProcessingTest, TheHiddenButtonMergesTheTableIntoHours)
 {
     receiveQuarters(8);
     MainForm->Download().StoringPeriod = 0;
-    MainForm->EndRadarDownload(false);
+    MainForm->RadarUnit().EndRadarDownload(false);
     ASSERT_EQ(MainForm->Grid()->Table().DataRowCount(), 8);
     MainForm->Download().UnsavedData = false;
 
@@ -153,7 +154,7 @@ TEST_F(RadarProcessingTest, TheHiddenButtonMergesTheTableIntoHours)
     // Rows that cannot be put on the quarter-hour grid: nothing is merged.
     MainForm->Grid()->Table().ClearData();
     receiveQuarters(12, FullHourStamp + 7 * 60);
-    MainForm->EndRadarDownload(false);
+    MainForm->RadarUnit().EndRadarDownload(false);
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().Rosszradarfw});
 }

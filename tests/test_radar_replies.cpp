@@ -8,6 +8,7 @@
 #include "service/RadarCodes.h"
 #include "service/RadarFrame.h"
 #include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
@@ -85,7 +86,7 @@ protected:
         MainForm->Download().DataRecords.clear();
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
-        MainForm->SendRadarPageRequest();
+        MainForm->RadarUnit().SendRadarPageRequest();
     }
 
     QByteArray lastWrite() const { return port.writes().value(port.writes().size() - 1); }
@@ -136,7 +137,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         SCOPED_TRACE(c.text.toStdString());
         const qsizetype before = port.writes().size();
         ProgressForm->LabelSearchDevice->setText(QStringLiteral("before"));
-        MainForm->ScheduleRadarInfo();
+        MainForm->RadarUnit().ScheduleRadarInfo();
         EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 1);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);
@@ -308,7 +309,7 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
         SCOPED_TRACE(c.status);
         prompter.shown.clear();
         const qsizetype before = port.writes().size();
-        MainForm->ScheduleRadarErase();
+        MainForm->RadarUnit().ScheduleRadarErase();
         EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 2);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         MainForm->ParancsTimerTimer();

@@ -176,8 +176,6 @@ public:
     // Erases without asking: for the end of a parameter write whose erase the
     // user has just confirmed. Everything else goes through MenuEraseClick.
     void EraseStatisticsConfirmed();
-    // The radar erase 2 s after 'U' for a DivoRedu collector (ParancsTimer).
-    void ScheduleRadarErase();
     // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
     void SendWeekdayScheduleWrite();
 
@@ -219,18 +217,7 @@ public:
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
     QString IdentGroupCaption() const;
 
-    // ---- timeouts
-    // Radar frame around a payload.
-    QByteArray BuildRadarFrame(QByteArrayView payload);
-
     // ---- radar link (src/service): requests, replies, data pages, erase
-    // Information request 0x0E, awaiting 0xF3.
-    void RequestRadarInfo();
-    // The request for RadarPage by the paging mode (0x23 with its count, or
-    // 0x11), awaiting 'x'; the download header and every page reply send it.
-    void SendRadarPageRequest();
-    // Erase command 0x12, awaiting 'u' for 30 s.
-    void RadarErase();
     // One record of a page reply: its 0xAA, then dataBytes after the length byte.
     void AddRadarRecord(const uint8_t* record, int dataBytes);
     // The records of a finished download into rows: built, put on the
@@ -245,43 +232,8 @@ public:
     void RowWorkStep(int position);
     void SetRecalculationMethod(int value);
     int GetRecalculationMethod() const;
-    // Hooks: replies of the radar variables (0x13 of a variable write, 0x19) and
-    // of the radar bootloader (0x82). TimeOut still runs; they stop it when the
-    // reply is the one they await.
-    void RadarVariableReply(QByteArrayView payload);
-    void RadarBootloaderStep(QByteArrayView payload);
-    // The steps of RxTimer2Timer on a checked frame (unescaped, F3 to FC).
-    void HandleRadarReply(QByteArrayView frame);
-    void HandleInvalidRadarFrame(const QString& reason);
-    // A page reply is awaited (also the one that ends a download the user aborted).
-    bool RadarPagesAwaited() const;
-    void RadarInfoReply(QByteArrayView frame);
-    void RadarPageReply(QByteArrayView frame);
-    void RadarEraseReply(uint8_t status);
-    // The records into rows, the automatic erase and the record warnings.
-    void EndRadarDownload(bool multiPage);
     // A download that ended without its end: the rows so far are built and kept, and unsaved.
     void KeepInterruptedDownloadRows(bool radar);
-
-    // ---- radar variables (src/service/RadarVariableWalks.cpp)
-    // One command each; false, with nothing sent, when the name or value cannot be encoded.
-    bool SendRadarVarSet(const QString& name, const QString& value);
-    bool SendRadarVarGet(const QString& name);
-    // One step of a ten-variable walk; false when the walk is over.
-    bool SendNextRadarVarSet(bool error);
-    bool SendNextRadarVarGet(bool error);
-    bool SendNextRadarVarStep(bool error, bool set);
-    void StartRadarVarWalk(bool set);
-    void FinishRadarVarWalk(bool set);
-    void RadarVarDialogDone(bool ok);
-
-    // ---- radar firmware upload (src/service/RadarFirmwareUpload.cpp)
-    bool IsRadarPageUsed(int page) const;
-    void SendRadarFirmwarePage(int page, bool blank);
-    void RadarPageWriteRefused();
-    void EndRadarUpload();
-    // An invalid radar frame while the upload awaits an answer.
-    void RadarUploadFrameInvalid();
 
     // ---- port search (the list is SerialForm's combo box, filled once at start)
     // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
@@ -308,7 +260,6 @@ public:
     void RefreshModeTableHeader();                             // mode table and data table headers after 'a'
     void WeekdayScheduleIntoGrid(const ReplyPayload& reply);   // 'f' of the dialog's schedule read
     void StoringParamsIntoDialog(const ReplyPayload& reply);   // 't' into the storing dialog
-    void ScheduleRadarInfo();                                  // deferred radar information request
     void ClockDialogTimeSet();                                 // '}' of a clock write from the clock dialog
     void ClockSetByConnection(uint8_t reply);                  // '}' or 'j' of the connection's clock write
 

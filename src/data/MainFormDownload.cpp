@@ -16,6 +16,7 @@
 #include "link/CommandCodes.h"
 #include "link/DataCollector.h"
 #include "link/ReplyPayload.h"
+#include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 
 #include <QHeaderView>
@@ -124,7 +125,7 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
         Exchange.CollectorPhase = CollectorDownloadPhase::Idle;
-        SendRadarPageRequest();
+        RadarUnit().SendRadarPageRequest();
         WriteLog(QStringLiteral("Download command sent...\r\n"));
         StoreAlsoH->setText(QStringLiteral("0"));
         Download().StoringPeriod = header->PeriodCode;

@@ -14,6 +14,7 @@
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
+#include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 
 
@@ -117,7 +118,7 @@ void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
     else if (MenuAutoTime->isChecked())
         TimeForm->SendPcTime();
     else if (IsRazovudRadar())
-        ScheduleRadarInfo();
+        RadarUnit().ScheduleRadarInfo();
     else
         ShowInfoPopup(Texts().PopupFinish);
     Exchange.StoreReadByUser = false;
@@ -128,12 +129,12 @@ void TMainForm::ClockSetByConnection(uint8_t reply)
 {
     if (reply == Reply::ClockWithSecondsSet) {
         if (IsRazovudRadar())
-            ScheduleRadarInfo();
+            RadarUnit().ScheduleRadarInfo();
         WriteLog(QStringLiteral("Time set.\r\n"));
         ShowInfoPopup(Texts().PopupFinish);
         return;
     }
     WriteLog(QStringLiteral("Time set.\r\n"));
     if (IsRazovudRadar())
-        ScheduleRadarInfo();
+        RadarUnit().ScheduleRadarInfo();
 }

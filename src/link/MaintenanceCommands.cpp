@@ -8,6 +8,7 @@
 #include "link/FactoryDefaults.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
+#include "service/RadarUnitLink.h"
 
 #include <utility>
 
@@ -52,7 +53,7 @@ void TMainForm::EraseStatisticsConfirmed()
 {
     KvdErase();
     if (IsDivoReduCollector())
-        ScheduleRadarErase();
+        RadarUnit().ScheduleRadarErase();
 }
 
 void TMainForm::KvdErase()

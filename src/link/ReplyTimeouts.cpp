@@ -15,6 +15,7 @@
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
 #include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 
 #include <algorithm>
@@ -93,7 +94,7 @@ void TMainForm::TimeOutTimer()
     if (tag == Reply::DataBlock && Download().PageRetries < MaxPageRetries && radarDownload &&
         Download().RadarPage < RadarPageCount && !Exchange.AbortDownload) {
         TimeOut.setInterval(Download().RadarMultiPage ? MultiPageTimeoutMs : DefaultTimeoutMs);
-        WritePort(BuildRadarFrame(
+        WritePort(RadarUnit().BuildRadarFrame(
             RadarPageRequest(Download().RadarPage, Download().RadarMultiPage != 0, Download().RadarPagesPerRequest)));
         ++Download().PageRetries;
         WriteLog(QStringLiteral("Download++\r\n"));

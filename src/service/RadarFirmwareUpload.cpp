@@ -10,8 +10,10 @@
 #include "link/ConnectionState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
+#include "service/RadarFirmwareUpload.h"
 #include "service/RadarFirmwareFile.h"
 #include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 
 #include <QFile>
@@ -47,9 +49,9 @@ RadarFirmwareKey firmwareKey(TMainForm& form)
 
 } // namespace
 
-bool TMainForm::IsRadarPageUsed(int page) const
+bool RadarFirmwareUpload::IsRadarPageUsed(int page) const
 {
-    return isRadarPageUsed(Firmware().RadarFirmwareImage, page);
+    return isRadarPageUsed(form_.Firmware().RadarFirmwareImage, page);
 }
 
 void TMainForm::MenuRazovudFirmwareClick()
@@ -100,10 +102,10 @@ void TMainForm::RadarTimerTimer()
         RadarTimer.setEnabled(false);
         return;
     }
-    WritePort(BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
+    WritePort(RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
 }
 
-void TMainForm::SendRadarFirmwarePage(int page, bool blank)
+void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
 {
     QByteArray payload;
     payload.append(static_cast<char>(RadarCmd::BootPage));
@@ -111,96 +113,98 @@ void TMainForm::SendRadarFirmwarePage(int page, bool blank)
     if (blank)
         payload.append(QByteArray(RadarImagePageBytes, static_cast<char>(0xFF)));
     else
-        payload.append(reinterpret_cast<const char*>(Firmware().RadarFirmwareImage.data()) + page * RadarImagePageBytes,
+        payload.append(reinterpret_cast<const char*>(form_.Firmware().RadarFirmwareImage.data()) +
+                           page * RadarImagePageBytes,
                        RadarImagePageBytes);
-    WritePort(BuildRadarFrame(payload));
-    TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
-    TimeOut.Tag = PageTag;
-    TimeOut.setEnabled(true);
+    form_.WritePort(form_.RadarUnit().BuildRadarFrame(payload));
+    form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
+    form_.TimeOut.Tag = PageTag;
+    form_.TimeOut.setEnabled(true);
 }
 
-void TMainForm::EndRadarUpload()
+void RadarFirmwareUpload::EndRadarUpload()
 {
-    RadarTimer.setEnabled(false);
-    TimeOut.setEnabled(false);
-    TimeOut.Tag = 0;
-    TimeOut.setInterval(DefaultTimeoutMs);
-    Radar().RadarPageRetries = 0;
-    Firmware().RadarBootState = BootIdle;
-    Firmware().RadarFirmwareMode = false;
-    RxTimer.setInterval(Connection().RxIntervalNormal);
+    form_.RadarTimer.setEnabled(false);
+    form_.TimeOut.setEnabled(false);
+    form_.TimeOut.Tag = 0;
+    form_.TimeOut.setInterval(DefaultTimeoutMs);
+    form_.Radar().RadarPageRetries = 0;
+    form_.Firmware().RadarBootState = BootIdle;
+    form_.Firmware().RadarFirmwareMode = false;
+    form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
     ProgressForm->close();
 }
 
-void TMainForm::RadarPageWriteRefused()
+void RadarFirmwareUpload::RadarPageWriteRefused()
 {
-    WriteLog(QStringLiteral("Radar, page letöltés hiba\r\n"));
-    if (++Radar().RadarPageRetries >= MaxPageRefusals) {
-        WriteLog(QStringLiteral("Radar, oldalletöltés sikertelen\r\n"));
+    form_.WriteLog(QStringLiteral("Radar, page letöltés hiba\r\n"));
+    if (++form_.Radar().RadarPageRetries >= MaxPageRefusals) {
+        form_.WriteLog(QStringLiteral("Radar, oldalletöltés sikertelen\r\n"));
         EndRadarUpload();
-        Prompts.message(Texts().FirmwarePageDownloadError);
+        form_.Prompts.message(form_.Texts().FirmwarePageDownloadError);
         return;
     }
     // The same write again; before page 0 that is the blanking write.
-    if (Firmware().RadarBootPage < 0)
-        SendRadarFirmwarePage(highestBlankedRadarPage(Firmware().RadarFirmwareImage), true);
+    if (form_.Firmware().RadarBootPage < 0)
+        SendRadarFirmwarePage(highestBlankedRadarPage(form_.Firmware().RadarFirmwareImage), true);
     else
-        SendRadarFirmwarePage(Firmware().RadarBootPage, false);
+        SendRadarFirmwarePage(form_.Firmware().RadarBootPage, false);
 }
 
-void TMainForm::RadarBootloaderStep(QByteArrayView payload)
+void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
 {
     // Only an answer the upload waits for moves it on; after a timeout nothing does.
-    if (Firmware().RadarBootState == BootIdle || !TimeOut.Enabled() ||
-        (TimeOut.Tag != EntryTag && TimeOut.Tag != PageTag)) {
-        WriteLog(QStringLiteral("Radar bootloader answer not awaited, dropped\r\n"));
+    if (form_.Firmware().RadarBootState == BootIdle || !form_.TimeOut.Enabled() ||
+        (form_.TimeOut.Tag != EntryTag && form_.TimeOut.Tag != PageTag)) {
+        form_.WriteLog(QStringLiteral("Radar bootloader answer not awaited, dropped\r\n"));
         return;
     }
     const bool hasStatus = payload.size() > 1;
     const auto status = hasStatus ? static_cast<uint8_t>(payload[1]) : NoPage;
-    switch (Firmware().RadarBootState) {
+    switch (form_.Firmware().RadarBootState) {
     case BootPolling:
-        RadarTimer.setEnabled(false);
-        WriteLog(QStringLiteral("Radar bootloader állapotban.\r\n"));
-        TimeOut.setEnabled(false);
-        Firmware().RadarBootState = BootPages;
-        Firmware().RadarBootPage = -1;
-        Radar().RadarPageRetries = 0;
+        form_.RadarTimer.setEnabled(false);
+        form_.WriteLog(QStringLiteral("Radar bootloader állapotban.\r\n"));
+        form_.TimeOut.setEnabled(false);
+        form_.Firmware().RadarBootState = BootPages;
+        form_.Firmware().RadarBootPage = -1;
+        form_.Radar().RadarPageRetries = 0;
         // The highest page with data is blanked before any page is written.
-        SendRadarFirmwarePage(highestBlankedRadarPage(Firmware().RadarFirmwareImage), true);
+        SendRadarFirmwarePage(highestBlankedRadarPage(form_.Firmware().RadarFirmwareImage), true);
         return;
     case BootPages:
-        TimeOut.setEnabled(false);
+        form_.TimeOut.setEnabled(false);
         if (!hasStatus || status != PageAccepted) {
             RadarPageWriteRefused();
             return;
         }
-        Radar().RadarPageRetries = 0;
+        form_.Radar().RadarPageRetries = 0;
         do {
-            ++Firmware().RadarBootPage;
-            ProgressForm->ProgressBar->setValue(std::min(Firmware().RadarBootPage, RadarImagePages - 1));
-            if (Firmware().RadarBootPage >= RadarImagePages) {
-                WritePort(BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
-                Firmware().RadarBootState = BootReleasing;
-                TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
-                TimeOut.Tag = PageTag;
-                TimeOut.setEnabled(true);
+            ++form_.Firmware().RadarBootPage;
+            ProgressForm->ProgressBar->setValue(std::min(form_.Firmware().RadarBootPage, RadarImagePages - 1));
+            if (form_.Firmware().RadarBootPage >= RadarImagePages) {
+                form_.WritePort(
+                    form_.RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
+                form_.Firmware().RadarBootState = BootReleasing;
+                form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
+                form_.TimeOut.Tag = PageTag;
+                form_.TimeOut.setEnabled(true);
                 return;
             }
-        } while (!IsRadarPageUsed(Firmware().RadarBootPage));
-        SendRadarFirmwarePage(Firmware().RadarBootPage, false);
+        } while (!IsRadarPageUsed(form_.Firmware().RadarBootPage));
+        SendRadarFirmwarePage(form_.Firmware().RadarBootPage, false);
         return;
     case BootReleasing: {
-        WriteLog(QStringLiteral("Radar frissítés kész.\r\n"));
+        form_.WriteLog(QStringLiteral("Radar frissítés kész.\r\n"));
         const bool released = hasStatus && status != 0;
         EndRadarUpload();
         if (released) {
-            Prompts.message(Texts().FirmFinish);
+            form_.Prompts.message(form_.Texts().FirmFinish);
             return;
         }
-        WriteLog(QStringLiteral("Radar bootloader állapotban maradt.\r\n"));
-        Firmware().RadarBootState = BootReleasing;
-        Prompts.message(QStringLiteral("Radar bootloader failed to release."));
+        form_.WriteLog(QStringLiteral("Radar bootloader állapotban maradt.\r\n"));
+        form_.Firmware().RadarBootState = BootReleasing;
+        form_.Prompts.message(QStringLiteral("Radar bootloader failed to release."));
         return;
     }
     default:
@@ -208,20 +212,20 @@ void TMainForm::RadarBootloaderStep(QByteArrayView payload)
     }
 }
 
-void TMainForm::RadarUploadFrameInvalid()
+void RadarFirmwareUpload::RadarUploadFrameInvalid()
 {
-    switch (Firmware().RadarBootState) {
+    switch (form_.Firmware().RadarBootState) {
     case BootPolling:
         // The polls go on; the entry timeout still runs.
         return;
     case BootPages:
-        TimeOut.setEnabled(false);
+        form_.TimeOut.setEnabled(false);
         RadarPageWriteRefused();
         return;
     default:
         EndRadarUpload();
-        WriteLog(QStringLiteral("Radar bootloader release answer invalid\r\n"));
-        Prompts.message(Texts().PopupTimeout);
+        form_.WriteLog(QStringLiteral("Radar bootloader release answer invalid\r\n"));
+        form_.Prompts.message(form_.Texts().PopupTimeout);
         return;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+class QByteArrayView;
 class TMainForm;
 
 // The radar's firmware upload; owned by the main window, reached through TMainForm::RadarUpload().
@@ -9,6 +10,16 @@ public:
     explicit RadarFirmwareUpload(TMainForm& form) : form_(form) {}
     RadarFirmwareUpload(const RadarFirmwareUpload&) = delete;
     RadarFirmwareUpload& operator=(const RadarFirmwareUpload&) = delete;
+
+    bool IsRadarPageUsed(int page) const;
+    void SendRadarFirmwarePage(int page, bool blank);
+    void RadarPageWriteRefused();
+    void EndRadarUpload();
+    // An invalid radar frame while the upload awaits an answer.
+    void RadarUploadFrameInvalid();
+    // Hook: replies of the radar bootloader (0x82). TimeOut still runs; it is
+    // stopped when the reply is the one awaited.
+    void RadarBootloaderStep(QByteArrayView payload);
 
 private:
     TMainForm& form_;

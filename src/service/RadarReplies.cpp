@@ -12,8 +12,11 @@
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarDataPages.h"
+#include "service/RadarFirmwareUpload.h"
 #include "service/RadarFrame.h"
 #include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
+#include "service/RadarVariableWalk.h"
 #include "shell/ProgressForm.h"
 
 #include <QElapsedTimer>
@@ -82,170 +85,174 @@ void TMainForm::RxTimer2Timer()
     const qsizetype held = std::min<qsizetype>(Connection().RxLength, Connection().RxBuffer.size());
     const RadarFrameCheck check = checkRadarFrame(QByteArrayView(Connection().RxBuffer).first(held));
     if (!check.valid()) {
-        HandleInvalidRadarFrame(QString::fromLatin1(radarFrameFaultText(check.fault)));
+        RadarUnit().HandleInvalidRadarFrame(QString::fromLatin1(radarFrameFaultText(check.fault)));
         return;
     }
     Connection().RxLength = static_cast<uint32_t>(check.frame.size());
     Connection().RadarFrameLength = static_cast<uint32_t>(check.wireLength);
-    HandleRadarReply(check.frame);
+    RadarUnit().HandleRadarReply(check.frame);
 }
 
-bool TMainForm::RadarPagesAwaited() const
+bool RadarUnitLink::RadarPagesAwaited() const
 {
-    return isPageReply(Radar().AwaitedRadarReply) && TimeOut.Enabled() && TimeOut.Tag == RadarPageTag;
+    return isPageReply(form_.Radar().AwaitedRadarReply) && form_.TimeOut.Enabled() &&
+           form_.TimeOut.Tag == RadarPageTag;
 }
 
-void TMainForm::HandleRadarReply(QByteArrayView frame)
+void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
 {
     const QByteArrayView payload = frame.sliced(1, frame.size() - RadarFrameOverhead);
     const auto code = static_cast<uint8_t>(payload[0]);
     // Set only while the last radar command was a variable write.
-    const bool variableAck = Radar().RadarVarSetSent != 0;
+    const bool variableAck = form_.Radar().RadarVarSetSent != 0;
 
     switch (code) {
     case RadarReply::Information:
-        if (Radar().AwaitedRadarReply != code || !TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag)
+        if (form_.Radar().AwaitedRadarReply != code || !form_.TimeOut.Enabled() ||
+            form_.TimeOut.Tag != RadarReplyTag)
             break;
-        TimeOut.setEnabled(false);
-        Radar().AwaitedRadarReply = 0;
+        form_.TimeOut.setEnabled(false);
+        form_.Radar().AwaitedRadarReply = 0;
         RadarInfoReply(frame);
         return;
     case RadarReply::Page:
     case RadarReply::Pages:
-        if (Radar().AwaitedRadarReply != code || !RadarPagesAwaited())
+        if (form_.Radar().AwaitedRadarReply != code || !RadarPagesAwaited())
             break;
         // The same reply once more is the answer to a request before this one (a retry
         // crossed it on the line): this request still awaits its own.
-        if (frame == QByteArrayView(Download().LastPageReply)) {
-            WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
+        if (frame == QByteArrayView(form_.Download().LastPageReply)) {
+            form_.WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
             return;
         }
-        TimeOut.setEnabled(false);
-        Download().LastPageReply = frame.toByteArray();
+        form_.TimeOut.setEnabled(false);
+        form_.Download().LastPageReply = frame.toByteArray();
         RadarPageReply(frame);
         return;
     case RadarReply::Acknowledge:
         // A variable read answered with an acknowledge: the radar refused it.
-        if (variableAck || Radar().AwaitedRadarReply == RadarReply::Variable) {
-            RadarVariableReply(payload);
+        if (variableAck || form_.Radar().AwaitedRadarReply == RadarReply::Variable) {
+            form_.RadarVariables().RadarVariableReply(payload);
             return;
         }
-        if (Radar().AwaitedRadarReply != code)
+        if (form_.Radar().AwaitedRadarReply != code)
             break;
         // The controller's own 'u' may have stopped the shared tag first.
-        if (TimeOut.Tag == RadarEraseTag)
-            TimeOut.setEnabled(false);
-        Radar().AwaitedRadarReply = 0;
+        if (form_.TimeOut.Tag == RadarEraseTag)
+            form_.TimeOut.setEnabled(false);
+        form_.Radar().AwaitedRadarReply = 0;
         RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
         return;
     case RadarReply::Variable:
-        RadarVariableReply(payload);
+        form_.RadarVariables().RadarVariableReply(payload);
         return;
     case RadarReply::Bootloader:
-        RadarBootloaderStep(payload);
+        form_.RadarUpload().RadarBootloaderStep(payload);
         return;
     default:
         break;
     }
-    logDropped(*this, QStringLiteral("reply %1 not awaited").arg(hexCode(code)));
+    logDropped(form_, QStringLiteral("reply %1 not awaited").arg(hexCode(code)));
 }
 
-void TMainForm::RadarInfoReply(QByteArrayView frame)
+void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
 {
     const QString text = CodePage::toUnicode(radarInfoText(frame));
-    SetStatusText(Texts().StatusFinish);
-    if (Exchange.RadarInfoRequested) {
-        Exchange.RadarInfoRequested = false;
-        Prompts.message(text);
+    form_.SetStatusText(form_.Texts().StatusFinish);
+    if (form_.Exchange.RadarInfoRequested) {
+        form_.Exchange.RadarInfoRequested = false;
+        form_.Prompts.message(text);
         return;
     }
     QString logged = text;
-    WriteLog(logged.replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("\r\n"));
-    Download().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
-    if (Download().RadarMultiPage) {
-        Download().RadarPagesPerRequest = Download().RazovudPages;
-        SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
+    form_.WriteLog(logged.replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("\r\n"));
+    form_.Download().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
+    if (form_.Download().RadarMultiPage) {
+        form_.Download().RadarPagesPerRequest = form_.Download().RazovudPages;
+        form_.SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
     } else {
-        Download().RadarPagesPerRequest = 1;
-        SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
+        form_.Download().RadarPagesPerRequest = 1;
+        form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
     }
     ProgressForm->close();
-    ProgressForm->LabelSearchDevice->setText(Download().SavedProgressLabel);
-    ShowInfoPopup(Texts().PopupFinish);
+    ProgressForm->LabelSearchDevice->setText(form_.Download().SavedProgressLabel);
+    form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
-void TMainForm::RadarPageReply(QByteArrayView frame)
+void RadarUnitLink::RadarPageReply(QByteArrayView frame)
 {
     const auto code = static_cast<uint8_t>(frame[1]);
     const bool multiPage = code == RadarReply::Pages;
-    if (!radarReplyHasRecords(frame) || Exchange.AbortDownload) {
+    if (!radarReplyHasRecords(frame) || form_.Exchange.AbortDownload) {
         EndRadarDownload(multiPage);
         return;
     }
-    const RadarPageScan scan = multiPage ? scanMultiPage(frame, Download().RadarPagesPerRequest) : scanSinglePage(frame);
-    const int replyPage = Download().RadarPage;
-    const int next = Download().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
-    Download().PageRetries = 0;
+    const RadarPageScan scan =
+        multiPage ? scanMultiPage(frame, form_.Download().RadarPagesPerRequest) : scanSinglePage(frame);
+    const int replyPage = form_.Download().RadarPage;
+    const int next = form_.Download().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    form_.Download().PageRetries = 0;
     // Every page has been read once past the last one: nothing beyond it is asked for.
     const bool lastRead = next > RadarLastPage;
     if (!lastRead) {
         // The next page is asked for first: its bytes cross the line while this reply's
         // records are kept.
-        Download().RadarPage = static_cast<uint16_t>(next);
-        ProgressForm->PageCaption->setText(QString::number(Download().RadarPage));
+        form_.Download().RadarPage = static_cast<uint16_t>(next);
+        ProgressForm->PageCaption->setText(QString::number(form_.Download().RadarPage));
         const int bar = ProgressForm->ProgressBar->value() + ProgressStep;
         ProgressForm->ProgressBar->setValue(bar >= ProgressTop ? 0 : bar);
         SendRadarPageRequest();
     }
     for (int version : scan.unknownVersions) {
-        WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
-        if (Download().WarnUnknownRecordFormat) {
-            Prompts.message(Texts().UnknownRecordFormat);
-            Download().WarnUnknownRecordFormat = false;
+        form_.WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
+        if (form_.Download().WarnUnknownRecordFormat) {
+            form_.Prompts.message(form_.Texts().UnknownRecordFormat);
+            form_.Download().WarnUnknownRecordFormat = false;
         }
     }
     for (int i = 0; i < scan.zeroLengthRecords; ++i)
-        WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
+        form_.WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
     for (const RadarRecordSpan& record : scan.records)
-        AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
+        form_.AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
     for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
-        ++Download().RejectedRadarRecords;
-        WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply from "
-                                "page %3), the rest of that page is skipped.\r\n")
-                     .arg(broken.length)
-                     .arg((broken.offset - 2) / RadarPageBytes)
-                     .arg(replyPage));
+        ++form_.Download().RejectedRadarRecords;
+        form_.WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply "
+                                      "from page %3), the rest of that page is skipped.\r\n")
+                           .arg(broken.length)
+                           .arg((broken.offset - 2) / RadarPageBytes)
+                           .arg(replyPage));
     }
     if (lastRead) {
-        Download().RadarPage = static_cast<uint16_t>(RadarLastPage);
+        form_.Download().RadarPage = static_cast<uint16_t>(RadarLastPage);
         EndRadarDownload(multiPage);
     }
 }
 
-void TMainForm::EndRadarDownload(bool multiPage)
+void RadarUnitLink::EndRadarDownload(bool multiPage)
 {
-    Radar().AwaitedRadarReply = 0;
-    SetStatusText(Texts().StatusFinish);
-    Download().RadarPage = 0;
+    form_.Radar().AwaitedRadarReply = 0;
+    form_.SetStatusText(form_.Texts().StatusFinish);
+    form_.Download().RadarPage = 0;
     ProgressForm->PageCaption->clear();
     ProgressForm->close();
-    Download().UnsavedData = true;
+    form_.Download().UnsavedData = true;
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
-    const bool aborted = Exchange.AbortDownload;
-    Exchange.AbortDownload = false;
-    Download().LastPageReply.clear();
-    WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
-                       : QStringLiteral("Download completed, data processing.\r\n"));
+    const bool aborted = form_.Exchange.AbortDownload;
+    form_.Exchange.AbortDownload = false;
+    form_.Download().LastPageReply.clear();
+    form_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
+                             : QStringLiteral("Download completed, data processing.\r\n"));
 
-    const RowProcessing processed = ProcessRadarRecords();
-    if (processed != RowProcessing::NotCorrectable && Grid()->RowCount() > 2)
-        AdatokGrid->setCurrentIndex(Grid()->index(0, 0));
+    using RowProcessing = TMainForm::RowProcessing;
+    const RowProcessing processed = form_.ProcessRadarRecords();
+    if (processed != RowProcessing::NotCorrectable && form_.Grid()->RowCount() > 2)
+        form_.AdatokGrid->setCurrentIndex(form_.Grid()->index(0, 0));
     if (processed == RowProcessing::NotCorrectable)
-        Prompts.message(Texts().Rosszradarfw);
+        form_.Prompts.message(form_.Texts().Rosszradarfw);
     // Rows the user stopped from being built exist only on the sign.
-    else if (processed == RowProcessing::Done && CheckBoxDelete->isChecked() && !aborted)
-        Prompts.askYesNo(
-            Texts().FullEraseConfirm,
+    else if (processed == RowProcessing::Done && form_.CheckBoxDelete->isChecked() && !aborted)
+        form_.Prompts.askYesNo(
+            form_.Texts().FullEraseConfirm,
             [](bool yes) {
                 if (yes)
                     MainForm->EraseStatisticsConfirmed();
@@ -253,18 +260,18 @@ void TMainForm::EndRadarDownload(bool multiPage)
             {}, Prompter::Icon::Warning, Prompter::Default::No);
 
     if (multiPage)
-        Download().WarnUnknownRecordFormat = true;
-    int warnings = multiPage ? Download().RecordWarnings : 0;
-    if (Download().RejectedRadarRecords > 0)
+        form_.Download().WarnUnknownRecordFormat = true;
+    int warnings = multiPage ? form_.Download().RecordWarnings : 0;
+    if (form_.Download().RejectedRadarRecords > 0)
         warnings |= WarningInvalid;
-    Download().RejectedRadarRecords = 0;
+    form_.Download().RejectedRadarRecords = 0;
     if (warnings == 0)
         return;
     QString text;
     const std::pair<int, const QString*> listed[] = {
-        {WarningInvalid, &Texts().InvalidDataRecord},
-        {WarningDebugging, &Texts().DebuggingRecordUnits},
-        {WarningMixedUnits, &Texts().MixedRecordUnits},
+        {WarningInvalid, &form_.Texts().InvalidDataRecord},
+        {WarningDebugging, &form_.Texts().DebuggingRecordUnits},
+        {WarningMixedUnits, &form_.Texts().MixedRecordUnits},
     };
     for (const auto& [bit, line] : listed) {
         if (warnings & bit) {
@@ -273,57 +280,60 @@ void TMainForm::EndRadarDownload(bool multiPage)
         }
     }
     if (warnings != 0)
-        text += Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
-    Download().RecordWarnings = 0;
-    Prompts.message(text);
+        text +=
+            form_.Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
+    form_.Download().RecordWarnings = 0;
+    form_.Prompts.message(text);
 }
 
-void TMainForm::RadarEraseReply(uint8_t status)
+void RadarUnitLink::RadarEraseReply(uint8_t status)
 {
-    SetStatusText(status == RadarReply::StatusError ? Texts().StatusError : Texts().StatusFinish);
+    form_.SetStatusText(status == RadarReply::StatusError ? form_.Texts().StatusError : form_.Texts().StatusFinish);
     ProgressForm->close();
     if (status == RadarReply::StatusError) {
-        WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
-        Prompts.message(Texts().RadarEraseFailed);
+        form_.WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
+        form_.Prompts.message(form_.Texts().RadarEraseFailed);
         return;
     }
-    Prompts.message(Texts().FullEraseOk);
+    form_.Prompts.message(form_.Texts().FullEraseOk);
 }
 
-void TMainForm::HandleInvalidRadarFrame(const QString& reason)
+void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
 {
-    if (Firmware().RadarBootState != 0 && TimeOut.Enabled() && (TimeOut.Tag == 1 || TimeOut.Tag == 2)) {
-        WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
-        RadarUploadFrameInvalid();
+    if (form_.Firmware().RadarBootState != 0 && form_.TimeOut.Enabled() &&
+        (form_.TimeOut.Tag == 1 || form_.TimeOut.Tag == 2)) {
+        form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+        form_.RadarUpload().RadarUploadFrameInvalid();
         return;
     }
     const bool pages = RadarPagesAwaited();
     const bool otherAwaited =
-        TimeOut.Enabled() && (TimeOut.Tag == RadarReplyTag || TimeOut.Tag == 1 || TimeOut.Tag == 2 ||
-                              (TimeOut.Tag == RadarEraseTag && Radar().AwaitedRadarReply == RadarReply::Acknowledge));
+        form_.TimeOut.Enabled() &&
+        (form_.TimeOut.Tag == RadarReplyTag || form_.TimeOut.Tag == 1 || form_.TimeOut.Tag == 2 ||
+         (form_.TimeOut.Tag == RadarEraseTag && form_.Radar().AwaitedRadarReply == RadarReply::Acknowledge));
     if (!pages && !otherAwaited) {
-        logDropped(*this, reason);
+        logDropped(form_, reason);
         return;
     }
-    WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
-    if (pages && Download().RadarPage != 0 && Download().PageRetries < MaxPageRetries) {
-        ++Download().PageRetries;
-        WriteLog(QStringLiteral("Download++ [2]\r\n"));
+    form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+    if (pages && form_.Download().RadarPage != 0 && form_.Download().PageRetries < MaxPageRetries) {
+        ++form_.Download().PageRetries;
+        form_.WriteLog(QStringLiteral("Download++ [2]\r\n"));
         SendRadarPageRequest();
         return;
     }
-    TimeOut.setEnabled(false);
-    TimeOut.Tag = 0;
-    TimeOut.setInterval(DefaultTimeoutMs);
-    EndExchange();
-    SetStatusText(Texts().StatusTimeout);
+    form_.TimeOut.setEnabled(false);
+    form_.TimeOut.Tag = 0;
+    form_.TimeOut.setInterval(DefaultTimeoutMs);
+    form_.EndExchange();
+    form_.SetStatusText(form_.Texts().StatusTimeout);
     if (pages) {
-        Download().LastPageReply.clear();
-        KeepInterruptedDownloadRows(true);
-        Download().WarnUnknownRecordFormat = true;
-        Download().RejectedRadarRecords = 0;
-        Download().RadarPage = 0;
+        form_.Download().LastPageReply.clear();
+        form_.KeepInterruptedDownloadRows(true);
+        form_.Download().WarnUnknownRecordFormat = true;
+        form_.Download().RejectedRadarRecords = 0;
+        form_.Download().RadarPage = 0;
     }
-    Prompts.message(Texts().StatusTimeout);
+    form_.Prompts.message(form_.Texts().StatusTimeout);
     ProgressForm->close();
 }

@@ -11,6 +11,7 @@
 #include "service/RadarCommand.h"
 #include "service/RadarFrame.h"
 #include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ constexpr int EraseTimeoutMs = 30000;
 
 void sendRadarCommand(TMainForm& form, QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
 {
-    form.WritePort(form.BuildRadarFrame(payload));
+    form.WritePort(form.RadarUnit().BuildRadarFrame(payload));
     form.Radar().AwaitedRadarReply = awaitedReply;
     form.Radar().RadarVarSetSent = 0;
     form.TimeOut.Tag = tag;
@@ -36,37 +37,37 @@ void sendRadarCommand(TMainForm& form, QByteArrayView payload, uint8_t awaitedRe
     form.SetStatusText(form.Texts().StatusProgress);
 }
 
-QByteArray TMainForm::BuildRadarFrame(QByteArrayView payload)
+QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
 {
     return buildRadarFrame(payload);
 }
 
-void TMainForm::RequestRadarInfo()
+void RadarUnitLink::RequestRadarInfo()
 {
-    sendRadarCommand(*this, QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
+    sendRadarCommand(form_, QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
                      RadarReplyTag, 0);
 }
 
 void TMainForm::MenuRazovudReadClick()
 {
     BeginUserExchange();
-    RequestRadarInfo();
+    RadarUnit().RequestRadarInfo();
     Exchange.RadarInfoRequested = true;
 }
 
-void TMainForm::ScheduleRadarInfo()
+void RadarUnitLink::ScheduleRadarInfo()
 {
-    Exchange.PendingRadarCommand = RadarDeferredInfo;
-    ParancsTimer.setEnabled(true);
-    ProgressForm->ShowTemporaryCaption(Texts().CaptionRadarSysInfo);
+    form_.Exchange.PendingRadarCommand = RadarDeferredInfo;
+    form_.ParancsTimer.setEnabled(true);
+    ProgressForm->ShowTemporaryCaption(form_.Texts().CaptionRadarSysInfo);
     ProgressForm->show();
-    TimeOut.setInterval(RadarInfoTimeoutMs);
+    form_.TimeOut.setInterval(RadarInfoTimeoutMs);
 }
 
-void TMainForm::ScheduleRadarErase()
+void RadarUnitLink::ScheduleRadarErase()
 {
-    Exchange.PendingRadarCommand = RadarDeferredErase;
-    ParancsTimer.setEnabled(true);
+    form_.Exchange.PendingRadarCommand = RadarDeferredErase;
+    form_.ParancsTimer.setEnabled(true);
 }
 
 void TMainForm::ParancsTimerTimer()
@@ -79,11 +80,11 @@ void TMainForm::ParancsTimerTimer()
     }
     switch (Exchange.PendingRadarCommand) {
     case RadarDeferredInfo:
-        RequestRadarInfo();
+        RadarUnit().RequestRadarInfo();
         ProgressForm->LabelSearchDevice->setText(Download().SavedProgressLabel);
         break;
     case RadarDeferredErase:
-        RadarErase();
+        RadarUnit().RadarErase();
         break;
     default:
         WriteLog(QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(Exchange.PendingRadarCommand));
@@ -92,19 +93,20 @@ void TMainForm::ParancsTimerTimer()
     Exchange.PendingRadarCommand = 0;
 }
 
-void TMainForm::SendRadarPageRequest()
+void RadarUnitLink::SendRadarPageRequest()
 {
-    const bool multiPage = Download().RadarMultiPage != 0;
-    sendRadarCommand(*this, RadarPageRequest(Download().RadarPage, multiPage, Download().RadarPagesPerRequest),
+    const bool multiPage = form_.Download().RadarMultiPage != 0;
+    sendRadarCommand(form_,
+                     RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest),
                      multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
                      multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
 }
 
-void TMainForm::RadarErase()
+void RadarUnitLink::RadarErase()
 {
-    Download().PageRetries = 0;
-    Download().RadarPage = 0;
-    sendRadarCommand(*this, QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
+    form_.Download().PageRetries = 0;
+    form_.Download().RadarPage = 0;
+    sendRadarCommand(form_, QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
                      EraseTimeoutMs);
     ProgressForm->SetLayout(ProgressLayout::RadarErase);
     ProgressForm->show();
@@ -121,7 +123,7 @@ void TMainForm::RadarTesztBtnClick()
     Download().RejectedRadarRecords = 0;
     Download().RadarMultiPage = 1;
     Download().RadarPagesPerRequest = Download().RazovudPages;
-    SendRadarPageRequest();
+    RadarUnit().SendRadarPageRequest();
     WriteLog(QStringLiteral("radarnak adatkérés kiküldve\r\n"));
     ProgressForm->PageCaption->setVisible(true);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QByteArrayView;
+class QString;
 class TMainForm;
 
 // The radar variables: single reads and writes and the ten-variable walks; owned by the main window, reached through TMainForm::RadarVariables().
@@ -9,6 +11,20 @@ public:
     explicit RadarVariableWalk(TMainForm& form) : form_(form) {}
     RadarVariableWalk(const RadarVariableWalk&) = delete;
     RadarVariableWalk& operator=(const RadarVariableWalk&) = delete;
+
+    // One command each; false, with nothing sent, when the name or value cannot be encoded.
+    bool SendRadarVarSet(const QString& name, const QString& value);
+    bool SendRadarVarGet(const QString& name);
+    // One step of a ten-variable walk; false when the walk is over.
+    bool SendNextRadarVarSet(bool error);
+    bool SendNextRadarVarGet(bool error);
+    bool SendNextRadarVarStep(bool error, bool set);
+    void StartRadarVarWalk(bool set);
+    void FinishRadarVarWalk(bool set);
+    void RadarVarDialogDone(bool ok);
+    // Hook: replies of the radar variables (0x13 of a variable write, 0x19).
+    // TimeOut still runs; it is stopped when the reply is the one awaited.
+    void RadarVariableReply(QByteArrayView payload);
 
 private:
     TMainForm& form_;

@@ -8,6 +8,7 @@
 #include "service/RadarCodes.h"
 #include "service/RadarCommand.h"
 #include "service/RadarState.h"
+#include "service/RadarVariableWalk.h"
 #include "service/RadarVariables.h"
 #include "shell/ProgressForm.h"
 
@@ -18,98 +19,101 @@ constexpr int MaxVarRefusals = 5;
 
 } // namespace
 
-bool TMainForm::SendRadarVarSet(const QString& name, const QString& value)
+bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& value)
 {
     const auto payload = radarVariableSetPayload(name, value);
     if (!payload)
         return false;
-    sendRadarCommand(*this, *payload, RadarReply::Acknowledge, RadarReplyTag, 0);
-    Radar().RadarVarSetSent = 1;
+    sendRadarCommand(form_, *payload, RadarReply::Acknowledge, RadarReplyTag, 0);
+    form_.Radar().RadarVarSetSent = 1;
     return true;
 }
 
-bool TMainForm::SendRadarVarGet(const QString& name)
+bool RadarVariableWalk::SendRadarVarGet(const QString& name)
 {
     const auto payload = radarVariableGetPayload(name);
     if (!payload)
         return false;
-    sendRadarCommand(*this, *payload, RadarReply::Variable, RadarReplyTag, 0);
+    sendRadarCommand(form_, *payload, RadarReply::Variable, RadarReplyTag, 0);
     return true;
 }
 
-bool TMainForm::SendNextRadarVarSet(bool error)
+bool RadarVariableWalk::SendNextRadarVarSet(bool error)
 {
     return SendNextRadarVarStep(error, true);
 }
 
-bool TMainForm::SendNextRadarVarGet(bool error)
+bool RadarVariableWalk::SendNextRadarVarGet(bool error)
 {
     return SendNextRadarVarStep(error, false);
 }
 
-bool TMainForm::SendNextRadarVarStep(bool error, bool set)
+bool RadarVariableWalk::SendNextRadarVarStep(bool error, bool set)
 {
-    const auto size = static_cast<int32_t>(Radar().RadarVarQueue.size());
+    const auto size = static_cast<int32_t>(form_.Radar().RadarVarQueue.size());
     if (error) {
-        Radar().RadarVarIndex = std::max(0, Radar().RadarVarIndex - 1);
-        if (++Radar().RadarVarRetries > MaxVarRefusals) {
-            Radar().RadarVarRetries = 0;
-            if (Radar().RadarVarIndex < size)
-                Radar().RadarVarSkipped << Radar().RadarVarQueue[static_cast<size_t>(Radar().RadarVarIndex)].Name;
-            ++Radar().RadarVarIndex;
+        form_.Radar().RadarVarIndex = std::max(0, form_.Radar().RadarVarIndex - 1);
+        if (++form_.Radar().RadarVarRetries > MaxVarRefusals) {
+            form_.Radar().RadarVarRetries = 0;
+            if (form_.Radar().RadarVarIndex < size)
+                form_.Radar().RadarVarSkipped
+                    << form_.Radar().RadarVarQueue[static_cast<size_t>(form_.Radar().RadarVarIndex)].Name;
+            ++form_.Radar().RadarVarIndex;
         }
     } else {
         // Refusals count per item: a later item starts afresh.
-        Radar().RadarVarRetries = 0;
+        form_.Radar().RadarVarRetries = 0;
     }
-    while (Radar().RadarVarIndex < size) {
-        const RadarVarItem& item = Radar().RadarVarQueue[static_cast<size_t>(Radar().RadarVarIndex)];
-        ++Radar().RadarVarIndex;
+    while (form_.Radar().RadarVarIndex < size) {
+        const RadarVarItem& item = form_.Radar().RadarVarQueue[static_cast<size_t>(form_.Radar().RadarVarIndex)];
+        ++form_.Radar().RadarVarIndex;
         if (set ? SendRadarVarSet(item.Name, item.Value) : SendRadarVarGet(item.Name))
             return true;
         // A default from the language file that is no number: nothing to send.
-        WriteLog(QStringLiteral("Radar variable %1: value \"%2\" cannot be sent\r\n").arg(item.Name, item.Value));
-        Radar().RadarVarSkipped << item.Name;
+        form_.WriteLog(QStringLiteral("Radar variable %1: value \"%2\" cannot be sent\r\n").arg(item.Name, item.Value));
+        form_.Radar().RadarVarSkipped << item.Name;
     }
-    Radar().RadarVarRetries = 0;
+    form_.Radar().RadarVarRetries = 0;
     return false;
 }
 
-void TMainForm::StartRadarVarWalk(bool set)
+void RadarVariableWalk::StartRadarVarWalk(bool set)
 {
-    BeginUserExchange();
-    Radar().RadarVarQueue.clear();
+    form_.BeginUserExchange();
+    form_.Radar().RadarVarQueue.clear();
     for (size_t i = 0; i < RadarVariableNames.size(); ++i)
-        Radar().RadarVarQueue.push_back(
-            {QString::fromLatin1(RadarVariableNames[i]), set ? Texts().RadarVarDefaults[i] : QStringLiteral("---")});
-    Radar().RadarVarIndex = 0;
-    Radar().RadarVarRetries = 0;
-    Radar().RadarVarSkipped.clear();
-    Radar().RadarVarSetSent = 0;
+        form_.Radar().RadarVarQueue.push_back(
+            {QString::fromLatin1(RadarVariableNames[i]),
+             set ? form_.Texts().RadarVarDefaults[i] : QStringLiteral("---")});
+    form_.Radar().RadarVarIndex = 0;
+    form_.Radar().RadarVarRetries = 0;
+    form_.Radar().RadarVarSkipped.clear();
+    form_.Radar().RadarVarSetSent = 0;
     // A walk owns the replies: a dialog request that timed out left its state behind.
-    Radar().RadarVarState = set ? RadarVarIdle : RadarVarReadAll;
-    Radar().RadarReplyText.clear();
-    ProgressForm->ShowTemporaryCaption(set ? Texts().CaptionRazovudVarSet : Texts().CaptionRazovudVarGet);
+    form_.Radar().RadarVarState = set ? RadarVarIdle : RadarVarReadAll;
+    form_.Radar().RadarReplyText.clear();
+    ProgressForm->ShowTemporaryCaption(set ? form_.Texts().CaptionRazovudVarSet : form_.Texts().CaptionRazovudVarGet);
     ProgressForm->show();
     if (!SendNextRadarVarStep(false, set))
         FinishRadarVarWalk(set);
 }
 
-void TMainForm::FinishRadarVarWalk(bool set)
+void RadarVariableWalk::FinishRadarVarWalk(bool set)
 {
-    SetStatusText(Texts().StatusFinish);
+    form_.SetStatusText(form_.Texts().StatusFinish);
     ProgressForm->close();
-    const QString skipped = Radar().RadarVarSkipped.isEmpty() ? QString()
-                                                              : Texts().RazovudVarRefused + QLatin1Char(' ') +
-                                                                    Radar().RadarVarSkipped.join(QStringLiteral(", "));
-    Radar().RadarVarSkipped.clear();
+    const QString skipped = form_.Radar().RadarVarSkipped.isEmpty()
+                                ? QString()
+                                : form_.Texts().RazovudVarRefused + QLatin1Char(' ') +
+                                      form_.Radar().RadarVarSkipped.join(QStringLiteral(", "));
+    form_.Radar().RadarVarSkipped.clear();
     if (set) {
-        Prompts.message(skipped.isEmpty() ? Texts().RazovudVarSetOk : skipped);
+        form_.Prompts.message(skipped.isEmpty() ? form_.Texts().RazovudVarSetOk : skipped);
         return;
     }
-    QString text = Radar().RadarReplyText + skipped;
-    Radar().RadarReplyText.clear();
-    Prompts.message(text.isEmpty() ? Texts().RazovudVarGetError : text);
+    QString text = form_.Radar().RadarReplyText + skipped;
+    form_.Radar().RadarReplyText.clear();
+    form_.Prompts.message(text.isEmpty() ? form_.Texts().RazovudVarGetError : text);
 }
 
 void TMainForm::MenuRazovudRadarSettingsClick()
@@ -117,43 +121,45 @@ void TMainForm::MenuRazovudRadarSettingsClick()
     if (!Services::prompter().askYesNo(Texts().RadarSettingsConfirm, {}, Prompter::Icon::Warning,
                                        Prompter::Default::No))
         return;
-    StartRadarVarWalk(true);
+    RadarVariables().StartRadarVarWalk(true);
 }
 
 void TMainForm::MenuRazovudRadarSettingsReadClick()
 {
-    StartRadarVarWalk(false);
+    RadarVariables().StartRadarVarWalk(false);
 }
 
-void TMainForm::RadarVarDialogDone(bool ok)
+void RadarVariableWalk::RadarVarDialogDone(bool ok)
 {
-    SetStatusText(Texts().StatusFinish);
+    form_.SetStatusText(form_.Texts().StatusFinish);
     ProgressForm->close();
-    const ReplyCallback onAck = std::exchange(Exchange.OnAck, nullptr);
-    const ReplyCallback onFail = std::exchange(Exchange.OnFail, nullptr);
+    const ReplyCallback onAck = std::exchange(form_.Exchange.OnAck, nullptr);
+    const ReplyCallback onFail = std::exchange(form_.Exchange.OnFail, nullptr);
     const ReplyCallback call = ok ? onAck : onFail;
     if (!call)
         return;
     call();
-    ShowInfoPopup(Texts().PopupFinish);
+    form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
-void TMainForm::RadarVariableReply(QByteArrayView payload)
+void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
 {
     const auto code = static_cast<uint8_t>(payload[0]);
     // A reply whose request timed out, or that nothing asked for, changes nothing.
     // An acknowledge in place of a variable is the radar refusing the read.
-    const bool readRefused = code == RadarReply::Acknowledge && Radar().AwaitedRadarReply == RadarReply::Variable;
-    if (!TimeOut.Enabled() || TimeOut.Tag != RadarReplyTag || (Radar().AwaitedRadarReply != code && !readRefused)) {
-        WriteLog(QStringLiteral("Radar variable reply 0x%1 not awaited, dropped\r\n").arg(code, 2, 16, QLatin1Char('0')));
+    const bool readRefused = code == RadarReply::Acknowledge && form_.Radar().AwaitedRadarReply == RadarReply::Variable;
+    if (!form_.TimeOut.Enabled() || form_.TimeOut.Tag != RadarReplyTag ||
+        (form_.Radar().AwaitedRadarReply != code && !readRefused)) {
+        form_.WriteLog(
+            QStringLiteral("Radar variable reply 0x%1 not awaited, dropped\r\n").arg(code, 2, 16, QLatin1Char('0')));
         return;
     }
-    TimeOut.setEnabled(false);
-    Radar().AwaitedRadarReply = 0;
-    const bool dialog = Radar().RadarVarState == RadarVarGet || Radar().RadarVarState == RadarVarSet;
+    form_.TimeOut.setEnabled(false);
+    form_.Radar().AwaitedRadarReply = 0;
+    const bool dialog = form_.Radar().RadarVarState == RadarVarGet || form_.Radar().RadarVarState == RadarVarSet;
 
     if (readRefused) {
-        WriteLog(QStringLiteral("Radar variable read refused\r\n"));
+        form_.WriteLog(QStringLiteral("Radar variable read refused\r\n"));
         if (dialog) {
             RadarVarDialogDone(false);
             return;
@@ -165,7 +171,7 @@ void TMainForm::RadarVariableReply(QByteArrayView payload)
     if (code == RadarReply::Variable) {
         const RadarVariableValue value = parseRadarVariableReply(payload);
         if (value.ok)
-            Radar().RadarReplyText += QStringLiteral("%1: %2\n").arg(value.name).arg(value.value);
+            form_.Radar().RadarReplyText += QStringLiteral("%1: %2\n").arg(value.name).arg(value.value);
         if (dialog) {
             RadarVarDialogDone(value.ok);
             return;
@@ -176,7 +182,7 @@ void TMainForm::RadarVariableReply(QByteArrayView payload)
     }
 
     const bool refused = payload.size() < 2 || static_cast<uint8_t>(payload[1]) == RadarReply::StatusError;
-    Radar().RadarVarSetSent = 0;
+    form_.Radar().RadarVarSetSent = 0;
     if (dialog) {
         RadarVarDialogDone(!refused);
         return;

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "app/Services.h"
 #include "service/RadarState.h"
+#include "service/RadarVariableWalk.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -109,7 +110,7 @@ void TRazovudSetVarForm::ButtonHVReadClick()
     }
     MainForm->Radar().RadarReplyText.clear();
     beginDialogRequest(RadarVarGet);
-    if (!MainForm->SendRadarVarGet(name)) {
+    if (!MainForm->RadarVariables().SendRadarVarGet(name)) {
         MainForm->Radar().RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
         return;
@@ -134,7 +135,7 @@ void TRazovudSetVarForm::ButtonHVSetClick()
         return;
     }
     beginDialogRequest(RadarVarSet);
-    if (!MainForm->SendRadarVarSet(name, value)) {
+    if (!MainForm->RadarVariables().SendRadarVarSet(name, value)) {
         MainForm->Radar().RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
         return;

@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "data/DownloadState.h"
 #include "service/ControllerFirmwareUpdate.h"
+#include "service/RadarUnitLink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -150,7 +151,8 @@ void TProgressForm::ButtonAbortClick()
     // The download parts see the flag at their next record or page; the window stays.
     MainForm->Exchange.AbortDownload = true;
     // A download ends at the reply in flight, or at its timeout when none comes.
-    if (MainForm->Exchange.CollectorPhase != TMainForm::CollectorDownloadPhase::Idle || MainForm->RadarPagesAwaited())
+    if (MainForm->Exchange.CollectorPhase != TMainForm::CollectorDownloadPhase::Idle ||
+        MainForm->RadarUnit().RadarPagesAwaited())
         return;
     MainForm->TimeOut.Tag = 0;
     MainForm->TimeOut.setEnabled(false);

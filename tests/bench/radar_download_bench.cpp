@@ -7,6 +7,7 @@
 #include "data/DownloadState.h"
 #include "link/SignState.h"
 #include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "support/BenchLink.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ int main(int argc, char** argv)
 
     QElapsedTimer elapsed;
     elapsed.start();
-    MainForm->SendRadarPageRequest();
+    MainForm->RadarUnit().SendRadarPageRequest();
     RunUntil(elapsed, 120000, [] { return MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     // The records are quarter hours of one unit: each becomes a row.
