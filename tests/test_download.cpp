@@ -2,6 +2,7 @@
 // replies, and end to end against the sign emulator.
 #include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
+#include "config/ParameterExchanges.h"
 #include "data/CollectorDownload.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
@@ -253,7 +254,7 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(MainForm->Grid()->Cell(20, 0), QStringLiteral(" >190"));
     EXPECT_EQ(MainForm->StoreAlsoH->text(), QStringLiteral("10"));
     EXPECT_EQ(MainForm->StoreLepcso->text(), QStringLiteral("10"));
-    EXPECT_EQ(MainForm->StorePeriod->text(), MainForm->StoringPeriodItemText(1));
+    EXPECT_EQ(MainForm->StorePeriod->text(), MainForm->Parameters().StoringPeriodItemText(1));
     EXPECT_EQ(MainForm->LabelIdent->text(), QStringLiteral("Fő utca"));
     EXPECT_EQ(ProgressForm->ProgressBar->maximum(), 3);
 

@@ -15,6 +15,7 @@
 #include "data/StatisticsGrid.h"
 #include "data/DataFileActions.h"
 #include "config/ParameterExchanges.h"
+#include "config/ClockExchanges.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
@@ -49,7 +50,8 @@ TMainForm::TMainForm(QWidget* parent)
       statistics_(std::make_unique<StatisticsDownload>(*this)),
       gridView_(std::make_unique<StatisticsGrid>(*this)),
       files_(std::make_unique<DataFileActions>(*this)),
-      parameters_(std::make_unique<ParameterExchanges>(*this))
+      parameters_(std::make_unique<ParameterExchanges>(*this)),
+      clock_(std::make_unique<ClockExchanges>(*this))
 {
     setupUi(this);
     // The menu of the service functions is hidden in the layout; creation shows it.

@@ -29,6 +29,7 @@ class StatisticsDownload;
 class StatisticsGrid;
 class DataFileActions;
 class ParameterExchanges;
+class ClockExchanges;
 class WinIniFile;
 class ReplyPayload;
 class QFileDialog;
@@ -139,36 +140,20 @@ public:
 
     // ---- receive dispatcher (every complete frame of what the port holds)
     // Handlers of the replies, by reply code; each runs after the generic handling.
-    void ReplyModemSettingsWritten(const ReplyPayload& reply);  // '#'
     void ReplyGeneralParams(const ReplyPayload& reply);         // 'a'
-    void ReplyBluetoothWritten(const ReplyPayload& reply);      // 'c'
-    void ReplySaturdayScheduleWritten(const ReplyPayload& reply); // 'd'
-    void ReplySundayScheduleWritten(const ReplyPayload& reply); // 'e'
     void ReplyWeekdaySchedule(const ReplyPayload& reply);       // 'f'
-    void ReplyWeekdayScheduleWritten(const ReplyPayload& reply); // 'h'
-    void ReplyClock(const ReplyPayload& reply);                 // 'i'
-    void ReplyClockSet(const ReplyPayload& reply);              // 'j'
-    void ReplySaturdaySchedule(const ReplyPayload& reply);      // 'k'
     void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
-    void ReplySundaySchedule(const ReplyPayload& reply);        // 'm'
     void ReplySystemInfo(const ReplyPayload& reply);            // 'n'
-    void ReplySpecialDaysWritten(const ReplyPayload& reply);    // 'p'
-    void ReplySpecialDays(const ReplyPayload& reply);           // 'q'
     void ReplyGeneralParamsWritten(const ReplyPayload& reply);  // 'r'
     void ReplyStoringParamsWritten(const ReplyPayload& reply);  // 's'
     void ReplyStoringParams(const ReplyPayload& reply);         // 't'
     void ReplyStatisticsErased(const ReplyPayload& reply);      // 'u'
     void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
-    void ReplyModemSettings(const ReplyPayload& reply);         // 'w'
     void ReplyDataBlock(const ReplyPayload& reply);             // 'x'
     void ReplyProbeAnswer(const ReplyPayload& reply);           // 'y'
-    void ReplyClockWithSecondsSet(const ReplyPayload& reply);   // '}'
     // The parts of 'n' and 'p' that a routed chain end replaces.
     void DecodeSystemInfo(const ReplyPayload& reply);
     void ContinueAfterSystemInfo();
-    void FinishParameterWrite();
-    // `written` false: the 'R' was not sent, so no "Ready".
-    void EndGeneralParamsAloneWrite(bool written = true);
 
     // ---- maintenance commands
     // 'U', awaiting 'u'.
@@ -176,8 +161,6 @@ public:
     // Erases without asking: for the end of a parameter write whose erase the
     // user has just confirmed. Everything else goes through MenuEraseClick.
     void EraseStatisticsConfirmed();
-    // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
-    void SendWeekdayScheduleWrite();
 
     // ---- controller-collector download (src/data/MainFormDownload.cpp)
     // 'O', awaiting the next 'x' with the interval in force; false when it could not go out.
@@ -196,10 +179,6 @@ public:
     QString GridTimeFormat() const;
     // Widens each grid column to its header and column 0 to its widest date text.
     void FitGridColumns();
-    // Hooks of the storing and general-parameters dialogs: the text of a
-    // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
-    QString StoringPeriodItemText(int index) const;
-    void ApplySignUnit(bool mph);
 
     // ---- data files (src/data/MainFormDataFiles.cpp)
     void SaveDataFile(bool dfs);
@@ -214,8 +193,6 @@ public:
                             bool confirmOverwrite);
     // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
     void AdatokSaveTypeChange();
-    // Hook of the general-parameters dialog: the caption of its GroupIdentify.
-    QString IdentGroupCaption() const;
 
     // ---- radar link (src/service): requests, replies, data pages, erase
     // One record of a page reply: its 0xAA, then dataBytes after the length byte.
@@ -255,12 +232,6 @@ public:
     void RequestSettings();
     void ReadStoringParameters();
     // Later work fills these; the chain runs through them.
-    void GeneralParamsIntoDialog(const ReplyPayload& reply);  // 'a' into the general-parameters dialog
-    void TickScheduleBox();                                    // its schedule box, before 'F'
-    void RefreshModeTableHeader();                             // mode table and data table headers after 'a'
-    void WeekdayScheduleIntoGrid(const ReplyPayload& reply);   // 'f' of the dialog's schedule read
-    void StoringParamsIntoDialog(const ReplyPayload& reply);   // 't' into the storing dialog
-    void ClockDialogTimeSet();                                 // '}' of a clock write from the clock dialog
     void ClockSetByConnection(uint8_t reply);                  // '}' or 'j' of the connection's clock write
 
     // ---- identification
@@ -336,6 +307,8 @@ public:
     StatisticsGrid& GridView() { return *gridView_; }
     DataFileActions& Files() { return *files_; }
     ParameterExchanges& Parameters() { return *parameters_; }
+    const ParameterExchanges& Parameters() const { return *parameters_; }
+    ClockExchanges& Clock() { return *clock_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -365,6 +338,7 @@ private:
     std::unique_ptr<StatisticsGrid> gridView_;
     std::unique_ptr<DataFileActions> files_;
     std::unique_ptr<ParameterExchanges> parameters_;
+    std::unique_ptr<ClockExchanges> clock_;
 
     // ---- the save dialog (AdatokSave): its default extension and filter in force
     QString AdatokSaveDefaultExt;

@@ -7,6 +7,7 @@
 #include "app/Services.h"
 #include "config/BluetoothPayloads.h"
 #include "config/DialogParts.h"
+#include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
 
@@ -121,7 +122,7 @@ void TMainForm::MenuBluetoothClick()
     BlueForm->ShowModal();
 }
 
-void TMainForm::ReplyBluetoothWritten(const ReplyPayload&)
+void ParameterExchanges::ReplyBluetoothWritten(const ReplyPayload&)
 {
-    ShowInfoPopup(Texts().PopupFinish);
+    form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }

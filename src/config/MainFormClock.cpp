@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
+#include "config/ClockExchanges.h"
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
@@ -15,48 +16,48 @@ void TMainForm::MenuTimeClick()
     TimeForm->ShowModal();
 }
 
-void TMainForm::ReplyClock(const ReplyPayload& reply)
+void ClockExchanges::ReplyClock(const ReplyPayload& reply)
 {
     if (TimeForm->TakeClockRead())
         TimeForm->ClockRead(reply);
 }
 
-void TMainForm::ReplyClockWithSecondsSet(const ReplyPayload&)
+void ClockExchanges::ReplyClockWithSecondsSet(const ReplyPayload&)
 {
     switch (TimeForm->TakeClockWrite(Reply::ClockWithSecondsSet).by) {
     case TTimeForm::ClockWriter::Window:
         ClockDialogTimeSet();
         break;
     case TTimeForm::ClockWriter::Connection:
-        ClockSetByConnection(Reply::ClockWithSecondsSet);
+        form_.ClockSetByConnection(Reply::ClockWithSecondsSet);
         break;
     case TTimeForm::ClockWriter::Nobody:
         break;
     }
 }
 
-void TMainForm::ReplyClockSet(const ReplyPayload&)
+void ClockExchanges::ReplyClockSet(const ReplyPayload&)
 {
     switch (TimeForm->TakeClockWrite(Reply::ClockSet).by) {
     case TTimeForm::ClockWriter::Window:
         // 'J' never carries the time zone on.
-        WriteLog(QStringLiteral("Time set.\r\n"));
-        ShowInfoPopup(Texts().PopupFinish);
+        form_.WriteLog(QStringLiteral("Time set.\r\n"));
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
         break;
     case TTimeForm::ClockWriter::Connection:
-        ClockSetByConnection(Reply::ClockSet);
+        form_.ClockSetByConnection(Reply::ClockSet);
         break;
     case TTimeForm::ClockWriter::Nobody:
         break;
     }
 }
 
-void TMainForm::ClockDialogTimeSet()
+void ClockExchanges::ClockDialogTimeSet()
 {
     if (TimeForm->TimezoneWritePending) {
         TimeForm->WriteTimezone();
         return;
     }
-    WriteLog(QStringLiteral("Time set.\r\n"));
-    ShowInfoPopup(Texts().PopupFinish);
+    form_.WriteLog(QStringLiteral("Time set.\r\n"));
+    form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }

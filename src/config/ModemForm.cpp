@@ -8,6 +8,7 @@
 #include "config/ClockCodec.h"
 #include "config/DialogParts.h"
 #include "config/ModemSettings.h"
+#include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
@@ -354,15 +355,15 @@ void TMainForm::MenuModemClick()
     ModemForm->ShowModal();
 }
 
-void TMainForm::ReplyModemSettings(const ReplyPayload& reply)
+void ParameterExchanges::ReplyModemSettings(const ReplyPayload& reply)
 {
     ModemForm->ShowModemReply(DecodeModemReply(reply));
 }
 
-void TMainForm::ReplyModemSettingsWritten(const ReplyPayload&)
+void ParameterExchanges::ReplyModemSettingsWritten(const ReplyPayload&)
 {
     if (ModemForm->TimeSyncWritePending)
         ModemForm->WriteTimeSyncFlag();
     else
-        ShowInfoPopup(Texts().PopupFinish);
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }

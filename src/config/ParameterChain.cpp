@@ -1,7 +1,9 @@
 // The main window's steps of the general-parameter chains: reading
 // A -> a -> F -> f -> K -> k -> M -> m -> Q -> q and writing
 // R -> r -> H -> h -> D -> d -> E -> e -> P -> p, each step run by the receive
-// tick when the reply it awaits has come.
+// tick when the reply it awaits has come; and the general-parameters dialog's hooks.
+#include "config/ParameterExchanges.h"
+
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
@@ -13,6 +15,9 @@
 #include "config/RadioGroup.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+
+#include <utility>
 
 namespace {
 
@@ -52,95 +57,125 @@ bool awaited(uint8_t code)
 
 } // namespace
 
-void TMainForm::GeneralParamsIntoDialog(const ReplyPayload& reply)
+void ParameterExchanges::GeneralParamsIntoDialog(const ReplyPayload& reply)
 {
     CommonForm->DecodeGeneralParams(reply);
 }
 
-void TMainForm::TickScheduleBox()
+// The download's header: the sign's unit into the general-parameters dialog's RadioUnit, then RadioUnitClick.
+void ParameterExchanges::ApplySignUnit(bool mph)
+{
+    CommonForm->SetUnitByCode(mph ? 1 : 0);
+}
+// The data files' fourth header line: the general-parameters dialog's GroupIdentify caption.
+QString ParameterExchanges::IdentGroupCaption() const
+{
+    return CommonForm->GroupIdentify->title();
+}
+
+void ParameterExchanges::TickScheduleBox()
 {
     CommonForm->CheckBoxAdv->setChecked(true);
     // The connect sequence takes its 'f' itself, for the record size alone.
-    MainForm->Exchange.AwaitedChainReply = Exchange.ConnectSequence ? 0 : Reply::WeekdaySchedule;
+    MainForm->Exchange.AwaitedChainReply = form_.Exchange.ConnectSequence ? 0 : Reply::WeekdaySchedule;
 }
 
-void TMainForm::RefreshModeTableHeader()
+void ParameterExchanges::RefreshModeTableHeader()
 {
     CommonForm->UpdateModeTableHeader();
     CommonForm->RadioUnit->Tag = 0;
 }
 
-void TMainForm::WeekdayScheduleIntoGrid(const ReplyPayload& reply)
+void ParameterExchanges::WeekdayScheduleIntoGrid(const ReplyPayload& reply)
 {
     if (MainForm->Exchange.RowSizeProbe && MainForm->Exchange.AwaitedChainReply == reply.code()) {
         // Asked only for the record size: the write goes on with the weekday records.
         MainForm->Exchange.RowSizeProbe = false;
-        sendScheduleWrite(*this, Cmd::WriteWeekdaySchedule);
+        sendScheduleWrite(form_, Cmd::WriteWeekdaySchedule);
         return;
     }
     if (CommonForm->DecodeSchedule(reply))
-        sendScheduleRead(*this, Cmd::ReadSaturdaySchedule);
+        sendScheduleRead(form_, Cmd::ReadSaturdaySchedule);
 }
 
-void TMainForm::ReplySaturdaySchedule(const ReplyPayload& reply)
+void ParameterExchanges::ReplySaturdaySchedule(const ReplyPayload& reply)
 {
     if (CommonForm->DecodeSchedule(reply))
-        sendScheduleRead(*this, Cmd::ReadSundaySchedule);
+        sendScheduleRead(form_, Cmd::ReadSundaySchedule);
 }
 
-void TMainForm::ReplySundaySchedule(const ReplyPayload& reply)
+void ParameterExchanges::ReplySundaySchedule(const ReplyPayload& reply)
 {
     if (CommonForm->DecodeSchedule(reply))
-        sendScheduleRead(*this, Cmd::ReadSpecialDays);
+        sendScheduleRead(form_, Cmd::ReadSpecialDays);
 }
 
-void TMainForm::ReplySpecialDays(const ReplyPayload& reply)
+void ParameterExchanges::ReplySpecialDays(const ReplyPayload& reply)
 {
     if (CommonForm->DecodeSpecialDays(reply))
-        ShowInfoPopup(Texts().PopupFinish);
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
-void TMainForm::SendWeekdayScheduleWrite()
+void ParameterExchanges::SendWeekdayScheduleWrite()
 {
     // Whoever sends 'R' for the whole chain names 'r' as awaited (MainForm->Exchange.AwaitedChainReply).
     if (!awaited(Reply::GeneralParamsWritten))
         return;
     MainForm->Exchange.RowSizeProbe = false;
-    if (!Sign().ScheduleRowSizeKnown) {
+    if (!form_.Sign().ScheduleRowSizeKnown) {
         // The record size is asked, never guessed: 8-byte records would garble a 9-byte sign's schedules.
         MainForm->Exchange.RowSizeProbe = true;
-        sendScheduleRead(*this, Cmd::ReadWeekdaySchedule);
+        sendScheduleRead(form_, Cmd::ReadWeekdaySchedule);
         return;
     }
-    sendScheduleWrite(*this, Cmd::WriteWeekdaySchedule);
+    sendScheduleWrite(form_, Cmd::WriteWeekdaySchedule);
 }
 
-void TMainForm::ReplyWeekdayScheduleWritten(const ReplyPayload& reply)
+void ParameterExchanges::ReplyWeekdayScheduleWritten(const ReplyPayload& reply)
 {
     if (awaited(reply.code()))
-        sendScheduleWrite(*this, Cmd::WriteSaturdaySchedule);
+        sendScheduleWrite(form_, Cmd::WriteSaturdaySchedule);
 }
 
-void TMainForm::ReplySaturdayScheduleWritten(const ReplyPayload& reply)
+void ParameterExchanges::ReplySaturdayScheduleWritten(const ReplyPayload& reply)
 {
     if (awaited(reply.code()))
-        sendScheduleWrite(*this, Cmd::WriteSundaySchedule);
+        sendScheduleWrite(form_, Cmd::WriteSundaySchedule);
 }
 
-void TMainForm::ReplySundayScheduleWritten(const ReplyPayload& reply)
+void ParameterExchanges::ReplySundayScheduleWritten(const ReplyPayload& reply)
 {
     if (awaited(reply.code()))
-        sendScheduleWrite(*this, Cmd::WriteSpecialDays);
+        sendScheduleWrite(form_, Cmd::WriteSpecialDays);
 }
 
-void TMainForm::FinishParameterWrite()
+void ParameterExchanges::FinishParameterWrite()
 {
     if (!awaited(Reply::SpecialDaysWritten))
         return;
     // The user confirmed the erase before 'R' went out.
     if (CommonForm->RadioUnit->Tag == 1)
-        EraseStatisticsConfirmed();
+        form_.EraseStatisticsConfirmed();
     else
-        ShowInfoPopup(Texts().PopupFinish);
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
     CommonForm->RadioUnit->Tag = 0;
+}
+
+void ParameterExchanges::ReplySpecialDaysWritten(const ReplyPayload&)
+{
+    // A dialog that took the chain's end over ends it the way its lone 'R' would.
+    if (form_.Exchange.OnChainEnd)
+        EndGeneralParamsAloneWrite();
+    else
+        FinishParameterWrite();
+}
+
+void ParameterExchanges::EndGeneralParamsAloneWrite(bool written)
+{
+    const ReplyCallback callback = std::exchange(form_.Exchange.OnChainEnd, nullptr);
+    if (!callback)
+        return;
+    callback();
+    if (written)
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }

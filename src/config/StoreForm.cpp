@@ -6,6 +6,7 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/DialogParts.h"
+#include "config/ParameterExchanges.h"
 #include "config/RadioGroup.h"
 #include "config/StoringParameterBlock.h"
 #include "link/CommandCodes.h"
@@ -233,8 +234,15 @@ void TMainForm::MenuStoringClick()
     StoreForm->ShowModal();
 }
 
-void TMainForm::StoringParamsIntoDialog(const ReplyPayload& reply)
+void ParameterExchanges::StoringParamsIntoDialog(const ReplyPayload& reply)
 {
     StoreForm->ShowStoringReply(DecodeStoringReply(reply));
     StoreForm->RadioPeriod->Tag = 0;
+}
+
+// The download's header: the storing window's RadioPeriod item (15, 30, 60 minutes).
+QString ParameterExchanges::StoringPeriodItemText(int index) const
+{
+    const QStringList items = StoreForm->RadioPeriod->Items();
+    return index >= 0 && index < items.size() ? items.at(index) : QString();
 }

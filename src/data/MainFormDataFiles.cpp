@@ -6,6 +6,7 @@
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "config/ParameterExchanges.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
@@ -57,7 +58,7 @@ void TMainForm::AdatokSaveTypeChange()
 DataFiles::FileHeader TMainForm::DataFileHeader() const
 {
     return {LabelStPeriod->text(), StorePeriod->text(), LabelStAlsoH->text(), StoreAlsoH->text(),
-            LabelStLepcso->text(), StoreLepcso->text(), IdentGroupCaption(), LabelIdent->text()};
+            LabelStLepcso->text(), StoreLepcso->text(), Parameters().IdentGroupCaption(), LabelIdent->text()};
 }
 
 QString TMainForm::DefaultDataFileName()

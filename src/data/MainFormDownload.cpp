@@ -1,9 +1,7 @@
 // The download button and the controller collector's replies 'l', 'x' and 'v'.
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
-#include "config/CommonForm.h"
-#include "config/RadioGroup.h"
-#include "config/StoreForm.h"
+#include "config/ParameterExchanges.h"
 #include "data/DownloadState.h"
 #include "link/SignState.h"
 
@@ -115,11 +113,11 @@ void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
     }
 
     if (header->PeriodCode <= 2)
-        StorePeriod->setText(StoringPeriodItemText(header->PeriodCode));
+        StorePeriod->setText(Parameters().StoringPeriodItemText(header->PeriodCode));
     const QString unit = header->Mph ? QStringLiteral("mph") : QStringLiteral("kmh");
     LabelUnit1->setText(unit);
     LabelUnit2->setText(unit);
-    ApplySignUnit(header->Mph);
+    Parameters().ApplySignUnit(header->Mph);
     LabelIdent->setText(CodePage::toUnicode(header->Ident));
 
     if (IsDivoReduCollector()) {
@@ -237,21 +235,4 @@ void TMainForm::EndCollectorDownload()
     ProgressForm->close();
     SetStatusText(Texts().StatusFinish);
     Download().UnsavedData = true;
-}
-
-// The download's header: the storing window's RadioPeriod item (15, 30, 60 minutes) ...
-QString TMainForm::StoringPeriodItemText(int index) const
-{
-    const QStringList items = StoreForm->RadioPeriod->Items();
-    return index >= 0 && index < items.size() ? items.at(index) : QString();
-}
-// ... and the sign's unit into the general-parameters dialog's RadioUnit, then RadioUnitClick.
-void TMainForm::ApplySignUnit(bool mph)
-{
-    CommonForm->SetUnitByCode(mph ? 1 : 0);
-}
-// The data files' fourth header line: the general-parameters dialog's GroupIdentify caption.
-QString TMainForm::IdentGroupCaption() const
-{
-    return CommonForm->GroupIdentify->title();
 }

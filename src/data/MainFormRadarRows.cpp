@@ -7,6 +7,7 @@
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
+#include "config/ParameterExchanges.h"
 #include "config/RadioGroup.h"
 #include "data/DataRecalcForm.h"
 #include "data/DataTableModel.h"
@@ -131,7 +132,7 @@ TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
             StoreLepcso->setText(mph ? QStringLiteral("5") : QStringLiteral("10"));
             LabelUnit1->setText(mph ? QStringLiteral("mph") : QStringLiteral("kmh"));
             LabelUnit2->setText(LabelUnit1->text());
-            ApplySignUnit(mph);
+            Parameters().ApplySignUnit(mph);
         }
 
         // The merges have no Abort: half-merged intervals would be worse than waiting.

@@ -7,6 +7,7 @@
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "config/ParameterExchanges.h"
 #include "config/StoreForm.h"
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
@@ -56,14 +57,14 @@ void TMainForm::ReadStoringParameters()
 
 void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
 {
-    GeneralParamsIntoDialog(reply);
+    Parameters().GeneralParamsIntoDialog(reply);
     Sign().GeneralParamsReceived = true;
     Sign().LastGeneralParams = reply.mid(1, 41);
     // Only the connection's own 'F' is taken for the record size alone.
     Exchange.ConnectSequence = false;
     if (reply[ScheduleSwitchOffset] != 0 && !Exchange.FwServiceRead) {
         Exchange.ConnectSequence = !Exchange.ParamFormRead;
-        TickScheduleBox();
+        Parameters().TickScheduleBox();
         if (!SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
     } else if (Exchange.ParamFormRead && !Sign().ScheduleRowSizeKnown) {
@@ -75,7 +76,7 @@ void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
         TimeOut.setEnabled(false);
         ShowInfoPopup(Texts().PopupFinish);
     }
-    RefreshModeTableHeader();
+    Parameters().RefreshModeTableHeader();
     if (!Exchange.ParamFormRead && VersionGates::isObsoleteProgram(Sign().SignVersionMajor, Texts().ObsoleteVersion))
         Prompts.message(Texts().ObsoleteTavenorMsg);
     if (Exchange.ParamFormRead || Exchange.FwServiceRead) {
@@ -105,12 +106,12 @@ void TMainForm::ReplyWeekdaySchedule(const ReplyPayload& reply)
         ShowInfoPopup(Texts().PopupFinish);
         return;
     }
-    WeekdayScheduleIntoGrid(reply);
+    Parameters().WeekdayScheduleIntoGrid(reply);
 }
 
 void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
 {
-    StoringParamsIntoDialog(reply);
+    Parameters().StoringParamsIntoDialog(reply);
     if (!Exchange.StoreReadByUser)
         ProgressForm->close();
     if (Exchange.StoreReadByUser)

@@ -4,6 +4,7 @@
 
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
 #include "link/FactoryDefaults.h"
 #include "link/ReplyPayload.h"
@@ -81,10 +82,10 @@ void TMainForm::ReplyGeneralParamsWritten(const ReplyPayload&)
     const bool alone = std::exchange(Exchange.GeneralParamsAloneWrite, false);
     if (!Exchange.FactoryResetPending) {
         if (alone && Exchange.OnChainEnd) {
-            EndGeneralParamsAloneWrite();
+            Parameters().EndGeneralParamsAloneWrite();
             return;
         }
-        SendWeekdayScheduleWrite();
+        Parameters().SendWeekdayScheduleWrite();
         return;
     }
     Exchange.FactoryResetPending = false;

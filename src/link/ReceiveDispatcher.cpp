@@ -7,6 +7,8 @@
 
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
+#include "config/ClockExchanges.h"
+#include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -36,33 +38,33 @@ const std::array<ReplyHandler, 256>& replyHandlers()
 {
     static const std::array<ReplyHandler, 256> table = [] {
         std::array<ReplyHandler, 256> t{};
-        t['#'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyModemSettingsWritten(r); };
+        t['#'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyModemSettingsWritten(r); };
         t[')'] = [](TMainForm& f, const ReplyPayload& r) { f.Link().ReplyMemoryWritten(r); };
         t[']'] = [](TMainForm& f, const ReplyPayload& r) { f.Link().ReplyMemoryBlock(r); };
         t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParams(r); };
         t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ControllerUpdate().ReplyBootloaderRestart(r); };
-        t['c'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBluetoothWritten(r); };
-        t['d'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdayScheduleWritten(r); };
-        t['e'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundayScheduleWritten(r); };
+        t['c'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyBluetoothWritten(r); };
+        t['d'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySaturdayScheduleWritten(r); };
+        t['e'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySundayScheduleWritten(r); };
         t['f'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyWeekdaySchedule(r); };
-        t['h'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyWeekdayScheduleWritten(r); };
-        t['i'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClock(r); };
-        t['j'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClockSet(r); };
-        t['k'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdaySchedule(r); };
+        t['h'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyWeekdayScheduleWritten(r); };
+        t['i'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClock(r); };
+        t['j'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClockSet(r); };
+        t['k'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySaturdaySchedule(r); };
         t['l'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadHeader(r); };
-        t['m'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundaySchedule(r); };
+        t['m'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySundaySchedule(r); };
         t['n'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySystemInfo(r); };
-        t['p'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySpecialDaysWritten(r); };
-        t['q'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySpecialDays(r); };
+        t['p'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySpecialDaysWritten(r); };
+        t['q'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySpecialDays(r); };
         t['r'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParamsWritten(r); };
         t['s'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParamsWritten(r); };
         t['t'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParams(r); };
         t['u'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStatisticsErased(r); };
         t['v'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadEnd(r); };
-        t['w'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyModemSettings(r); };
+        t['w'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyModemSettings(r); };
         t['x'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDataBlock(r); };
         t['y'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyProbeAnswer(r); };
-        t['}'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClockWithSecondsSet(r); };
+        t['}'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClockWithSecondsSet(r); };
         return t;
     }();
     return table;
@@ -377,12 +379,4 @@ void TMainForm::ReplySystemInfo(const ReplyPayload& reply)
         routeChainEnd(this);
     else
         ContinueAfterSystemInfo();
-}
-
-void TMainForm::ReplySpecialDaysWritten(const ReplyPayload&)
-{
-    if (Exchange.OnChainEnd)
-        routeChainEnd(this);
-    else
-        FinishParameterWrite();
 }

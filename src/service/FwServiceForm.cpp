@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
 #include "link/SignMemory.h"
 #include "link/SignState.h"
@@ -390,7 +391,7 @@ void TFwServiceForm::SendGeneralParams()
         // Zeros in place of parameters never read would wipe the sign's settings.
         MainForm->WriteLog(QStringLiteral("General parameters not read from the sign: not written.\r\n"));
         MainForm->Prompts.message(UnitNotWrittenText, {}, Prompter::Icon::Warning);
-        MainForm->EndGeneralParamsAloneWrite(false);
+        MainForm->Parameters().EndGeneralParamsAloneWrite(false);
         return;
     }
     ReplyCallback end = std::exchange(MainForm->Exchange.OnChainEnd, nullptr);
@@ -410,14 +411,4 @@ void TFwServiceForm::FWCCancelClick()
 void TMainForm::MenuFWParamsClick()
 {
     FwServiceForm->ShowModal();
-}
-
-void TMainForm::EndGeneralParamsAloneWrite(bool written)
-{
-    const ReplyCallback callback = std::exchange(Exchange.OnChainEnd, nullptr);
-    if (!callback)
-        return;
-    callback();
-    if (written)
-        ShowInfoPopup(Texts().PopupFinish);
 }
