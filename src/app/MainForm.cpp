@@ -20,7 +20,6 @@
 #include "link/ConnectionState.h"
 #include "link/SerialPort.h"
 #include "link/SignState.h"
-#include "link/VersionGates.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarState.h"
 
@@ -75,7 +74,7 @@ TMainForm::TMainForm(QWidget* parent)
     Connection().RxIntervalSlow = 200;
     Connection().RxIntervalNormal = 5;
     Download().RecalculationMethod = 0;
-    ResetLinkState();
+    Connector().ResetLinkState();
 
     setSerialLogSink([this](const QString& text) { WriteLog(text); });
     setSerialDataArrived([this] { WakeReceiveTick(); });
@@ -232,9 +231,4 @@ void TMainForm::SetStatusText(const QString& text)
 QString TMainForm::StatusText() const
 {
     return statusLabel_->text();
-}
-
-bool TMainForm::IsExtendedFirmware() const
-{
-    return VersionGates::isExtendedFirmware(Sign().SignVersionMajor, Sign().SignVersionMinor, Sign().SignVersionNumber);
 }

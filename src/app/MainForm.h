@@ -169,33 +169,23 @@ public:
     void ReplyModemSettingsWritten(const ReplyPayload& reply);  // '#'
     void ReplyMemoryWritten(const ReplyPayload& reply);         // ')'
     void ReplyMemoryBlock(const ReplyPayload& reply);           // ']'
-    void ReplyGeneralParams(const ReplyPayload& reply);         // 'a'
     void ReplyBootloaderRestart(const ReplyPayload& reply);     // 'b'
     void ReplyBluetoothWritten(const ReplyPayload& reply);      // 'c'
     void ReplySaturdayScheduleWritten(const ReplyPayload& reply); // 'd'
     void ReplySundayScheduleWritten(const ReplyPayload& reply); // 'e'
-    void ReplyWeekdaySchedule(const ReplyPayload& reply);       // 'f'
     void ReplyWeekdayScheduleWritten(const ReplyPayload& reply); // 'h'
     void ReplyClock(const ReplyPayload& reply);                 // 'i'
     void ReplyClockSet(const ReplyPayload& reply);              // 'j'
     void ReplySaturdaySchedule(const ReplyPayload& reply);      // 'k'
     void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
     void ReplySundaySchedule(const ReplyPayload& reply);        // 'm'
-    void ReplySystemInfo(const ReplyPayload& reply);            // 'n'
     void ReplySpecialDaysWritten(const ReplyPayload& reply);    // 'p'
     void ReplySpecialDays(const ReplyPayload& reply);           // 'q'
-    void ReplyGeneralParamsWritten(const ReplyPayload& reply);  // 'r'
-    void ReplyStoringParamsWritten(const ReplyPayload& reply);  // 's'
-    void ReplyStoringParams(const ReplyPayload& reply);         // 't'
-    void ReplyStatisticsErased(const ReplyPayload& reply);      // 'u'
     void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
     void ReplyModemSettings(const ReplyPayload& reply);         // 'w'
     void ReplyDataBlock(const ReplyPayload& reply);             // 'x'
-    void ReplyProbeAnswer(const ReplyPayload& reply);           // 'y'
     void ReplyClockWithSecondsSet(const ReplyPayload& reply);   // '}'
     // The parts of 'n' and 'p' that a routed chain end replaces.
-    void DecodeSystemInfo(const ReplyPayload& reply);
-    void ContinueAfterSystemInfo();
     void FinishParameterWrite();
     // `written` false: the 'R' was not sent, so no "Ready".
     void EndGeneralParamsAloneWrite(bool written = true);
@@ -226,11 +216,6 @@ public:
     void SoftwareReset();
 
     // ---- maintenance commands
-    // 'U', awaiting 'u'.
-    void KvdErase();
-    // Erases without asking: for the end of a parameter write whose erase the
-    // user has just confirmed. Everything else goes through MenuEraseClick.
-    void EraseStatisticsConfirmed();
     // The radar erase 2 s after 'U' for a DivoRedu collector (ParancsTimer).
     void ScheduleRadarErase();
     // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
@@ -338,25 +323,7 @@ public:
     // An invalid radar frame while the upload awaits an answer.
     void RadarUploadFrameInvalid();
 
-    // ---- port search (the list is SerialForm's combo box, filled once at start)
-    // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
-    void ListSerialPorts(QStringList& list);
-    // Opens the next port of the list that opens and probes it; false at the end of the list.
-    bool SearchNextPort();
-    // The probe 'Y' on the open port, TimeOut on with this interval (its tag is the caller's).
-    void SendProbe(int intervalMs);
-
-    // ---- link state
-    void ResetLinkState();
-    // Version, parameterised mask and the decoded identification texts back to "no sign".
-    void ClearSignVersionAndTexts();
-    // Opens the stored port or starts the automatic search, and sends the first probe.
-    void StartConnection();
-
     // ---- connect sequence: 'y' -> N, A, (F), T, (clock), (radar information)
-    void RequestIdentification();
-    void RequestSettings();
-    void ReadStoringParameters();
     // Later work fills these; the chain runs through them.
     void GeneralParamsIntoDialog(const ReplyPayload& reply);  // 'a' into the general-parameters dialog
     void TickScheduleBox();                                    // its schedule box, before 'F'
@@ -365,21 +332,6 @@ public:
     void StoringParamsIntoDialog(const ReplyPayload& reply);   // 't' into the storing dialog
     void ScheduleRadarInfo();                                  // deferred radar information request
     void ClockDialogTimeSet();                                 // '}' of a clock write from the clock dialog
-    void ClockSetByConnection(uint8_t reply);                  // '}' or 'j' of the connection's clock write
-
-    // ---- identification
-    // Reads the firmware configuration block; ShowIdentification goes on with it.
-    void RequestConfigBlock();
-    void ShowIdentification(const uint8_t* block, int length);
-    // The six letters of the configuration block, for the fields whose flag is set.
-    void DecodeConfigBlock(const uint8_t* bytes);
-    // One line per field, each ending in "\n"; with marks, " (P)" behind parameterised values.
-    QString IdentificationText(bool parameterisedMarks) const;
-
-    // ---- version gates
-    bool IsExtendedFirmware() const;
-    // The identified radar is a Razovud unit (radar type 2 or 3).
-    bool IsRazovudRadar() const;
 
     void SetStatusText(const QString& text);
     QString StatusText() const;
@@ -431,6 +383,7 @@ public:
     // ---- the subsystems' work, each in a class of its own folder
     ControllerLink& Link() { return *link_; }
     SignConnector& Connector() { return *connector_; }
+    const SignConnector& Connector() const { return *connector_; }
     MaintenanceCommands& Maintenance() { return *maintenance_; }
     ControllerFirmwareUpdate& ControllerUpdate() { return *controllerUpdate_; }
     RadarUnitLink& RadarUnit() { return *radarUnit_; }

@@ -8,6 +8,7 @@
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ReplyPayload.h"
+#include "link/SignConnector.h"
 
 void TMainForm::MenuTimeClick()
 {
@@ -28,7 +29,7 @@ void TMainForm::ReplyClockWithSecondsSet(const ReplyPayload&)
         ClockDialogTimeSet();
         break;
     case TTimeForm::ClockWriter::Connection:
-        ClockSetByConnection(Reply::ClockWithSecondsSet);
+        Connector().ClockSetByConnection(Reply::ClockWithSecondsSet);
         break;
     case TTimeForm::ClockWriter::Nobody:
         break;
@@ -44,7 +45,7 @@ void TMainForm::ReplyClockSet(const ReplyPayload&)
         ShowInfoPopup(Texts().PopupFinish);
         break;
     case TTimeForm::ClockWriter::Connection:
-        ClockSetByConnection(Reply::ClockSet);
+        Connector().ClockSetByConnection(Reply::ClockSet);
         break;
     case TTimeForm::ClockWriter::Nobody:
         break;

@@ -7,6 +7,7 @@
 #include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "link/CommandCodes.h"
+#include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
 
@@ -139,7 +140,7 @@ void TMainForm::FinishParameterWrite()
         return;
     // The user confirmed the erase before 'R' went out.
     if (CommonForm->RadioUnit->Tag == 1)
-        EraseStatisticsConfirmed();
+        Maintenance().EraseStatisticsConfirmed();
     else
         ShowInfoPopup(Texts().PopupFinish);
     CommonForm->RadioUnit->Tag = 0;

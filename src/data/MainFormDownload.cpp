@@ -5,6 +5,7 @@
 #include "config/RadioGroup.h"
 #include "config/StoreForm.h"
 #include "data/DownloadState.h"
+#include "link/MaintenanceCommands.h"
 #include "link/SignState.h"
 
 #include "app/CodePage.h"
@@ -221,7 +222,7 @@ void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
         Texts().FullEraseConfirm,
         [this](bool yes) {
             if (yes)
-                EraseStatisticsConfirmed();
+                Maintenance().EraseStatisticsConfirmed();
         },
         {}, Prompter::Icon::Warning, Prompter::Default::No);
 }

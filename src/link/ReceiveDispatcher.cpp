@@ -5,11 +5,14 @@
 
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
+#include "link/ChainEnd.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
+#include "link/SignConnector.h"
 #include "link/SignMemory.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
@@ -36,29 +39,29 @@ const std::array<ReplyHandler, 256>& replyHandlers()
         t['#'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyModemSettingsWritten(r); };
         t[')'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyMemoryWritten(r); };
         t[']'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyMemoryBlock(r); };
-        t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParams(r); };
+        t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyGeneralParams(r); };
         t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBootloaderRestart(r); };
         t['c'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyBluetoothWritten(r); };
         t['d'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdayScheduleWritten(r); };
         t['e'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundayScheduleWritten(r); };
-        t['f'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyWeekdaySchedule(r); };
+        t['f'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyWeekdaySchedule(r); };
         t['h'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyWeekdayScheduleWritten(r); };
         t['i'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClock(r); };
         t['j'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClockSet(r); };
         t['k'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdaySchedule(r); };
         t['l'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadHeader(r); };
         t['m'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundaySchedule(r); };
-        t['n'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySystemInfo(r); };
+        t['n'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplySystemInfo(r); };
         t['p'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySpecialDaysWritten(r); };
         t['q'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySpecialDays(r); };
-        t['r'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParamsWritten(r); };
-        t['s'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParamsWritten(r); };
-        t['t'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParams(r); };
-        t['u'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStatisticsErased(r); };
+        t['r'] = [](TMainForm& f, const ReplyPayload& r) { f.Maintenance().ReplyGeneralParamsWritten(r); };
+        t['s'] = [](TMainForm& f, const ReplyPayload& r) { f.Maintenance().ReplyStoringParamsWritten(r); };
+        t['t'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyStoringParams(r); };
+        t['u'] = [](TMainForm& f, const ReplyPayload& r) { f.Maintenance().ReplyStatisticsErased(r); };
         t['v'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadEnd(r); };
         t['w'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyModemSettings(r); };
         t['x'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDataBlock(r); };
-        t['y'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyProbeAnswer(r); };
+        t['y'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyProbeAnswer(r); };
         t['}'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClockWithSecondsSet(r); };
         return t;
     }();
@@ -366,25 +369,11 @@ void TMainForm::ReplyMemoryWritten(const ReplyPayload&)
     MemoryReadForm->WriteSecondHalf();
 }
 
-namespace {
-
-// The end of a chain that a dialog took over: its closure runs once.
 void routeChainEnd(TMainForm* form)
 {
     const ReplyCallback end = std::exchange(form->Exchange.OnChainEnd, nullptr);
     end();
     form->ShowInfoPopup(form->Texts().PopupFinish);
-}
-
-} // namespace
-
-void TMainForm::ReplySystemInfo(const ReplyPayload& reply)
-{
-    DecodeSystemInfo(reply);
-    if (Exchange.OnChainEnd)
-        routeChainEnd(this);
-    else
-        ContinueAfterSystemInfo();
 }
 
 void TMainForm::ReplySpecialDaysWritten(const ReplyPayload&)

@@ -5,6 +5,7 @@
 
 #include "app/Services.h"
 #include "link/CommandCodes.h"
+#include "link/SignConnector.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 
@@ -74,5 +75,5 @@ void TMainForm::FwUpdateTimerTimer()
     FwUpdateTimer.setEnabled(false);
     Firmware().AwaitRestart = false;
     Exchange.IdentReadByUser = false;
-    RequestIdentification();
+    Connector().RequestIdentification();
 }

@@ -6,6 +6,7 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "link/CommandCodes.h"
+#include "link/SignConnector.h"
 #include "link/SignMemory.h"
 #include "link/SignState.h"
 #include "service/FlashForm.h"
@@ -204,7 +205,7 @@ void TFwServiceForm::FormShow()
     MainForm->Exchange.OnChainEnd = [this] { Reread(); };
     MainForm->Exchange.IdentReadByUser = false;
     MainForm->Exchange.FwServiceRead = true;
-    MainForm->RequestIdentification();
+    MainForm->Connector().RequestIdentification();
     FWCResetAfterChangeCheck->setChecked(true);
 }
 
@@ -225,7 +226,7 @@ void TFwServiceForm::ParamsRead(const uint8_t* block, int length)
     // Every read of this dialog ends its 'A' with "Ready", not only the first:
     // otherwise the 'a' would run on as a connect sequence (clock set and all).
     MainForm->Exchange.FwServiceRead = true;
-    MainForm->ShowIdentification(block, length);
+    MainForm->Connector().ShowIdentification(block, length);
     MainForm->Exchange.IdentReadByUser = byUser;
 
     bool allConfigurable = true;

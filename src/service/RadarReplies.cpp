@@ -8,6 +8,7 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
+#include "link/MaintenanceCommands.h"
 #include "link/RadarPages.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
@@ -248,7 +249,7 @@ void TMainForm::EndRadarDownload(bool multiPage)
             Texts().FullEraseConfirm,
             [](bool yes) {
                 if (yes)
-                    MainForm->EraseStatisticsConfirmed();
+                    MainForm->Maintenance().EraseStatisticsConfirmed();
             },
             {}, Prompter::Icon::Warning, Prompter::Default::No);
 
