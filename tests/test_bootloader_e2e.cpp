@@ -5,6 +5,7 @@
 #include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
 #include "link/ControllerFrame.h"
+#include "link/MaintenanceCommands.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorProcess.h"
@@ -116,7 +117,7 @@ protected:
     // After the upload the controller answers frames again.
     void expectControllerAnswers()
     {
-        MainForm->KvdErase();
+        MainForm->Maintenance().KvdErase();
         EXPECT_TRUE(QTest::qWaitFor([this] { return log().contains(QStringLiteral("Data erased.")); }, 5000));
     }
 

@@ -6,6 +6,7 @@
 #include "config/TimeOffsetForm.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "link/ReplyPayload.h"
@@ -787,7 +788,7 @@ TEST_F(ClockEndToEnd, AnOldTimeZoneIsNeverWrittenByALaterConnection)
 
     // The identification chain again, as after a restart: the clock goes out alone.
     const int before = static_cast<int>(received(sign).size());
-    MainForm->RequestIdentification();
+    MainForm->Connector().RequestIdentification();
     ASSERT_TRUE(waitForQuiet(sign, before + 4));
     QTest::qWait(100);
     EXPECT_EQ(received(sign).mid(before), (QStringList{"N", "A", "T", "{"}));

@@ -10,6 +10,7 @@
 #include "config/StoreForm.h"
 #include "config/TimeForm.h"
 #include "link/ControllerFrame.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "shell/MessageForm.h"
 #include "support/ControllerBytes.h"
@@ -177,7 +178,7 @@ TEST_F(ConfigWindows, LeavingAGeometryEditChecksIt)
 TEST_F(ConfigWindows, ConnectSequenceStoringReadGoesThroughTheWindow)
 {
     MainForm->Exchange.StoreReadByUser = true;
-    EXPECT_EQ(payloadOf(sent([] { MainForm->ReadStoringParameters(); })), QByteArray("T"));
+    EXPECT_EQ(payloadOf(sent([] { MainForm->Connector().ReadStoringParameters(); })), QByteArray("T"));
     EXPECT_FALSE(MainForm->Exchange.StoreReadByUser);
     tick(QByteArray::fromHex("74 64 01 0A 0A 10 00 20 00 30 00"));
     EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("16"));

@@ -6,6 +6,7 @@
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/PortList.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
@@ -121,14 +122,14 @@ TEST_F(PortSearchTest, EachStepProbesTheNextPortThatOpensUntilTheListEnds)
 TEST_F(PortSearchTest, AnEmptyListEndsAtOnceAndAClosedProgressWindowEndsTheSearch)
 {
     SerialForm->SerialComboBox->clear();
-    EXPECT_FALSE(MainForm->SearchNextPort());
+    EXPECT_FALSE(MainForm->Connector().SearchNextPort());
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().SignNotFoundMsg});
     EXPECT_FALSE(ProgressForm->isVisible());
 
     prompter.shown.clear();
     SerialForm->SerialComboBox->addItems({"COM4", "COM6"});
-    ASSERT_TRUE(MainForm->SearchNextPort());
+    ASSERT_TRUE(MainForm->Connector().SearchNextPort());
     ProgressForm->close();
     probeTimesOut();
     EXPECT_EQ(tried, (QStringList{"COM4"}));

@@ -12,6 +12,7 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
@@ -192,7 +193,7 @@ TEST_P(ExchangeTable, AFaultedReplyLeavesNothingArmedForTheNextAction)
 
 const ExchangeCase Cases[] = {
     {"connect", QStringLiteral("ident.radar-type = 1\n"), "A", 2300,
-     [](QTemporaryDir&) { MainForm->StartConnection(); },
+     [](QTemporaryDir&) { MainForm->Connector().StartConnection(); },
      [](QTemporaryDir&) {
          return MainForm->Sign().RadarTypeText + MainForm->Sign().DataCollectorCode + MainForm->LabelIdent->text() +
                 QString::number(MainForm->Sign().ShortScheduleRows);
@@ -369,7 +370,7 @@ TEST_F(ExchangeFaults, ARadarInformationThatTimedOutLeavesTheNextConnectionsAlon
     MainForm->Download().RadarMultiPage = 0;
     prompter.shown.clear();
 
-    const QStringList sent = run(sign, [] { MainForm->StartConnection(); }, 2500);
+    const QStringList sent = run(sign, [] { MainForm->Connector().StartConnection(); }, 2500);
     EXPECT_TRUE(sent.contains(QStringLiteral("<0E>")));
     EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
     EXPECT_EQ(MainForm->StatusText(), QStringLiteral("OK (Razovud Multipage)"));

@@ -7,6 +7,7 @@
 #include "link/Identification.h"
 #include "link/IdentificationDecoder.h"
 #include "link/ReplyPayload.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "support/ControllerBytes.h"
@@ -160,7 +161,7 @@ TEST_F(IdentificationTest, SystemInfoDecodesEveryField)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MainForm->DecodeSystemInfo(ReplyPayload(c.reply));
+        MainForm->Connector().DecodeSystemInfo(ReplyPayload(c.reply));
         EXPECT_EQ(MainForm->Sign().RadarTypeText, c.radar());
         EXPECT_EQ(MainForm->Sign().DstText, c.dst());
         EXPECT_EQ(MainForm->Sign().RadarInputText, c.input());
@@ -193,7 +194,7 @@ TEST_F(IdentificationTest, FactoryIdentifierVersionAndMenus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         MainForm->MenuMemoriaTerkep->setVisible(true);
-        MainForm->DecodeSystemInfo(ReplyPayload(identReply(c.major, c.minor, 1, 1, 1, '5', 'R', c.id)));
+        MainForm->Connector().DecodeSystemInfo(ReplyPayload(identReply(c.major, c.minor, 1, 1, 1, '5', 'R', c.id)));
         EXPECT_EQ(MainForm->Sign().FactoryId, QString::fromUtf8(c.expected));
         EXPECT_EQ(MainForm->Sign().SignVersionMajor, c.major);
         EXPECT_EQ(MainForm->Sign().SignVersionMinor, c.minor);
@@ -273,11 +274,11 @@ TEST_F(IdentificationTest, ConfigurationBlockDecodesTheParameterisedFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MainForm->DecodeSystemInfo(ReplyPayload(identReply(5, 137, 'P', 'P', 'P', 'P', 'P')));
+        MainForm->Connector().DecodeSystemInfo(ReplyPayload(identReply(5, 137, 'P', 'P', 'P', 'P', 'P')));
         MainForm->Sign().ParameterisedMask = c.mask;
         MainForm->Sign().SignVersionNumber = c.number;
         const QByteArray bytes = QByteArray(c.bytes).leftJustified(6, '-');
-        MainForm->DecodeConfigBlock(reinterpret_cast<const uint8_t*>(bytes.constData()));
+        MainForm->Connector().DecodeConfigBlock(reinterpret_cast<const uint8_t*>(bytes.constData()));
         EXPECT_EQ(MainForm->Sign().RadarTypeText, c.radar());
         EXPECT_EQ(MainForm->Sign().DataCollectorText, c.collector());
         EXPECT_EQ(MainForm->Sign().DstText, c.dst());
@@ -291,8 +292,8 @@ TEST_F(IdentificationTest, ConfigurationBlockDecodesTheParameterisedFields)
 
 TEST_F(IdentificationTest, TextHasOneLinePerFieldAndMarksTheParameterisedOnes)
 {
-    MainForm->DecodeSystemInfo(ReplyPayload(identReply(5, 137, 'P', 'P', 1, '5', 'R', "SIGN-7")));
-    MainForm->DecodeConfigBlock(reinterpret_cast<const uint8_t*>("Hh-N5R"));
+    MainForm->Connector().DecodeSystemInfo(ReplyPayload(identReply(5, 137, 'P', 'P', 1, '5', 'R', "SIGN-7")));
+    MainForm->Connector().DecodeConfigBlock(reinterpret_cast<const uint8_t*>("Hh-N5R"));
     const TMainForm& f = *MainForm;
     const QString expected = f.Texts().FactID + QStringLiteral(": SIGN-7\n") + f.Texts().SWverzio + QStringLiteral(": 5.137\n") +
                              f.Texts().ConfigAdatgyujtL + QStringLiteral(": ") + f.Texts().ConfigAdatgyujtH + QStringLiteral(" (P)\n") +
@@ -301,12 +302,12 @@ TEST_F(IdentificationTest, TextHasOneLinePerFieldAndMarksTheParameterisedOnes)
                              QStringLiteral(": ") + f.Texts().Idoszam4 + QStringLiteral(" (P)\n") + f.Texts().ConfigDigitL +
                              QStringLiteral(": ") + f.Texts().ConfigDigit5 + QStringLiteral("\n") + f.Texts().ConfigFWTypeL +
                              QStringLiteral(": ") + f.Texts().ConfigFWTypeR + QStringLiteral("\n");
-    EXPECT_EQ(MainForm->IdentificationText(true), expected);
-    EXPECT_EQ(MainForm->IdentificationText(false), QString(expected).remove(QStringLiteral(" (P)")));
+    EXPECT_EQ(MainForm->Connector().IdentificationText(true), expected);
+    EXPECT_EQ(MainForm->Connector().IdentificationText(false), QString(expected).remove(QStringLiteral(" (P)")));
 
     // Before 5133 the digit and firmware-type lines are left out.
-    MainForm->DecodeSystemInfo(ReplyPayload(identReply(5, 33, 1)));
-    EXPECT_EQ(MainForm->IdentificationText(false).count(QLatin1Char('\n')), 6);
+    MainForm->Connector().DecodeSystemInfo(ReplyPayload(identReply(5, 33, 1)));
+    EXPECT_EQ(MainForm->Connector().IdentificationText(false).count(QLatin1Char('\n')), 6);
 }
 
 TEST_F(IdentificationTest, ReplyGoesOnWithTheSettingsOrTheConfigurationBlock)
@@ -316,7 +317,7 @@ TEST_F(IdentificationTest, ReplyGoesOnWithTheSettingsOrTheConfigurationBlock)
     EXPECT_EQ(sent(), QList<QByteArray>{"A"});
     EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
     EXPECT_FALSE(MainForm->RadarMenu->menuAction()->isEnabled());
-    const QString logged = QString(MainForm->IdentificationText(false)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString logged = QString(MainForm->Connector().IdentificationText(false)).replace(QLatin1Char('\n'), QLatin1Char(' '));
     EXPECT_TRUE(log().contains(logged + QStringLiteral("\r\n")));
 
     receive(identReply(5, 137, 2));
@@ -360,7 +361,7 @@ TEST_F(IdentificationTest, TheUserReadsTheTextInABoxAndTheChainStops)
         QStringList expected;
         if (c.obsoleteWarning)
             expected << MainForm->Texts().ObsoleteTavenorMsg;
-        expected << MainForm->IdentificationText(!c.configBlock.isEmpty());
+        expected << MainForm->Connector().IdentificationText(!c.configBlock.isEmpty());
         EXPECT_EQ(prompter.texts(), expected);
         EXPECT_FALSE(sent().contains(QByteArray("A")));
         EXPECT_FALSE(MainForm->Exchange.IdentReadByUser);
@@ -676,7 +677,7 @@ TEST_F(IdentificationEndToEnd, EveryFieldFromTheReplyAndTheConfigurationBlock)
     EXPECT_EQ(MainForm->Sign().DigitConfigText, MainForm->Texts().ConfigDigit2);
     EXPECT_EQ(MainForm->Sign().FwTypeText, MainForm->Texts().ConfigFWTypeT);
     EXPECT_TRUE(MainForm->RadarMenu->menuAction()->isVisible());
-    const QString text = MainForm->IdentificationText(true);
+    const QString text = MainForm->Connector().IdentificationText(true);
     EXPECT_EQ(text.count(QStringLiteral(" (P)\n")), 6);
     EXPECT_TRUE(log().contains(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("\r\n")));
 

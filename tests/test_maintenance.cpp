@@ -5,6 +5,7 @@
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/FactoryDefaults.h"
+#include "link/MaintenanceCommands.h"
 #include "link/SignState.h"
 #include "shell/MessageForm.h"
 #include "support/ControllerBytes.h"
@@ -154,7 +155,7 @@ TEST_F(MaintenanceTest, AQuestionWhoseYesDestroysSomethingDefaultsToNo)
 
 TEST_F(MaintenanceTest, TheEraseAfterAConfirmedUnitChangeDoesNotAskAgain)
 {
-    EXPECT_EQ(payloadOf(sent([] { MainForm->EraseStatisticsConfirmed(); })), QByteArray("U"));
+    EXPECT_EQ(payloadOf(sent([] { MainForm->Maintenance().EraseStatisticsConfirmed(); })), QByteArray("U"));
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(MainForm->TimeOut.Tag, 'u');
 }

@@ -6,6 +6,7 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/FlashForm.h"
 #include "service/MemoryReadForm.h"
@@ -147,7 +148,7 @@ TEST_F(MainWindowTest, FirmwareGatesOfTheServiceItems)
         MainForm->Sign().SignVersionMajor = c.major;
         MainForm->Sign().SignVersionMinor = c.minor;
         MainForm->Sign().SignVersionNumber = c.number;
-        EXPECT_EQ(MainForm->IsExtendedFirmware(), c.extended);
+        EXPECT_EQ(MainForm->Connector().IsExtendedFirmware(), c.extended);
 
         struct Gate
         {

@@ -1,5 +1,6 @@
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "shell/FeedbackMail.h"
 #include "shell/HyperLink.h"
@@ -132,8 +133,8 @@ TEST(FeedbackMail, WritesEachLabelAsTheIdentificationBoxDoes)
                                    &form.Texts().RadarbemsebL, &form.Texts().IdoszamL, &form.Texts().ConfigDigitL, &form.Texts().ConfigFWTypeL})
                 label->chop(1);
         }
-        EXPECT_EQ(form.IdentificationText(true), lines);
-        EXPECT_EQ(form.IdentificationText(false), QString(lines).remove(QStringLiteral(" (P)")));
+        EXPECT_EQ(form.Connector().IdentificationText(true), lines);
+        EXPECT_EQ(form.Connector().IdentificationText(false), QString(lines).remove(QStringLiteral(" (P)")));
         const FeedbackMail mail = ComposeFeedbackMail(form, Address);
         EXPECT_TRUE(mail.body.contains(lines)) << qPrintable(mail.body);
         EXPECT_FALSE(mail.body.contains(QStringLiteral("::")));

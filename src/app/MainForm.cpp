@@ -21,7 +21,6 @@
 #include "link/ConnectionState.h"
 #include "link/SerialPort.h"
 #include "link/SignState.h"
-#include "link/VersionGates.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarState.h"
 
@@ -77,7 +76,7 @@ TMainForm::TMainForm(QWidget* parent)
     Connection().RxIntervalSlow = 200;
     Connection().RxIntervalNormal = 5;
     Download().RecalculationMethod = 0;
-    ResetLinkState();
+    Connector().ResetLinkState();
 
     setSerialLogSink([this](const QString& text) { WriteLog(text); });
     setSerialDataArrived([this] { WakeReceiveTick(); });
@@ -234,9 +233,4 @@ void TMainForm::SetStatusText(const QString& text)
 QString TMainForm::StatusText() const
 {
     return statusLabel_->text();
-}
-
-bool TMainForm::IsExtendedFirmware() const
-{
-    return VersionGates::isExtendedFirmware(Sign().SignVersionMajor, Sign().SignVersionMinor, Sign().SignVersionNumber);
 }

@@ -140,27 +140,9 @@ public:
 
     // ---- receive dispatcher (every complete frame of what the port holds)
     // Handlers of the replies, by reply code; each runs after the generic handling.
-    void ReplyGeneralParams(const ReplyPayload& reply);         // 'a'
-    void ReplyWeekdaySchedule(const ReplyPayload& reply);       // 'f'
     void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
-    void ReplySystemInfo(const ReplyPayload& reply);            // 'n'
-    void ReplyGeneralParamsWritten(const ReplyPayload& reply);  // 'r'
-    void ReplyStoringParamsWritten(const ReplyPayload& reply);  // 's'
-    void ReplyStoringParams(const ReplyPayload& reply);         // 't'
-    void ReplyStatisticsErased(const ReplyPayload& reply);      // 'u'
     void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
     void ReplyDataBlock(const ReplyPayload& reply);             // 'x'
-    void ReplyProbeAnswer(const ReplyPayload& reply);           // 'y'
-    // The parts of 'n' and 'p' that a routed chain end replaces.
-    void DecodeSystemInfo(const ReplyPayload& reply);
-    void ContinueAfterSystemInfo();
-
-    // ---- maintenance commands
-    // 'U', awaiting 'u'.
-    void KvdErase();
-    // Erases without asking: for the end of a parameter write whose erase the
-    // user has just confirmed. Everything else goes through MenuEraseClick.
-    void EraseStatisticsConfirmed();
 
     // ---- controller-collector download (src/data/MainFormDownload.cpp)
     // 'O', awaiting the next 'x' with the interval in force; false when it could not go out.
@@ -212,41 +194,9 @@ public:
     // A download that ended without its end: the rows so far are built and kept, and unsaved.
     void KeepInterruptedDownloadRows(bool radar);
 
-    // ---- port search (the list is SerialForm's combo box, filled once at start)
-    // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
-    void ListSerialPorts(QStringList& list);
-    // Opens the next port of the list that opens and probes it; false at the end of the list.
-    bool SearchNextPort();
-    // The probe 'Y' on the open port, TimeOut on with this interval (its tag is the caller's).
-    void SendProbe(int intervalMs);
-
-    // ---- link state
-    void ResetLinkState();
-    // Version, parameterised mask and the decoded identification texts back to "no sign".
-    void ClearSignVersionAndTexts();
-    // Opens the stored port or starts the automatic search, and sends the first probe.
-    void StartConnection();
 
     // ---- connect sequence: 'y' -> N, A, (F), T, (clock), (radar information)
-    void RequestIdentification();
-    void RequestSettings();
-    void ReadStoringParameters();
     // Later work fills these; the chain runs through them.
-    void ClockSetByConnection(uint8_t reply);                  // '}' or 'j' of the connection's clock write
-
-    // ---- identification
-    // Reads the firmware configuration block; ShowIdentification goes on with it.
-    void RequestConfigBlock();
-    void ShowIdentification(const uint8_t* block, int length);
-    // The six letters of the configuration block, for the fields whose flag is set.
-    void DecodeConfigBlock(const uint8_t* bytes);
-    // One line per field, each ending in "\n"; with marks, " (P)" behind parameterised values.
-    QString IdentificationText(bool parameterisedMarks) const;
-
-    // ---- version gates
-    bool IsExtendedFirmware() const;
-    // The identified radar is a Razovud unit (radar type 2 or 3).
-    bool IsRazovudRadar() const;
 
     void SetStatusText(const QString& text);
     QString StatusText() const;
@@ -298,6 +248,7 @@ public:
     // ---- the subsystems' work, each in a class of its own folder
     ControllerLink& Link() { return *link_; }
     SignConnector& Connector() { return *connector_; }
+    const SignConnector& Connector() const { return *connector_; }
     MaintenanceCommands& Maintenance() { return *maintenance_; }
     ControllerFirmwareUpdate& ControllerUpdate() { return *controllerUpdate_; }
     RadarUnitLink& RadarUnit() { return *radarUnit_; }

@@ -6,6 +6,7 @@
 #include "app/Services.h"
 #include "config/CommonForm.h"
 #include "config/TimeOffsetForm.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "service/FlashForm.h"
@@ -37,7 +38,7 @@ void TMainForm::MenuKimenetekClick()
 
 void TMainForm::MenuMemoriaTerkepClick()
 {
-    if (!IsExtendedFirmware()) {
+    if (!Connector().IsExtendedFirmware()) {
         Services::prompter().message(Texts().MemoryReadNotSupported);
         return;
     }
@@ -46,7 +47,7 @@ void TMainForm::MenuMemoriaTerkepClick()
 
 void TMainForm::MenuTimeOffsetClick()
 {
-    if (!IsExtendedFirmware()) {
+    if (!Connector().IsExtendedFirmware()) {
         Services::prompter().message(Texts().TimeOffsetNotSupported);
         return;
     }

@@ -16,6 +16,7 @@
 #include "link/ConnectionState.h"
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
+#include "link/SignConnector.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarState.h"
 
@@ -216,7 +217,7 @@ void TMainForm::FormCreate()
     Download().SavedProgressLabel.clear();
 
     // 8. The first connection.
-    StartConnection();
+    Connector().StartConnection();
 
     // 9.
     AdatokGrid->horizontalHeader()->resizeSection(0, 110);

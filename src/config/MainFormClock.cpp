@@ -9,6 +9,7 @@
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ReplyPayload.h"
+#include "link/SignConnector.h"
 
 void TMainForm::MenuTimeClick()
 {
@@ -29,7 +30,7 @@ void ClockExchanges::ReplyClockWithSecondsSet(const ReplyPayload&)
         ClockDialogTimeSet();
         break;
     case TTimeForm::ClockWriter::Connection:
-        form_.ClockSetByConnection(Reply::ClockWithSecondsSet);
+        form_.Connector().ClockSetByConnection(Reply::ClockWithSecondsSet);
         break;
     case TTimeForm::ClockWriter::Nobody:
         break;
@@ -45,7 +46,7 @@ void ClockExchanges::ReplyClockSet(const ReplyPayload&)
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
         break;
     case TTimeForm::ClockWriter::Connection:
-        form_.ClockSetByConnection(Reply::ClockSet);
+        form_.Connector().ClockSetByConnection(Reply::ClockSet);
         break;
     case TTimeForm::ClockWriter::Nobody:
         break;

@@ -9,6 +9,7 @@
 #include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "link/CommandCodes.h"
+#include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
 
@@ -155,7 +156,7 @@ void ParameterExchanges::FinishParameterWrite()
         return;
     // The user confirmed the erase before 'R' went out.
     if (CommonForm->RadioUnit->Tag == 1)
-        form_.EraseStatisticsConfirmed();
+        form_.Maintenance().EraseStatisticsConfirmed();
     else
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
     CommonForm->RadioUnit->Tag = 0;
@@ -165,17 +166,8 @@ void ParameterExchanges::ReplySpecialDaysWritten(const ReplyPayload&)
 {
     // A dialog that took the chain's end over ends it the way its lone 'R' would.
     if (form_.Exchange.OnChainEnd)
-        EndGeneralParamsAloneWrite();
+        form_.Link().EndHandedOverChain();
     else
         FinishParameterWrite();
 }
 
-void ParameterExchanges::EndGeneralParamsAloneWrite(bool written)
-{
-    const ReplyCallback callback = std::exchange(form_.Exchange.OnChainEnd, nullptr);
-    if (!callback)
-        return;
-    callback();
-    if (written)
-        form_.ShowInfoPopup(form_.Texts().PopupFinish);
-}

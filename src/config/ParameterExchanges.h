@@ -26,8 +26,6 @@ public:
     void ReplyModemSettings(const ReplyPayload& reply);         // 'w'
     // The part of 'p' that a routed chain end replaces.
     void FinishParameterWrite();
-    // `written` false: the 'R' was not sent, so no "Ready".
-    void EndGeneralParamsAloneWrite(bool written = true);
     // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
     void SendWeekdayScheduleWrite();
 

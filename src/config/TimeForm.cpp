@@ -12,6 +12,7 @@
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ReplyPayload.h"
+#include "link/SignConnector.h"
 #include "link/SignMemory.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
@@ -185,7 +186,7 @@ void TTimeForm::PcDatumValaszt()
 
 bool TTimeForm::withSeconds() const
 {
-    return MainForm->IsExtendedFirmware();
+    return MainForm->Connector().IsExtendedFirmware();
 }
 
 void TTimeForm::ButtonReadClick()

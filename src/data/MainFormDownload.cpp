@@ -3,6 +3,7 @@
 #include "app/MainFormTexts.h"
 #include "config/ParameterExchanges.h"
 #include "data/DownloadState.h"
+#include "link/MaintenanceCommands.h"
 #include "link/SignState.h"
 
 #include "app/CodePage.h"
@@ -220,7 +221,7 @@ void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
         Texts().FullEraseConfirm,
         [this](bool yes) {
             if (yes)
-                EraseStatisticsConfirmed();
+                Maintenance().EraseStatisticsConfirmed();
         },
         {}, Prompter::Icon::Warning, Prompter::Default::No);
 }

@@ -13,6 +13,7 @@
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ReplyPayload.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "service/RadarUnitLink.h"
@@ -36,7 +37,7 @@ QByteArray command(uint8_t code)
 // The storing read of the connection, under its own caption in the progress window.
 void readStoringStep(TMainForm& form)
 {
-    form.ReadStoringParameters();
+    form.Connector().ReadStoringParameters();
     ProgressForm->ShowTemporaryCaption(form.Texts().CaptionKvdParameterInfo);
     ProgressForm->show();
     form.TimeOut.setInterval(StoringStepTimeoutMs);
@@ -44,98 +45,98 @@ void readStoringStep(TMainForm& form)
 
 } // namespace
 
-void TMainForm::RequestSettings()
+void SignConnector::RequestSettings()
 {
-    (void)SendRequest(command(Cmd::ReadGeneralParams), Reply::GeneralParams);
+    (void)form_.SendRequest(command(Cmd::ReadGeneralParams), Reply::GeneralParams);
 }
 
-void TMainForm::ReadStoringParameters()
+void SignConnector::ReadStoringParameters()
 {
-    Exchange.StoreReadByUser = false;
+    form_.Exchange.StoreReadByUser = false;
     TStoreForm::RequestStoringParameters();
 }
 
-void TMainForm::ReplyGeneralParams(const ReplyPayload& reply)
+void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
 {
-    Parameters().GeneralParamsIntoDialog(reply);
-    Sign().GeneralParamsReceived = true;
-    Sign().LastGeneralParams = reply.mid(1, 41);
+    form_.Parameters().GeneralParamsIntoDialog(reply);
+    form_.Sign().GeneralParamsReceived = true;
+    form_.Sign().LastGeneralParams = reply.mid(1, 41);
     // Only the connection's own 'F' is taken for the record size alone.
-    Exchange.ConnectSequence = false;
-    if (reply[ScheduleSwitchOffset] != 0 && !Exchange.FwServiceRead) {
-        Exchange.ConnectSequence = !Exchange.ParamFormRead;
-        Parameters().TickScheduleBox();
-        if (!SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
+    form_.Exchange.ConnectSequence = false;
+    if (reply[ScheduleSwitchOffset] != 0 && !form_.Exchange.FwServiceRead) {
+        form_.Exchange.ConnectSequence = !form_.Exchange.ParamFormRead;
+        form_.Parameters().TickScheduleBox();
+        if (!form_.SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
-    } else if (Exchange.ParamFormRead && !Sign().ScheduleRowSizeKnown) {
+    } else if (form_.Exchange.ParamFormRead && !form_.Sign().ScheduleRowSizeKnown) {
         // The schedule is off, yet switch points added before a write need the sign's record size.
-        if (!SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
+        if (!form_.SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
-        Exchange.RowSizeRead = true;
-    } else if (Exchange.ParamFormRead) {
-        TimeOut.setEnabled(false);
-        ShowInfoPopup(Texts().PopupFinish);
+        form_.Exchange.RowSizeRead = true;
+    } else if (form_.Exchange.ParamFormRead) {
+        form_.TimeOut.setEnabled(false);
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
     }
-    Parameters().RefreshModeTableHeader();
-    if (!Exchange.ParamFormRead && VersionGates::isObsoleteProgram(Sign().SignVersionMajor, Texts().ObsoleteVersion))
-        Prompts.message(Texts().ObsoleteTavenorMsg);
-    if (Exchange.ParamFormRead || Exchange.FwServiceRead) {
-        Exchange.ParamFormRead = false;
-        Exchange.FwServiceRead = false;
-        ShowInfoPopup(Texts().PopupFinish);
+    form_.Parameters().RefreshModeTableHeader();
+    if (!form_.Exchange.ParamFormRead && VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
+        form_.Prompts.message(form_.Texts().ObsoleteTavenorMsg);
+    if (form_.Exchange.ParamFormRead || form_.Exchange.FwServiceRead) {
+        form_.Exchange.ParamFormRead = false;
+        form_.Exchange.FwServiceRead = false;
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
         return;
     }
     // Without 'F' nothing is awaited now; after it the chain goes on at 'f'.
-    if (!TimeOut.Enabled())
-        readStoringStep(*this);
+    if (!form_.TimeOut.Enabled())
+        readStoringStep(form_);
 }
 
-void TMainForm::ReplyWeekdaySchedule(const ReplyPayload& reply)
+void SignConnector::ReplyWeekdaySchedule(const ReplyPayload& reply)
 {
-    Sign().ShortScheduleRows = Connection().RxLength <= ShortScheduleReplyLength;
-    Sign().ScheduleRowSizeKnown = true;
-    if (Exchange.ConnectSequence) {
+    form_.Sign().ShortScheduleRows = form_.Connection().RxLength <= ShortScheduleReplyLength;
+    form_.Sign().ScheduleRowSizeKnown = true;
+    if (form_.Exchange.ConnectSequence) {
         // The connection only wanted the row size; the rows are not decoded.
-        Exchange.ConnectSequence = false;
-        ShowInfoPopup(Texts().PopupFinish);
-        readStoringStep(*this);
+        form_.Exchange.ConnectSequence = false;
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
+        readStoringStep(form_);
         return;
     }
-    if (std::exchange(Exchange.RowSizeRead, false)) {
+    if (std::exchange(form_.Exchange.RowSizeRead, false)) {
         // The dialog's read asked for the record size alone: its rows stay as they are.
-        ShowInfoPopup(Texts().PopupFinish);
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
         return;
     }
-    Parameters().WeekdayScheduleIntoGrid(reply);
+    form_.Parameters().WeekdayScheduleIntoGrid(reply);
 }
 
-void TMainForm::ReplyStoringParams(const ReplyPayload& reply)
+void SignConnector::ReplyStoringParams(const ReplyPayload& reply)
 {
-    Parameters().StoringParamsIntoDialog(reply);
-    if (!Exchange.StoreReadByUser)
+    form_.Parameters().StoringParamsIntoDialog(reply);
+    if (!form_.Exchange.StoreReadByUser)
         ProgressForm->close();
-    if (Exchange.StoreReadByUser)
-        ShowInfoPopup(Texts().PopupFinish);
-    else if (MenuAutoTime->isChecked())
+    if (form_.Exchange.StoreReadByUser)
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
+    else if (form_.MenuAutoTime->isChecked())
         TimeForm->SendPcTime();
     else if (IsRazovudRadar())
-        RadarUnit().ScheduleRadarInfo();
+        form_.RadarUnit().ScheduleRadarInfo();
     else
-        ShowInfoPopup(Texts().PopupFinish);
-    Exchange.StoreReadByUser = false;
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
+    form_.Exchange.StoreReadByUser = false;
 }
 
 // Steps 7 and 8: the clock that the connection set ('}' with seconds, 'j' without).
-void TMainForm::ClockSetByConnection(uint8_t reply)
+void SignConnector::ClockSetByConnection(uint8_t reply)
 {
     if (reply == Reply::ClockWithSecondsSet) {
         if (IsRazovudRadar())
-            RadarUnit().ScheduleRadarInfo();
-        WriteLog(QStringLiteral("Time set.\r\n"));
-        ShowInfoPopup(Texts().PopupFinish);
+            form_.RadarUnit().ScheduleRadarInfo();
+        form_.WriteLog(QStringLiteral("Time set.\r\n"));
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
         return;
     }
-    WriteLog(QStringLiteral("Time set.\r\n"));
+    form_.WriteLog(QStringLiteral("Time set.\r\n"));
     if (IsRazovudRadar())
-        RadarUnit().ScheduleRadarInfo();
+        form_.RadarUnit().ScheduleRadarInfo();
 }

@@ -50,6 +50,9 @@ public:
     void EndExchange();
     // Drops what the port and the scanner hold: nothing received before a request answers it.
     void DiscardReceived();
+    // A chain that a dialog took over ends: its closure (`Exchange.OnChainEnd`) runs once,
+    // then "Ready"; `ready` false when its last write was not sent.
+    void EndHandedOverChain(bool ready = true);
 
     // ---- receive dispatcher (every complete frame of what the port holds)
     // A reply or a bootloader prompt is due: the timeout runs, or an upload or bootloader wait.

@@ -8,6 +8,7 @@
 #include "link/CommandCodes.h"
 #include "link/IdentificationDecoder.h"
 #include "link/ReplyPayload.h"
+#include "link/SignConnector.h"
 #include "link/SignMemory.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
@@ -71,84 +72,98 @@ void showIdentity(TMainForm& f, const SignIdentity& s)
 
 } // namespace
 
-void TMainForm::RequestIdentification()
+void SignConnector::RequestIdentification()
 {
-    (void)SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadSystemInfo)), Reply::SystemInfo);
+    (void)form_.SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadSystemInfo)), Reply::SystemInfo);
 }
 
 void TMainForm::MenuIdentReadClick()
 {
     BeginUserExchange();
-    RequestIdentification();
+    Connector().RequestIdentification();
     if (TimeOut.Enabled())
         Exchange.IdentReadByUser = true;
 }
 
-void TMainForm::DecodeSystemInfo(const ReplyPayload& reply)
+void SignConnector::ReplySystemInfo(const ReplyPayload& reply)
 {
-    const SignIdentity sign = IdentificationDecoder::systemInfo(reply.bytes(), textsOf(*this));
-    showIdentity(*this, sign);
+    DecodeSystemInfo(reply);
+    if (form_.Exchange.OnChainEnd)
+        form_.Link().EndHandedOverChain();
+    else
+        ContinueAfterSystemInfo();
+}
+
+void SignConnector::DecodeSystemInfo(const ReplyPayload& reply)
+{
+    const SignIdentity sign = IdentificationDecoder::systemInfo(reply.bytes(), textsOf(form_));
+    showIdentity(form_, sign);
     if (!sign.extendedFirmware())
-        MenuMemoriaTerkep->setVisible(false);
+        form_.MenuMemoriaTerkep->setVisible(false);
 }
 
-bool TMainForm::IsRazovudRadar() const
+bool SignConnector::IsExtendedFirmware() const
 {
-    return IdentificationDecoder::isRazovudRadar(identityOf(*this), textsOf(*this));
+    return VersionGates::isExtendedFirmware(form_.Sign().SignVersionMajor, form_.Sign().SignVersionMinor, form_.Sign().SignVersionNumber);
 }
 
-void TMainForm::ContinueAfterSystemInfo()
+bool SignConnector::IsRazovudRadar() const
 {
-    if (Sign().ParameterisedMask != 0) {
+    return IdentificationDecoder::isRazovudRadar(identityOf(form_), textsOf(form_));
+}
+
+void SignConnector::ContinueAfterSystemInfo()
+{
+    if (form_.Sign().ParameterisedMask != 0) {
         RequestConfigBlock();
         return;
     }
     const QString text = IdentificationText(false);
-    WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    WriteLog(QStringLiteral("\r\n"));
-    RadarMenu->menuAction()->setEnabled(IdentificationDecoder::offersRadarMenu(identityOf(*this), textsOf(*this)));
-    if (Exchange.IdentReadByUser) {
-        Exchange.IdentReadByUser = false;
-        if (VersionGates::isObsoleteProgram(Sign().SignVersionMajor, Texts().ObsoleteVersion))
-            Prompts.message(Texts().ObsoleteTavenorMsg);
-        Prompts.message(text);
+    form_.WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    form_.WriteLog(QStringLiteral("\r\n"));
+    form_.RadarMenu->menuAction()->setEnabled(IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
+    if (form_.Exchange.IdentReadByUser) {
+        form_.Exchange.IdentReadByUser = false;
+        if (VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
+            form_.Prompts.message(form_.Texts().ObsoleteTavenorMsg);
+        form_.Prompts.message(text);
         return;
     }
-    Exchange.ParamFormRead = false;
+    form_.Exchange.ParamFormRead = false;
     RequestSettings();
 }
 
-void TMainForm::RequestConfigBlock()
+void SignConnector::RequestConfigBlock()
 {
-    readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ShowIdentification(block, length); });
+    form_.readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ShowIdentification(block, length); });
 }
 
-void TMainForm::DecodeConfigBlock(const uint8_t* bytes)
+void SignConnector::DecodeConfigBlock(const uint8_t* bytes)
 {
     const QByteArrayView letters(bytes, FwConfigOffset::Length);
-    showIdentity(*this, IdentificationDecoder::configBlock(identityOf(*this), letters, textsOf(*this)));
+    showIdentity(form_, IdentificationDecoder::configBlock(identityOf(form_), letters, textsOf(form_)));
 }
 
-QString TMainForm::IdentificationText(bool parameterisedMarks) const
+QString SignConnector::IdentificationText(bool parameterisedMarks) const
 {
-    return IdentificationDecoder::text(identityOf(*this), textsOf(*this), parameterisedMarks);
+    return IdentificationDecoder::text(identityOf(form_), textsOf(form_), parameterisedMarks);
 }
 
-void TMainForm::ShowIdentification(const uint8_t* block, int length)
+void SignConnector::ShowIdentification(const uint8_t* block, int length)
 {
     // The letters follow the block's address.
     const QByteArrayView letters = length > 2 ? QByteArrayView(block + 2, length - 2) : QByteArrayView();
-    showIdentity(*this, IdentificationDecoder::configBlock(identityOf(*this), letters, textsOf(*this)));
+    showIdentity(form_, IdentificationDecoder::configBlock(identityOf(form_), letters, textsOf(form_)));
 
     const QString text = IdentificationText(true);
-    WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    WriteLog(QStringLiteral("\r\n"));
-    RadarMenu->menuAction()->setVisible(IdentificationDecoder::offersRadarMenu(identityOf(*this), textsOf(*this)));
-    if (Exchange.IdentReadByUser) {
-        Exchange.IdentReadByUser = false;
-        Prompts.message(text);
+    form_.WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    form_.WriteLog(QStringLiteral("\r\n"));
+    form_.RadarMenu->menuAction()->setVisible(IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
+    if (form_.Exchange.IdentReadByUser) {
+        form_.Exchange.IdentReadByUser = false;
+        form_.Prompts.message(text);
         return;
     }
-    Exchange.ParamFormRead = false;
+    form_.Exchange.ParamFormRead = false;
     RequestSettings();
 }

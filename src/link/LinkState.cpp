@@ -3,36 +3,37 @@
 #include "app/MainFormTexts.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarState.h"
 
-void TMainForm::ResetLinkState()
+void SignConnector::ResetLinkState()
 {
-    Connection().TickRxCount = 0;
-    Connection().RxScanner.clear();
-    Connection().BootloaderWaiting = false;
-    Firmware().RadarFirmwareMode = false;
-    Connection().ClockFormOpen = false;
+    form_.Connection().TickRxCount = 0;
+    form_.Connection().RxScanner.clear();
+    form_.Connection().BootloaderWaiting = false;
+    form_.Firmware().RadarFirmwareMode = false;
+    form_.Connection().ClockFormOpen = false;
     // Nothing an exchange of the line before armed carries over.
-    EndExchange();
-    Sign().ShortScheduleRows = true;
-    Sign().ScheduleRowSizeKnown = false;
-    Sign().LastGeneralParams.clear();
-    Radar().RadarPageRetries = 0;
-    Download().RecordWarnings = 0;
+    form_.EndExchange();
+    form_.Sign().ShortScheduleRows = true;
+    form_.Sign().ScheduleRowSizeKnown = false;
+    form_.Sign().LastGeneralParams.clear();
+    form_.Radar().RadarPageRetries = 0;
+    form_.Download().RecordWarnings = 0;
     ClearSignVersionAndTexts();
 }
 
-void TMainForm::ClearSignVersionAndTexts()
+void SignConnector::ClearSignVersionAndTexts()
 {
-    Sign().SignVersionMajor = 0;
-    Sign().SignVersionMinor = 0;
-    Sign().SignVersionNumber = 0;
-    Sign().ParameterisedMask = 0;
-    Sign().RadarTypeText = Texts().Radar0;
-    Sign().DstText = Texts().Idoszam0;
-    Sign().RadarInputText = Texts().Radarbemseb0;
-    Sign().DigitConfigText = Texts().ConfigDigit0;
-    Sign().FwTypeText = Texts().ConfigFWType0;
+    form_.Sign().SignVersionMajor = 0;
+    form_.Sign().SignVersionMinor = 0;
+    form_.Sign().SignVersionNumber = 0;
+    form_.Sign().ParameterisedMask = 0;
+    form_.Sign().RadarTypeText = form_.Texts().Radar0;
+    form_.Sign().DstText = form_.Texts().Idoszam0;
+    form_.Sign().RadarInputText = form_.Texts().Radarbemseb0;
+    form_.Sign().DigitConfigText = form_.Texts().ConfigDigit0;
+    form_.Sign().FwTypeText = form_.Texts().ConfigFWType0;
 }

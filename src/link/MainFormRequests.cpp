@@ -12,6 +12,8 @@
 #include "config/TimeForm.h"
 #include "service/RadarState.h"
 
+#include <utility>
+
 bool ControllerLink::BuildCommandFrame(QByteArrayView payload, QByteArray& frame)
 {
     const std::optional<QByteArray> built = buildControllerFrame(payload);
@@ -59,6 +61,16 @@ bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int i
 void ControllerLink::BeginUserExchange()
 {
     EndExchange();
+}
+
+void ControllerLink::EndHandedOverChain(bool ready)
+{
+    const ReplyCallback callback = std::exchange(form_.Exchange.OnChainEnd, nullptr);
+    if (!callback)
+        return;
+    callback();
+    if (ready)
+        form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
 void ControllerLink::EndExchange()

@@ -7,6 +7,7 @@
 #include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
 #include "link/FactoryDefaults.h"
+#include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
@@ -47,25 +48,25 @@ void TMainForm::MenuEraseClick()
     // Always asked here: a stale unit-change marker must never erase the sign's data unasked.
     if (!Services::prompter().askYesNo(Texts().FullEraseConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
-    EraseStatisticsConfirmed();
+    Maintenance().EraseStatisticsConfirmed();
 }
 
-void TMainForm::EraseStatisticsConfirmed()
+void MaintenanceCommands::EraseStatisticsConfirmed()
 {
     KvdErase();
-    if (IsDivoReduCollector())
-        RadarUnit().ScheduleRadarErase();
+    if (form_.IsDivoReduCollector())
+        form_.RadarUnit().ScheduleRadarErase();
 }
 
-void TMainForm::KvdErase()
+void MaintenanceCommands::KvdErase()
 {
-    (void)SendRequest(QByteArray(1, static_cast<char>(Cmd::EraseStatistics)), Reply::StatisticsErased);
+    (void)form_.SendRequest(QByteArray(1, static_cast<char>(Cmd::EraseStatistics)), Reply::StatisticsErased);
 }
 
-void TMainForm::ReplyStatisticsErased(const ReplyPayload&)
+void MaintenanceCommands::ReplyStatisticsErased(const ReplyPayload&)
 {
-    ShowInfoPopup(Texts().PopupFinish);
-    WriteLog(QStringLiteral("Data erased.\r\n"));
+    form_.ShowInfoPopup(form_.Texts().PopupFinish);
+    form_.WriteLog(QStringLiteral("Data erased.\r\n"));
 }
 
 void TMainForm::MenuAlapClick()
@@ -77,24 +78,24 @@ void TMainForm::MenuAlapClick()
         Exchange.FactoryResetPending = true;
 }
 
-void TMainForm::ReplyGeneralParamsWritten(const ReplyPayload&)
+void MaintenanceCommands::ReplyGeneralParamsWritten(const ReplyPayload&)
 {
-    const bool alone = std::exchange(Exchange.GeneralParamsAloneWrite, false);
-    if (!Exchange.FactoryResetPending) {
-        if (alone && Exchange.OnChainEnd) {
-            Parameters().EndGeneralParamsAloneWrite();
+    const bool alone = std::exchange(form_.Exchange.GeneralParamsAloneWrite, false);
+    if (!form_.Exchange.FactoryResetPending) {
+        if (alone && form_.Exchange.OnChainEnd) {
+            form_.Link().EndHandedOverChain();
             return;
         }
-        Parameters().SendWeekdayScheduleWrite();
+        form_.Parameters().SendWeekdayScheduleWrite();
         return;
     }
-    Exchange.FactoryResetPending = false;
-    (void)SendRequest(FactoryStoringParamsPayload(factoryDefaultsOf(*this)), Reply::StoringParamsWritten);
+    form_.Exchange.FactoryResetPending = false;
+    (void)form_.SendRequest(FactoryStoringParamsPayload(factoryDefaultsOf(form_)), Reply::StoringParamsWritten);
 }
 
-void TMainForm::ReplyStoringParamsWritten(const ReplyPayload&)
+void MaintenanceCommands::ReplyStoringParamsWritten(const ReplyPayload&)
 {
-    ShowInfoPopup(Texts().PopupFinish);
+    form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
 void TMainForm::MenuBlueResetClick()

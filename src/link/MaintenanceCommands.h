@@ -1,14 +1,24 @@
 #pragma once
 
+class ReplyPayload;
 class TMainForm;
 
-// The maintenance commands: erasing the statistics, the software reset and the write acknowledges that end a parameter write; owned by the main window, reached through TMainForm::Maintenance().
+// The maintenance commands: erasing the statistics and the write acknowledges of the factory defaults and of a parameter write; owned by the main window, reached through TMainForm::Maintenance().
 class MaintenanceCommands
 {
 public:
     explicit MaintenanceCommands(TMainForm& form) : form_(form) {}
     MaintenanceCommands(const MaintenanceCommands&) = delete;
     MaintenanceCommands& operator=(const MaintenanceCommands&) = delete;
+
+    // 'U', awaiting 'u'.
+    void KvdErase();
+    // Erases without asking: for the end of a parameter write whose erase the
+    // user has just confirmed. Everything else goes through MenuEraseClick.
+    void EraseStatisticsConfirmed();
+    void ReplyGeneralParamsWritten(const ReplyPayload& reply);  // 'r'
+    void ReplyStoringParamsWritten(const ReplyPayload& reply);  // 's'
+    void ReplyStatisticsErased(const ReplyPayload& reply);      // 'u'
 
 private:
     TMainForm& form_;

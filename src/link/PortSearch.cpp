@@ -10,6 +10,7 @@
 #include "link/ControllerFrame.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
+#include "link/SignConnector.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
 
@@ -76,7 +77,7 @@ QString BarePortName(QString entry)
     return entry;
 }
 
-void TMainForm::ListSerialPorts(QStringList& list)
+void SignConnector::ListSerialPorts(QStringList& list)
 {
     QStringList system;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
@@ -84,83 +85,83 @@ void TMainForm::ListSerialPorts(QStringList& list)
     list = PortSearchList(system, qEnvironmentVariable(ExtraPortsVariable));
 }
 
-void TMainForm::StartConnection()
+void SignConnector::StartConnection()
 {
-    Connection().PortSearchIndex = 0;
-    Connection().PortSearchActive = true;
-    TimeOut.setInterval(Connection().AutoSearchTimeout);
-    if (Connection().AutoScan) {
+    form_.Connection().PortSearchIndex = 0;
+    form_.Connection().PortSearchActive = true;
+    form_.TimeOut.setInterval(form_.Connection().AutoSearchTimeout);
+    if (form_.Connection().AutoScan) {
         // The first expiry starts the search; no port is open until then.
-        MenuPortSearch->setChecked(true);
-        TimeOut.Tag = Reply::ProbeAnswer;
+        form_.MenuPortSearch->setChecked(true);
+        form_.TimeOut.Tag = Reply::ProbeAnswer;
     } else {
-        Connection().PortHandle = OpenSerialPort(PortDeviceText(Connection().PortName));
-        if (!Connection().PortHandle) {
+        form_.Connection().PortHandle = OpenSerialPort(PortDeviceText(form_.Connection().PortName));
+        if (!form_.Connection().PortHandle) {
             // Until the program ends; the menu mark, saved at the end, stays as it was.
-            TimeOut.Tag = Reply::ProbeAnswer;
-            Connection().AutoScan = true;
+            form_.TimeOut.Tag = Reply::ProbeAnswer;
+            form_.Connection().AutoScan = true;
         }
     }
-    SendProbe(Connection().AutoSearchTimeout);
-    LabelIdent->setText(QStringLiteral("..."));
+    SendProbe(form_.Connection().AutoSearchTimeout);
+    form_.LabelIdent->setText(QStringLiteral("..."));
 }
 
-bool TMainForm::SearchNextPort()
+bool SignConnector::SearchNextPort()
 {
     ProgressForm->SetLayout(ProgressLayout::Search);
     ProgressForm->show();
-    Connection().PortSearchActive = true;
+    form_.Connection().PortSearchActive = true;
     // The index is one byte: past 255 entries it would start again and never end.
     const int count = std::min(SerialForm->SerialComboBox->count(), 255);
     for (;;) {
-        if (Connection().PortSearchIndex >= count) {
-            Connection().PortSearchActive = false;
+        if (form_.Connection().PortSearchIndex >= count) {
+            form_.Connection().PortSearchActive = false;
             ProgressForm->close();
-            SetStatusText(Texts().StatusTimeout);
-            Prompts.message(Texts().SignNotFoundMsg);
-            Connection().PortSearchIndex = 0;
+            form_.SetStatusText(form_.Texts().StatusTimeout);
+            form_.Prompts.message(form_.Texts().SignNotFoundMsg);
+            form_.Connection().PortSearchIndex = 0;
             return false;
         }
-        const QString bare = BarePortName(SerialForm->SerialComboBox->itemText(Connection().PortSearchIndex));
-        Connection().PortName = SearchPortText(bare);
-        CloseSerialPort(Connection().PortHandle);
-        Connection().PortHandle = OpenSerialPort(PortDeviceText(Connection().PortName));
-        ++Connection().PortSearchIndex;
-        if (!Connection().PortHandle)
+        const QString bare = BarePortName(SerialForm->SerialComboBox->itemText(form_.Connection().PortSearchIndex));
+        form_.Connection().PortName = SearchPortText(bare);
+        CloseSerialPort(form_.Connection().PortHandle);
+        form_.Connection().PortHandle = OpenSerialPort(PortDeviceText(form_.Connection().PortName));
+        ++form_.Connection().PortSearchIndex;
+        if (!form_.Connection().PortHandle)
             continue;
         ProgressForm->LabelSearchDevice->setText(ProgressForm->SearchDeviceText + QStringLiteral(": ") + bare);
-        TimeOut.Tag = Reply::ProbeAnswer;
-        SendProbe(Connection().ProbeTimeoutMs);
+        form_.TimeOut.Tag = Reply::ProbeAnswer;
+        SendProbe(form_.Connection().ProbeTimeoutMs);
         return true;
     }
 }
 
-void TMainForm::SendProbe(int intervalMs)
+void SignConnector::SendProbe(int intervalMs)
 {
     // Bytes of the port before (or of another device) answer nothing.
-    DiscardReceived();
-    WritePort(ProbeFrame());
-    TimeOut.setInterval(intervalMs);
-    TimeOut.setEnabled(true);
-    SetStatusText(Texts().Opening);
+    form_.DiscardReceived();
+    form_.WritePort(ProbeFrame());
+    form_.TimeOut.setInterval(intervalMs);
+    form_.TimeOut.setEnabled(true);
+    form_.SetStatusText(form_.Texts().Opening);
 }
 
-void TMainForm::ReplyProbeAnswer(const ReplyPayload&)
+void SignConnector::ReplyProbeAnswer(const ReplyPayload&)
 {
-    Connection().PortSearchActive = false;
-    SaveSetting(QStringLiteral("Serial"), QStringLiteral("Port"), Connection().PortName);
+    form_.Connection().PortSearchActive = false;
+    form_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("Port"), form_.Connection().PortName);
     ProgressForm->close();
-    WriteLog(QStringLiteral("Sign found on port: ") + Connection().PortName + QStringLiteral("\r\n"));
-    Exchange.IdentReadByUser = false;
+    form_.WriteLog(QStringLiteral("Sign found on port: ") + form_.Connection().PortName + QStringLiteral("\r\n"));
+    form_.Exchange.IdentReadByUser = false;
     RequestIdentification();
 }
 
 void TMainForm::MenuSerialSearchClick()
 {
-    ResetLinkState();
+    Connector().ResetLinkState();
     Connection().PortSearchActive = true;
     Connection().PortSearchIndex = 0;
-    SearchNextPort();
+    Connector().SearchNextPort();
 }
 
 void TMainForm::MenuSerialManClick()

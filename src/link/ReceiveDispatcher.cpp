@@ -12,8 +12,10 @@
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
+#include "link/SignConnector.h"
 #include "link/SignMemory.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
@@ -41,29 +43,29 @@ const std::array<ReplyHandler, 256>& replyHandlers()
         t['#'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyModemSettingsWritten(r); };
         t[')'] = [](TMainForm& f, const ReplyPayload& r) { f.Link().ReplyMemoryWritten(r); };
         t[']'] = [](TMainForm& f, const ReplyPayload& r) { f.Link().ReplyMemoryBlock(r); };
-        t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParams(r); };
+        t['a'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyGeneralParams(r); };
         t['b'] = [](TMainForm& f, const ReplyPayload& r) { f.ControllerUpdate().ReplyBootloaderRestart(r); };
         t['c'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyBluetoothWritten(r); };
         t['d'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySaturdayScheduleWritten(r); };
         t['e'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySundayScheduleWritten(r); };
-        t['f'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyWeekdaySchedule(r); };
+        t['f'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyWeekdaySchedule(r); };
         t['h'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyWeekdayScheduleWritten(r); };
         t['i'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClock(r); };
         t['j'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClockSet(r); };
         t['k'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySaturdaySchedule(r); };
         t['l'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadHeader(r); };
         t['m'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySundaySchedule(r); };
-        t['n'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySystemInfo(r); };
+        t['n'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplySystemInfo(r); };
         t['p'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySpecialDaysWritten(r); };
         t['q'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySpecialDays(r); };
-        t['r'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyGeneralParamsWritten(r); };
-        t['s'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParamsWritten(r); };
-        t['t'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParams(r); };
-        t['u'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStatisticsErased(r); };
+        t['r'] = [](TMainForm& f, const ReplyPayload& r) { f.Maintenance().ReplyGeneralParamsWritten(r); };
+        t['s'] = [](TMainForm& f, const ReplyPayload& r) { f.Maintenance().ReplyStoringParamsWritten(r); };
+        t['t'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyStoringParams(r); };
+        t['u'] = [](TMainForm& f, const ReplyPayload& r) { f.Maintenance().ReplyStatisticsErased(r); };
         t['v'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadEnd(r); };
         t['w'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyModemSettings(r); };
         t['x'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDataBlock(r); };
-        t['y'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyProbeAnswer(r); };
+        t['y'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyProbeAnswer(r); };
         t['}'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClockWithSecondsSet(r); };
         return t;
     }();
@@ -358,25 +360,4 @@ void ControllerLink::ReplyMemoryWritten(const ReplyPayload&)
     }
     form_.ShowInfoPopup(form_.Texts().PopupFinish);
     MemoryReadForm->WriteSecondHalf();
-}
-
-namespace {
-
-// The end of a chain that a dialog took over: its closure runs once.
-void routeChainEnd(TMainForm* form)
-{
-    const ReplyCallback end = std::exchange(form->Exchange.OnChainEnd, nullptr);
-    end();
-    form->ShowInfoPopup(form->Texts().PopupFinish);
-}
-
-} // namespace
-
-void TMainForm::ReplySystemInfo(const ReplyPayload& reply)
-{
-    DecodeSystemInfo(reply);
-    if (Exchange.OnChainEnd)
-        routeChainEnd(this);
-    else
-        ContinueAfterSystemInfo();
 }

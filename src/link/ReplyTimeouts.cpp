@@ -11,6 +11,7 @@
 #include "link/DataCollector.h"
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
@@ -128,7 +129,7 @@ void TMainForm::TimeOutTimer()
             WriteLog(QStringLiteral("Manual port selection timeout ('y')\r\n"));
         }
         if (ProgressForm->isVisible()) {
-            SearchNextPort();
+            Connector().SearchNextPort();
         } else {
             Connection().PortSearchActive = false;
             SetStatusText(Texts().StatusTimeout);

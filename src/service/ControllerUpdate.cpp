@@ -6,6 +6,7 @@
 #include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "service/ControllerFirmwareUpdate.h"
+#include "link/SignConnector.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 
@@ -76,5 +77,5 @@ void TMainForm::FwUpdateTimerTimer()
     FwUpdateTimer.setEnabled(false);
     Firmware().AwaitRestart = false;
     Exchange.IdentReadByUser = false;
-    RequestIdentification();
+    Connector().RequestIdentification();
 }

@@ -7,6 +7,7 @@
 #include "app/Services.h"
 #include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
+#include "link/SignConnector.h"
 #include "link/SignMemory.h"
 #include "link/SignState.h"
 #include "service/ControllerFirmwareUpdate.h"
@@ -206,7 +207,7 @@ void TFwServiceForm::FormShow()
     MainForm->Exchange.OnChainEnd = [this] { Reread(); };
     MainForm->Exchange.IdentReadByUser = false;
     MainForm->Exchange.FwServiceRead = true;
-    MainForm->RequestIdentification();
+    MainForm->Connector().RequestIdentification();
     FWCResetAfterChangeCheck->setChecked(true);
 }
 
@@ -227,7 +228,7 @@ void TFwServiceForm::ParamsRead(const uint8_t* block, int length)
     // Every read of this dialog ends its 'A' with "Ready", not only the first:
     // otherwise the 'a' would run on as a connect sequence (clock set and all).
     MainForm->Exchange.FwServiceRead = true;
-    MainForm->ShowIdentification(block, length);
+    MainForm->Connector().ShowIdentification(block, length);
     MainForm->Exchange.IdentReadByUser = byUser;
 
     bool allConfigurable = true;
@@ -391,7 +392,7 @@ void TFwServiceForm::SendGeneralParams()
         // Zeros in place of parameters never read would wipe the sign's settings.
         MainForm->WriteLog(QStringLiteral("General parameters not read from the sign: not written.\r\n"));
         MainForm->Prompts.message(UnitNotWrittenText, {}, Prompter::Icon::Warning);
-        MainForm->Parameters().EndGeneralParamsAloneWrite(false);
+        MainForm->Link().EndHandedOverChain(false);
         return;
     }
     ReplyCallback end = std::exchange(MainForm->Exchange.OnChainEnd, nullptr);

@@ -8,6 +8,7 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
+#include "link/MaintenanceCommands.h"
 #include "link/RadarPages.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
@@ -255,7 +256,7 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
             form_.Texts().FullEraseConfirm,
             [](bool yes) {
                 if (yes)
-                    MainForm->EraseStatisticsConfirmed();
+                    MainForm->Maintenance().EraseStatisticsConfirmed();
             },
             {}, Prompter::Icon::Warning, Prompter::Default::No);
 

@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 
 FeedbackMail ComposeFeedbackMail(const TMainForm& form, const QString& supportAddress)
@@ -15,7 +16,7 @@ FeedbackMail ComposeFeedbackMail(const TMainForm& form, const QString& supportAd
 
     // The same lines as the identification box, with the parameterised marks.
     if (form.Sign().SignVersionMajor != 0)
-        mail.body += form.IdentificationText(true);
+        mail.body += form.Connector().IdentificationText(true);
 
     mail.body += hungarian
         ? QStringLiteral("\n\n\nAmennyiben nem érhető el internetkapcsolat, mentse el az üzenetet és küldje el később az ")

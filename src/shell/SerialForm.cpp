@@ -8,6 +8,7 @@
 #include "link/ConnectionState.h"
 #include "link/PortList.h"
 #include "link/SerialPort.h"
+#include "link/SignConnector.h"
 
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -36,7 +37,7 @@ void TSerialForm::FormCreate()
         control->setAccessibleName(label->text().remove(QRegularExpression(QStringLiteral(":\\s*$"))));
     SerialTimeoutEdit->setText(QString::number(MainForm->Connection().AutoSearchTimeout));
     QStringList ports;
-    MainForm->ListSerialPorts(ports);
+    MainForm->Connector().ListSerialPorts(ports);
     SerialComboBox->clear();
     SerialComboBox->addItems(ports);
     SerialComboBox->setCurrentIndex(-1);
@@ -67,7 +68,7 @@ void TSerialForm::SerialOKClick()
     MainForm->SaveSetting(QStringLiteral("Serial"), QStringLiteral("AutoSearchTimeout"), QString::number(timeout));
 
     CloseSerialPort(MainForm->Connection().PortHandle);
-    MainForm->ResetLinkState();
+    MainForm->Connector().ResetLinkState();
     MainForm->Connection().PortSearchActive = true;
     MainForm->Connection().PortName = SearchPortText(BarePortName(SerialComboBox->currentText()));
     MainForm->Connection().PortHandle = OpenSerialPort(PortDeviceText(MainForm->Connection().PortName));
@@ -75,7 +76,7 @@ void TSerialForm::SerialOKClick()
         Services::prompter().message(MainForm->Texts().CantOpenPort);
         return;
     }
-    MainForm->SendProbe(MainForm->Connection().AutoSearchTimeout);
+    MainForm->Connector().SendProbe(MainForm->Connection().AutoSearchTimeout);
     accept();
 }
 

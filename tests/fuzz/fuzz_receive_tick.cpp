@@ -7,6 +7,7 @@
 #include "app/MainForm.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     w.port = std::make_unique<ScriptedPort>();
     setSerialPortOpener(w.port->opener());
     MainForm->Connection().PortHandle = OpenSerialPort(QStringLiteral("COM1:115200,8,N,1"));
-    MainForm->ResetLinkState();
+    MainForm->Connector().ResetLinkState();
     setUpWindow(data[0]);
 
     size_t i = 1;
