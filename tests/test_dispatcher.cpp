@@ -1,3 +1,4 @@
+#include "data/StatisticsGrid.h"
 #include "link/FrameScanner.h"
 #include "link/RadarPages.h"
 #include "support/ControllerBytes.h"
@@ -416,7 +417,7 @@ TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});
-    EXPECT_TRUE(MainForm->GridRedrawOn);
+    EXPECT_TRUE(MainForm->GridView().GridRedrawOn);
 }
 
 TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)

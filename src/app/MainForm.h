@@ -38,9 +38,6 @@ struct FirmwareUploadState;
 struct MainFormTexts;
 struct RadarState;
 struct SignState;
-namespace DataFiles {
-struct FileHeader;
-}
 
 // The main window: the hub every subsystem reads and writes.
 class TMainForm : public QMainWindow, public Ui::TMainForm
@@ -179,7 +176,6 @@ public:
     void ReplyClock(const ReplyPayload& reply);                 // 'i'
     void ReplyClockSet(const ReplyPayload& reply);              // 'j'
     void ReplySaturdaySchedule(const ReplyPayload& reply);      // 'k'
-    void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
     void ReplySundaySchedule(const ReplyPayload& reply);        // 'm'
     void ReplySystemInfo(const ReplyPayload& reply);            // 'n'
     void ReplySpecialDaysWritten(const ReplyPayload& reply);    // 'p'
@@ -188,9 +184,7 @@ public:
     void ReplyStoringParamsWritten(const ReplyPayload& reply);  // 's'
     void ReplyStoringParams(const ReplyPayload& reply);         // 't'
     void ReplyStatisticsErased(const ReplyPayload& reply);      // 'u'
-    void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
     void ReplyModemSettings(const ReplyPayload& reply);         // 'w'
-    void ReplyDataBlock(const ReplyPayload& reply);             // 'x'
     void ReplyProbeAnswer(const ReplyPayload& reply);           // 'y'
     void ReplyClockWithSecondsSet(const ReplyPayload& reply);   // '}'
     // The parts of 'n' and 'p' that a routed chain end replaces.
@@ -236,41 +230,11 @@ public:
     // Hook: reply 'r' outside a factory reset goes on with the weekday schedule ('H').
     void SendWeekdayScheduleWrite();
 
-    // ---- controller-collector download (src/data/MainFormDownload.cpp)
-    // 'O', awaiting the next 'x' with the interval in force; false when it could not go out.
-    [[nodiscard]] bool RequestNextDataBlock();
-    // Drawing back on, progress window closed, "finish", data unsaved.
-    void EndCollectorDownload();
-    bool IsDivoReduCollector() const;
-    // Radar type 4: the records carry detector totals instead of classes.
-    bool IsDetectorLayout() const;
-    // The column-0 text of a time in the user's formats.
-    QString GridDateTimeText(double time) const;
-    // The same for work over many rows: the formats are read from the locale
-    // once, when it is made, and not again for every row.
-    std::function<QString(double)> GridDateTimeTexts() const;
-    // The time format of column 0: the user's, without seconds.
-    QString GridTimeFormat() const;
-    // Widens each grid column to its header and column 0 to its widest date text.
-    void FitGridColumns();
     // Hooks of the storing and general-parameters dialogs: the text of a
     // RadioPeriod item, and the sign's unit put into RadioUnit (its marker cleared).
     QString StoringPeriodItemText(int index) const;
     void ApplySignUnit(bool mph);
 
-    // ---- data files (src/data/MainFormDataFiles.cpp)
-    void SaveDataFile(bool dfs);
-    DataFiles::FileHeader DataFileHeader() const;
-    // The sign's identification and the time; "Temp" (with a message per character) for a name a file cannot carry.
-    QString DefaultDataFileName();
-    QString DefaultDataFileName(const QDateTime& at);
-    // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
-    // chosen filter's extension is added to a name without one. Empty: cancelled.
-    // `confirmOverwrite` false: the caller asks about an existing file itself.
-    QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension,
-                            bool confirmOverwrite);
-    // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
-    void AdatokSaveTypeChange();
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
     QString IdentGroupCaption() const;
 
@@ -286,20 +250,6 @@ public:
     void SendRadarPageRequest();
     // Erase command 0x12, awaiting 'u' for 30 s.
     void RadarErase();
-    // One record of a page reply: its 0xAA, then dataBytes after the length byte.
-    void AddRadarRecord(const uint8_t* record, int dataBytes);
-    // The records of a finished download into rows: built, put on the
-    // quarter-hour grid, merged to the storing period, restarts marked.
-    enum class RowProcessing { Done, Aborted, NotCorrectable, Busy };
-    RowProcessing ProcessRadarRecords();
-    // Row work that lets the events run now and then (the progress window
-    // repaints, its Abort works) with that window the only one taking input.
-    // False, and nothing run, while other row work runs.
-    bool RunRowWork(const std::function<void()>& work);
-    // Inside RunRowWork: the bar's position, and the events every few dozen ms.
-    void RowWorkStep(int position);
-    void SetRecalculationMethod(int value);
-    int GetRecalculationMethod() const;
     // Hooks: replies of the radar variables (0x13 of a variable write, 0x19) and
     // of the radar bootloader (0x82). TimeOut still runs; they stop it when the
     // reply is the one they await.
@@ -315,8 +265,6 @@ public:
     void RadarEraseReply(uint8_t status);
     // The records into rows, the automatic erase and the record warnings.
     void EndRadarDownload(bool multiPage);
-    // A download that ended without its end: the rows so far are built and kept, and unsaved.
-    void KeepInterruptedDownloadRows(bool radar);
 
     // ---- radar variables (src/service/RadarVariableWalks.cpp)
     // One command each; false, with nothing sent, when the name or value cannot be encoded.
@@ -385,9 +333,6 @@ public:
     QString StatusText() const;
     DataTableModel* Grid() const { return gridModel_; }
 
-    // Drawing of AdatokGrid on or off (the bulk-update mode of long edits).
-    void SetGridRedraw(bool on);
-
     // Boxes of the link code (reply handlers, timeouts): shown after the tick, one at a time.
     DeferredPrompts Prompts;
 
@@ -400,7 +345,6 @@ public:
     VclTimer ExcelTimer{2000};
     VclTimer FwUpdateTimer{1000};
 
-    bool GridRedrawOn = false;
     // Every window exists. A splash shown while they are created lets the timers
     // run; the receive tick and the reply timeout wait until then.
     bool WindowsCreated() const { return windowsCreated_; }
@@ -409,9 +353,6 @@ public:
     // ---- the exchange in hand: what it armed, cleared whole when it ends
     PendingExchange Exchange;
     using CollectorDownloadPhase = PendingExchange::CollectorDownloadPhase;
-
-    // FileNotRegular or FileTooLarge for a file a reader refused as such; empty otherwise.
-    QString FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const;
 
     // ---- the subsystems' state, each in its own header
     ConnectionState& Connection() { return *connection_; }
@@ -470,9 +411,6 @@ private:
     std::unique_ptr<DataFileActions> files_;
     std::unique_ptr<ParameterExchanges> parameters_;
 
-    // ---- the save dialog (AdatokSave): its default extension and filter in force
-    QString AdatokSaveDefaultExt;
-    int AdatokSaveFilterIndex = 1; // 1 first, as AdatokSaveFilter lists them
     bool windowsCreated_ = false;
 
     DataTableModel* gridModel_ = nullptr;

@@ -5,11 +5,12 @@
 #include "config/RadioGroup.h"
 #include "config/StoreForm.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
+#include "data/StatisticsGrid.h"
 #include "link/SignState.h"
 
 #include "app/CodePage.h"
 #include "app/Services.h"
-#include "app/StartupFormats.h"
 #include "data/CollectorDownload.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
@@ -29,30 +30,14 @@ constexpr int RepaintEveryRows = 40;
 
 } // namespace
 
-bool TMainForm::IsDivoReduCollector() const
+bool StatisticsDownload::IsDivoReduCollector() const
 {
-    return DataCollector::isRadarCollector(Sign().DataCollectorCode);
+    return DataCollector::isRadarCollector(form_.Sign().DataCollectorCode);
 }
 
-bool TMainForm::IsDetectorLayout() const
+bool StatisticsDownload::IsDetectorLayout() const
 {
-    return !Texts().Radar4.isEmpty() && Sign().RadarTypeText == Texts().Radar4;
-}
-
-QString TMainForm::GridTimeFormat() const
-{
-    const LocaleFormats& locale = Services::locale();
-    return StartupFormats::timeWithoutSeconds(locale.timeFormat(), locale.timeSeparator(), QStringLiteral("HH:mm"));
-}
-
-QString TMainForm::GridDateTimeText(double time) const
-{
-    return DateTimeValue::FormatGridDateTime(time, Services::locale().shortDateFormat(), GridTimeFormat());
-}
-
-std::function<QString(double)> TMainForm::GridDateTimeTexts() const
-{
-    return DateTimeValue::GridDateTimeTexts(Services::locale().shortDateFormat(), GridTimeFormat());
+    return !form_.Texts().Radar4.isEmpty() && form_.Sign().RadarTypeText == form_.Texts().Radar4;
 }
 
 void TMainForm::ButtonDownloadClick()
@@ -68,7 +53,7 @@ void TMainForm::ButtonDownloadClick()
     Download().DataRecords.clear();
     Exchange.CollectorPhase = CollectorDownloadPhase::Header;
 
-    if (IsDivoReduCollector()) {
+    if (Statistics().IsDivoReduCollector()) {
         SetStatusText(Texts().StatusProgress);
         WriteLog(QStringLiteral("Starting data download.\r\n"));
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
@@ -89,95 +74,97 @@ void TMainForm::ButtonDownloadClick()
     ProgressForm->show();
 }
 
-bool TMainForm::RequestNextDataBlock()
+bool StatisticsDownload::RequestNextDataBlock()
 {
-    return SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
+    return form_.SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
 }
 
-void TMainForm::ReplyDownloadHeader(const ReplyPayload& reply)
+void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 {
     // Only the header of the download in hand, while its window is up.
-    if (Exchange.CollectorPhase != CollectorDownloadPhase::Header || !ProgressForm->isVisible()) {
-        WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
+    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Header ||
+        !ProgressForm->isVisible()) {
+        form_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
         return;
     }
     const auto header = CollectorDownload::DecodeHeader(reply.bytes());
     if (!header) {
-        Exchange.CollectorPhase = CollectorDownloadPhase::Idle;
-        TimeOut.setEnabled(false);
-        TimeOut.Tag = 0;
+        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.TimeOut.setEnabled(false);
+        form_.TimeOut.Tag = 0;
         ProgressForm->close();
-        SetStatusText(Texts().StatusError);
-        WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
-        Prompts.message(Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
+        form_.SetStatusText(form_.Texts().StatusError);
+        form_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
+        form_.Prompts.message(form_.Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
         return;
     }
 
     if (header->PeriodCode <= 2)
-        StorePeriod->setText(StoringPeriodItemText(header->PeriodCode));
+        form_.StorePeriod->setText(form_.StoringPeriodItemText(header->PeriodCode));
     const QString unit = header->Mph ? QStringLiteral("mph") : QStringLiteral("kmh");
-    LabelUnit1->setText(unit);
-    LabelUnit2->setText(unit);
-    ApplySignUnit(header->Mph);
-    LabelIdent->setText(CodePage::toUnicode(header->Ident));
+    form_.LabelUnit1->setText(unit);
+    form_.LabelUnit2->setText(unit);
+    form_.ApplySignUnit(header->Mph);
+    form_.LabelIdent->setText(CodePage::toUnicode(header->Ident));
 
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
-        Exchange.CollectorPhase = CollectorDownloadPhase::Idle;
-        SendRadarPageRequest();
-        WriteLog(QStringLiteral("Download command sent...\r\n"));
-        StoreAlsoH->setText(QStringLiteral("0"));
-        Download().StoringPeriod = header->PeriodCode;
+        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.SendRadarPageRequest();
+        form_.WriteLog(QStringLiteral("Download command sent...\r\n"));
+        form_.StoreAlsoH->setText(QStringLiteral("0"));
+        form_.Download().StoringPeriod = header->PeriodCode;
         ProgressForm->PageCaption->show();
         return;
     }
 
-    TimeOut.setInterval(BlockTimeoutMs);
+    form_.TimeOut.setInterval(BlockTimeoutMs);
     ProgressForm->SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
-    StoreAlsoH->setText(QString::number(header->ClassBound));
-    StoreLepcso->setText(QString::number(header->ClassStep));
+    form_.StoreAlsoH->setText(QString::number(header->ClassBound));
+    form_.StoreLepcso->setText(QString::number(header->ClassStep));
     const QStringList titles =
-        IsDetectorLayout() ? CollectorDownload::DetectorHeaderTexts(Texts().StrDetector15Min, Texts().StrDetectorDaily,
-                                                                    Texts().StrDetectorAnnual, Texts().StrDetectorError)
-                           : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep);
+        IsDetectorLayout()
+            ? CollectorDownload::DetectorHeaderTexts(form_.Texts().StrDetector15Min, form_.Texts().StrDetectorDaily,
+                                                     form_.Texts().StrDetectorAnnual, form_.Texts().StrDetectorError)
+            : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep);
     for (int i = 0; i < titles.size(); ++i)
-        Grid()->SetCell(i + 1, 0, titles[i]);
-    Exchange.CollectorPhase = CollectorDownloadPhase::Blocks;
+        form_.Grid()->SetCell(i + 1, 0, titles[i]);
+    form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
     if (!RequestNextDataBlock())
         EndCollectorDownload();
 }
 
-void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
+void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 {
-    if (Exchange.CollectorPhase != CollectorDownloadPhase::Blocks) {
-        WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
+    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+        form_.WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
         return;
     }
     // The window closed or Abort pressed: the download ends with the rows it has.
-    if (IsDivoReduCollector() || !ProgressForm->isVisible() || Exchange.AbortDownload) {
-        TimeOut.setEnabled(false);
-        TimeOut.Tag = 0;
+    if (IsDivoReduCollector() || !ProgressForm->isVisible() || form_.Exchange.AbortDownload) {
+        form_.TimeOut.setEnabled(false);
+        form_.TimeOut.Tag = 0;
         EndCollectorDownload();
         return;
     }
     const auto block = CollectorDownload::DecodeBlock(reply.bytes());
     const int held = block ? static_cast<int>(block->Records.size()) : 0;
     if (!block || held < block->DeclaredCount) {
-        Download().CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
-        WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
+        form_.Download().CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
+        form_.WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
                      .arg(reply.size())
                      .arg(held)
                      .arg(block ? block->DeclaredCount : 0));
     }
     ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->value() + held);
-    Download().PageRetries = 0;
+    form_.Download().PageRetries = 0;
     // The next block is asked for first: its bytes cross the line while these rows are built.
     const bool nextAsked = RequestNextDataBlock();
 
-    DataTable& table = Grid()->Table();
+    DataTable& table = form_.Grid()->Table();
     const bool detector = IsDetectorLayout();
-    const int rowHeight = std::max(1, AdatokGrid->verticalHeader()->defaultSectionSize());
-    const int visibleRows = AdatokGrid->viewport()->height() / rowHeight;
+    const int rowHeight = std::max(1, form_.AdatokGrid->verticalHeader()->defaultSectionSize());
+    const int visibleRows = form_.AdatokGrid->viewport()->height() / rowHeight;
     for (int i = 0; i < held; ++i) {
         const CollectorDownload::RecordBytes& bytes = block->Records[static_cast<size_t>(i)];
         const auto record = CollectorDownload::DecodeRecord(bytes);
@@ -186,56 +173,56 @@ void TMainForm::ReplyDataBlock(const ReplyPayload& reply)
         const int row = dated ? table.AppendDataRow(MeasurementRecord{
                                     record.Time, QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size())})
                               : table.AppendDataRow();
-        if (GridRedrawOn && table.RowCount() > visibleRows + 2) {
-            SetGridRedraw(false);
-            GridRedrawOn = false;
+        if (form_.GridView().GridRedrawOn && table.RowCount() > visibleRows + 2) {
+            form_.GridView().SetGridRedraw(false);
+            form_.GridView().GridRedrawOn = false;
         }
-        if (!GridRedrawOn && table.RowCount() % RepaintEveryRows == 0)
-            FormActivate();
-        const QString date = dated ? GridDateTimeText(record.Time) : QString();
+        if (!form_.GridView().GridRedrawOn && table.RowCount() % RepaintEveryRows == 0)
+            form_.FormActivate();
+        const QString date = dated ? form_.GridView().GridDateTimeText(record.Time) : QString();
         if (record.Kind == CollectorDownload::RecordKind::Empty)
-            WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
-        table.SetRow(row, CollectorDownload::RowCells(record, detector, date, Texts().DataRecordError));
+            form_.WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
+        table.SetRow(row, CollectorDownload::RowCells(record, detector, date, form_.Texts().DataRecordError));
     }
     if (!nextAsked)
         EndCollectorDownload();
 }
 
-void TMainForm::ReplyDownloadEnd(const ReplyPayload&)
+void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
 {
-    if (Exchange.CollectorPhase != CollectorDownloadPhase::Blocks) {
-        WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
+    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+        form_.WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
         return;
     }
     EndCollectorDownload();
-    if (!CheckBoxDelete->isChecked())
+    if (!form_.CheckBoxDelete->isChecked())
         return;
     // Records the sign announced but did not send would be lost for good.
-    if (Download().CollectorRecordsMissing > 0) {
-        WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
-                     .arg(Download().CollectorRecordsMissing));
-        Prompts.message(Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
+    if (form_.Download().CollectorRecordsMissing > 0) {
+        form_.WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
+                     .arg(form_.Download().CollectorRecordsMissing));
+        form_.Prompts.message(form_.Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
         return;
     }
-    Prompts.askYesNo(
-        Texts().FullEraseConfirm,
+    form_.Prompts.askYesNo(
+        form_.Texts().FullEraseConfirm,
         [this](bool yes) {
             if (yes)
-                EraseStatisticsConfirmed();
+                form_.EraseStatisticsConfirmed();
         },
         {}, Prompter::Icon::Warning, Prompter::Default::No);
 }
 
-void TMainForm::EndCollectorDownload()
+void StatisticsDownload::EndCollectorDownload()
 {
-    Exchange.CollectorPhase = CollectorDownloadPhase::Idle;
-    Exchange.AbortDownload = false;
-    SetGridRedraw(true);
-    GridRedrawOn = true;
-    AdatokGrid->viewport()->update();
+    form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+    form_.Exchange.AbortDownload = false;
+    form_.GridView().SetGridRedraw(true);
+    form_.GridView().GridRedrawOn = true;
+    form_.AdatokGrid->viewport()->update();
     ProgressForm->close();
-    SetStatusText(Texts().StatusFinish);
-    Download().UnsavedData = true;
+    form_.SetStatusText(form_.Texts().StatusFinish);
+    form_.Download().UnsavedData = true;
 }
 
 // The download's header: the storing window's RadioPeriod item (15, 30, 60 minutes) ...

@@ -6,6 +6,7 @@
 #include "app/FileDialogFilter.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "data/DataFileActions.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
@@ -175,7 +176,7 @@ bool TMainForm::LoadControllerFirmware(const std::function<void(const QString&)>
         report(cannotOpen);
         return false;
     case ControllerFirmware::FileStatus::NotRegular:
-        report(FileRefusalText(CheckedFile::Read::Status::NotRegular, name, ControllerFirmware::ImageSize - 1));
+        report(Files().FileRefusalText(CheckedFile::Read::Status::NotRegular, name, ControllerFirmware::ImageSize - 1));
         return false;
     case ControllerFirmware::FileStatus::TooLarge:
     case ControllerFirmware::FileStatus::Empty:

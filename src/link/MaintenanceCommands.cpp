@@ -4,6 +4,7 @@
 
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/FactoryDefaults.h"
 #include "link/ReplyPayload.h"
@@ -51,7 +52,7 @@ void TMainForm::MenuEraseClick()
 void TMainForm::EraseStatisticsConfirmed()
 {
     KvdErase();
-    if (IsDivoReduCollector())
+    if (Statistics().IsDivoReduCollector())
         ScheduleRadarErase();
 }
 

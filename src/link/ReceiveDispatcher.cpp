@@ -5,6 +5,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
+#include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -46,7 +47,7 @@ const std::array<ReplyHandler, 256>& replyHandlers()
         t['i'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClock(r); };
         t['j'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClockSet(r); };
         t['k'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySaturdaySchedule(r); };
-        t['l'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadHeader(r); };
+        t['l'] = [](TMainForm& f, const ReplyPayload& r) { f.Statistics().ReplyDownloadHeader(r); };
         t['m'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySundaySchedule(r); };
         t['n'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySystemInfo(r); };
         t['p'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplySpecialDaysWritten(r); };
@@ -55,9 +56,9 @@ const std::array<ReplyHandler, 256>& replyHandlers()
         t['s'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParamsWritten(r); };
         t['t'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStoringParams(r); };
         t['u'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyStatisticsErased(r); };
-        t['v'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadEnd(r); };
+        t['v'] = [](TMainForm& f, const ReplyPayload& r) { f.Statistics().ReplyDownloadEnd(r); };
         t['w'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyModemSettings(r); };
-        t['x'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDataBlock(r); };
+        t['x'] = [](TMainForm& f, const ReplyPayload& r) { f.Statistics().ReplyDataBlock(r); };
         t['y'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyProbeAnswer(r); };
         t['}'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyClockWithSecondsSet(r); };
         return t;

@@ -3,8 +3,9 @@
 
 #include "app/MainFormTexts.h"
 #include "config/TimeForm.h"
-#include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
+#include "data/StatisticsGrid.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -39,22 +40,6 @@ QByteArray RadarPageRequest(int page, bool multiPage, int pagesPerRequest)
         request.append(static_cast<char>(std::clamp(std::min(pagesPerRequest, left), 1, 255)));
     }
     return request;
-}
-
-void TMainForm::KeepInterruptedDownloadRows(bool radar)
-{
-    // A radar download builds its rows from the records that came, with the same
-    // correction and merges as at its end.
-    if (radar && !Download().DataRecords.empty()) {
-        Download().RadarPage = 0;
-        ProgressForm->PageCaption->clear();
-        ProcessRadarRecords();
-        Download().RejectedRadarRecords = 0;
-        Download().RecordWarnings = 0;
-    }
-    Download().DataRecords.clear();
-    if (Grid()->RowCount() > 2)
-        Download().UnsavedData = true;
 }
 
 void TMainForm::TimeOutTimer()
@@ -103,10 +88,10 @@ void TMainForm::TimeOutTimer()
         reset();
         EndExchange();
         SetStatusText(Texts().StatusTimeout);
-        SetGridRedraw(true);
-        GridRedrawOn = true;
+        GridView().SetGridRedraw(true);
+        GridView().GridRedrawOn = true;
         WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
-        KeepInterruptedDownloadRows(radarDownload);
+        Statistics().KeepInterruptedDownloadRows(radarDownload);
         AdatokGrid->viewport()->repaint();
         Prompts.message(Texts().DownloadInterrupted);
         ProgressForm->close();

@@ -7,6 +7,7 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "app/WinIniFile.h"
+#include "data/DataFileActions.h"
 #include "link/ConnectionState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
@@ -72,7 +73,7 @@ void TMainForm::MenuRazovudFirmwareClick()
         const QString reason = QString::fromLocal8Bit(load.report.substr(0, load.report.find('\n')));
         WriteLog(failed + QStringLiteral("\r\n"));
         WriteLog(reason + QStringLiteral("\r\n"));
-        const QString refused = FileRefusalText(load.file, name, RadarFirmwareMaxFileBytes);
+        const QString refused = Files().FileRefusalText(load.file, name, RadarFirmwareMaxFileBytes);
         Services::prompter().message(refused.isEmpty() ? failed + QStringLiteral("\n") + reason : refused);
         return;
     }

@@ -7,6 +7,7 @@
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/RadarPages.h"
 #include "service/FirmwareUploadState.h"
@@ -207,7 +208,7 @@ void TMainForm::RadarPageReply(QByteArrayView frame)
     for (int i = 0; i < scan.zeroLengthRecords; ++i)
         WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
     for (const RadarRecordSpan& record : scan.records)
-        AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
+        Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
     for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
         ++Download().RejectedRadarRecords;
         WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply from "
@@ -237,7 +238,8 @@ void TMainForm::EndRadarDownload(bool multiPage)
     WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                        : QStringLiteral("Download completed, data processing.\r\n"));
 
-    const RowProcessing processed = ProcessRadarRecords();
+    using RowProcessing = StatisticsDownload::RowProcessing;
+    const RowProcessing processed = Statistics().ProcessRadarRecords();
     if (processed != RowProcessing::NotCorrectable && Grid()->RowCount() > 2)
         AdatokGrid->setCurrentIndex(Grid()->index(0, 0));
     if (processed == RowProcessing::NotCorrectable)
@@ -319,7 +321,7 @@ void TMainForm::HandleInvalidRadarFrame(const QString& reason)
     SetStatusText(Texts().StatusTimeout);
     if (pages) {
         Download().LastPageReply.clear();
-        KeepInterruptedDownloadRows(true);
+        Statistics().KeepInterruptedDownloadRows(true);
         Download().WarnUnknownRecordFormat = true;
         Download().RejectedRadarRecords = 0;
         Download().RadarPage = 0;
