@@ -5,6 +5,7 @@
 #include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
 #include "link/ControllerFrame.h"
+#include "link/ControllerLink.h"
 #include "link/MaintenanceCommands.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
@@ -91,7 +92,7 @@ protected:
         MainForm->Firmware().FirmwareImage = loaded.image;
         MainForm->Firmware().FirmwareSize = loaded.size;
         MainForm->Firmware().FirmwareUpdateRequested = 1;
-        ASSERT_TRUE(MainForm->SendRequest("B", 'b'));
+        ASSERT_TRUE(MainForm->Link().SendRequest("B", 'b'));
     }
 
     // Bounded wait for the message box that ends the upload.
@@ -199,7 +200,7 @@ TEST_F(BootloaderEndToEnd, AControllerWithoutFirmwareGetsOneDuringThePortSearch)
     prompter.answers = {true};
     prompter.fileNames = {writeFile(QStringLiteral("first.bin"), file)};
     MainForm->Connection().PortSearchActive = true;
-    ASSERT_TRUE(MainForm->SendRequest("Y", 'y', 8000));
+    ASSERT_TRUE(MainForm->Link().SendRequest("Y", 'y', 8000));
     ASSERT_TRUE(runUntil([this] { return prompter.shown.size() >= 2; }, 15000));
 
     ASSERT_EQ(prompter.shown.size(), 2u);

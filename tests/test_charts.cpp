@@ -5,6 +5,7 @@
 #include "data/DateTimeValue.h"
 #include "data/DataTableModel.h"
 #include "data/GrafikonForm.h"
+#include "data/StatisticsGrid.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAbstractSeries>
@@ -289,7 +290,7 @@ TEST_F(ChartWindowTest, TheSummaryChartsTimeAxisTicksOnWholeHoursOfTheDay)
     const QDateTime first = budapest(2026, 1, 1, 1, 0);
     for (int hour = 0; hour < 72; ++hour) {
         const int row = table.AppendDataRow();
-        table.SetCell(0, row, MainForm->GridDateTimeText(DateTimeValue::FromQDateTime(first.addSecs(3600LL * hour))));
+        table.SetCell(0, row, MainForm->GridView().GridDateTimeText(DateTimeValue::FromQDateTime(first.addSecs(3600LL * hour))));
         table.SetCell(21, row, QStringLiteral("5"));
     }
     MainForm->MenuSumClick();

@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
@@ -268,8 +269,8 @@ TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsa
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    const QByteArray once = TableBytes(table, MainForm->DataFileHeader(), Format::Dfs, true);
-    EXPECT_EQ(bytes, once + TableBytes(table, MainForm->DataFileHeader(), Format::Dfs, false));
+    const QByteArray once = TableBytes(table, MainForm->Files().DataFileHeader(), Format::Dfs, true);
+    EXPECT_EQ(bytes, once + TableBytes(table, MainForm->Files().DataFileHeader(), Format::Dfs, false));
     EXPECT_EQ(log().count(QStringLiteral("Date conversion error: 03.10.2017 15:42\r\n")), 2);
 
     MainForm->Download().UnsavedData = true;
@@ -292,7 +293,7 @@ TEST_F(DataFileWindowTest, TheFilterPickedChoosesTheExtensionButNotTheContent)
     EXPECT_EQ(prompter.defaultSuffix, QStringLiteral("txt"));
     QFile picked(folder.file(QStringLiteral("picked.txt")));
     ASSERT_TRUE(picked.open(QIODevice::ReadOnly));
-    EXPECT_EQ(picked.readAll(), TableBytes(table, MainForm->DataFileHeader(), Format::Dfs, true));
+    EXPECT_EQ(picked.readAll(), TableBytes(table, MainForm->Files().DataFileHeader(), Format::Dfs, true));
 
     // The ".txt" save, switched to the first filter: the extension stays.
     prompter.filterPicks = {entry(1)};
@@ -301,7 +302,7 @@ TEST_F(DataFileWindowTest, TheFilterPickedChoosesTheExtensionButNotTheContent)
     EXPECT_EQ(prompter.initialFilters.value(1), entry(4));
     QFile kept(folder.file(QStringLiteral("kept.txt")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), TableBytes(table, MainForm->DataFileHeader(), Format::Txt, true, MainForm->Texts().SeparatorTXT));
+    EXPECT_EQ(kept.readAll(), TableBytes(table, MainForm->Files().DataFileHeader(), Format::Txt, true, MainForm->Texts().SeparatorTXT));
 
     // A name the user gave an extension keeps it.
     prompter.filterPicks = {entry(2)};

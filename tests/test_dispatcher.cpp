@@ -1,3 +1,5 @@
+#include "data/StatisticsGrid.h"
+#include "link/ControllerLink.h"
 #include "link/FrameScanner.h"
 #include "link/RadarPages.h"
 #include "support/ControllerBytes.h"
@@ -148,7 +150,7 @@ TEST_F(DispatcherTest, APartialFrameThatNothingAwaitsIsDroppedByTheIdleTick)
     port.queueRead(QByteArray("\xAA\xFF\x01", 3));
     MainForm->RxTimerTimer();
     EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
-    EXPECT_FALSE(MainForm->ReplyAwaited());
+    EXPECT_FALSE(MainForm->Link().ReplyAwaited());
 }
 
 TEST_F(DispatcherTest, UnawaitedRepliesChangeNothingAndAreCountedInTheLog)
@@ -186,7 +188,7 @@ TEST_F(DispatcherTest, EachFrameIsCheckedAgainstWhatIsAwaitedWhenItsTurnComes)
     int ends = 0;
     MainForm->Exchange.OnChainEnd = [&] {
         ++ends;
-        ASSERT_TRUE(MainForm->SendRequest(QByteArray("T"), 't'));
+        ASSERT_TRUE(MainForm->Link().SendRequest(QByteArray("T"), 't'));
     };
     MainForm->TimeOut.Tag = 'n';
     MainForm->TimeOut.setEnabled(true);
@@ -416,7 +418,7 @@ TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});
-    EXPECT_TRUE(MainForm->GridRedrawOn);
+    EXPECT_TRUE(MainForm->GridView().GridRedrawOn);
 }
 
 TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
@@ -429,7 +431,7 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
     fire(']');
     EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
     port.queueRead(frameOf(memoryBlock(1)));
-    ASSERT_TRUE(MainForm->readMemory(0x10, [&](const uint8_t*, int) { ++blocks; }));
+    ASSERT_TRUE(MainForm->Link().readMemory(0x10, [&](const uint8_t*, int) { ++blocks; }));
     MainForm->RxTimerTimer();
     EXPECT_EQ(blocks, 0);
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
@@ -438,7 +440,7 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
 TEST_F(TimeoutTest, ARequestThatDoesNotFitAFrameArmsNothing)
 {
     MainForm->Exchange.RowSizeProbe = true;
-    EXPECT_FALSE(MainForm->SendRequest(QByteArray(300, 'R'), 'r'));
+    EXPECT_FALSE(MainForm->Link().SendRequest(QByteArray(300, 'R'), 'r'));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_FALSE(MainForm->Exchange.RowSizeProbe);  // the exchange it would have continued is over
     EXPECT_TRUE(port.writes().isEmpty());
@@ -493,8 +495,8 @@ TEST_F(DispatcherTest, BytesComingWakeTheTickOnlyWhereItsTimerWouldRun)
         MainForm->RxTimer.setInterval(60000);
         MainForm->RxTimer.setEnabled(c.rxTimerOn);
         MainForm->Firmware().FirmwareUploadActive = c.upload;
-        MainForm->WakeReceiveTick();
-        MainForm->WakeReceiveTick();  // a second wake before the first ran adds nothing
+        MainForm->Link().WakeReceiveTick();
+        MainForm->Link().WakeReceiveTick();  // a second wake before the first ran adds nothing
         EXPECT_EQ(blocks.size(), 0);  // posted, never run inside the caller
         QCoreApplication::processEvents();
         EXPECT_EQ(blocks.size(), c.handled);

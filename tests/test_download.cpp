@@ -4,12 +4,16 @@
 #include "config/CommonForm.h"
 #include "config/ParameterExchanges.h"
 #include "data/CollectorDownload.h"
+#include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
+#include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
@@ -245,7 +249,7 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(MainForm->TimeOut.Interval(), 20000);
     EXPECT_TRUE(ProgressForm->isVisible());
 
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, QByteArray("F\xF5 utca"), 3)));
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, QByteArray("F\xF5 utca"), 3)));
     EXPECT_EQ(sent().last(), QByteArray("O"));
     EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
@@ -259,9 +263,9 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(ProgressForm->ProgressBar->maximum(), 3);
 
     const RecordBytes valid = recordBytes({0x26, 0x03, 0x01, 0x06, 0x45}, {{2, 3}, {3, 1}}, {9, 12, 13, 6, 0});
-    MainForm->ReplyDataBlock(ReplyPayload(block({valid, recordBytes({0x26, 0x03, 0x01, 0x07, 0x00}, {{1, 0xFFFF}})})));
-    MainForm->ReplyDataBlock(ReplyPayload(block({})));
-    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 0x13, 0x01, 0, 0})})));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({valid, recordBytes({0x26, 0x03, 0x01, 0x07, 0x00}, {{1, 0xFFFF}})})));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({})));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 0x13, 0x01, 0, 0})})));
     EXPECT_EQ(sent().count(QByteArray("O")), 4); // after the header and after every block, also an empty one
     EXPECT_EQ(ProgressForm->ProgressBar->value(), 3);
     ASSERT_EQ(table().DataRowCount(), 3);
@@ -280,7 +284,7 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(table().Record(3), nullptr);
     EXPECT_TRUE(log().contains(QStringLiteral("Empty data record found:  (check data pointer)\r\n")));
 
-    MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+    MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
@@ -289,9 +293,9 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
 
     // Late replies of the finished download change nothing.
     const int writes = static_cast<int>(port.writes().size());
-    MainForm->ReplyDataBlock(ReplyPayload(block({valid})));
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, "X", 3)));
-    MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({valid})));
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, "X", 3)));
+    MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
     EXPECT_EQ(table().DataRowCount(), 3);
     EXPECT_EQ(port.writes().size(), writes);
 }
@@ -316,34 +320,34 @@ TEST_F(DownloadWindowTest, UnsavedDataAndNoLeavesEverything)
 TEST_F(DownloadWindowTest, AShortHeaderIsRefusedWithAMessage)
 {
     MainForm->ButtonDownloadClick();
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 5).left(20)));
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 5).left(20)));
     shownPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadHeaderError});
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(sent().size(), 1); // no block asked for
-    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     EXPECT_EQ(table().DataRowCount(), 0);
 }
 
 TEST_F(DownloadWindowTest, AbortEndsThisDownloadButNotTheNext)
 {
     MainForm->ButtonDownloadClick();
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
-    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     ProgressForm->ButtonAbortClick();
     // The reply in flight ends the download; its timeout would, if none came.
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
     const int writes = static_cast<int>(port.writes().size());
-    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 15})})));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 15})})));
     EXPECT_EQ(port.writes().size(), writes); // no further block asked for
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_EQ(table().DataRowCount(), 1);
 
     prompter.answers = {true};
     MainForm->ButtonDownloadClick();
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
-    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     EXPECT_EQ(sent().last(), QByteArray("O"));
     EXPECT_EQ(table().DataRowCount(), 1);
 }
@@ -353,8 +357,8 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
     MainForm->Download().UnsavedData = false;
     MainForm->CheckBoxDelete->setChecked(true);
     MainForm->ButtonDownloadClick();
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
-    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     ProgressForm->ButtonAbortClick();
     MainForm->TimeOutTimer();
     EXPECT_EQ(MainForm->Exchange.CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
@@ -368,7 +372,7 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
     // A 'v' that comes later, while a memory read waits, is no answer to anything.
     prompter.shown.clear();
     MainForm->Download().UnsavedData = false;
-    ASSERT_TRUE(MainForm->readMemory(0x10));
+    ASSERT_TRUE(MainForm->Link().readMemory(0x10));
     const QByteArray wrote = tick(*buildControllerFrame(QByteArray("v")) + '\n');
     EXPECT_TRUE(wrote.isEmpty());
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
@@ -386,10 +390,10 @@ TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
         prompter.answers = {true, true};
         MainForm->Download().UnsavedData = false;
         MainForm->ButtonDownloadClick();
-        MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 2)));
+        MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 2)));
         const RecordBytes r = recordBytes({0x26, 1, 1, 0, 0});
-        MainForm->ReplyDataBlock(ReplyPayload(block({r}, shortBlock ? 2 : 1)));
-        MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+        MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({r}, shortBlock ? 2 : 1)));
+        MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
         shownPrompts();
         if (shortBlock) {
             EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadRecordsMissing});
@@ -407,7 +411,7 @@ TEST_F(DownloadWindowTest, DetectorSignsGetTheDetectorHeader)
 {
     MainForm->Sign().RadarTypeText = MainForm->Texts().Radar4;
     MainForm->ButtonDownloadClick();
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 1, "X", 2)));
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 1, "X", 2)));
     EXPECT_EQ(MainForm->Grid()->Cell(3, 0), MainForm->Texts().StrDetector15Min);
     EXPECT_EQ(MainForm->Grid()->Cell(1, 0), QStringLiteral("-"));
     EXPECT_EQ(MainForm->LabelUnit2->text(), QStringLiteral("mph"));
@@ -419,7 +423,7 @@ TEST_F(DownloadWindowTest, ARadarCollectorAsksForItsFirstPageAfterTheHeader)
     MainForm->ButtonDownloadClick();
     EXPECT_EQ(sent()[0], bytesOf({'L', 0x08, 0x01, 0x01, 0x00, 0x00}));
     EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(2, 10, 10, 0, "X", 0)));
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(2, 10, 10, 0, "X", 0)));
     EXPECT_EQ(MainForm->Download().StoringPeriod, 2);
     EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     EXPECT_TRUE(log().contains(QStringLiteral("Download command sent...\r\n")));
@@ -474,7 +478,7 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
     ASSERT_EQ(table().DataRowCount(), 302);
     for (int i = 0; i < records.size(); ++i) {
         const Record record = DecodeRecord(records[i]);
-        const QString date = record.Kind == RecordKind::InvalidDate ? QString() : MainForm->GridDateTimeText(record.Time);
+        const QString date = record.Kind == RecordKind::InvalidDate ? QString() : MainForm->GridView().GridDateTimeText(record.Time);
         QStringList expected = RowCells(record, false, date, MainForm->Texts().DataRecordError);
         while (expected.size() < 26)
             expected.append(QString());
@@ -486,7 +490,7 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
 
     // The ".dfs": every dated row in the machine-readable form, only the marker row as shown.
     QStringList dateErrors;
-    const QByteArray file = DataFiles::TableBytes(table(), MainForm->DataFileHeader(), DataFiles::Format::Dfs, true,
+    const QByteArray file = DataFiles::TableBytes(table(), MainForm->Files().DataFileHeader(), DataFiles::Format::Dfs, true,
                                                   {}, &dateErrors);
     EXPECT_EQ(dateErrors.join(u'|').toStdString(), MainForm->Texts().DataRecordError.toStdString());
     const QList<QByteArray> lines = file.split('\n');
@@ -661,15 +665,15 @@ protected:
 TEST_P(DfsRoundTrip, ControllerRows)
 {
     MainForm->ButtonDownloadClick();
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Road 7", 6)));
-    MainForm->ReplyDataBlock(ReplyPayload(block({
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Road 7", 6)));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({
         recordBytes({0x26, 0x03, 0x29, 0x02, 0x30}, {{2, 3}, {3, 1}}, {9, 12, 13, 6, 0}), // in the spring gap
         recordBytes({0x26, 0x10, 0x25, 0x02, 0x30}, {{20, 700}}, {99, 99, 100, 95, 0}),   // in the autumn fold
         recordBytes({0x26, 0x12, 0x01, 0x00, 0x00}, {{1, 1}}),
         recordBytes({0x26, 0x12, 0x01, 0x13, 0x45}, {{1, 0xFFFF}}),                        // empty: the date alone
     })));
-    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x27, 0x01, 0x01, 0x00, 0x15}, {{1, 60000}})}))); // restart
-    MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x27, 0x01, 0x01, 0x00, 0x15}, {{1, 60000}})}))); // restart
+    MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
     ASSERT_EQ(table().DataRowCount(), 5);
     expectTheSameRowsBack(QStringLiteral("controller.dfs"));
 }
@@ -685,7 +689,7 @@ TEST_P(DfsRoundTrip, RadarRows)
     int vehicles = 0;
     for (const QDateTime& wall : walls) {
         const QByteArray r = radarRecord(wall, ++vehicles);
-        MainForm->AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<int>(r.size()) - 2);
+        MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<int>(r.size()) - 2);
     }
     MainForm->RadarUnit().EndRadarDownload(false);
     ASSERT_GE(table().DataRowCount(), 6);
@@ -703,11 +707,11 @@ TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFull)
     QtLocaleFormats formats{QLocale::c()};
     Services::setLocale(&formats);
     MainForm->ButtonDownloadClick();
-    MainForm->ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Road 7", 3)));
-    MainForm->ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 0x12, 0x01, 0x00, 0x00}, {{1, 1}}),
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Road 7", 3)));
+    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 0x12, 0x01, 0x00, 0x00}, {{1, 1}}),
                                                  recordBytes({0x26, 0x09, 0x28, 0x22, 0x48}, {{1, 1}}),
                                                  recordBytes({0x26, 0x05, 0x22, 0x12, 0x48}, {{1, 1}})})));
-    MainForm->ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+    MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
     ASSERT_EQ(table().Cell(0, 1), QStringLiteral("1 Dec 2026 00:00"));
 
     const QStyle* style = MainForm->AdatokGrid->style();

@@ -3,6 +3,7 @@
 #include "app/MainFormTexts.h"
 #include "app/ProgramFolder.h"
 #include "data/CsvExport.h"
+#include "data/DataFileActions.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "data/ExportForm.h"
@@ -142,7 +143,7 @@ TEST_F(ExportWindowTest, TheFileIsWrittenAndOpenedTwoSecondsLater)
     EXPECT_EQ(MainForm->Download().ExportFileName, path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), TableBytes(MainForm->Grid()->Table(), MainForm->DataFileHeader(), Format::Csv, true,
+    EXPECT_EQ(file.readAll(), TableBytes(MainForm->Grid()->Table(), MainForm->Files().DataFileHeader(), Format::Csv, true,
                                          QStringLiteral("\t")));
     EXPECT_TRUE(prompter.openedUrls.isEmpty());
     EXPECT_TRUE(MainForm->ExcelTimer.Enabled());

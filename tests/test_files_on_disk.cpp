@@ -6,6 +6,7 @@
 #include "app/MainFormTexts.h"
 #include "app/ProgramFolder.h"
 #include "app/WinIniFile.h"
+#include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
@@ -267,7 +268,7 @@ TEST_F(FileWindowTest, SavingIntoAnExistingFileAsksToAddTheRowsAndNoGoesBackToTh
     prompter.answers = {true};
     MainForm->MenuSavedataTXTClick();
     kept.seek(0);
-    EXPECT_EQ(kept.readAll(), "kept\r\n" + DataFiles::TableBytes(MainForm->Grid()->Table(), MainForm->DataFileHeader(),
+    EXPECT_EQ(kept.readAll(), "kept\r\n" + DataFiles::TableBytes(MainForm->Grid()->Table(), MainForm->Files().DataFileHeader(),
                                                                  DataFiles::Format::Txt, false, MainForm->Texts().SeparatorTXT));
 }
 

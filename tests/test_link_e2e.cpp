@@ -1,6 +1,7 @@
 // The program's link against the sign emulator over a pseudo-terminal.
 #include "app/MainFormTexts.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/SerialPort.h"
 #include "support/EmulatorProcess.h"
 #include "support/MainWindowFixture.h"
@@ -28,7 +29,7 @@ protected:
     {
         const int before = blocks;
         MainForm->TimeOut.setInterval(timeoutMs);
-        MainForm->readMemory(0x20, [this](const uint8_t* block, int length) {
+        MainForm->Link().readMemory(0x20, [this](const uint8_t* block, int length) {
             if (length == 18 && block[0] == 0x20 && block[1] == 0x00 && block[2] == 0xAB)
                 ++blocks;
         });
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(LinkEndToEnd, OpensTheLineAsTheSignExpectsAndGetsTheProbeAnswer)
 {
-    ASSERT_TRUE(MainForm->SendRequest(QByteArray("Y"), 'y', 2000));
+    ASSERT_TRUE(MainForm->Link().SendRequest(QByteArray("Y"), 'y', 2000));
     // The emulator reads the line settings when the first bytes come.
     EXPECT_TRUE(emulator.waitForLog(QRegularExpression(QStringLiteral("^LINE 115200 8N1$"))));
     // The answer 'y' is taken: the identification request follows it.

@@ -5,6 +5,7 @@
 #include "app/VclTimer.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
 #include "link/SignConnector.h"
 #include "link/SignState.h"
@@ -255,8 +256,8 @@ TEST_F(MainWindowTest, ASwitchBackToTheProgramRepaintsTheGridOnce)
     MainForm->show();
     MainForm->activateWindow();
     QCoreApplication::processEvents();
-    MainForm->GridRedrawOn = false;
-    MainForm->SetGridRedraw(false);
+    MainForm->GridView().GridRedrawOn = false;
+    MainForm->GridView().SetGridRedraw(false);
     MainForm->AdatokGrid->viewport()->installEventFilter(&counter);
 
     // One switch back brings both the window's and the application's activation.

@@ -3,6 +3,7 @@
 #include "app/MainFormTexts.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/ControllerLink.h"
 #include "link/SignMemory.h"
 #include "service/MemoryReadForm.h"
 #include "support/ControllerBytes.h"
@@ -80,7 +81,7 @@ TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
 TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
 {
     QList<uint32_t> got;
-    ASSERT_TRUE(MainForm->readMemory(0x200, [&](const uint8_t* block, int length) {
+    ASSERT_TRUE(MainForm->Link().readMemory(0x200, [&](const uint8_t* block, int length) {
         EXPECT_EQ(length, 18);
         got.append(MemoryBlockAddress(block));
     }));
@@ -130,7 +131,7 @@ protected:
     QByteArray read(uint32_t address)
     {
         QByteArray block;
-        MainForm->readMemory(address, [&](const uint8_t* b, int length) {
+        MainForm->Link().readMemory(address, [&](const uint8_t* b, int length) {
             block = QByteArray(reinterpret_cast<const char*>(b), length);
         });
         EXPECT_TRUE(QTest::qWaitFor([&] { return !block.isEmpty() || !MainForm->TimeOut.Enabled(); }, 10000));
@@ -140,7 +141,7 @@ protected:
     bool write(uint32_t address, const QByteArray& data, uint32_t length)
     {
         int acks = 0;
-        MainForm->writeMemory(address, QByteArrayView(data).first(std::min<qsizetype>(length, data.size())),
+        MainForm->Link().writeMemory(address, QByteArrayView(data).first(std::min<qsizetype>(length, data.size())),
                               [&] { ++acks; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return acks > 0 || !MainForm->TimeOut.Enabled(); }, 10000));
         return acks == 1;
@@ -177,7 +178,7 @@ TEST_F(MemoryEndToEnd, ALateBlockOfAnEarlierReadNeverReachesTheNextReadsClosure)
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 1500 cmd=[ once")));
     MainForm->TimeOut.setInterval(300);
     QList<QByteArray> first;
-    MainForm->readMemory(0x3F0, [&](const uint8_t* b, int length) {
+    MainForm->Link().readMemory(0x3F0, [&](const uint8_t* b, int length) {
         first.append(QByteArray(reinterpret_cast<const char*>(b), length));
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled(); }, 5000));

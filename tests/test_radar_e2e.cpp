@@ -4,6 +4,7 @@
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/RadarPages.h"
 #include "link/SignState.h"
 #include "service/RadarCodes.h"
@@ -248,7 +249,7 @@ TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
                          store.scenario);
     ASSERT_TRUE(sign.isReady());
     connect(sign);
-    MainForm->SetRecalculationMethod(0);
+    MainForm->Statistics().SetRecalculationMethod(0);
     MainForm->ButtonDownloadClick();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {

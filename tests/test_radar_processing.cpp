@@ -8,6 +8,7 @@
 #include "data/DataRecalcForm.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
@@ -48,7 +49,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             const QByteArray r = kmhRecord(first + 900u * static_cast<uint32_t>(i));
-            MainForm->AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<int>(r.size()) - 2);
+            MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<int>(r.size()) - 2);
         }
     }
 
@@ -81,7 +82,7 @@ TEST_F(RadarProcessingTest, RowsAreMergedToTheStoringPeriodByTheChosenMethod)
         SCOPED_TRACE(testing::Message() << "period " << int(c.period) << " method " << c.method);
         MainForm->Grid()->Table().ClearData();
         MainForm->Download().StoringPeriod = c.period;
-        MainForm->SetRecalculationMethod(c.method);
+        MainForm->Statistics().SetRecalculationMethod(c.method);
         receiveQuarters(c.quarters);
         MainForm->RadarUnit().EndRadarDownload(false);
         EXPECT_EQ(minutesAndTotals(), c.rows);
@@ -116,7 +117,7 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
         MainForm->Prompts.message(QStringLiteral("queued meanwhile"));
         QCoreApplication::processEvents();
         seen.boxHeld = prompter.texts().isEmpty();
-        seen.secondRunRefused = !MainForm->RunRowWork([] { ADD_FAILURE() << "a second run started"; });
+        seen.secondRunRefused = !MainForm->Statistics().RunRowWork([] { ADD_FAILURE() << "a second run started"; });
         ProgressForm->ButtonAbort->click();
     });
     MainForm->RadarUnit().EndRadarDownload(false);
@@ -171,7 +172,7 @@ TEST_F(RadarProcessingTest, TheRecalculationDialogChoosesTheMethodForADivoReduSi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.collector);
         MainForm->Sign().DataCollectorCode = QString::fromLatin1(c.collector);
-        MainForm->SetRecalculationMethod(c.method);
+        MainForm->Statistics().SetRecalculationMethod(c.method);
         DataRecalcForm->show();
         EXPECT_EQ(DataRecalcForm->RadioOldMethod->isChecked(), c.oldChecked);
         EXPECT_EQ(DataRecalcForm->RadioNewMethod->isChecked(), !c.oldChecked);
@@ -182,16 +183,16 @@ TEST_F(RadarProcessingTest, TheRecalculationDialogChoosesTheMethodForADivoReduSi
     }
 
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
-    MainForm->SetRecalculationMethod(0);
+    MainForm->Statistics().SetRecalculationMethod(0);
     DataRecalcForm->show();
     DataRecalcForm->RadioOldMethod->setChecked(true);
     DataRecalcForm->ButtonCancel->click();
-    EXPECT_EQ(MainForm->GetRecalculationMethod(), 0);
+    EXPECT_EQ(MainForm->Statistics().GetRecalculationMethod(), 0);
     EXPECT_FALSE(DataRecalcForm->isVisible());
     DataRecalcForm->show();
     DataRecalcForm->RadioOldMethod->setChecked(true);
     DataRecalcForm->ButtonOK->click();
-    EXPECT_EQ(MainForm->GetRecalculationMethod(), 1);
+    EXPECT_EQ(MainForm->Statistics().GetRecalculationMethod(), 1);
     EXPECT_FALSE(DataRecalcForm->isVisible());
     // Each choice carries its description for a screen reader.
     EXPECT_FALSE(DataRecalcForm->RadioNewMethod->accessibleDescription().isEmpty());

@@ -4,6 +4,7 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/SignState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFrame.h"
@@ -343,7 +344,7 @@ TEST_F(RadarReplyTest, AnAcknowledgeToTheVariableDialogsReadIsARefusal)
 
 TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
 {
-    ASSERT_TRUE(MainForm->SendRequest(QByteArray("A"), 'a'));
+    ASSERT_TRUE(MainForm->Link().SendRequest(QByteArray("A"), 'a'));
     port.queueRead(buildRadarFrame(QByteArray("\x10\x00", 2)).replace(2, 1, "\x55"));
     MainForm->RxTimerTimer();
     EXPECT_FALSE(MainForm->RxTimer2.Enabled());

@@ -3,6 +3,7 @@
 #include "app/MainFormTexts.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/ControllerLink.h"
 #include "link/SignState.h"
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
@@ -39,7 +40,7 @@ Pace runIdle(int beats)
 // The idle state: nothing is due, and the 5 ms tick keeps up with a 10 ms timer.
 void expectIdle()
 {
-    EXPECT_FALSE(MainForm->ReplyAwaited());
+    EXPECT_FALSE(MainForm->Link().ReplyAwaited());
     EXPECT_FALSE(MainForm->Connection().PortSearchActive);
     EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->Connection().RxIntervalNormal);
     const Pace pace = runIdle(40);
@@ -96,7 +97,7 @@ TEST_F(ReceiveEndToEnd, TheProgramConnectsAndReadsItsSignThroughLineNoise)
 
     // And reads its memory.
     QByteArray block;
-    MainForm->readMemory(0x010, [&](const uint8_t* b, int length) { block = QByteArray(reinterpret_cast<const char*>(b), length); });
+    MainForm->Link().readMemory(0x010, [&](const uint8_t* b, int length) { block = QByteArray(reinterpret_cast<const char*>(b), length); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !block.isEmpty(); }, 10000));
     EXPECT_EQ(block.mid(2, 3), QByteArray("\x11\x22\x33"));
     EXPECT_TRUE(prompter.shown.empty());
@@ -141,7 +142,7 @@ TEST_F(ReceiveTickTest, AStrayPartialFrameIsDroppedByTheIdleTickWhichStaysIdle)
     const Pace pace = runIdle(40);
     MainForm->RxTimer.setEnabled(false);
     EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
-    EXPECT_FALSE(MainForm->ReplyAwaited());
+    EXPECT_FALSE(MainForm->Link().ReplyAwaited());
     EXPECT_GE(pace.ticks, pace.beats / 2);
     // One read a tick that takes what is there: the frame's bytes, then a read that found nothing.
     EXPECT_EQ(port.readCount() - readsBefore, pace.ticks + 1);

@@ -3,6 +3,7 @@
 // configuration block, the flash timing and the memory dump.
 #include "app/MainFormTexts.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/Identification.h"
 #include "link/SerialPort.h"
 #include "link/SignState.h"
@@ -229,7 +230,7 @@ TEST_F(ServiceEndToEnd, ASoftwareResetWaitsThirtyStepsAndIdentifiesTheSignAgain)
 TEST_F(ServiceEndToEnd, ARestartAcknowledgeNobodyAskedForStartsNoWait)
 {
     startEmulator({}, {QStringLiteral("--restart-ms"), QStringLiteral("100")});
-    ASSERT_TRUE(MainForm->SendRequest("B", 'b'));
+    ASSERT_TRUE(MainForm->Link().SendRequest("B", 'b'));
     ASSERT_TRUE(waitForQuiet(1));
     QTest::qWait(50);
     EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());

@@ -61,14 +61,13 @@ TMainForm::TMainForm(QWidget* parent)
     AdatokGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdatokGrid->horizontalHeader()->setHighlightSections(false);
     // New class headers (a download, a file) may be wider than the columns.
-    connect(gridModel_, &QAbstractItemModel::headerDataChanged, this, [this] { FitGridColumns(); });
+    connect(gridModel_, &QAbstractItemModel::headerDataChanged, this, [this] { GridView().FitGridColumns(); });
 
     // A permanent label: the status tip of a menu item under the mouse would wipe a temporary message.
     statusLabel_ = new QLabel(StatusBar);
     statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
     StatusBar->addPermanentWidget(statusLabel_, 1);
 
-    AdatokSaveDefaultExt = QStringLiteral("txt");
     Texts().AdatokSaveFilter = QStringLiteral(
         "Csv, dfs and text files|*.csv;*.txt;*.dfs|Csv files|*.csv|Dfs files|*.dfs|Txt files|*.txt|All files|*.*");
     Texts().OpenDialogDatFilter = QStringLiteral("Dfs files|*.dfs|All files|*.*");
@@ -79,7 +78,7 @@ TMainForm::TMainForm(QWidget* parent)
     Connector().ResetLinkState();
 
     setSerialLogSink([this](const QString& text) { WriteLog(text); });
-    setSerialDataArrived([this] { WakeReceiveTick(); });
+    setSerialDataArrived([this] { Link().WakeReceiveTick(); });
     connectHandlers();
 }
 
@@ -199,23 +198,17 @@ void TMainForm::closeEvent(QCloseEvent* event)
 
 void TMainForm::FormShow()
 {
-    GridRedrawOn = true;
-}
-
-void TMainForm::SetGridRedraw(bool on)
-{
-    AdatokGrid->setUpdatesEnabled(on);
-    AdatokGrid->viewport()->setUpdatesEnabled(on);
+    GridView().GridRedrawOn = true;
 }
 
 void TMainForm::FormActivate()
 {
     if (Download().ProcessingData)
         return;
-    SetGridRedraw(true);
+    GridView().SetGridRedraw(true);
     AdatokGrid->viewport()->repaint();
-    if (!GridRedrawOn)
-        SetGridRedraw(false);
+    if (!GridView().GridRedrawOn)
+        GridView().SetGridRedraw(false);
 }
 
 bool TMainForm::FormCloseQuery()

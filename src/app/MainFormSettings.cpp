@@ -13,6 +13,7 @@
 #include "app/WindowGeometry.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
@@ -221,7 +222,7 @@ void TMainForm::FormCreate()
 
     // 9.
     AdatokGrid->horizontalHeader()->resizeSection(0, 110);
-    FitGridColumns();
+    GridView().FitGridColumns();
     Connection().RxLength = 0;
 
     // 10. Picker formats from the user's locale.

@@ -9,6 +9,7 @@
 #include "config/DialogParts.h"
 #include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 
 #include <QGridLayout>
@@ -106,8 +107,8 @@ void TBlueForm::ButtonWriteClick()
     }
     if (!Services::prompter().askYesNo(BlueWarning, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
-    MainForm->BeginUserExchange();
-    (void)MainForm->SendRequest(BluetoothPayload(EditBlueName->text(), EditBluePass->text()), Reply::BluetoothWritten);
+    MainForm->Link().BeginUserExchange();
+    (void)MainForm->Link().SendRequest(BluetoothPayload(EditBlueName->text(), EditBluePass->text()), Reply::BluetoothWritten);
 }
 
 void TBlueForm::ButtonCloseClick()

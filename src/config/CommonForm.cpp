@@ -4,6 +4,7 @@
 // grids handled in CommonFormSchedules.cpp.
 #include "config/CommonForm.h"
 #include "config/StoreForm.h"
+#include "link/ControllerLink.h"
 #include "link/SignState.h"
 
 #include "app/CodePage.h"
@@ -85,8 +86,8 @@ void TCommonForm::ButtonReadClick()
         grid->ClearDataRows();
     if (SpecDaysForm)
         SpecDaysForm->GridSpecDays->ClearDataRows();
-    MainForm->BeginUserExchange();
-    if (MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadGeneralParams)), Reply::GeneralParams,
+    MainForm->Link().BeginUserExchange();
+    if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadGeneralParams)), Reply::GeneralParams,
                               ReadTimeoutMs))
         MainForm->Exchange.ParamFormRead = true;
     RadioUnit->Tag = 0;
@@ -177,8 +178,8 @@ void TCommonForm::ButtonWriteClick()
         return;
     const auto block = ParameterBlock().Encode();
     // The schedules follow 'r'; a stray 'r' must not start them.
-    MainForm->BeginUserExchange();
-    if (MainForm->SendRequest(QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
+    MainForm->Link().BeginUserExchange();
+    if (MainForm->Link().SendRequest(QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
                               Reply::GeneralParamsWritten))
         MainForm->Exchange.AwaitedChainReply = Reply::GeneralParamsWritten;
 }

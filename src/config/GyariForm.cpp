@@ -6,6 +6,7 @@
 #include "config/BluetoothPayloads.h"
 #include "config/DialogParts.h"
 #include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,8 +58,8 @@ void TGyariForm::showEvent(QShowEvent* event)
 void TGyariForm::ButtonLetoltClick()
 {
     constexpr int FactoryIdTimeoutMs = 1000;
-    MainForm->BeginUserExchange();
-    (void)MainForm->SendRequest(FactoryIdPayload(EditGyari->text()), Reply::FactoryIdWritten, FactoryIdTimeoutMs);
+    MainForm->Link().BeginUserExchange();
+    (void)MainForm->Link().SendRequest(FactoryIdPayload(EditGyari->text()), Reply::FactoryIdWritten, FactoryIdTimeoutMs);
     close();
 }
 

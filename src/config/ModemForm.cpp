@@ -10,6 +10,7 @@
 #include "config/ModemSettings.h"
 #include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
 #include "service/MemoryReadForm.h"
@@ -196,8 +197,8 @@ void TModemForm::ButtonReadClick()
     // The modem is restarting with the new settings.
     if (ModemRebootTimer.Enabled())
         return;
-    MainForm->BeginUserExchange();
-    if (MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadModemSettings)), Reply::ModemSettings,
+    MainForm->Link().BeginUserExchange();
+    if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadModemSettings)), Reply::ModemSettings,
                               ModemReadTimeoutMs))
         ModemReadPending = true;
 }
@@ -216,8 +217,8 @@ void TModemForm::ButtonWriteClick()
     settings.ServerAddress = EditIP->text() + QLatin1Char(':') + EditPort->text().trimmed();
     settings.ApnUser = EditAPNUser->text();
     settings.ApnPassword = EditAPNPass->text();
-    MainForm->BeginUserExchange();
-    if (!MainForm->SendRequest(EncodeModemSettings(settings), Reply::ModemSettingsWritten))
+    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().SendRequest(EncodeModemSettings(settings), Reply::ModemSettingsWritten))
         return;
 
     ButtonWrite->setEnabled(false);
@@ -299,7 +300,7 @@ void TModemForm::ShowModemReply(const ModemReply& reply)
 
     setTimeSyncUnavailable();
     if (ModemVersion >= ModemTimeSyncVersion) {
-        MainForm->readMemory(ClockSettingsAddress,
+        MainForm->Link().readMemory(ClockSettingsAddress,
                              [this](const uint8_t* block, int length) { TimeSyncFlagRead(block, length); });
     }
     MainForm->ShowInfoPopup(MainForm->Texts().PopupFinish);
@@ -335,7 +336,7 @@ void TModemForm::WriteTimeSyncFlag()
     ClockSettingsBlock settings = *read;
     settings.SetTimeSync(TimeSyncWanted);
     std::copy(settings.Bytes().begin(), settings.Bytes().end(), TimeSyncBlock.begin() + TimeSyncBlockDataAt);
-    MainForm->writeMemory(ClockSettingsAddress,
+    MainForm->Link().writeMemory(ClockSettingsAddress,
                           QByteArrayView(reinterpret_cast<const char*>(TimeSyncBlock.data() + TimeSyncBlockDataAt),
                                          ClockSettingsBlock::Size),
                           [this] { TimeSyncFlagWritten(); });

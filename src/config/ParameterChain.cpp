@@ -9,6 +9,7 @@
 #include "app/MainFormTexts.h"
 #include "config/CommonForm.h"
 #include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
 #include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
@@ -30,20 +31,20 @@ void sendScheduleWrite(TMainForm& form, uint8_t code)
         // Rows edited while the chain ran: better stop than send a half chain as whole.
         form.TimeOut.setEnabled(false);
         form.TimeOut.Tag = 0;
-        form.EndExchange();
+        form.Link().EndExchange();
         form.WriteLog(QStringLiteral("Schedule write stopped: a row cannot be sent\r\n"));
         form.Prompts.message(CommonForm->WeeklyDataError);
         return;
     }
     const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));
-    if (form.SendRequest(command, reply))
+    if (form.Link().SendRequest(command, reply))
         form.Exchange.AwaitedChainReply = reply;
 }
 
 void sendScheduleRead(TMainForm& form, uint8_t code)
 {
     const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));
-    if (form.SendRequest(QByteArray(1, static_cast<char>(code)), reply))
+    if (form.Link().SendRequest(QByteArray(1, static_cast<char>(code)), reply))
         form.Exchange.AwaitedChainReply = reply;
 }
 

@@ -1,17 +1,17 @@
 #pragma once
 
+#include "app/MainFormPart.h"
+
 #include <QString>
 
-class TMainForm;
 class ReplyPayload;
 
-// The parameter, schedule, special-day, storing, modem and Bluetooth replies, the chain steps and the dialogs' hooks; owned by the main window, reached through TMainForm::Parameters().
-class ParameterExchanges
+// The parameter, schedule, special-day, storing, modem and Bluetooth replies, the chain steps and the
+// dialogs' hooks; owned by the main window, reached through TMainForm::Parameters().
+class ParameterExchanges : public MainFormPart
 {
 public:
-    explicit ParameterExchanges(TMainForm& form) : form_(form) {}
-    ParameterExchanges(const ParameterExchanges&) = delete;
-    ParameterExchanges& operator=(const ParameterExchanges&) = delete;
+    using MainFormPart::MainFormPart;
 
     // Handlers of the replies, by reply code; each runs after the generic handling.
     void ReplyModemSettingsWritten(const ReplyPayload& reply);  // '#'
@@ -42,7 +42,4 @@ public:
     void ApplySignUnit(bool mph);
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
     QString IdentGroupCaption() const;
-
-private:
-    TMainForm& form_;
 };

@@ -10,6 +10,7 @@
 #include "config/RadioGroup.h"
 #include "config/StoringParameterBlock.h"
 #include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
 
@@ -132,14 +133,14 @@ void TStoreForm::FormShow()
 
 void TStoreForm::ButtonReadClick()
 {
-    MainForm->BeginUserExchange();
+    MainForm->Link().BeginUserExchange();
     if (RequestStoringParameters())
         MainForm->Exchange.StoreReadByUser = true;
 }
 
 bool TStoreForm::RequestStoringParameters()
 {
-    return MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadStoringParams)), Reply::StoringParams,
+    return MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadStoringParams)), Reply::StoringParams,
                                  StoringReadTimeoutMs);
 }
 
@@ -212,8 +213,8 @@ void TStoreForm::ButtonWriteClick()
     choice.Distance = static_cast<uint16_t>(EditTavolsag->text().toUInt());
     RadioPeriod->SetItemIndex(StoringPeriodItemWritten(choice));
     EditCosdelta->setText(QStringLiteral("0"));
-    MainForm->BeginUserExchange();
-    (void)MainForm->SendRequest(EncodeStoringBlock(StoringBlockToWrite(choice)), Reply::StoringParamsWritten);
+    MainForm->Link().BeginUserExchange();
+    (void)MainForm->Link().SendRequest(EncodeStoringBlock(StoringBlockToWrite(choice)), Reply::StoringParamsWritten);
 }
 
 void TStoreForm::ShowStoringReply(const StoringParameterBlock& block)

@@ -11,6 +11,7 @@
 #include "config/PackedBcd.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignConnector.h"
 #include "link/SignMemory.h"
@@ -191,8 +192,8 @@ bool TTimeForm::withSeconds() const
 
 void TTimeForm::ButtonReadClick()
 {
-    MainForm->BeginUserExchange();
-    if (MainForm->SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadClock)), Reply::Clock, ClockReadTimeoutMs))
+    MainForm->Link().BeginUserExchange();
+    if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadClock)), Reply::Clock, ClockReadTimeoutMs))
         clockReadPending_ = true;
 }
 
@@ -266,9 +267,9 @@ void TTimeForm::sendClock(int year, int month, int day, int hour, int minute, in
     const std::vector<uint8_t> payload = ClockCodec::ClockBlock::At(year, month, day, hour, minute, second).Encode(seconds);
     // The dialog's own write is a new exchange of the user; the connection's is a step of its chain.
     if (by != ClockWriter::Connection)
-        MainForm->BeginUserExchange();
+        MainForm->Link().BeginUserExchange();
     const uint8_t reply = seconds ? Reply::ClockWithSecondsSet : Reply::ClockSet;
-    if (!MainForm->SendRequest(
+    if (!MainForm->Link().SendRequest(
             QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())), reply))
         return;
     pendingWrite_ = {reply, by};
@@ -317,7 +318,7 @@ void TTimeForm::ClockRead(const ReplyPayload& reply)
     if (VersionGates::hasTimezoneBlock(MainForm->Sign().SignVersionNumber)) {
         // A failed read leaves nothing to write back.
         TimezoneBlockValid = false;
-        MainForm->readMemory(ClockSettingsAddress,
+        MainForm->Link().readMemory(ClockSettingsAddress,
                              [this](const uint8_t* block, int length) { TimezoneBlockRead(block, length); });
     } else {
         disableTimezoneControls();
@@ -358,7 +359,7 @@ void TTimeForm::WriteTimezone()
     settings.SetDst(DstOn);
     settings.SetTimezoneHours(TimezoneHours);
     std::copy(settings.Bytes().begin(), settings.Bytes().end(), TimezoneBlock.begin() + 2);
-    MainForm->writeMemory(ClockSettingsAddress,
+    MainForm->Link().writeMemory(ClockSettingsAddress,
                           QByteArrayView(reinterpret_cast<const char*>(TimezoneBlock.data() + 2),
                                          ClockCodec::ClockSettingsBlock::Size),
                           [this] { TimezoneWritten(); });

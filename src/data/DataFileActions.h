@@ -1,15 +1,37 @@
 #pragma once
 
-class TMainForm;
+#include "app/CheckedFile.h"
+#include "app/MainFormPart.h"
+
+#include <QString>
+
+class QDateTime;
+namespace DataFiles {
+struct FileHeader;
+}
 
 // Saving and naming data files; owned by the main window, reached through TMainForm::Files().
-class DataFileActions
+class DataFileActions : public MainFormPart
 {
 public:
-    explicit DataFileActions(TMainForm& form) : form_(form) {}
-    DataFileActions(const DataFileActions&) = delete;
-    DataFileActions& operator=(const DataFileActions&) = delete;
+    using MainFormPart::MainFormPart;
 
-private:
-    TMainForm& form_;
+    void SaveDataFile(bool dfs);
+    DataFiles::FileHeader DataFileHeader() const;
+    // The sign's identification and the time; "Temp" (with a message per character) for a name a file cannot carry.
+    QString DefaultDataFileName();
+    QString DefaultDataFileName(const QDateTime& at);
+    // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
+    // chosen filter's extension is added to a name without one. Empty: cancelled.
+    // `confirmOverwrite` false: the caller asks about an existing file itself.
+    QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension,
+                            bool confirmOverwrite);
+    // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
+    void AdatokSaveTypeChange();
+    // FileNotRegular or FileTooLarge for a file a reader refused as such; empty otherwise.
+    QString FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const;
+
+    // ---- the save dialog (AdatokSave): its default extension and filter in force
+    QString AdatokSaveDefaultExt = QStringLiteral("txt");
+    int AdatokSaveFilterIndex = 1; // 1 first, as AdatokSaveFilter lists them
 };

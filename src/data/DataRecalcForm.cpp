@@ -3,6 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "data/StatisticsDownload.h"
 #include "link/SignState.h"
 
 #include <QHBoxLayout>
@@ -85,9 +86,9 @@ void TDataRecalcForm::showEvent(QShowEvent* event)
 void TDataRecalcForm::FormShow()
 {
     centreOn(MainForm);
-    (MainForm->GetRecalculationMethod() != 0 ? RadioOldMethod : RadioNewMethod)->setChecked(true);
+    (MainForm->Statistics().GetRecalculationMethod() != 0 ? RadioOldMethod : RadioNewMethod)->setChecked(true);
     // Only a DivoRedu download ("H") has intervals that are merged.
-    const bool choosable = MainForm->IsDivoReduCollector();
+    const bool choosable = MainForm->Statistics().IsDivoReduCollector();
     RadioNewMethod->setEnabled(choosable);
     RadioOldMethod->setEnabled(choosable);
     ButtonOK->setEnabled(choosable);
@@ -96,7 +97,7 @@ void TDataRecalcForm::FormShow()
 
 void TDataRecalcForm::ButtonOKClick()
 {
-    MainForm->SetRecalculationMethod(RadioOldMethod->isChecked() ? 1 : 0);
+    MainForm->Statistics().SetRecalculationMethod(RadioOldMethod->isChecked() ? 1 : 0);
     accept();
 }
 

@@ -6,6 +6,7 @@
 #include "data/ChartValues.h"
 #include "data/DataTableModel.h"
 #include "data/GrafikonForm.h"
+#include "data/StatisticsGrid.h"
 
 #include <QColor>
 #include <QItemSelectionModel>
@@ -55,7 +56,7 @@ void TMainForm::MenuSumClick()
     GrafikonForm->show();
     // Ticks on whole hours or days, from the times of the rows.
     const QString dateFormat = Services::locale().shortDateFormat();
-    const QString timeFormat = GridTimeFormat();
+    const QString timeFormat = GridView().GridTimeFormat();
     const DataTable& table = Grid()->Table();
     QList<std::optional<double>> times;
     for (int row = 1; row <= table.RowCount() - 2; ++row)

@@ -6,6 +6,7 @@
 #include "app/ProgramFolder.h"
 #include "app/Services.h"
 #include "data/CsvExport.h"
+#include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
@@ -23,10 +24,10 @@ void TMainForm::MenuExportDataClick()
     if (!Download().ExportConfirmed)
         return;
     // After the dialog: a cancelled export has no name to complain about.
-    const QString name = DefaultDataFileName(started);
+    const QString name = Files().DefaultDataFileName(started);
     Download().ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
     const QString path =
-        AskDataFileName(Texts().SaveDialogTitleXls, Download().ExportFileName, 2, QStringLiteral("csv"), true);
+        Files().AskDataFileName(Texts().SaveDialogTitleXls, Download().ExportFileName, 2, QStringLiteral("csv"), true);
     if (path.isEmpty())
         return;
     Download().ExportFileName = path;
@@ -35,7 +36,8 @@ void TMainForm::MenuExportDataClick()
     ProgressForm->SetLayout(ProgressLayout::DataProcessing, Grid()->RowCount() - 1);
     ProgressForm->show();
     const QByteArray bytes =
-        DataFiles::TableBytes(Grid()->Table(), DataFileHeader(), DataFiles::Format::Csv, true, Texts().SeparatorCSV);
+        DataFiles::TableBytes(Grid()->Table(), Files().DataFileHeader(), DataFiles::Format::Csv, true,
+                              Texts().SeparatorCSV);
     // An existing file is replaced only by a complete new one.
     bool created = false;
     const QString error = CheckedFile::Replace(Download().ExportFileName, bytes, false, &created);

@@ -1,15 +1,47 @@
 #pragma once
 
-class TMainForm;
+#include "app/MainFormPart.h"
 
-// The statistics download: controller blocks, radar records into rows, recalculation; owned by the main window, reached through TMainForm::Statistics().
-class StatisticsDownload
+#include <cstdint>
+#include <functional>
+
+class ReplyPayload;
+
+// The statistics download: controller blocks, radar records into rows, recalculation; owned by the
+// main window, reached through TMainForm::Statistics().
+class StatisticsDownload : public MainFormPart
 {
 public:
-    explicit StatisticsDownload(TMainForm& form) : form_(form) {}
-    StatisticsDownload(const StatisticsDownload&) = delete;
-    StatisticsDownload& operator=(const StatisticsDownload&) = delete;
+    using MainFormPart::MainFormPart;
 
-private:
-    TMainForm& form_;
+    // ---- controller-collector download (src/data/StatisticsDownload.cpp)
+    // 'O', awaiting the next 'x' with the interval in force; false when it could not go out.
+    [[nodiscard]] bool RequestNextDataBlock();
+    // Drawing back on, progress window closed, "finish", data unsaved.
+    void EndCollectorDownload();
+    bool IsDivoReduCollector() const;
+    // Radar type 4: the records carry detector totals instead of classes.
+    bool IsDetectorLayout() const;
+    // Handlers of the collector's replies, by reply code.
+    void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
+    void ReplyDataBlock(const ReplyPayload& reply);             // 'x'
+    void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
+
+    // ---- radar records into rows (src/data/RadarRows.cpp)
+    // One record of a page reply: its 0xAA, then dataBytes after the length byte.
+    void AddRadarRecord(const uint8_t* record, int dataBytes);
+    // The records of a finished download into rows: built, put on the
+    // quarter-hour grid, merged to the storing period, restarts marked.
+    enum class RowProcessing { Done, Aborted, NotCorrectable, Busy };
+    RowProcessing ProcessRadarRecords();
+    // Row work that lets the events run now and then (the progress window
+    // repaints, its Abort works) with that window the only one taking input.
+    // False, and nothing run, while other row work runs.
+    bool RunRowWork(const std::function<void()>& work);
+    // Inside RunRowWork: the bar's position, and the events every few dozen ms.
+    void RowWorkStep(int position);
+    void SetRecalculationMethod(int value);
+    int GetRecalculationMethod() const;
+    // A download that ended without its end: the rows so far are built and kept, and unsaved.
+    void KeepInterruptedDownloadRows(bool radar);
 };

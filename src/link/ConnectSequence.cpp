@@ -12,6 +12,7 @@
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignConnector.h"
 #include "link/SignState.h"
@@ -47,7 +48,7 @@ void readStoringStep(TMainForm& form)
 
 void SignConnector::RequestSettings()
 {
-    (void)form_.SendRequest(command(Cmd::ReadGeneralParams), Reply::GeneralParams);
+    (void)form_.Link().SendRequest(command(Cmd::ReadGeneralParams), Reply::GeneralParams);
 }
 
 void SignConnector::ReadStoringParameters()
@@ -66,11 +67,11 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
     if (reply[ScheduleSwitchOffset] != 0 && !form_.Exchange.FwServiceRead) {
         form_.Exchange.ConnectSequence = !form_.Exchange.ParamFormRead;
         form_.Parameters().TickScheduleBox();
-        if (!form_.SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
+        if (!form_.Link().SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
     } else if (form_.Exchange.ParamFormRead && !form_.Sign().ScheduleRowSizeKnown) {
         // The schedule is off, yet switch points added before a write need the sign's record size.
-        if (!form_.SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
+        if (!form_.Link().SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
         form_.Exchange.RowSizeRead = true;
     } else if (form_.Exchange.ParamFormRead) {

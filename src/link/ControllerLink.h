@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainFormPart.h"
 #include "link/PendingExchange.h"
 
 #include <QByteArray>
@@ -7,18 +8,15 @@
 
 #include <cstdint>
 
-class TMainForm;
 class ReplyPayload;
 
 // The controller link: frames, the one write path, requests and the exchange in hand,
 // the sign's memory, the receive dispatcher; owned by the main window, reached through
 // TMainForm::Link(). The exchange's state (`Exchange`) and the timers stay the window's.
-class ControllerLink
+class ControllerLink : public MainFormPart
 {
 public:
-    explicit ControllerLink(TMainForm& form) : form_(form) {}
-    ControllerLink(const ControllerLink&) = delete;
-    ControllerLink& operator=(const ControllerLink&) = delete;
+    using MainFormPart::MainFormPart;
 
     // Bytes one read of the port takes at most.
     static constexpr int ReadChunk = 4096;
@@ -73,7 +71,4 @@ public:
     // The sign's memory: the block (']') and the write's acknowledge (')').
     void ReplyMemoryBlock(const ReplyPayload& reply);
     void ReplyMemoryWritten(const ReplyPayload& reply);
-
-private:
-    TMainForm& form_;
 };

@@ -1,6 +1,7 @@
 // The sign's identification in the main window: the requests, and what
 // IdentificationDecoder found from reply 'n' and the configuration block taken
 // into the window's members, label, log and menus.
+#include "link/ControllerLink.h"
 #include "link/Identification.h"
 
 #include "app/MainForm.h"
@@ -74,12 +75,12 @@ void showIdentity(TMainForm& f, const SignIdentity& s)
 
 void SignConnector::RequestIdentification()
 {
-    (void)form_.SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadSystemInfo)), Reply::SystemInfo);
+    (void)form_.Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadSystemInfo)), Reply::SystemInfo);
 }
 
 void TMainForm::MenuIdentReadClick()
 {
-    BeginUserExchange();
+    Link().BeginUserExchange();
     Connector().RequestIdentification();
     if (TimeOut.Enabled())
         Exchange.IdentReadByUser = true;
@@ -135,7 +136,7 @@ void SignConnector::ContinueAfterSystemInfo()
 
 void SignConnector::RequestConfigBlock()
 {
-    form_.readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ShowIdentification(block, length); });
+    form_.Link().readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ShowIdentification(block, length); });
 }
 
 void SignConnector::DecodeConfigBlock(const uint8_t* bytes)

@@ -3,6 +3,7 @@
 #include "app/MainFormTexts.h"
 #include "data/DownloadState.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
@@ -16,7 +17,7 @@ void SignConnector::ResetLinkState()
     form_.Firmware().RadarFirmwareMode = false;
     form_.Connection().ClockFormOpen = false;
     // Nothing an exchange of the line before armed carries over.
-    form_.EndExchange();
+    form_.Link().EndExchange();
     form_.Sign().ShortScheduleRows = true;
     form_.Sign().ScheduleRowSizeKnown = false;
     form_.Sign().LastGeneralParams.clear();

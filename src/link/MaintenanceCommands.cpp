@@ -5,7 +5,9 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/ParameterExchanges.h"
+#include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
 #include "link/FactoryDefaults.h"
 #include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
@@ -54,13 +56,13 @@ void TMainForm::MenuEraseClick()
 void MaintenanceCommands::EraseStatisticsConfirmed()
 {
     KvdErase();
-    if (form_.IsDivoReduCollector())
+    if (form_.Statistics().IsDivoReduCollector())
         form_.RadarUnit().ScheduleRadarErase();
 }
 
 void MaintenanceCommands::KvdErase()
 {
-    (void)form_.SendRequest(QByteArray(1, static_cast<char>(Cmd::EraseStatistics)), Reply::StatisticsErased);
+    (void)form_.Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::EraseStatistics)), Reply::StatisticsErased);
 }
 
 void MaintenanceCommands::ReplyStatisticsErased(const ReplyPayload&)
@@ -73,8 +75,8 @@ void TMainForm::MenuAlapClick()
 {
     if (!Services::prompter().askYesNo(Texts().ResetFactoryConfirm, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
-    BeginUserExchange();
-    if (SendRequest(FactoryGeneralParamsPayload(factoryDefaultsOf(*this)), Reply::GeneralParamsWritten))
+    Link().BeginUserExchange();
+    if (Link().SendRequest(FactoryGeneralParamsPayload(factoryDefaultsOf(*this)), Reply::GeneralParamsWritten))
         Exchange.FactoryResetPending = true;
 }
 
@@ -90,7 +92,7 @@ void MaintenanceCommands::ReplyGeneralParamsWritten(const ReplyPayload&)
         return;
     }
     form_.Exchange.FactoryResetPending = false;
-    (void)form_.SendRequest(FactoryStoringParamsPayload(factoryDefaultsOf(form_)), Reply::StoringParamsWritten);
+    (void)form_.Link().SendRequest(FactoryStoringParamsPayload(factoryDefaultsOf(form_)), Reply::StoringParamsWritten);
 }
 
 void MaintenanceCommands::ReplyStoringParamsWritten(const ReplyPayload&)
@@ -102,7 +104,7 @@ void TMainForm::MenuBlueResetClick()
 {
     // Nothing is awaited, so the timeout stays as it is; success means written.
     QByteArray frame;
-    const bool sent = BuildCommandFrame(QByteArray(1, static_cast<char>(Cmd::ResetBluetooth)), frame) &&
-                      WritePort(frame) == frame.size();
+    const bool sent = Link().BuildCommandFrame(QByteArray(1, static_cast<char>(Cmd::ResetBluetooth)), frame) &&
+                      Link().WritePort(frame) == frame.size();
     Services::prompter().message(sent ? Texts().BlueReset : Texts().BlueResetFailed);
 }

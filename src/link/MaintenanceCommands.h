@@ -1,15 +1,15 @@
 #pragma once
 
-class ReplyPayload;
-class TMainForm;
+#include "app/MainFormPart.h"
 
-// The maintenance commands: erasing the statistics and the write acknowledges of the factory defaults and of a parameter write; owned by the main window, reached through TMainForm::Maintenance().
-class MaintenanceCommands
+class ReplyPayload;
+
+// The maintenance commands: erasing the statistics and the write acknowledges of the factory defaults
+// and of a parameter write; owned by the main window, reached through TMainForm::Maintenance().
+class MaintenanceCommands : public MainFormPart
 {
 public:
-    explicit MaintenanceCommands(TMainForm& form) : form_(form) {}
-    MaintenanceCommands(const MaintenanceCommands&) = delete;
-    MaintenanceCommands& operator=(const MaintenanceCommands&) = delete;
+    using MainFormPart::MainFormPart;
 
     // 'U', awaiting 'u'.
     void KvdErase();
@@ -19,7 +19,4 @@ public:
     void ReplyGeneralParamsWritten(const ReplyPayload& reply);  // 'r'
     void ReplyStoringParamsWritten(const ReplyPayload& reply);  // 's'
     void ReplyStatisticsErased(const ReplyPayload& reply);      // 'u'
-
-private:
-    TMainForm& form_;
 };

@@ -1,5 +1,6 @@
 // Finding the sign: the port list, the start of the connection, the search
 // steps, the probe's answer and the menu items of the search.
+#include "link/ControllerLink.h"
 #include "link/PortList.h"
 
 #include "app/MainForm.h"
@@ -139,8 +140,8 @@ bool SignConnector::SearchNextPort()
 void SignConnector::SendProbe(int intervalMs)
 {
     // Bytes of the port before (or of another device) answer nothing.
-    form_.DiscardReceived();
-    form_.WritePort(ProbeFrame());
+    form_.Link().DiscardReceived();
+    form_.Link().WritePort(ProbeFrame());
     form_.TimeOut.setInterval(intervalMs);
     form_.TimeOut.setEnabled(true);
     form_.SetStatusText(form_.Texts().Opening);

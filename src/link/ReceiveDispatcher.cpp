@@ -9,6 +9,7 @@
 #include "app/MainFormTexts.h"
 #include "config/ClockExchanges.h"
 #include "config/ParameterExchanges.h"
+#include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -53,7 +54,7 @@ const std::array<ReplyHandler, 256>& replyHandlers()
         t['i'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClock(r); };
         t['j'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClockSet(r); };
         t['k'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySaturdaySchedule(r); };
-        t['l'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadHeader(r); };
+        t['l'] = [](TMainForm& f, const ReplyPayload& r) { f.Statistics().ReplyDownloadHeader(r); };
         t['m'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySundaySchedule(r); };
         t['n'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplySystemInfo(r); };
         t['p'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplySpecialDaysWritten(r); };
@@ -62,9 +63,9 @@ const std::array<ReplyHandler, 256>& replyHandlers()
         t['s'] = [](TMainForm& f, const ReplyPayload& r) { f.Maintenance().ReplyStoringParamsWritten(r); };
         t['t'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyStoringParams(r); };
         t['u'] = [](TMainForm& f, const ReplyPayload& r) { f.Maintenance().ReplyStatisticsErased(r); };
-        t['v'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDownloadEnd(r); };
+        t['v'] = [](TMainForm& f, const ReplyPayload& r) { f.Statistics().ReplyDownloadEnd(r); };
         t['w'] = [](TMainForm& f, const ReplyPayload& r) { f.Parameters().ReplyModemSettings(r); };
-        t['x'] = [](TMainForm& f, const ReplyPayload& r) { f.ReplyDataBlock(r); };
+        t['x'] = [](TMainForm& f, const ReplyPayload& r) { f.Statistics().ReplyDataBlock(r); };
         t['y'] = [](TMainForm& f, const ReplyPayload& r) { f.Connector().ReplyProbeAnswer(r); };
         t['}'] = [](TMainForm& f, const ReplyPayload& r) { f.Clock().ReplyClockWithSecondsSet(r); };
         return t;

@@ -3,11 +3,13 @@
 
 #include "app/MainFormTexts.h"
 #include "config/TimeForm.h"
-#include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
+#include "data/StatisticsGrid.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
+#include "link/ControllerLink.h"
 #include "link/DataCollector.h"
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
@@ -43,22 +45,6 @@ QByteArray RadarPageRequest(int page, bool multiPage, int pagesPerRequest)
     return request;
 }
 
-void TMainForm::KeepInterruptedDownloadRows(bool radar)
-{
-    // A radar download builds its rows from the records that came, with the same
-    // correction and merges as at its end.
-    if (radar && !Download().DataRecords.empty()) {
-        Download().RadarPage = 0;
-        ProgressForm->PageCaption->clear();
-        ProcessRadarRecords();
-        Download().RejectedRadarRecords = 0;
-        Download().RecordWarnings = 0;
-    }
-    Download().DataRecords.clear();
-    if (Grid()->RowCount() > 2)
-        Download().UnsavedData = true;
-}
-
 void TMainForm::TimeOutTimer()
 {
     // The branches reach the other windows; the timer stays on and expires again.
@@ -77,7 +63,7 @@ void TMainForm::TimeOutTimer()
     // Firmware update.
     if (Firmware().FirmwareUpdateRequested && tag == AwaitTag::ControllerBootloader) {
         reset();
-        EndExchange();
+        Link().EndExchange();
         Firmware().FirmwareUploadActive = false;
         Connection().BootloaderWaiting = false;
         Firmware().FirmwareUpdateRequested = 0;
@@ -95,7 +81,7 @@ void TMainForm::TimeOutTimer()
     if (tag == Reply::DataBlock && Download().PageRetries < MaxPageRetries && radarDownload &&
         Download().RadarPage < RadarPageCount && !Exchange.AbortDownload) {
         TimeOut.setInterval(Download().RadarMultiPage ? MultiPageTimeoutMs : DefaultTimeoutMs);
-        WritePort(RadarUnit().BuildRadarFrame(
+        Link().WritePort(RadarUnit().BuildRadarFrame(
             RadarPageRequest(Download().RadarPage, Download().RadarMultiPage != 0, Download().RadarPagesPerRequest)));
         ++Download().PageRetries;
         WriteLog(QStringLiteral("Download++\r\n"));
@@ -103,12 +89,12 @@ void TMainForm::TimeOutTimer()
     }
     if (tag == Reply::DataBlock) {
         reset();
-        EndExchange();
+        Link().EndExchange();
         SetStatusText(Texts().StatusTimeout);
-        SetGridRedraw(true);
-        GridRedrawOn = true;
+        GridView().SetGridRedraw(true);
+        GridView().GridRedrawOn = true;
         WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
-        KeepInterruptedDownloadRows(radarDownload);
+        Statistics().KeepInterruptedDownloadRows(radarDownload);
         AdatokGrid->viewport()->repaint();
         Prompts.message(Texts().DownloadInterrupted);
         ProgressForm->close();
@@ -118,7 +104,7 @@ void TMainForm::TimeOutTimer()
 
     // Port search.
     if (tag == Reply::ProbeAnswer) {
-        EndExchange();
+        Link().EndExchange();
         TimeOut.setEnabled(false);
         TimeOut.Tag = 0;
         TimeOut.setInterval(Connection().AutoSearchTimeout);
@@ -144,7 +130,7 @@ void TMainForm::TimeOutTimer()
     const auto clearChainState = [this] {
         Firmware().AwaitRestart = false;
         Firmware().FirmwareUpdateRequested = 0;
-        EndExchange();
+        Link().EndExchange();
     };
 
     // Clock with seconds.
@@ -161,7 +147,7 @@ void TMainForm::TimeOutTimer()
 
     // Radar bootloader entry and page writes.
     if (tag == AwaitTag::RadarBootloaderEntry || tag == AwaitTag::RadarPageWrite) {
-        EndExchange();
+        Link().EndExchange();
         RadarTimer.setEnabled(false);
         reset();
         SetStatusText(Texts().StatusTimeout);

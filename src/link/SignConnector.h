@@ -1,20 +1,20 @@
 #pragma once
 
+#include "app/MainFormPart.h"
+
 #include <QtContainerFwd>
 
 #include <cstdint>
 
 class QString;
 class ReplyPayload;
-class TMainForm;
 
-// Finding the sign: the port search and probe, the link's reset, the connect sequence, identification and the version gates; owned by the main window, reached through TMainForm::Connector().
-class SignConnector
+// Finding the sign: the port search and probe, the link's reset, the connect sequence, identification
+// and the version gates; owned by the main window, reached through TMainForm::Connector().
+class SignConnector : public MainFormPart
 {
 public:
-    explicit SignConnector(TMainForm& form) : form_(form) {}
-    SignConnector(const SignConnector&) = delete;
-    SignConnector& operator=(const SignConnector&) = delete;
+    using MainFormPart::MainFormPart;
 
     // ---- port search (the list is SerialForm's combo box, filled once at start)
     // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
@@ -58,7 +58,4 @@ public:
     bool IsExtendedFirmware() const;
     // The identified radar is a Razovud unit (radar type 2 or 3).
     bool IsRazovudRadar() const;
-
-private:
-    TMainForm& form_;
 };

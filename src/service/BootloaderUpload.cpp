@@ -6,6 +6,7 @@
 #include "app/FileDialogFilter.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "data/DataFileActions.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
@@ -81,7 +82,7 @@ void ControllerFirmwareUpdate::SendBootloaderHeader()
     form_.Firmware().FirmwareStartPage = ControllerFirmware::FirstPage;
     ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, pages);
     ProgressForm->show();
-    form_.WritePort(ControllerFirmware::BuildHeader(form_.Firmware().FirmwareStartPage, pages));
+    form_.Link().WritePort(ControllerFirmware::BuildHeader(form_.Firmware().FirmwareStartPage, pages));
     form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
     form_.TimeOut.setEnabled(true);
     form_.TimeOut.setInterval(PromptTimeoutMs);
@@ -103,7 +104,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": negative page count"));
         return;
     }
-    form_.WritePort(ControllerFirmware::BuildPageRecord(
+    form_.Link().WritePort(ControllerFirmware::BuildPageRecord(
         form_.Firmware().FirmwareImage, form_.Firmware().FirmwarePagesLeft - 1, form_.Firmware().FirmwareStartPage));
     form_.TimeOut.setEnabled(false);
     ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() - form_.Firmware().FirmwarePagesLeft);
@@ -193,7 +194,7 @@ bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(c
         report(cannotOpen);
         return false;
     case ControllerFirmware::FileStatus::NotRegular:
-        report(form_.FileRefusalText(CheckedFile::Read::Status::NotRegular, name, ControllerFirmware::ImageSize - 1));
+        report(form_.Files().FileRefusalText(CheckedFile::Read::Status::NotRegular, name, ControllerFirmware::ImageSize - 1));
         return false;
     case ControllerFirmware::FileStatus::TooLarge:
     case ControllerFirmware::FileStatus::Empty:

@@ -1,20 +1,21 @@
 #pragma once
 
+#include "app/MainFormPart.h"
+
 #include <cstdint>
 #include <functional>
 
 class QString;
 class ReplyPayload;
-class TMainForm;
 
-// The controller's firmware: the bootloader upload, the question for a controller without firmware, the software
-// reset and the restart wait after it; owned by the main window, reached through TMainForm::ControllerUpdate().
-class ControllerFirmwareUpdate
+// The controller's firmware: the bootloader upload, the question for a controller without firmware,
+// the software
+// reset and the restart wait after it; owned by the main window, reached through
+// TMainForm::ControllerUpdate().
+class ControllerFirmwareUpdate : public MainFormPart
 {
 public:
-    explicit ControllerFirmwareUpdate(TMainForm& form) : form_(form) {}
-    ControllerFirmwareUpdate(const ControllerFirmwareUpdate&) = delete;
-    ControllerFirmwareUpdate& operator=(const ControllerFirmwareUpdate&) = delete;
+    using MainFormPart::MainFormPart;
 
     // The receive tick while an upload runs: the first byte read is the bootloader's prompt.
     void ReadBootloaderPrompt();
@@ -46,6 +47,4 @@ private:
     void FinishFirmwareUpload();  // '='
     // Reply 'b' after a software reset: the restart wait, then 'N'.
     void StartRestartCountdown();
-
-    TMainForm& form_;
 };

@@ -5,6 +5,7 @@
 
 #include "app/Services.h"
 #include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "link/SignConnector.h"
 #include "service/FirmwareUploadState.h"
@@ -30,8 +31,8 @@ void TMainForm::MenuFirmUpdateClick()
                                                    QStringLiteral("Error opening file"),
                                                    QStringLiteral("The file is missing")))
         return;
-    BeginUserExchange();
-    if (!SendRequest(restartCommand(), Reply::BootloaderRestart))
+    Link().BeginUserExchange();
+    if (!Link().SendRequest(restartCommand(), Reply::BootloaderRestart))
         return;
     Firmware().FirmwareUpdateRequested = 1;
     WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
@@ -40,7 +41,7 @@ void TMainForm::MenuFirmUpdateClick()
 void ControllerFirmwareUpdate::SoftwareReset()
 {
     form_.Firmware().FirmwareUpdateRequested = 0;
-    if (!form_.SendRequest(restartCommand(), Reply::BootloaderRestart))
+    if (!form_.Link().SendRequest(restartCommand(), Reply::BootloaderRestart))
         return;
     form_.Firmware().AwaitRestart = true;
     form_.WriteLog(QStringLiteral("Software reset.\r\n"));

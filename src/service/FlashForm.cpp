@@ -1,3 +1,4 @@
+#include "link/ControllerLink.h"
 #include "service/FlashForm.h"
 
 #include "app/HandlerGuard.h"
@@ -270,8 +271,8 @@ void TFlashForm::FlashDiffEditChange()
 
 void TFlashForm::ReadTiming()
 {
-    MainForm->BeginUserExchange();
-    MainForm->readMemory(FlashTimingAddress, [this](const uint8_t* block, int length) { TimingRead(block, length); });
+    MainForm->Link().BeginUserExchange();
+    MainForm->Link().readMemory(FlashTimingAddress, [this](const uint8_t* block, int length) { TimingRead(block, length); });
 }
 
 void TFlashForm::TimingRead(const uint8_t* block, int length)
@@ -376,7 +377,7 @@ void TFlashForm::FlashWriteButtonClick()
         Services::prompter().message(IncorrectTimingParameterMsg);
         return;
     }
-    MainForm->BeginUserExchange();
+    MainForm->Link().BeginUserExchange();
     TimingBytesWritten = 0;
     WriteTiming();
     close();
@@ -393,7 +394,7 @@ void TFlashForm::WriteTiming()
     TimingBytes[1] = FlashTiming::Encode(FlashOffMs, FlashStepMs);
     TimingBytes[2] = FlashTiming::Encode(FlashDelayMs, FlashStepMs);
     TimingChunk = FlashTiming::Length;
-    if (!MainForm->writeMemory(FlashTimingAddress + static_cast<uint32_t>(TimingBytesWritten),
+    if (!MainForm->Link().writeMemory(FlashTimingAddress + static_cast<uint32_t>(TimingBytesWritten),
                                QByteArrayView(reinterpret_cast<const char*>(TimingBytes.data() + TimingBytesWritten),
                                               TimingChunk),
                                [this] { WriteTiming(); }))
@@ -410,7 +411,7 @@ void TFlashForm::WritePhase()
         return;
     }
     const uint8_t code = FlashOppButton->isChecked() ? OppositePhase : Equiphase;
-    if (!MainForm->writeMemory(DigitConfigAddress, QByteArrayView(reinterpret_cast<const char*>(&code), 1),
+    if (!MainForm->Link().writeMemory(DigitConfigAddress, QByteArrayView(reinterpret_cast<const char*>(&code), 1),
                                [this] { PhaseWritten(); }))
         return;
     SelectPhaseCode(true);

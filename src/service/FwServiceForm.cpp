@@ -1,3 +1,4 @@
+#include "link/ControllerLink.h"
 #include "service/FwServiceForm.h"
 
 #include "app/HandlerGuard.h"
@@ -203,7 +204,7 @@ void TFwServiceForm::FormShow()
     // A write left half-way by a timeout starts afresh.
     WritePosition = 0;
     WriteLength = 0;
-    MainForm->BeginUserExchange();
+    MainForm->Link().BeginUserExchange();
     MainForm->Exchange.OnChainEnd = [this] { Reread(); };
     MainForm->Exchange.IdentReadByUser = false;
     MainForm->Exchange.FwServiceRead = true;
@@ -213,7 +214,7 @@ void TFwServiceForm::FormShow()
 
 void TFwServiceForm::FWCReadClick()
 {
-    MainForm->readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ParamsRead(block, length); });
+    MainForm->Link().readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ParamsRead(block, length); });
 }
 
 void TFwServiceForm::Reread()
@@ -316,7 +317,7 @@ void TFwServiceForm::FWCWriteClick()
     // must not go straight to the reset.
     WritePosition = 0;
     WriteLength = 0;
-    MainForm->BeginUserExchange();
+    MainForm->Link().BeginUserExchange();
     WriteParams();
 }
 
@@ -372,7 +373,7 @@ void TFwServiceForm::WriteParams()
         }
         WriteLength = FwConfig::RowCount;
     }
-    if (!MainForm->writeMemory(ConfigBlockAddress + static_cast<uint32_t>(WritePosition),
+    if (!MainForm->Link().writeMemory(ConfigBlockAddress + static_cast<uint32_t>(WritePosition),
                                QByteArrayView(reinterpret_cast<const char*>(ConfigBuffer.data() + WritePosition),
                                               WriteLength),
                                [this] { WriteParams(); }))
@@ -396,7 +397,7 @@ void TFwServiceForm::SendGeneralParams()
         return;
     }
     ReplyCallback end = std::exchange(MainForm->Exchange.OnChainEnd, nullptr);
-    if (!MainForm->SendRequest(
+    if (!MainForm->Link().SendRequest(
             FwConfig::GeneralParamsWithUnit(MainForm->Sign().LastGeneralParams, ConfigBuffer[FwConfig::RadarUnitRow]),
             Reply::GeneralParamsWritten))
         return;

@@ -1,3 +1,4 @@
+#include "link/ControllerLink.h"
 #include "service/MemoryReadForm.h"
 
 #include "app/CheckedFile.h"
@@ -168,7 +169,7 @@ void TMemoryReadForm::abandonDump()
 void TMemoryReadForm::ButtonReadClick()
 {
     abandonDump();
-    MainForm->BeginUserExchange();
+    MainForm->Link().BeginUserExchange();
     ReadMemory(enteredAddress());
 }
 
@@ -245,7 +246,7 @@ void copyHalf(const std::array<uint8_t, 64>& from, std::array<uint8_t, 64>& to, 
 void TMemoryReadForm::ButtonWriteClick()
 {
     abandonDump();
-    MainForm->BeginUserExchange();
+    MainForm->Link().BeginUserExchange();
     const uint32_t address = enteredAddress();
     setAddress(ShownBlock, address);
     SecondHalfPending = true;
@@ -265,7 +266,7 @@ void TMemoryReadForm::writeHalf(uint32_t address, int half)
     setAddress(sent, address);
     copyHalf(ShownBlock, sent, half);
     const auto at = static_cast<size_t>(DataOffset + half * HalfLength);
-    MainForm->writeMemory(address + static_cast<uint32_t>(half * HalfLength),
+    MainForm->Link().writeMemory(address + static_cast<uint32_t>(half * HalfLength),
                           QByteArrayView(reinterpret_cast<const char*>(sent.data() + at), HalfLength),
                           [this, sent, half] {
                               if (half == 0)
@@ -300,7 +301,7 @@ void TMemoryReadForm::ButtonMDumpClick()
         Services::prompter().message(MemoryReadFileOpenError + QLatin1Char(' ') + file->errorString());
         return;
     }
-    MainForm->BeginUserExchange();
+    MainForm->Link().BeginUserExchange();
     DumpFile = std::move(file);
     DumpActive = true;
     DumpEndAddress = MemoryAddressMax;

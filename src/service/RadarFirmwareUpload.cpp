@@ -7,7 +7,9 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "app/WinIniFile.h"
+#include "data/DataFileActions.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFirmwareUpload.h"
@@ -74,7 +76,7 @@ void TMainForm::MenuRazovudFirmwareClick()
         const QString reason = QString::fromLocal8Bit(load.report.substr(0, load.report.find('\n')));
         WriteLog(failed + QStringLiteral("\r\n"));
         WriteLog(reason + QStringLiteral("\r\n"));
-        const QString refused = FileRefusalText(load.file, name, RadarFirmwareMaxFileBytes);
+        const QString refused = Files().FileRefusalText(load.file, name, RadarFirmwareMaxFileBytes);
         Services::prompter().message(refused.isEmpty() ? failed + QStringLiteral("\n") + reason : refused);
         return;
     }
@@ -83,7 +85,7 @@ void TMainForm::MenuRazovudFirmwareClick()
     Firmware().RadarFirmwareMode = true;
     RxTimer.setInterval(Connection().RxIntervalNormal);
     Firmware().RadarBootloaderEntry = QByteArray(BootloaderEntry);
-    WritePort(Firmware().RadarBootloaderEntry);
+    Link().WritePort(Firmware().RadarBootloaderEntry);
     Firmware().RadarBootState = BootPolling;
     Firmware().RadarBootPage = -1;
     Radar().RadarPageRetries = 0;
@@ -102,7 +104,7 @@ void TMainForm::RadarTimerTimer()
         RadarTimer.setEnabled(false);
         return;
     }
-    WritePort(RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
+    Link().WritePort(RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
 }
 
 void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
@@ -116,7 +118,7 @@ void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
         payload.append(reinterpret_cast<const char*>(form_.Firmware().RadarFirmwareImage.data()) +
                            page * RadarImagePageBytes,
                        RadarImagePageBytes);
-    form_.WritePort(form_.RadarUnit().BuildRadarFrame(payload));
+    form_.Link().WritePort(form_.RadarUnit().BuildRadarFrame(payload));
     form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
     form_.TimeOut.Tag = PageTag;
     form_.TimeOut.setEnabled(true);
@@ -183,7 +185,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
             ++form_.Firmware().RadarBootPage;
             ProgressForm->ProgressBar->setValue(std::min(form_.Firmware().RadarBootPage, RadarImagePages - 1));
             if (form_.Firmware().RadarBootPage >= RadarImagePages) {
-                form_.WritePort(
+                form_.Link().WritePort(
                     form_.RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
                 form_.Firmware().RadarBootState = BootReleasing;
                 form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);

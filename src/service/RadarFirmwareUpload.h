@@ -1,15 +1,14 @@
 #pragma once
 
+#include "app/MainFormPart.h"
+
 class QByteArrayView;
-class TMainForm;
 
 // The radar's firmware upload; owned by the main window, reached through TMainForm::RadarUpload().
-class RadarFirmwareUpload
+class RadarFirmwareUpload : public MainFormPart
 {
 public:
-    explicit RadarFirmwareUpload(TMainForm& form) : form_(form) {}
-    RadarFirmwareUpload(const RadarFirmwareUpload&) = delete;
-    RadarFirmwareUpload& operator=(const RadarFirmwareUpload&) = delete;
+    using MainFormPart::MainFormPart;
 
     bool IsRadarPageUsed(int page) const;
     void SendRadarFirmwarePage(int page, bool blank);
@@ -20,7 +19,4 @@ public:
     // Hook: replies of the radar bootloader (0x82). TimeOut still runs; it is
     // stopped when the reply is the one awaited.
     void RadarBootloaderStep(QByteArrayView payload);
-
-private:
-    TMainForm& form_;
 };

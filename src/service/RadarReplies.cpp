@@ -7,7 +7,9 @@
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/MaintenanceCommands.h"
 #include "link/RadarPages.h"
 #include "service/FirmwareUploadState.h"
@@ -214,7 +216,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
     for (int i = 0; i < scan.zeroLengthRecords; ++i)
         form_.WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
     for (const RadarRecordSpan& record : scan.records)
-        form_.AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
+        form_.Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
     for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
         ++form_.Download().RejectedRadarRecords;
         form_.WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply "
@@ -244,8 +246,8 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     form_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                              : QStringLiteral("Download completed, data processing.\r\n"));
 
-    using RowProcessing = TMainForm::RowProcessing;
-    const RowProcessing processed = form_.ProcessRadarRecords();
+    using RowProcessing = StatisticsDownload::RowProcessing;
+    const RowProcessing processed = form_.Statistics().ProcessRadarRecords();
     if (processed != RowProcessing::NotCorrectable && form_.Grid()->RowCount() > 2)
         form_.AdatokGrid->setCurrentIndex(form_.Grid()->index(0, 0));
     if (processed == RowProcessing::NotCorrectable)
@@ -326,11 +328,11 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     form_.TimeOut.setEnabled(false);
     form_.TimeOut.Tag = 0;
     form_.TimeOut.setInterval(DefaultTimeoutMs);
-    form_.EndExchange();
+    form_.Link().EndExchange();
     form_.SetStatusText(form_.Texts().StatusTimeout);
     if (pages) {
         form_.Download().LastPageReply.clear();
-        form_.KeepInterruptedDownloadRows(true);
+        form_.Statistics().KeepInterruptedDownloadRows(true);
         form_.Download().WarnUnknownRecordFormat = true;
         form_.Download().RejectedRadarRecords = 0;
         form_.Download().RadarPage = 0;

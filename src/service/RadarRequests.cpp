@@ -6,9 +6,9 @@
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "link/ControllerLink.h"
 #include "link/RadarPages.h"
 #include "service/RadarCodes.h"
-#include "service/RadarCommand.h"
 #include "service/RadarFrame.h"
 #include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
@@ -25,16 +25,16 @@ constexpr int EraseTimeoutMs = 30000;
 
 } // namespace
 
-void sendRadarCommand(TMainForm& form, QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
+void RadarUnitLink::SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
 {
-    form.WritePort(form.RadarUnit().BuildRadarFrame(payload));
-    form.Radar().AwaitedRadarReply = awaitedReply;
-    form.Radar().RadarVarSetSent = 0;
-    form.TimeOut.Tag = tag;
+    form_.Link().WritePort(BuildRadarFrame(payload));
+    form_.Radar().AwaitedRadarReply = awaitedReply;
+    form_.Radar().RadarVarSetSent = 0;
+    form_.TimeOut.Tag = tag;
     if (intervalMs > 0)
-        form.TimeOut.setInterval(intervalMs);
-    form.TimeOut.setEnabled(true);
-    form.SetStatusText(form.Texts().StatusProgress);
+        form_.TimeOut.setInterval(intervalMs);
+    form_.TimeOut.setEnabled(true);
+    form_.SetStatusText(form_.Texts().StatusProgress);
 }
 
 QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
@@ -44,13 +44,13 @@ QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
 
 void RadarUnitLink::RequestRadarInfo()
 {
-    sendRadarCommand(form_, QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
+    SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
                      RadarReplyTag, 0);
 }
 
 void TMainForm::MenuRazovudReadClick()
 {
-    BeginUserExchange();
+    Link().BeginUserExchange();
     RadarUnit().RequestRadarInfo();
     Exchange.RadarInfoRequested = true;
 }
@@ -74,7 +74,7 @@ void TMainForm::ParancsTimerTimer()
 {
     ParancsTimer.setEnabled(false);
     // Never while another exchange awaits its reply: the command waits its turn.
-    if (ReplyAwaited()) {
+    if (Link().ReplyAwaited()) {
         ParancsTimer.setEnabled(true);
         return;
     }
@@ -96,8 +96,7 @@ void TMainForm::ParancsTimerTimer()
 void RadarUnitLink::SendRadarPageRequest()
 {
     const bool multiPage = form_.Download().RadarMultiPage != 0;
-    sendRadarCommand(form_,
-                     RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest),
+    SendRadarCommand(RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest),
                      multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
                      multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
 }
@@ -106,7 +105,7 @@ void RadarUnitLink::RadarErase()
 {
     form_.Download().PageRetries = 0;
     form_.Download().RadarPage = 0;
-    sendRadarCommand(form_, QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
+    SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
                      EraseTimeoutMs);
     ProgressForm->SetLayout(ProgressLayout::RadarErase);
     ProgressForm->show();
@@ -114,7 +113,7 @@ void RadarUnitLink::RadarErase()
 
 void TMainForm::RadarTesztBtnClick()
 {
-    BeginUserExchange();
+    Link().BeginUserExchange();
     RadarTesztBtn->setEnabled(false);
     Download().DataRecords.clear();
     Grid()->ClearData();

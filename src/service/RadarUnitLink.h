@@ -1,22 +1,25 @@
 #pragma once
 
+#include "app/MainFormPart.h"
+
 #include <cstdint>
 
 class QByteArray;
 class QByteArrayView;
 class QString;
-class TMainForm;
 
-// The radar link: requests, replies, data pages and erase; owned by the main window, reached through TMainForm::RadarUnit().
-class RadarUnitLink
+// The radar link: requests, replies, data pages and erase; owned by the main window, reached through
+// TMainForm::RadarUnit().
+class RadarUnitLink : public MainFormPart
 {
 public:
-    explicit RadarUnitLink(TMainForm& form) : form_(form) {}
-    RadarUnitLink(const RadarUnitLink&) = delete;
-    RadarUnitLink& operator=(const RadarUnitLink&) = delete;
+    using MainFormPart::MainFormPart;
 
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
+    // Writes one radar command and arms TimeOut for its reply: the awaited reply
+    // code, the tag and the interval (0: kept).
+    void SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs);
 
     // Information request 0x0E, awaiting 0xF3.
     void RequestRadarInfo();
@@ -40,7 +43,4 @@ public:
     void RadarEraseReply(uint8_t status);
     // The records into rows, the automatic erase and the record warnings.
     void EndRadarDownload(bool multiPage);
-
-private:
-    TMainForm& form_;
 };

@@ -1,16 +1,16 @@
 #pragma once
 
+#include "app/MainFormPart.h"
+
 class QByteArrayView;
 class QString;
-class TMainForm;
 
-// The radar variables: single reads and writes and the ten-variable walks; owned by the main window, reached through TMainForm::RadarVariables().
-class RadarVariableWalk
+// The radar variables: single reads and writes and the ten-variable walks; owned by the main window,
+// reached through TMainForm::RadarVariables().
+class RadarVariableWalk : public MainFormPart
 {
 public:
-    explicit RadarVariableWalk(TMainForm& form) : form_(form) {}
-    RadarVariableWalk(const RadarVariableWalk&) = delete;
-    RadarVariableWalk& operator=(const RadarVariableWalk&) = delete;
+    using MainFormPart::MainFormPart;
 
     // One command each; false, with nothing sent, when the name or value cannot be encoded.
     bool SendRadarVarSet(const QString& name, const QString& value);
@@ -25,7 +25,4 @@ public:
     // Hook: replies of the radar variables (0x13 of a variable write, 0x19).
     // TimeOut still runs; it is stopped when the reply is the one awaited.
     void RadarVariableReply(QByteArrayView payload);
-
-private:
-    TMainForm& form_;
 };

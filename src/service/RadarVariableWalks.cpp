@@ -5,9 +5,10 @@
 
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
+#include "link/ControllerLink.h"
 #include "service/RadarCodes.h"
-#include "service/RadarCommand.h"
 #include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 #include "service/RadarVariables.h"
 #include "shell/ProgressForm.h"
@@ -24,7 +25,7 @@ bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& valu
     const auto payload = radarVariableSetPayload(name, value);
     if (!payload)
         return false;
-    sendRadarCommand(form_, *payload, RadarReply::Acknowledge, RadarReplyTag, 0);
+    form_.RadarUnit().SendRadarCommand(*payload, RadarReply::Acknowledge, RadarReplyTag, 0);
     form_.Radar().RadarVarSetSent = 1;
     return true;
 }
@@ -34,7 +35,7 @@ bool RadarVariableWalk::SendRadarVarGet(const QString& name)
     const auto payload = radarVariableGetPayload(name);
     if (!payload)
         return false;
-    sendRadarCommand(form_, *payload, RadarReply::Variable, RadarReplyTag, 0);
+    form_.RadarUnit().SendRadarCommand(*payload, RadarReply::Variable, RadarReplyTag, 0);
     return true;
 }
 
@@ -79,7 +80,7 @@ bool RadarVariableWalk::SendNextRadarVarStep(bool error, bool set)
 
 void RadarVariableWalk::StartRadarVarWalk(bool set)
 {
-    form_.BeginUserExchange();
+    form_.Link().BeginUserExchange();
     form_.Radar().RadarVarQueue.clear();
     for (size_t i = 0; i < RadarVariableNames.size(); ++i)
         form_.Radar().RadarVarQueue.push_back(

@@ -1,3 +1,4 @@
+#include "link/ControllerLink.h"
 #include "service/RazovudSetVarForm.h"
 
 #include "app/LangTexts.h"
@@ -84,7 +85,7 @@ namespace {
 // A dialog request ends whatever exchange or walk was left unfinished.
 void beginDialogRequest(int state)
 {
-    MainForm->BeginUserExchange();
+    MainForm->Link().BeginUserExchange();
     MainForm->Radar().RadarVarQueue.clear();
     MainForm->Radar().RadarVarIndex = 0;
     MainForm->Radar().RadarVarRetries = 0;

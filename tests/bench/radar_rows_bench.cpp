@@ -13,6 +13,7 @@
 #include "data/DownloadState.h"
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
+#include "data/StatisticsDownload.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
 
@@ -97,21 +98,21 @@ bool windowPath(int count)
     MainForm->show();
     CommonForm->RadioUnit->SetItemIndex(1);
     MainForm->Download().StoringPeriod = HourPeriod;
-    MainForm->SetRecalculationMethod(0);
+    MainForm->Statistics().SetRecalculationMethod(0);
     for (const QByteArray& bytes : recordBytes(count))
-        MainForm->AddRadarRecord(reinterpret_cast<const uint8_t*>(bytes.constData()),
+        MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                  static_cast<int>(bytes.size()) - 2);
     const bool allKept = MainForm->Download().DataRecords.size() == static_cast<size_t>(count);
 
     QElapsedTimer timer;
     timer.start();
     const double cpuStart = threadSeconds();
-    const TMainForm::RowProcessing result = MainForm->ProcessRadarRecords();
+    const StatisticsDownload::RowProcessing result = MainForm->Statistics().ProcessRadarRecords();
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     const double cpu = threadSeconds() - cpuStart;
     const int rows = MainForm->Grid()->Table().DataRowCount();
     FreeAllForms();
-    if (!allKept || result != TMainForm::RowProcessing::Done) {
+    if (!allKept || result != StatisticsDownload::RowProcessing::Done) {
         std::fprintf(stderr, "window path: records not kept or rows not done\n");
         return false;
     }

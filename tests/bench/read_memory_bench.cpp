@@ -2,6 +2,7 @@
 // emulator at 115200 baud and prints the elapsed time over the line time of
 // the bytes exchanged. 1.0 would be the line itself.
 #include "app/MainForm.h"
+#include "link/ControllerLink.h"
 #include "support/BenchLink.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
         const auto address = static_cast<uint32_t>(received * 16);
         sentAt = elapsed.nsecsElapsed();
         MainForm->TimeOut.setInterval(2000);
-        MainForm->readMemory(address, [&](const uint8_t*, int) {
+        MainForm->Link().readMemory(address, [&](const uint8_t*, int) {
             ++received;
             replyNs += elapsed.nsecsElapsed() - sentAt;
             if (received < Blocks)

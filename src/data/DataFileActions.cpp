@@ -7,9 +7,11 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/ParameterExchanges.h"
+#include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
+#include "data/StatisticsGrid.h"
 #include "shell/ProgressForm.h"
 
 #include <QDir>
@@ -18,30 +20,30 @@
 
 void TMainForm::MenuSavedataClick()
 {
-    SaveDataFile(true);
+    Files().SaveDataFile(true);
 }
 
 void TMainForm::MenuSavedataTXTClick()
 {
-    SaveDataFile(false);
+    Files().SaveDataFile(false);
 }
 
-QString TMainForm::AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension,
-                                   bool confirmOverwrite)
+QString DataFileActions::AskDataFileName(const QString& title, const QString& name, int filterIndex,
+                                         const QString& extension, bool confirmOverwrite)
 {
     AdatokSaveFilterIndex = filterIndex;
     AdatokSaveDefaultExt = extension;
     const auto typeChange = [this](const QString& picked) {
-        if (const int index = QtFileFilterIndex(Texts().AdatokSaveFilter, picked);
+        if (const int index = QtFileFilterIndex(form_.Texts().AdatokSaveFilter, picked);
             index > 0 && index != AdatokSaveFilterIndex) {
             AdatokSaveFilterIndex = index;
             runGuarded([this] { AdatokSaveTypeChange(); });
         }
         return AdatokSaveDefaultExt;
     };
-    QString selected = QtFileFilterEntry(Texts().AdatokSaveFilter, filterIndex);
+    QString selected = QtFileFilterEntry(form_.Texts().AdatokSaveFilter, filterIndex);
     const QString path =
-        Services::prompter().saveFileName(title, name, QtFileFilter(Texts().AdatokSaveFilter), &selected,
+        Services::prompter().saveFileName(title, name, QtFileFilter(form_.Texts().AdatokSaveFilter), &selected,
                                           {AdatokSaveDefaultExt, typeChange}, confirmOverwrite);
     if (path.isEmpty())
         return path;
@@ -50,47 +52,51 @@ QString TMainForm::AskDataFileName(const QString& title, const QString& name, in
     return WithDefaultSuffix(path, AdatokSaveDefaultExt);
 }
 
-void TMainForm::AdatokSaveTypeChange()
+void DataFileActions::AdatokSaveTypeChange()
 {
     AdatokSaveDefaultExt = DataFiles::ExtensionOfFilter(AdatokSaveFilterIndex, AdatokSaveDefaultExt);
 }
 
-DataFiles::FileHeader TMainForm::DataFileHeader() const
+DataFiles::FileHeader DataFileActions::DataFileHeader() const
 {
-    return {LabelStPeriod->text(), StorePeriod->text(), LabelStAlsoH->text(), StoreAlsoH->text(),
-            LabelStLepcso->text(), StoreLepcso->text(), Parameters().IdentGroupCaption(), LabelIdent->text()};
+    return {form_.LabelStPeriod->text(), form_.StorePeriod->text(),
+            form_.LabelStAlsoH->text(),  form_.StoreAlsoH->text(),
+            form_.LabelStLepcso->text(), form_.StoreLepcso->text(),
+            form_.Parameters().IdentGroupCaption(),   form_.LabelIdent->text()};
 }
 
-QString TMainForm::DefaultDataFileName()
+QString DataFileActions::DefaultDataFileName()
 {
     return DefaultDataFileName(Services::clock().now());
 }
 
-QString TMainForm::DefaultDataFileName(const QDateTime& at)
+QString DataFileActions::DefaultDataFileName(const QDateTime& at)
 {
     int forbidden = 0;
-    const QString name = DataFiles::DefaultFileName(LabelIdent->text(), at, Texts().DateTimeFileFormat, &forbidden);
+    const QString name =
+        DataFiles::DefaultFileName(form_.LabelIdent->text(), at, form_.Texts().DateTimeFileFormat, &forbidden);
     for (int i = 0; i < forbidden; ++i)
-        Services::prompter().message(Texts().NoValidFilename);
+        Services::prompter().message(form_.Texts().NoValidFilename);
     return name;
 }
 
-void TMainForm::SaveDataFile(bool dfs)
+void DataFileActions::SaveDataFile(bool dfs)
 {
     // The writers add to an existing file; the dialog does not ask, this does, saying so.
     QString path;
     do {
-        path = AskDataFileName(dfs ? Texts().SaveDialogTitleDfs : Texts().SaveDialogTitleTxt, DefaultDataFileName(),
-                               dfs ? 3 : 4, dfs ? QStringLiteral("dfs") : QStringLiteral("txt"), false);
+        path = AskDataFileName(dfs ? form_.Texts().SaveDialogTitleDfs : form_.Texts().SaveDialogTitleTxt,
+                               DefaultDataFileName(), dfs ? 3 : 4, dfs ? QStringLiteral("dfs") : QStringLiteral("txt"),
+                               false);
         if (path.isEmpty())
             return;
     } while (QFileInfo::exists(path) &&
-             !Services::prompter().askYesNo(Texts().AppendRowsConfirm.arg(QDir::toNativeSeparators(path)), {},
+             !Services::prompter().askYesNo(form_.Texts().AppendRowsConfirm.arg(QDir::toNativeSeparators(path)), {},
                                             Prompter::Icon::Question, Prompter::Default::No));
 
     // A FIFO or a device would hold the open for good.
     if (const QFileInfo info(path); info.exists() && !info.isFile()) {
-        Services::prompter().message(Texts().FileNotRegular.arg(QDir::toNativeSeparators(path)), {},
+        Services::prompter().message(form_.Texts().FileNotRegular.arg(QDir::toNativeSeparators(path)), {},
                                      Prompter::Icon::Error);
         return;
     }
@@ -101,15 +107,16 @@ void TMainForm::SaveDataFile(bool dfs)
         return;
     }
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormSaveCaption);
-    ProgressForm->SetLayout(ProgressLayout::DataProcessing, Grid()->RowCount() - 1);
+    ProgressForm->SetLayout(ProgressLayout::DataProcessing, form_.Grid()->RowCount() - 1);
     ProgressForm->show();
 
     QStringList dateErrors;
     const QByteArray bytes =
-        DataFiles::TableBytes(Grid()->Table(), DataFileHeader(), dfs ? DataFiles::Format::Dfs : DataFiles::Format::Txt,
-                              file.size() == 0, Texts().SeparatorTXT, &dateErrors);
+        DataFiles::TableBytes(form_.Grid()->Table(), DataFileHeader(),
+                              dfs ? DataFiles::Format::Dfs : DataFiles::Format::Txt, file.size() == 0,
+                              form_.Texts().SeparatorTXT, &dateErrors);
     for (const QString& cell : dateErrors)
-        WriteLog(QStringLiteral("Date conversion error: %1\r\n").arg(cell));
+        form_.WriteLog(QStringLiteral("Date conversion error: %1\r\n").arg(cell));
     // The cause is taken before the close, which forgets it.
     const QString error = CheckedFile::Append(file, bytes);
     file.close();
@@ -119,20 +126,20 @@ void TMainForm::SaveDataFile(bool dfs)
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
     if (!error.isEmpty()) {
         // Nothing is lost on screen: the table stays unsaved, the file as it was.
-        Services::prompter().message(Texts().FileWriteError.arg(QDir::toNativeSeparators(path), error), {},
+        Services::prompter().message(form_.Texts().FileWriteError.arg(QDir::toNativeSeparators(path), error), {},
                                      Prompter::Icon::Error);
         return;
     }
-    Download().UnsavedData = false;
+    form_.Download().UnsavedData = false;
 }
 
-QString TMainForm::FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const
+QString DataFileActions::FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const
 {
     switch (status) {
     case CheckedFile::Read::Status::NotRegular:
-        return Texts().FileNotRegular.arg(QDir::toNativeSeparators(name));
+        return form_.Texts().FileNotRegular.arg(QDir::toNativeSeparators(name));
     case CheckedFile::Read::Status::TooLarge:
-        return Texts().FileTooLarge.arg(QDir::toNativeSeparators(name)).arg(maxBytes);
+        return form_.Texts().FileTooLarge.arg(QDir::toNativeSeparators(name)).arg(maxBytes);
     case CheckedFile::Read::Status::Ok:
     case CheckedFile::Read::Status::CannotOpen: break;
     }
@@ -150,12 +157,12 @@ void TMainForm::MenuOpenDataClick()
         return;
     const CheckedFile::Read read = CheckedFile::ReadRegular(path, DataFiles::MaxReadBytes);
     if (read.Outcome != CheckedFile::Read::Status::Ok) {
-        const QString refused = FileRefusalText(read.Outcome, path, DataFiles::MaxReadBytes);
+        const QString refused = Files().FileRefusalText(read.Outcome, path, DataFiles::MaxReadBytes);
         Services::prompter().message(refused.isEmpty() ? QStringLiteral("Nem lehet megnyitni a fájlt") : refused);
         return;
     }
     const DataFiles::ReadResult result =
-        DataFiles::ReadDfs(read.Bytes, Grid()->Table(), GridDateTimeTexts());
+        DataFiles::ReadDfs(read.Bytes, Grid()->Table(), GridView().GridDateTimeTexts());
     if (result.Outcome == DataFiles::ReadResult::Status::Legacy) {
         Services::prompter().message(QStringLiteral("Unsupported legacy .DFS file format."));
         return;

@@ -1,7 +1,7 @@
 // A DivoRedu download's records into table rows: kept as they arrive, then
 // built, put on the quarter-hour grid, merged to the storing period and
 // marked where the sign restarted. The work itself is plain (RadarRecords,
-// RowCorrection); this is the main window's side of it.
+// RowCorrection); this is the download's side of it.
 #include "app/MainForm.h"
 
 #include "app/HandlerGuard.h"
@@ -14,6 +14,8 @@
 #include "data/DownloadState.h"
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
+#include "data/StatisticsDownload.h"
+#include "data/StatisticsGrid.h"
 #include "shell/ProgressForm.h"
 
 #include <QCoreApplication>
@@ -36,112 +38,114 @@ RowCorrection::Context correctionContext(TMainForm& form)
 {
     RowCorrection::Context context;
     context.Kmh = form.LabelUnit1->text() == QStringLiteral("kmh");
-    context.GridText = form.GridDateTimeTexts();
+    context.GridText = form.GridView().GridDateTimeTexts();
     context.Log = [&form](const QString& line) { form.WriteLog(line); };
     context.Progress = [&form](int position, int maximum) {
         ProgressForm->ProgressBar->setMaximum(maximum);
-        form.RowWorkStep(position);
+        form.Statistics().RowWorkStep(position);
     };
     return context;
 }
 
 } // namespace
 
-void TMainForm::AddRadarRecord(const uint8_t* record, int dataBytes)
+void StatisticsDownload::AddRadarRecord(const uint8_t* record, int dataBytes)
 {
     if (record == nullptr || record[0] != RadarRecords::RecordMarker || dataBytes < 0)
         return;
-    ProgressForm->setWindowTitle(Download().DownloadCaption);
+    ProgressForm->setWindowTitle(form_.Download().DownloadCaption);
     const auto decoded =
         RadarRecords::DecodeRecord(QByteArrayView(reinterpret_cast<const char*>(record), 2 + dataBytes));
     if (!decoded) {
-        ProgressForm->setWindowTitle(Download().DownloadCaption + QStringLiteral(" - ") +
-                                     Texts().DataRecordError.toLower());
-        WriteLog(QStringLiteral("Conversion Error [1]: \r\n"));
+        ProgressForm->setWindowTitle(form_.Download().DownloadCaption + QStringLiteral(" - ") +
+                                     form_.Texts().DataRecordError.toLower());
+        form_.WriteLog(QStringLiteral("Conversion Error [1]: \r\n"));
         return;
     }
-    Download().DataRecords.push_back(*decoded);
+    form_.Download().DataRecords.push_back(*decoded);
 }
 
-bool TMainForm::RunRowWork(const std::function<void()>& work)
+bool StatisticsDownload::RunRowWork(const std::function<void()>& work)
 {
-    if (Download().ProcessingData) {
-        WriteLog(QStringLiteral("Data processing is already running.\r\n"));
+    if (form_.Download().ProcessingData) {
+        form_.WriteLog(QStringLiteral("Data processing is already running.\r\n"));
         return false;
     }
-    Download().ProcessingData = true;
-    SetGridRedraw(false);
-    Grid()->BeginBulkChange();
+    form_.Download().ProcessingData = true;
+    form_.GridView().SetGridRedraw(false);
+    form_.Grid()->BeginBulkChange();
     // Boxes wait until the rows are done; the user's input goes to the
     // progress window alone, so nothing else can touch the table meanwhile.
-    Prompts.hold();
+    form_.Prompts.hold();
     ProgressForm->hide();
     ProgressForm->setWindowModality(Qt::ApplicationModal);
-    Download().RowWorkEvents.invalidate();
+    form_.Download().RowWorkEvents.invalidate();
     runGuarded(work);
-    Download().ProcessingData = false;
+    form_.Download().ProcessingData = false;
     ProgressForm->close();
     ProgressForm->setWindowModality(Qt::NonModal);
     ProgressForm->ProgressBar->setRange(0, 100);
     ProgressForm->LabelSumm->setVisible(false);
     ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
-    Grid()->EndBulkChange();
-    SetGridRedraw(true);
-    GridRedrawOn = true;
-    AdatokGrid->viewport()->repaint();
-    Prompts.release();
+    form_.Grid()->EndBulkChange();
+    form_.GridView().SetGridRedraw(true);
+    form_.GridView().GridRedrawOn = true;
+    form_.AdatokGrid->viewport()->repaint();
+    form_.Prompts.release();
     return true;
 }
 
-void TMainForm::RowWorkStep(int position)
+void StatisticsDownload::RowWorkStep(int position)
 {
     // At once the first time, so the window shows before the work is done. The bar
     // moves with the events: a value set for every row repaints it for every row.
-    if (Download().RowWorkEvents.isValid() && Download().RowWorkEvents.elapsed() < RowWorkEventsMs)
+    if (form_.Download().RowWorkEvents.isValid() && form_.Download().RowWorkEvents.elapsed() < RowWorkEventsMs)
         return;
     ProgressForm->ProgressBar->setValue(position);
     QCoreApplication::processEvents();
-    Download().RowWorkEvents.start();
+    form_.Download().RowWorkEvents.start();
 }
 
-TMainForm::RowProcessing TMainForm::ProcessRadarRecords()
+StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
 {
     RowProcessing result = RowProcessing::Busy;
     RunRowWork([&] {
-        showRowProgress(ProgressForm->ProgressFormFillCaption, static_cast<int>(Download().DataRecords.size()), true);
+        showRowProgress(ProgressForm->ProgressFormFillCaption, static_cast<int>(form_.Download().DataRecords.size()),
+                        true);
 
         RadarRecords::BuildContext build;
         build.Unit =
             CommonForm->RadioUnit->ItemIndex() == 1 ? RadarRecords::SpeedUnit::Mph : RadarRecords::SpeedUnit::Kmh;
-        build.GridText = GridDateTimeTexts();
-        build.Log = [this](const QString& line) { WriteLog(line); };
+        build.GridText = form_.GridView().GridDateTimeTexts();
+        build.Log = [this](const QString& line) { form_.WriteLog(line); };
         bool aborted = false;
         build.KeepGoing = [this, &aborted](int index) {
             RowWorkStep(index);
-            if (!Exchange.AbortDownload)
+            if (!form_.Exchange.AbortDownload)
                 return true;
-            Exchange.AbortDownload = false;
+            form_.Exchange.AbortDownload = false;
             aborted = true;
             return false;
         };
         const RadarRecords::BuildResult built =
-            RadarRecords::BuildRowsFromRecords(Grid()->Table(), Download().DataRecords, build);
-        Download().RecordWarnings = built.Warnings;
+            RadarRecords::BuildRowsFromRecords(form_.Grid()->Table(), form_.Download().DataRecords, build);
+        form_.Download().RecordWarnings = built.Warnings;
         if (built.LastUnitCode == RadarRecords::UnitMph || built.LastUnitCode == RadarRecords::UnitKmh) {
             const bool mph = built.LastUnitCode == RadarRecords::UnitMph;
-            StoreLepcso->setText(mph ? QStringLiteral("5") : QStringLiteral("10"));
-            LabelUnit1->setText(mph ? QStringLiteral("mph") : QStringLiteral("kmh"));
-            LabelUnit2->setText(LabelUnit1->text());
-            Parameters().ApplySignUnit(mph);
+            form_.StoreLepcso->setText(mph ? QStringLiteral("5") : QStringLiteral("10"));
+            form_.LabelUnit1->setText(mph ? QStringLiteral("mph") : QStringLiteral("kmh"));
+            form_.LabelUnit2->setText(form_.LabelUnit1->text());
+            form_.Parameters().ApplySignUnit(mph);
         }
 
         // The merges have no Abort: half-merged intervals would be worse than waiting.
-        showRowProgress(ProgressForm->ProgressFormSummCaption, Grid()->Table().DataRowCount(), false);
-        RowCorrection::Context correction = correctionContext(*this);
-        const bool corrected = RowCorrection::ProcessDivoReduRows(Grid()->Table(), Download().StoringPeriod,
-                                                                  Download().RecalculationMethod, correction);
+        showRowProgress(ProgressForm->ProgressFormSummCaption, form_.Grid()->Table().DataRowCount(), false);
+        RowCorrection::Context correction = correctionContext(form_);
+        const bool corrected =
+            RowCorrection::ProcessDivoReduRows(form_.Grid()->Table(), form_.Download().StoringPeriod,
+                                               form_.Download().RecalculationMethod, correction);
         if (correction.DateConversionFailed)
-            Prompts.message(Texts().DateConvError);
+            form_.Prompts.message(form_.Texts().DateConvError);
         result = !corrected ? RowProcessing::NotCorrectable : aborted ? RowProcessing::Aborted : RowProcessing::Done;
     });
     return result;
@@ -152,7 +156,7 @@ void TMainForm::Button1Click()
 {
     RowCorrection::Context correction = correctionContext(*this);
     bool corrected = true;
-    const bool ran = RunRowWork([&] {
+    const bool ran = Statistics().RunRowWork([&] {
         showRowProgress(ProgressForm->ProgressFormSummCaption, Grid()->Table().DataRowCount(), false);
         constexpr uint8_t HourPeriod = 2;
         corrected =
@@ -173,12 +177,28 @@ void TMainForm::MenuDataRecalcClick()
     DataRecalcForm->ShowModal();
 }
 
-void TMainForm::SetRecalculationMethod(int value)
+void StatisticsDownload::SetRecalculationMethod(int value)
 {
-    Download().RecalculationMethod = value == 1 ? 1 : 0;
+    form_.Download().RecalculationMethod = value == 1 ? 1 : 0;
 }
 
-int TMainForm::GetRecalculationMethod() const
+int StatisticsDownload::GetRecalculationMethod() const
 {
-    return Download().RecalculationMethod;
+    return form_.Download().RecalculationMethod;
+}
+
+void StatisticsDownload::KeepInterruptedDownloadRows(bool radar)
+{
+    // A radar download builds its rows from the records that came, with the same
+    // correction and merges as at its end.
+    if (radar && !form_.Download().DataRecords.empty()) {
+        form_.Download().RadarPage = 0;
+        ProgressForm->PageCaption->clear();
+        ProcessRadarRecords();
+        form_.Download().RejectedRadarRecords = 0;
+        form_.Download().RecordWarnings = 0;
+    }
+    form_.Download().DataRecords.clear();
+    if (form_.Grid()->RowCount() > 2)
+        form_.Download().UnsavedData = true;
 }

@@ -1,0 +1,227 @@
+// The download button and the controller collector's replies 'l', 'x' and 'v'.
+#include "app/MainForm.h"
+#include "app/MainFormTexts.h"
+#include "config/ParameterExchanges.h"
+#include "data/DownloadState.h"
+#include "link/ControllerLink.h"
+#include "link/MaintenanceCommands.h"
+#include "data/StatisticsDownload.h"
+#include "data/StatisticsGrid.h"
+#include "link/SignState.h"
+
+#include "app/CodePage.h"
+#include "app/Services.h"
+#include "data/CollectorDownload.h"
+#include "data/DataTableModel.h"
+#include "data/DateTimeValue.h"
+#include "link/CommandCodes.h"
+#include "link/DataCollector.h"
+#include "link/ReplyPayload.h"
+#include "service/RadarUnitLink.h"
+#include "shell/ProgressForm.h"
+
+#include <QHeaderView>
+
+namespace {
+
+constexpr int HeaderTimeoutMs = 20000;
+constexpr int RadarHeaderTimeoutMs = 2000;
+constexpr int BlockTimeoutMs = 2000;
+constexpr int RepaintEveryRows = 40;
+
+} // namespace
+
+bool StatisticsDownload::IsDivoReduCollector() const
+{
+    return DataCollector::isRadarCollector(form_.Sign().DataCollectorCode);
+}
+
+bool StatisticsDownload::IsDetectorLayout() const
+{
+    return !form_.Texts().Radar4.isEmpty() && form_.Sign().RadarTypeText == form_.Texts().Radar4;
+}
+
+void TMainForm::ButtonDownloadClick()
+{
+    if (Download().UnsavedData &&
+        !Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
+        return;
+    // An Abort, a deferred command, anything armed belongs to the exchange before.
+    Link().BeginUserExchange();
+    Download().PageRetries = 0;
+    Download().CollectorRecordsMissing = 0;
+    Grid()->ClearData();
+    Download().DataRecords.clear();
+    Exchange.CollectorPhase = CollectorDownloadPhase::Header;
+
+    if (Statistics().IsDivoReduCollector()) {
+        SetStatusText(Texts().StatusProgress);
+        WriteLog(QStringLiteral("Starting data download.\r\n"));
+        ProgressForm->SetLayout(ProgressLayout::RadarDownload);
+        Download().DownloadCaption = ProgressForm->windowTitle();
+        ProgressForm->show();
+        Download().RadarPage = 0;
+        if (!Link().SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
+                         RadarHeaderTimeoutMs))
+            ProgressForm->close();
+        return;
+    }
+    const QDate date = DatePicker->date();
+    const QTime time = TimePicker->time();
+    if (!Link().SendRequest(CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
+                     Reply::DownloadHeader, HeaderTimeoutMs))
+        return;
+    ProgressForm->SetLayout(ProgressLayout::CollectorHeader);
+    ProgressForm->show();
+}
+
+bool StatisticsDownload::RequestNextDataBlock()
+{
+    return form_.Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
+}
+
+void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
+{
+    // Only the header of the download in hand, while its window is up.
+    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Header ||
+        !ProgressForm->isVisible()) {
+        form_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
+        return;
+    }
+    const auto header = CollectorDownload::DecodeHeader(reply.bytes());
+    if (!header) {
+        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.TimeOut.setEnabled(false);
+        form_.TimeOut.Tag = 0;
+        ProgressForm->close();
+        form_.SetStatusText(form_.Texts().StatusError);
+        form_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
+        form_.Prompts.message(form_.Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
+        return;
+    }
+
+    if (header->PeriodCode <= 2)
+        form_.StorePeriod->setText(form_.Parameters().StoringPeriodItemText(header->PeriodCode));
+    const QString unit = header->Mph ? QStringLiteral("mph") : QStringLiteral("kmh");
+    form_.LabelUnit1->setText(unit);
+    form_.LabelUnit2->setText(unit);
+    form_.Parameters().ApplySignUnit(header->Mph);
+    form_.LabelIdent->setText(CodePage::toUnicode(header->Ident));
+
+    if (IsDivoReduCollector()) {
+        // The radar's pages follow; their replies are the radar link's.
+        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.RadarUnit().SendRadarPageRequest();
+        form_.WriteLog(QStringLiteral("Download command sent...\r\n"));
+        form_.StoreAlsoH->setText(QStringLiteral("0"));
+        form_.Download().StoringPeriod = header->PeriodCode;
+        ProgressForm->PageCaption->show();
+        return;
+    }
+
+    form_.TimeOut.setInterval(BlockTimeoutMs);
+    ProgressForm->SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
+    form_.StoreAlsoH->setText(QString::number(header->ClassBound));
+    form_.StoreLepcso->setText(QString::number(header->ClassStep));
+    const QStringList titles =
+        IsDetectorLayout()
+            ? CollectorDownload::DetectorHeaderTexts(form_.Texts().StrDetector15Min, form_.Texts().StrDetectorDaily,
+                                                     form_.Texts().StrDetectorAnnual, form_.Texts().StrDetectorError)
+            : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep);
+    for (int i = 0; i < titles.size(); ++i)
+        form_.Grid()->SetCell(i + 1, 0, titles[i]);
+    form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
+    if (!RequestNextDataBlock())
+        EndCollectorDownload();
+}
+
+void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
+{
+    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+        form_.WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
+        return;
+    }
+    // The window closed or Abort pressed: the download ends with the rows it has.
+    if (IsDivoReduCollector() || !ProgressForm->isVisible() || form_.Exchange.AbortDownload) {
+        form_.TimeOut.setEnabled(false);
+        form_.TimeOut.Tag = 0;
+        EndCollectorDownload();
+        return;
+    }
+    const auto block = CollectorDownload::DecodeBlock(reply.bytes());
+    const int held = block ? static_cast<int>(block->Records.size()) : 0;
+    if (!block || held < block->DeclaredCount) {
+        form_.Download().CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
+        form_.WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
+                     .arg(reply.size())
+                     .arg(held)
+                     .arg(block ? block->DeclaredCount : 0));
+    }
+    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->value() + held);
+    form_.Download().PageRetries = 0;
+    // The next block is asked for first: its bytes cross the line while these rows are built.
+    const bool nextAsked = RequestNextDataBlock();
+
+    DataTable& table = form_.Grid()->Table();
+    const bool detector = IsDetectorLayout();
+    const int rowHeight = std::max(1, form_.AdatokGrid->verticalHeader()->defaultSectionSize());
+    const int visibleRows = form_.AdatokGrid->viewport()->height() / rowHeight;
+    for (int i = 0; i < held; ++i) {
+        const CollectorDownload::RecordBytes& bytes = block->Records[static_cast<size_t>(i)];
+        const auto record = CollectorDownload::DecodeRecord(bytes);
+        const bool dated = record.Kind != CollectorDownload::RecordKind::InvalidDate;
+        // A dated row keeps its time, so that a ".dfs" holds it in the machine-readable form.
+        const int row = dated ? table.AppendDataRow(MeasurementRecord{
+                                    record.Time, QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size())})
+                              : table.AppendDataRow();
+        if (form_.GridView().GridRedrawOn && table.RowCount() > visibleRows + 2) {
+            form_.GridView().SetGridRedraw(false);
+            form_.GridView().GridRedrawOn = false;
+        }
+        if (!form_.GridView().GridRedrawOn && table.RowCount() % RepaintEveryRows == 0)
+            form_.FormActivate();
+        const QString date = dated ? form_.GridView().GridDateTimeText(record.Time) : QString();
+        if (record.Kind == CollectorDownload::RecordKind::Empty)
+            form_.WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
+        table.SetRow(row, CollectorDownload::RowCells(record, detector, date, form_.Texts().DataRecordError));
+    }
+    if (!nextAsked)
+        EndCollectorDownload();
+}
+
+void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
+{
+    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+        form_.WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
+        return;
+    }
+    EndCollectorDownload();
+    if (!form_.CheckBoxDelete->isChecked())
+        return;
+    // Records the sign announced but did not send would be lost for good.
+    if (form_.Download().CollectorRecordsMissing > 0) {
+        form_.WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
+                     .arg(form_.Download().CollectorRecordsMissing));
+        form_.Prompts.message(form_.Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
+        return;
+    }
+    form_.Prompts.askYesNo(
+        form_.Texts().FullEraseConfirm,
+        [this](bool yes) {
+            if (yes)
+                form_.Maintenance().EraseStatisticsConfirmed();
+        },
+        {}, Prompter::Icon::Warning, Prompter::Default::No);
+}
+
+void StatisticsDownload::EndCollectorDownload()
+{
+    form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+    form_.Exchange.AbortDownload = false;
+    form_.GridView().SetGridRedraw(true);
+    form_.GridView().GridRedrawOn = true;
+    form_.AdatokGrid->viewport()->update();
+    ProgressForm->close();
+    form_.SetStatusText(form_.Texts().StatusFinish);
+    form_.Download().UnsavedData = true;
+}
