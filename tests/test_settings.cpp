@@ -9,7 +9,7 @@
 #include "app/StartupFormats.h"
 #include "app/WinIniFile.h"
 #include "app/WindowGeometry.h"
-#include "config/SpecDaysForm.h"
+#include "config/HolidayForm.h"
 #include "config/TimeForm.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"

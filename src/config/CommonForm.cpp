@@ -13,10 +13,10 @@
 #include "app/Services.h"
 #include "config/CommonFormParts.h"
 #include "config/GeneralParameterBlock.h"
+#include "config/HolidayForm.h"
 #include "config/ModeForm.h"
 #include "config/ParameterRules.h"
 #include "config/RadioGroup.h"
-#include "config/SpecDaysForm.h"
 #include "config/StringGrid.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
@@ -179,8 +179,9 @@ void TCommonForm::ButtonWriteClick()
     const auto block = ParameterBlock().Encode();
     // The schedules follow 'r'; a stray 'r' must not start them.
     MainForm->Link().BeginUserExchange();
-    if (MainForm->Link().SendRequest(QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
-                              Reply::GeneralParamsWritten))
+    if (MainForm->Link().SendRequest(
+            QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
+            Reply::GeneralParamsWritten))
         MainForm->Exchange.AwaitedChainReply = Reply::GeneralParamsWritten;
 }
 

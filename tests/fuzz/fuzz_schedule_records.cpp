@@ -3,8 +3,8 @@
 // rows: nothing read beyond the bytes, and what a row holds goes back out as
 // the record it came from.
 #include "config/GridRows.h"
+#include "config/HolidayRecord.h"
 #include "config/ScheduleRecord.h"
-#include "config/SpecialDayRecord.h"
 
 #include <cstdlib>
 

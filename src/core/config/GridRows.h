@@ -1,7 +1,7 @@
 #pragma once
 
+#include "config/HolidayRecord.h"
 #include "config/ScheduleRecord.h"
-#include "config/SpecialDayRecord.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "config/SpecDaysForm.h"
+#include "config/HolidayForm.h"
 
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
@@ -7,7 +7,7 @@
 #include "app/QtLanguage.h"
 #include "app/Services.h"
 #include "config/CommonForm.h"
-#include "config/SpecialDayRecord.h"
+#include "config/HolidayRecord.h"
 #include "config/StringGrid.h"
 #include "link/ReplyPayload.h"
 

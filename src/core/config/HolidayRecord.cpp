@@ -1,4 +1,4 @@
-#include "config/SpecialDayRecord.h"
+#include "config/HolidayRecord.h"
 
 namespace {
 
