@@ -290,7 +290,8 @@ TEST_F(ChartWindowTest, TheSummaryChartsTimeAxisTicksOnWholeHoursOfTheDay)
     const QDateTime first = budapest(2026, 1, 1, 1, 0);
     for (int hour = 0; hour < 72; ++hour) {
         const int row = table.AppendDataRow();
-        table.SetCell(0, row, MainForm->GridView().GridDateTimeText(DateTimeValue::FromQDateTime(first.addSecs(3600LL * hour))));
+        table.SetCell(
+            0, row, MainForm->GridView().GridDateTimeText(DateTimeValue::FromQDateTime(first.addSecs(3600LL * hour))));
         table.SetCell(21, row, QStringLiteral("5"));
     }
     MainForm->MenuSumClick();

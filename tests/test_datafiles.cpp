@@ -302,7 +302,8 @@ TEST_F(DataFileWindowTest, TheFilterPickedChoosesTheExtensionButNotTheContent)
     EXPECT_EQ(prompter.initialFilters.value(1), entry(4));
     QFile kept(folder.file(QStringLiteral("kept.txt")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), TableBytes(table, MainForm->Files().DataFileHeader(), Format::Txt, true, MainForm->Texts().SeparatorTXT));
+    EXPECT_EQ(kept.readAll(),
+              TableBytes(table, MainForm->Files().DataFileHeader(), Format::Txt, true, MainForm->Texts().SeparatorTXT));
 
     // A name the user gave an extension keeps it.
     prompter.filterPicks = {entry(2)};

@@ -263,7 +263,8 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     EXPECT_EQ(ProgressForm->ProgressBar->maximum(), 3);
 
     const RecordBytes valid = recordBytes({0x26, 0x03, 0x01, 0x06, 0x45}, {{2, 3}, {3, 1}}, {9, 12, 13, 6, 0});
-    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({valid, recordBytes({0x26, 0x03, 0x01, 0x07, 0x00}, {{1, 0xFFFF}})})));
+    MainForm->Statistics().ReplyDataBlock(
+        ReplyPayload(block({valid, recordBytes({0x26, 0x03, 0x01, 0x07, 0x00}, {{1, 0xFFFF}})})));
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({})));
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 0x13, 0x01, 0, 0})})));
     EXPECT_EQ(sent().count(QByteArray("O")), 4); // after the header and after every block, also an empty one
@@ -478,7 +479,8 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
     ASSERT_EQ(table().DataRowCount(), 302);
     for (int i = 0; i < records.size(); ++i) {
         const Record record = DecodeRecord(records[i]);
-        const QString date = record.Kind == RecordKind::InvalidDate ? QString() : MainForm->GridView().GridDateTimeText(record.Time);
+        const QString date =
+            record.Kind == RecordKind::InvalidDate ? QString() : MainForm->GridView().GridDateTimeText(record.Time);
         QStringList expected = RowCells(record, false, date, MainForm->Texts().DataRecordError);
         while (expected.size() < 26)
             expected.append(QString());
@@ -490,8 +492,8 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
 
     // The ".dfs": every dated row in the machine-readable form, only the marker row as shown.
     QStringList dateErrors;
-    const QByteArray file = DataFiles::TableBytes(table(), MainForm->Files().DataFileHeader(), DataFiles::Format::Dfs, true,
-                                                  {}, &dateErrors);
+    const QByteArray file = DataFiles::TableBytes(table(), MainForm->Files().DataFileHeader(), DataFiles::Format::Dfs,
+                                                  true, {}, &dateErrors);
     EXPECT_EQ(dateErrors.join(u'|').toStdString(), MainForm->Texts().DataRecordError.toStdString());
     const QList<QByteArray> lines = file.split('\n');
     ASSERT_EQ(lines.size(), 4 + 1 + 302 + 1);
@@ -672,7 +674,8 @@ TEST_P(DfsRoundTrip, ControllerRows)
         recordBytes({0x26, 0x12, 0x01, 0x00, 0x00}, {{1, 1}}),
         recordBytes({0x26, 0x12, 0x01, 0x13, 0x45}, {{1, 0xFFFF}}),                        // empty: the date alone
     })));
-    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x27, 0x01, 0x01, 0x00, 0x15}, {{1, 60000}})}))); // restart
+    MainForm->Statistics().ReplyDataBlock(
+        ReplyPayload(block({recordBytes({0x27, 0x01, 0x01, 0x00, 0x15}, {{1, 60000}})}))); // restart
     MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
     ASSERT_EQ(table().DataRowCount(), 5);
     expectTheSameRowsBack(QStringLiteral("controller.dfs"));
@@ -689,7 +692,8 @@ TEST_P(DfsRoundTrip, RadarRows)
     int vehicles = 0;
     for (const QDateTime& wall : walls) {
         const QByteArray r = radarRecord(wall, ++vehicles);
-        MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<int>(r.size()) - 2);
+        MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()),
+                                              static_cast<int>(r.size()) - 2);
     }
     MainForm->RadarUnit().EndRadarDownload(false);
     ASSERT_GE(table().DataRowCount(), 6);

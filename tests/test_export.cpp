@@ -143,8 +143,8 @@ TEST_F(ExportWindowTest, TheFileIsWrittenAndOpenedTwoSecondsLater)
     EXPECT_EQ(MainForm->Download().ExportFileName, path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), TableBytes(MainForm->Grid()->Table(), MainForm->Files().DataFileHeader(), Format::Csv, true,
-                                         QStringLiteral("\t")));
+    EXPECT_EQ(file.readAll(), TableBytes(MainForm->Grid()->Table(), MainForm->Files().DataFileHeader(), Format::Csv,
+                                         true, QStringLiteral("\t")));
     EXPECT_TRUE(prompter.openedUrls.isEmpty());
     EXPECT_TRUE(MainForm->ExcelTimer.Enabled());
     MainForm->ExcelTimerTimer();

@@ -268,8 +268,9 @@ TEST_F(FileWindowTest, SavingIntoAnExistingFileAsksToAddTheRowsAndNoGoesBackToTh
     prompter.answers = {true};
     MainForm->MenuSavedataTXTClick();
     kept.seek(0);
-    EXPECT_EQ(kept.readAll(), "kept\r\n" + DataFiles::TableBytes(MainForm->Grid()->Table(), MainForm->Files().DataFileHeader(),
-                                                                 DataFiles::Format::Txt, false, MainForm->Texts().SeparatorTXT));
+    EXPECT_EQ(kept.readAll(),
+              "kept\r\n" + DataFiles::TableBytes(MainForm->Grid()->Table(), MainForm->Files().DataFileHeader(),
+                                                 DataFiles::Format::Txt, false, MainForm->Texts().SeparatorTXT));
 }
 
 TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)

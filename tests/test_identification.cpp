@@ -317,7 +317,8 @@ TEST_F(IdentificationTest, ReplyGoesOnWithTheSettingsOrTheConfigurationBlock)
     EXPECT_EQ(sent(), QList<QByteArray>{"A"});
     EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
     EXPECT_FALSE(MainForm->RadarMenu->menuAction()->isEnabled());
-    const QString logged = QString(MainForm->Connector().IdentificationText(false)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString logged =
+        QString(MainForm->Connector().IdentificationText(false)).replace(QLatin1Char('\n'), QLatin1Char(' '));
     EXPECT_TRUE(log().contains(logged + QStringLiteral("\r\n")));
 
     receive(identReply(5, 137, 2));

@@ -49,7 +49,8 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             const QByteArray r = kmhRecord(first + 900u * static_cast<uint32_t>(i));
-            MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()), static_cast<int>(r.size()) - 2);
+            MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()),
+                                                  static_cast<int>(r.size()) - 2);
         }
     }
 

@@ -97,7 +97,8 @@ TEST_F(ReceiveEndToEnd, TheProgramConnectsAndReadsItsSignThroughLineNoise)
 
     // And reads its memory.
     QByteArray block;
-    MainForm->Link().readMemory(0x010, [&](const uint8_t* b, int length) { block = QByteArray(reinterpret_cast<const char*>(b), length); });
+    MainForm->Link().readMemory(
+        0x010, [&](const uint8_t* b, int length) { block = QByteArray(reinterpret_cast<const char*>(b), length); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !block.isEmpty(); }, 10000));
     EXPECT_EQ(block.mid(2, 3), QByteArray("\x11\x22\x33"));
     EXPECT_TRUE(prompter.shown.empty());

@@ -108,7 +108,8 @@ void TBlueForm::ButtonWriteClick()
     if (!Services::prompter().askYesNo(BlueWarning, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     MainForm->Link().BeginUserExchange();
-    (void)MainForm->Link().SendRequest(BluetoothPayload(EditBlueName->text(), EditBluePass->text()), Reply::BluetoothWritten);
+    (void)MainForm->Link().SendRequest(BluetoothPayload(EditBlueName->text(), EditBluePass->text()),
+                                       Reply::BluetoothWritten);
 }
 
 void TBlueForm::ButtonCloseClick()

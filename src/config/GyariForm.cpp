@@ -59,7 +59,8 @@ void TGyariForm::ButtonLetoltClick()
 {
     constexpr int FactoryIdTimeoutMs = 1000;
     MainForm->Link().BeginUserExchange();
-    (void)MainForm->Link().SendRequest(FactoryIdPayload(EditGyari->text()), Reply::FactoryIdWritten, FactoryIdTimeoutMs);
+    (void)MainForm->Link().SendRequest(FactoryIdPayload(EditGyari->text()), Reply::FactoryIdWritten,
+                                       FactoryIdTimeoutMs);
     close();
 }
 

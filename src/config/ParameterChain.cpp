@@ -49,11 +49,11 @@ void sendScheduleRead(TMainForm& form, uint8_t code)
 }
 
 // The reply the chain waits for has come: true once, and the wait is over.
-bool awaited(uint8_t code)
+bool awaited(TMainForm& form, uint8_t code)
 {
-    if (MainForm->Exchange.AwaitedChainReply != code)
+    if (form.Exchange.AwaitedChainReply != code)
         return false;
-    MainForm->Exchange.AwaitedChainReply = 0;
+    form.Exchange.AwaitedChainReply = 0;
     return true;
 }
 
@@ -79,7 +79,7 @@ void ParameterExchanges::TickScheduleBox()
 {
     CommonForm->CheckBoxAdv->setChecked(true);
     // The connect sequence takes its 'f' itself, for the record size alone.
-    MainForm->Exchange.AwaitedChainReply = form_.Exchange.ConnectSequence ? 0 : Reply::WeekdaySchedule;
+    form_.Exchange.AwaitedChainReply = form_.Exchange.ConnectSequence ? 0 : Reply::WeekdaySchedule;
 }
 
 void ParameterExchanges::RefreshModeTableHeader()
@@ -90,9 +90,9 @@ void ParameterExchanges::RefreshModeTableHeader()
 
 void ParameterExchanges::WeekdayScheduleIntoGrid(const ReplyPayload& reply)
 {
-    if (MainForm->Exchange.RowSizeProbe && MainForm->Exchange.AwaitedChainReply == reply.code()) {
+    if (form_.Exchange.RowSizeProbe && form_.Exchange.AwaitedChainReply == reply.code()) {
         // Asked only for the record size: the write goes on with the weekday records.
-        MainForm->Exchange.RowSizeProbe = false;
+        form_.Exchange.RowSizeProbe = false;
         sendScheduleWrite(form_, Cmd::WriteWeekdaySchedule);
         return;
     }
@@ -120,13 +120,13 @@ void ParameterExchanges::ReplySpecialDays(const ReplyPayload& reply)
 
 void ParameterExchanges::SendWeekdayScheduleWrite()
 {
-    // Whoever sends 'R' for the whole chain names 'r' as awaited (MainForm->Exchange.AwaitedChainReply).
-    if (!awaited(Reply::GeneralParamsWritten))
+    // Whoever sends 'R' for the whole chain names 'r' as awaited (Exchange.AwaitedChainReply).
+    if (!awaited(form_, Reply::GeneralParamsWritten))
         return;
-    MainForm->Exchange.RowSizeProbe = false;
+    form_.Exchange.RowSizeProbe = false;
     if (!form_.Sign().ScheduleRowSizeKnown) {
         // The record size is asked, never guessed: 8-byte records would garble a 9-byte sign's schedules.
-        MainForm->Exchange.RowSizeProbe = true;
+        form_.Exchange.RowSizeProbe = true;
         sendScheduleRead(form_, Cmd::ReadWeekdaySchedule);
         return;
     }
@@ -135,25 +135,25 @@ void ParameterExchanges::SendWeekdayScheduleWrite()
 
 void ParameterExchanges::ReplyWeekdayScheduleWritten(const ReplyPayload& reply)
 {
-    if (awaited(reply.code()))
+    if (awaited(form_, reply.code()))
         sendScheduleWrite(form_, Cmd::WriteSaturdaySchedule);
 }
 
 void ParameterExchanges::ReplySaturdayScheduleWritten(const ReplyPayload& reply)
 {
-    if (awaited(reply.code()))
+    if (awaited(form_, reply.code()))
         sendScheduleWrite(form_, Cmd::WriteSundaySchedule);
 }
 
 void ParameterExchanges::ReplySundayScheduleWritten(const ReplyPayload& reply)
 {
-    if (awaited(reply.code()))
+    if (awaited(form_, reply.code()))
         sendScheduleWrite(form_, Cmd::WriteSpecialDays);
 }
 
 void ParameterExchanges::FinishParameterWrite()
 {
-    if (!awaited(Reply::SpecialDaysWritten))
+    if (!awaited(form_, Reply::SpecialDaysWritten))
         return;
     // The user confirmed the erase before 'R' went out.
     if (CommonForm->RadioUnit->Tag == 1)

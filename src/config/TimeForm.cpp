@@ -193,7 +193,8 @@ bool TTimeForm::withSeconds() const
 void TTimeForm::ButtonReadClick()
 {
     MainForm->Link().BeginUserExchange();
-    if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadClock)), Reply::Clock, ClockReadTimeoutMs))
+    if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadClock)), Reply::Clock,
+                                     ClockReadTimeoutMs))
         clockReadPending_ = true;
 }
 

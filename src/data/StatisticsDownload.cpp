@@ -3,10 +3,10 @@
 #include "app/MainFormTexts.h"
 #include "config/ParameterExchanges.h"
 #include "data/DownloadState.h"
-#include "link/ControllerLink.h"
-#include "link/MaintenanceCommands.h"
 #include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
+#include "link/ControllerLink.h"
+#include "link/MaintenanceCommands.h"
 #include "link/SignState.h"
 
 #include "app/CodePage.h"
@@ -68,8 +68,9 @@ void TMainForm::ButtonDownloadClick()
     }
     const QDate date = DatePicker->date();
     const QTime time = TimePicker->time();
-    if (!Link().SendRequest(CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
-                     Reply::DownloadHeader, HeaderTimeoutMs))
+    if (!Link().SendRequest(
+            CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
+            Reply::DownloadHeader, HeaderTimeoutMs))
         return;
     ProgressForm->SetLayout(ProgressLayout::CollectorHeader);
     ProgressForm->show();

@@ -79,7 +79,8 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
     }
     form_.Parameters().RefreshModeTableHeader();
-    if (!form_.Exchange.ParamFormRead && VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
+    if (!form_.Exchange.ParamFormRead &&
+        VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
         form_.Prompts.message(form_.Texts().ObsoleteTavenorMsg);
     if (form_.Exchange.ParamFormRead || form_.Exchange.FwServiceRead) {
         form_.Exchange.ParamFormRead = false;

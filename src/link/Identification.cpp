@@ -105,7 +105,8 @@ void SignConnector::DecodeSystemInfo(const ReplyPayload& reply)
 
 bool SignConnector::IsExtendedFirmware() const
 {
-    return VersionGates::isExtendedFirmware(form_.Sign().SignVersionMajor, form_.Sign().SignVersionMinor, form_.Sign().SignVersionNumber);
+    return VersionGates::isExtendedFirmware(form_.Sign().SignVersionMajor, form_.Sign().SignVersionMinor,
+                                            form_.Sign().SignVersionNumber);
 }
 
 bool SignConnector::IsRazovudRadar() const
@@ -122,7 +123,8 @@ void SignConnector::ContinueAfterSystemInfo()
     const QString text = IdentificationText(false);
     form_.WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     form_.WriteLog(QStringLiteral("\r\n"));
-    form_.RadarMenu->menuAction()->setEnabled(IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
+    form_.RadarMenu->menuAction()->setEnabled(
+        IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
     if (form_.Exchange.IdentReadByUser) {
         form_.Exchange.IdentReadByUser = false;
         if (VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
@@ -136,7 +138,8 @@ void SignConnector::ContinueAfterSystemInfo()
 
 void SignConnector::RequestConfigBlock()
 {
-    form_.Link().readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ShowIdentification(block, length); });
+    form_.Link().readMemory(ConfigBlockAddress,
+                            [this](const uint8_t* block, int length) { ShowIdentification(block, length); });
 }
 
 void SignConnector::DecodeConfigBlock(const uint8_t* bytes)
@@ -159,7 +162,8 @@ void SignConnector::ShowIdentification(const uint8_t* block, int length)
     const QString text = IdentificationText(true);
     form_.WriteLog(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     form_.WriteLog(QStringLiteral("\r\n"));
-    form_.RadarMenu->menuAction()->setVisible(IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
+    form_.RadarMenu->menuAction()->setVisible(
+        IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
     if (form_.Exchange.IdentReadByUser) {
         form_.Exchange.IdentReadByUser = false;
         form_.Prompts.message(text);

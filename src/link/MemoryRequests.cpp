@@ -2,9 +2,9 @@
 #include "link/SignMemory.h"
 
 #include "app/MainForm.h"
-#include "link/ControllerLink.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "service/MemoryReadForm.h"
 
 #include <algorithm>

@@ -112,7 +112,8 @@ void ControllerLink::NoteUnawaitedReply(uint8_t code, qint64 nowMs)
 {
     ++form_.Connection().UnawaitedReplies;
     form_.Connection().UnawaitedLastCode = code;
-    if (form_.Connection().UnawaitedLoggedMs < 0 || nowMs - form_.Connection().UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
+    if (form_.Connection().UnawaitedLoggedMs < 0 ||
+        nowMs - form_.Connection().UnawaitedLoggedMs >= UnawaitedLogIntervalMs)
         LogUnawaitedReplies(nowMs);
 }
 
@@ -122,8 +123,9 @@ void ControllerLink::LogUnawaitedReplies(qint64 nowMs)
         form_.Connection().UnawaitedLastCode > 0x20 && form_.Connection().UnawaitedLastCode < 0x7F
             ? QStringLiteral("'%1'").arg(QLatin1Char(static_cast<char>(form_.Connection().UnawaitedLastCode)))
             : QStringLiteral("0x%1").arg(form_.Connection().UnawaitedLastCode, 2, 16, QLatin1Char('0'));
-    form_.WriteLog(
-        QStringLiteral("Unawaited replies dropped: %1 (last %2)\r\n").arg(form_.Connection().UnawaitedReplies).arg(code));
+    form_.WriteLog(QStringLiteral("Unawaited replies dropped: %1 (last %2)\r\n")
+                       .arg(form_.Connection().UnawaitedReplies)
+                       .arg(code));
     form_.Connection().UnawaitedReplies = 0;
     form_.Connection().UnawaitedLoggedMs = nowMs;
 }
@@ -187,8 +189,8 @@ void ControllerLink::WakeReceiveTick()
         &form_,
         [this] {
             form_.Connection().RxWakePosted = false;
-            if (form_.WindowsCreated() && form_.RxTimer.Enabled() && form_.RxTimer.isCounting() && !form_.Firmware().FirmwareUploadActive &&
-                !form_.Firmware().RadarFirmwareMode)
+            if (form_.WindowsCreated() && form_.RxTimer.Enabled() && form_.RxTimer.isCounting() &&
+                !form_.Firmware().FirmwareUploadActive && !form_.Firmware().RadarFirmwareMode)
                 runGuarded([this] { form_.RxTimerTimer(); });
         },
         Qt::QueuedConnection);

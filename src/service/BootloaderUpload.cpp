@@ -194,7 +194,8 @@ bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(c
         report(cannotOpen);
         return false;
     case ControllerFirmware::FileStatus::NotRegular:
-        report(form_.Files().FileRefusalText(CheckedFile::Read::Status::NotRegular, name, ControllerFirmware::ImageSize - 1));
+        report(form_.Files().FileRefusalText(CheckedFile::Read::Status::NotRegular, name,
+                                             ControllerFirmware::ImageSize - 1));
         return false;
     case ControllerFirmware::FileStatus::TooLarge:
     case ControllerFirmware::FileStatus::Empty:

@@ -6,8 +6,8 @@
 #include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerLink.h"
-#include "service/ControllerFirmwareUpdate.h"
 #include "link/SignConnector.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 

@@ -272,7 +272,8 @@ void TFlashForm::FlashDiffEditChange()
 void TFlashForm::ReadTiming()
 {
     MainForm->Link().BeginUserExchange();
-    MainForm->Link().readMemory(FlashTimingAddress, [this](const uint8_t* block, int length) { TimingRead(block, length); });
+    MainForm->Link().readMemory(FlashTimingAddress,
+                                [this](const uint8_t* block, int length) { TimingRead(block, length); });
 }
 
 void TFlashForm::TimingRead(const uint8_t* block, int length)

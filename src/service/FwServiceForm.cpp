@@ -214,7 +214,8 @@ void TFwServiceForm::FormShow()
 
 void TFwServiceForm::FWCReadClick()
 {
-    MainForm->Link().readMemory(ConfigBlockAddress, [this](const uint8_t* block, int length) { ParamsRead(block, length); });
+    MainForm->Link().readMemory(ConfigBlockAddress,
+                                [this](const uint8_t* block, int length) { ParamsRead(block, length); });
 }
 
 void TFwServiceForm::Reread()

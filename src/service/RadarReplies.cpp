@@ -216,7 +216,8 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
     for (int i = 0; i < scan.zeroLengthRecords; ++i)
         form_.WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
     for (const RadarRecordSpan& record : scan.records)
-        form_.Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset, record.dataBytes);
+        form_.Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset,
+                                          record.dataBytes);
     for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
         ++form_.Download().RejectedRadarRecords;
         form_.WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply "
