@@ -16,10 +16,10 @@ const char* const kUsage =
     "  --lax-line          answer even when the line settings are wrong\n"
     "  --save-state FILE   write the state there on SIGUSR1, 'save' and at exit\n"
     "  --control PATH      FIFO for control lines (fault ..., clear, hangup, save, set, mark, quit)\n"
-    "  --fault SPEC        arm a fault at start, e.g. --fault 'delay 500 cmd=N once'\n"
+    "  --fault RULE        arm a fault at start, e.g. --fault 'delay 500 cmd=N once'\n"
     "  --no-firmware       start in the controller's bootloader: '?' to the probe\n"
     "  --firmware-out FILE write the image of a completed bootloader upload there\n"
-    "  --boot-fault SPEC   extra-prompt, early-end N, silence N or restart N (once)\n"
+    "  --boot-fault RULE   extra-prompt, early-end N, silence N or restart N (once)\n"
     "  --boot-prompt-ms N  interval of the bootloader's '?' while it waits (1000)\n"
     "  --restart-ms N      after 'B' without a header, the firmware runs again this much later (3000)\n";
 
