@@ -541,7 +541,6 @@ TEST_F(CommonFormTest, AWriteWithoutLeavingTheEditChecksItFirst)
         {CommonForm->EditSpeedLimit, "-5", {"0-199"}, "0", 36},
         {CommonForm->EditSpeedFlash, "256", {"0-199"}, "199", 37},
         {CommonForm->EditSlowDown, "", {"0-199"}, "0", 39},
-        {CommonForm->EditDotFlash, "300", {"0-199"}, "199", 41},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed);

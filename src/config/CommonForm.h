@@ -162,7 +162,6 @@ private:
     void applyTexts();
     // The leaving checks; false when the value was refused.
     bool checkSpeedEdit(QLineEdit* edit);
-    bool checkDotFlashEdit();
     void focusEdit(QLineEdit* edit);
     void offerModes();
     // Places one switch point; false when its time was already in the grid.

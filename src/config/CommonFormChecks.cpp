@@ -158,34 +158,28 @@ void TCommonForm::EditSlowDownExit() { checkSpeedEdit(EditSlowDown); }
 
 void TCommonForm::EditDotFlashExit()
 {
-    checkDotFlashEdit();
-}
-
-bool TCommonForm::checkDotFlashEdit()
-{
     const std::optional<int> value = editInt(EditDotFlash);
     if (!value || *value < 0) {
         Services::prompter().message(LabelDotFlashError);
         EditDotFlash->setText(QStringLiteral("0"));
         focusEdit(EditDotFlash);
-        return false;
+        return;
     }
     if (*value <= SpeedCeiling)
-        return true;
+        return;
     if (*value == GeneralParameterBlock::DotFlashBlinking) {
         EditDotFlash->setText(QString::number(GeneralParameterBlock::DotFlashBlinking));
         EditDotFlash->setEnabled(false);
         CheckDotFlash->setChecked(true);
         if (isVisible())
             CheckDotFlash->setFocus(Qt::OtherFocusReason);
-        return true;
+        return;
     }
     Services::prompter().message(LabelDotFlashError);
     CheckDotFlash->setChecked(false);
     EditDotFlash->setEnabled(true);
     EditDotFlash->setText(QString::number(SpeedCeiling));
     focusEdit(EditDotFlash);
-    return false;
 }
 
 bool TCommonForm::CheckEditsForWrite()
@@ -202,8 +196,9 @@ bool TCommonForm::CheckEditsForWrite()
         {EditSpeedLimit, [this] { return checkSpeedEdit(EditSpeedLimit); }},
         {EditSpeedFlash, [this] { return checkSpeedEdit(EditSpeedFlash); }},
         {EditSpeedMax, [this] { return checkSpeedEdit(EditSpeedMax); }},
-        {EditSlowDown, [this] { return checkSpeedEdit(EditSlowDown); }},
-        {EditDotFlash, [this] { return checkDotFlashEdit(); }}};
+        {EditSlowDown, [this] { return checkSpeedEdit(EditSlowDown); }}};
+    // The auxiliary flash keeps its own question at Write (CheckParameterOrder): a value
+    // above the ceiling may be sent when the user says so.
     // The edit being typed in first: checking the other intensity against it
     // first would rewrite the value the user did not touch.
     const QWidget* focused = focusWidget();
