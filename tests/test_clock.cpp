@@ -562,7 +562,9 @@ TEST_F(ClockWindowTest, ATimeZoneOutsideTheSignsRangeIsRefused)
         int byte; // written into 111; -1: refused, nothing sent
     } cases[] = {
         {"-12", 0xA4}, {"+14", 0xBE}, {"14", 0xBE}, {"0", 0xB0}, {"-0", 0xB0}, {"+3", 0xB3},
-        {"300", -1},   {"15", -1},    {"-13", -1},  {"2h", -1},  {"1.5", -1}, {"+", -1},
+        // East of Greenwich the hours are negative: UTC+14 is -14.
+        {"-13", 0xA3}, {"-14", 0xA2}, {"+12", 0xBC},
+        {"300", -1},   {"15", -1},    {"-15", -1},  {"2h", -1},  {"1.5", -1}, {"+", -1},
         {" 2", -1},    {"99999999999", -1},
         // Nothing typed: the PC's zone.
         {"", (TimezoneHoursFromBias(TTimeForm::PcTimezoneBiasMinutes()) + 0xB0) & 0xFF},
@@ -585,7 +587,7 @@ TEST_F(ClockWindowTest, ATimeZoneOutsideTheSignsRangeIsRefused)
         reply(QByteArray(")"));
     }
     EXPECT_EQ(TimeForm->TimezoneRangeError,
-              QStringLiteral("The time-zone offset must be a whole number from -12 to +14."));
+              QStringLiteral("The time-zone offset must be a whole number from -14 to +14."));
 }
 
 // ---- end to end against the emulator
@@ -714,6 +716,56 @@ TEST_F(ClockEndToEnd, TheTimeZoneWriteKeepsTheBytesItDoesNotChange)
     EXPECT_EQ(clockSettingsLine(sign), QStringLiteral("11 22 AF 33 44 55 B1 AF"));
     EXPECT_TRUE(log().contains(QStringLiteral("Time zone set.\r\n")));
     EXPECT_TRUE(log().endsWith(QStringLiteral("Time set.\r\n")));
+}
+
+TEST_F(ClockEndToEnd, TheZoneWrittenForThePcIsReadBackAndWrittenAgainUnchanged)
+{
+    // An empty field writes the PC's zone; the sign then holds it and a write of
+    // the value read back must go out as it stands, east and west.
+    const struct
+    {
+        const char* zone;
+        const char* shown;
+        const char* byte;  // 111 as the sign keeps it
+    } cases[] = {
+        {"Etc/GMT-14", "-14", "A2"},          // UTC+14
+        {"Pacific/Kiritimati", "-14", "A2"},  // UTC+14, a real place
+        {"Etc/GMT+12", "+12", "BC"},          // UTC-12
+        {"Europe/Budapest", "-1", "AF"},
+        {"America/New_York", "+5", "B5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const PinnedTimeZone pinned(c.zone);
+        ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray(c.zone));
+        EmulatorProcess sign(scenario(5, 137));
+        connect(sign);
+        const auto settingsRead = [] { return TimeForm->TimezoneBlockValid && !MainForm->TimeOut.Enabled(); };
+        TimeForm->show();
+        ASSERT_TRUE(QTest::qWaitFor(settingsRead, 5000));
+        TimeForm->EditTimezone->clear();
+        int before = static_cast<int>(received(sign).size());
+        TimeForm->ButtonWriteClick();
+        ASSERT_TRUE(waitForQuiet(sign, before + 2));
+        EXPECT_EQ(clockSettingsLine(sign).right(2), QLatin1String(c.byte));
+
+        TimeForm->ButtonReadClick();
+        ASSERT_TRUE(waitForQuiet(sign, before + 4));
+        ASSERT_TRUE(QTest::qWaitFor(settingsRead, 5000));
+        EXPECT_EQ(TimeForm->EditTimezone->text(), QLatin1String(c.shown));
+
+        prompter.shown.clear();
+        before = static_cast<int>(received(sign).size());
+        TimeForm->ButtonWriteClick();
+        ASSERT_TRUE(waitForQuiet(sign, before + 2));
+        QTest::qWait(50);
+        EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(received(sign).mid(before), (QStringList{"{", "("}));
+        EXPECT_EQ(clockSettingsLine(sign).right(2), QLatin1String(c.byte));
+        EXPECT_TRUE(log().endsWith(QStringLiteral("Time set.\r\n")));
+        TimeForm->hide();
+        FreeAllForms();
+    }
 }
 
 TEST_F(ClockEndToEnd, AFailedClockSettingsReadLeavesNothingToWriteBack)

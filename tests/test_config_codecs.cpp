@@ -53,7 +53,11 @@ TEST(StoringParameterBlock, WriteRulesByCollectorAndUnit)
         choice.Distance = 40;
         EXPECT_EQ(EncodeStoringBlock(StoringBlockToWrite(choice)).toHex(' ').toUpper(), QByteArray(c.payload));
         EXPECT_EQ(StoringPeriodItemWritten(choice), c.itemShown);
+        // The window offers a period exactly when the write keeps it.
+        EXPECT_EQ(StoringPeriodOffered(choice.DataCollectorCode, c.periodItem), c.itemShown == c.periodItem);
     }
+    for (int outside : {-1, 3})
+        EXPECT_FALSE(StoringPeriodOffered(QStringLiteral("H"), outside));
 }
 
 TEST(StoringParameterBlock, ReplyFieldsAndPeriod)

@@ -1,6 +1,7 @@
 // The storing, Bluetooth, factory-identifier and modem windows end to end
 // against the sign emulator, opened from the menu as the user opens them;
 // and no secret typed into them ever reaches the log.
+#include "app/MainFormTexts.h"
 #include "config/BlueForm.h"
 #include "config/GyariForm.h"
 #include "config/ModemForm.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -166,6 +168,39 @@ protected:
 TEST_F(ConfigEndToEnd, StoringParameters)
 {
     storingReadAndWrite();
+}
+
+TEST_F(ConfigEndToEnd, StoringPeriodsFollowTheCollector)
+{
+    const struct
+    {
+        const char* collector;
+        bool longerPeriods;
+        const char* stored;  // cosine, period, lowest class, step after choosing 60 minutes
+    } cases[] = {
+        // The sign holds 30 minutes at first: greyed, it is shown but not sent.
+        {"S", false, "64 00 0A 0A"},
+        {"H", true, "64 02 0A 0A"},
+    };
+    MainForm->Texts().DefAlsoHatar = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.collector);
+        MainForm->Sign().DataCollectorCode = QString::fromLatin1(c.collector);
+        whileShown(StoreForm, &TMainForm::MenuStoringClick, [&] {
+            ASSERT_TRUE(waitIdle());
+            EXPECT_EQ(StoreForm->RadioPeriod->Button(1)->isEnabled(), c.longerPeriods);
+            EXPECT_EQ(StoreForm->RadioPeriod->Button(2)->isEnabled(), c.longerPeriods);
+            EXPECT_EQ(StoreForm->RadioPeriod->Button(2)->toolTip().isEmpty(), c.longerPeriods);
+            EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), c.longerPeriods ? 0 : 1);
+            // A greyed item cannot be chosen.
+            StoreForm->RadioPeriod->Button(2)->click();
+            EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex() == 2, c.longerPeriods);
+            StoreForm->ButtonWrite->click();
+            ASSERT_TRUE(waitIdle());
+        });
+        EXPECT_TRUE(stateLine(QStringLiteral("storing.block")).startsWith(QLatin1String(c.stored)))
+            << stateLine(QStringLiteral("storing.block")).toStdString();
+    }
 }
 
 TEST_F(ConfigEndToEnd, BluetoothAndFactoryIdentifier)

@@ -23,6 +23,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QApplication>
+#include <QAccessible>
+
+#include <array>
 
 namespace {
 
@@ -119,6 +122,55 @@ TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
     tick("s");
     EXPECT_TRUE(MessageForm->isVisible());
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
+}
+
+TEST_F(ConfigWindows, PeriodsTheCollectorCannotKeepAreGreyedAndSayWhy)
+{
+    // The controller's collector stores quarter hours whatever is chosen: its
+    // sign offers 30 and 60 minutes greyed, and the write sends what it always sent.
+    const struct
+    {
+        const char* collector;
+        std::array<bool, 3> offered;
+        const char* sent;  // period, lowest class, step after a read of period 60
+    } cases[] = {
+        {"H", {true, true, true}, "02 0A 0A"},
+        {"S", {true, false, false}, "00 0A 0A"},
+        {"", {true, false, false}, "00 0A 0A"},
+    };
+    MainForm->Texts().DefAlsoHatar = 10;
+    ASSERT_FALSE(StoreForm->StorePeriodOwnCollector.isEmpty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.collector);
+        MainForm->Sign().DataCollectorCode = QString::fromLatin1(c.collector);
+        EXPECT_EQ(payloadOf(sent([] { StoreForm->FormShow(); })), QByteArray("T"));
+        tick(QByteArray::fromHex("74 64 02 0A 0A C2 01 2C 01 28 00"));
+        // What the sign holds is shown, greyed or not.
+        EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 2);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            QRadioButton* item = StoreForm->RadioPeriod->Button(i);
+            EXPECT_EQ(item->isEnabled(), c.offered[static_cast<size_t>(i)]);
+            const QString why = c.offered[static_cast<size_t>(i)] ? QString() : StoreForm->StorePeriodOwnCollector;
+            EXPECT_EQ(item->toolTip(), why);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+            ASSERT_TRUE(accessible);
+            EXPECT_EQ(accessible->text(QAccessible::Description), why);
+        }
+        const QByteArray written = payloadOf(sent([] { StoreForm->ButtonWriteClick(); }));
+        EXPECT_EQ(written.mid(2, 3).toHex(' ').toUpper(), QByteArray(c.sent));
+        EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), written.at(2));
+        tick("s");
+    }
+
+    // The reason in Hungarian, from the code page of the language file.
+    QByteArray lang = folder.read(QStringLiteral("Lang.ini"));
+    lang.replace("Lang=En", "Lang=Hu");
+    folder.write(QStringLiteral("Lang.ini"), lang);
+    StoreForm->FormCreate();
+    EXPECT_EQ(StoreForm->StorePeriodOwnCollector,
+              QString::fromUtf8("A vezérlő saját adatgyűjtője csak 15 perces periódusokban tárol."));
+    EXPECT_EQ(StoreForm->RadioPeriod->Button(2)->toolTip(), StoreForm->StorePeriodOwnCollector);
 }
 
 TEST_F(ConfigWindows, GeometryCheckRoundsRefusesAndKeepsTheFocus)

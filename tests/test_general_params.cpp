@@ -513,6 +513,71 @@ TEST_F(CommonFormTest, FieldChecksOnLeavingTheEdits)
     EXPECT_EQ(CommonForm->EditIdentify->text(), QStringLiteral("A/B:C"));
 }
 
+TEST_F(CommonFormTest, AWriteWithoutLeavingTheEditChecksItFirst)
+{
+    // Enter, a shortcut or a screen reader's press writes while the focus stays
+    // in the edit: its leaving check has not run.
+    showDialog();
+    CommonForm->LabelDotFlashError = QStringLiteral("0-199");
+    CommonForm->CheckBoxAdv->setChecked(false);
+    CommonForm->ModeSelect->setCurrentIndex(3);
+    CommonForm->EditIdentify->setText(QStringLiteral("Main st."));
+    struct Case
+    {
+        QLineEdit* edit;
+        const char* typed;
+        QStringList messages;
+        const char* after;
+        int byte;  // where the value goes in 'R'
+    };
+    const Case cases[] = {
+        {CommonForm->EditIntensityMax, "150", {"Max <= 100"}, "100", 33},
+        {CommonForm->EditIntensityMax, "0", {"Max >= Min!"}, "1", 33},
+        {CommonForm->EditIntensityMin, "0", {"Min >= 1"}, "1", 32},
+        {CommonForm->EditIntensityMin, "x", {"1-100"}, "1", 32},
+        {CommonForm->EditIntensityMin, "120", {"Min <= Max!"}, "100", 32},
+        {CommonForm->EditSpeedMin, "ab", {"0-199"}, "0", 34},
+        {CommonForm->EditSpeedMax, "300", {"0-199"}, "199", 35},
+        {CommonForm->EditSpeedLimit, "-5", {"0-199"}, "0", 36},
+        {CommonForm->EditSpeedFlash, "256", {"0-199"}, "199", 37},
+        {CommonForm->EditSlowDown, "", {"0-199"}, "0", 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed);
+        setSpeeds("10", "190", "50", "5", "180", "60");
+        CommonForm->EditIntensityMax->setText(QStringLiteral("100"));
+        CommonForm->EditIntensityMin->setText(QStringLiteral("1"));
+        c.edit->setFocus();
+        c.edit->setText(QString::fromLatin1(c.typed));
+        prompter.shown.clear();
+        prompter.answers = {true, true};  // an order question the corrected value raises
+        EXPECT_TRUE(sent([] { CommonForm->ButtonWrite->click(); }).isEmpty());
+        EXPECT_EQ(prompter.texts(), c.messages);
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.after));
+        // The next press sends what the dialog now shows.
+        const QByteArray payload = payloadOf(sent([] { CommonForm->ButtonWrite->click(); }));
+        ASSERT_EQ(payload.size(), 42);
+        EXPECT_EQ(static_cast<uint8_t>(payload[c.byte]), QString::fromLatin1(c.after).toInt());
+    }
+}
+
+TEST_F(CommonFormTest, AWriteChecksTheEditTypedInBeforeTheOtherIntensity)
+{
+    showDialog();
+    CommonForm->CheckBoxAdv->setChecked(false);
+    setSpeeds("10", "90", "50", "5", "70", "60");
+    CommonForm->EditIntensityMax->setText(QStringLiteral("100"));
+    // The minimum typed above the maximum: the minimum is the one corrected, the
+    // maximum the user did not touch stays without a word.
+    CommonForm->EditIntensityMin->setFocus();
+    CommonForm->EditIntensityMin->setText(QStringLiteral("150"));
+    prompter.shown.clear();
+    EXPECT_TRUE(sent([] { CommonForm->ButtonWrite->click(); }).isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Min <= Max!")});
+    EXPECT_EQ(CommonForm->EditIntensityMin->text(), QStringLiteral("100"));
+    EXPECT_EQ(CommonForm->EditIntensityMax->text(), QStringLiteral("100"));
+}
+
 TEST_F(CommonFormTest, TheModeTableHasItsRowsAndChoosesTheMode)
 {
     CommonForm->FormShow();  // neither mode offered on a sign not identified... by firmware 0
@@ -580,6 +645,31 @@ TEST_F(GeneralParamsEndToEnd, ReadThenWriteSendsBackWhatWasRead)
     EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
     EXPECT_TRUE(emulator->saveState().contains(QStringLiteral("param.general = ") +
                                                QString::fromLatin1(general.toHex(' ').toUpper())));
+}
+
+TEST_F(GeneralParamsEndToEnd, AnUncheckedIntensityNeverReachesTheSign)
+{
+    const QByteArray general = generalReply("Kossuth u. 3", {0, 5, 95, 15, 80, 40, 60, 7, 4, 0, 30}).mid(1);
+    start(QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(general.toHex(' '))));
+    CommonForm->show();
+    ASSERT_TRUE(waitFor(2));
+    // Typed and written without the focus leaving the edit.
+    CommonForm->EditIntensityMax->setFocus();
+    CommonForm->EditIntensityMax->setText(QStringLiteral("150"));
+    prompter.shown.clear();
+    CommonForm->ButtonWrite->click();
+    QTest::qWait(300);
+    EXPECT_EQ(codes(), (QStringList{"A", "F"}));
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Max <= 100")});
+    EXPECT_EQ(CommonForm->EditIntensityMax->text(), QStringLiteral("100"));
+
+    CommonForm->ButtonWrite->click();
+    ASSERT_TRUE(waitFor(7));
+    EXPECT_EQ(codes(), (QStringList{"A", "F", "R", "H", "D", "E", "P"}));
+    EXPECT_EQ(static_cast<uint8_t>(received()[2][33]), 100);
+    EXPECT_TRUE(emulator->saveState().contains(QStringLiteral("param.general = ") +
+                                               QString::fromLatin1(general.toHex(' ').toUpper()).replace(
+                                                   QStringLiteral(" 5F "), QStringLiteral(" 64 "))));
 }
 
 TEST_F(GeneralParamsEndToEnd, AUnitChangeErasesOnlyWhenConfirmed)

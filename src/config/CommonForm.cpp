@@ -161,6 +161,8 @@ void TCommonForm::ButtonWriteClick()
         prompter.message(TimeTableWarning);
         return;
     }
+    if (!CheckEditsForWrite())
+        return;
     for (QLineEdit* edit : {EditIntensityMin, EditIntensityMax}) {
         if (!editInt(edit)) {
             prompter.message(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()), {},

@@ -61,6 +61,9 @@ public:
 
     // ---- operations
     bool CheckParameterOrder(bool forAdd);
+    // The checks of leaving each intensity and speed edit, run before a write
+    // with their messages; false when any value was refused (and corrected).
+    bool CheckEditsForWrite();
     void SetDotFlash(uint8_t value);
     void UpdateModeTableHeader();
     static void SortGridRows(StringGrid* grid, int keyColumn);
@@ -157,7 +160,8 @@ private:
     void buildLayout();
     void connectHandlers();
     void applyTexts();
-    void checkSpeedEdit(QLineEdit* edit);
+    // The leaving checks; false when the value was refused.
+    bool checkSpeedEdit(QLineEdit* edit);
     void focusEdit(QLineEdit* edit);
     void offerModes();
     // Places one switch point; false when its time was already in the grid.

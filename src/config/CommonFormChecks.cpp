@@ -17,17 +17,23 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 using namespace CommonFormParts;
 
 namespace {
 
-void checkIntensityEdit(QLineEdit* edit, ParameterRules::IntensityEdit left, const QLineEdit* other)
+// False when the value was refused (after its messages).
+bool checkIntensityEdit(QLineEdit* edit, ParameterRules::IntensityEdit left, const QLineEdit* other)
 {
     const ParameterRules::IntensityCheck check = ParameterRules::CheckIntensity(left, edit->text(), other->text());
     for (const QString& message : check.Messages)
         Services::prompter().message(message);
     if (check.Text != edit->text())
         edit->setText(check.Text);
+    return check.Messages.isEmpty();
 }
 
 } // namespace
@@ -125,19 +131,23 @@ void TCommonForm::EditIntensityMinExit()
     checkIntensityEdit(EditIntensityMin, ParameterRules::IntensityEdit::Min, EditIntensityMax);
 }
 
-void TCommonForm::checkSpeedEdit(QLineEdit* edit)
+bool TCommonForm::checkSpeedEdit(QLineEdit* edit)
 {
     const std::optional<int> value = editInt(edit);
+    bool accepted = true;
     if (!value || *value < 0) {
         Services::prompter().message(LabelDotFlashError);
         edit->setText(QStringLiteral("0"));
         focusEdit(edit);
+        accepted = false;
     } else if (*value > SpeedCeiling) {
         Services::prompter().message(LabelDotFlashError);
         edit->setText(QString::number(SpeedCeiling));
         focusEdit(edit);
+        accepted = false;
     }
     UpdateModeTableHeader();
+    return accepted;
 }
 
 void TCommonForm::EditSpeedMinExit() { checkSpeedEdit(EditSpeedMin); }
@@ -170,6 +180,34 @@ void TCommonForm::EditDotFlashExit()
     EditDotFlash->setEnabled(true);
     EditDotFlash->setText(QString::number(SpeedCeiling));
     focusEdit(EditDotFlash);
+}
+
+bool TCommonForm::CheckEditsForWrite()
+{
+    // A write by Enter, a shortcut or a screen reader's action leaves no edit, so
+    // no leaving check has run for what was typed last.
+    using Check = std::pair<QLineEdit*, std::function<bool()>>;
+    std::vector<Check> checks = {
+        {EditIntensityMax,
+         [this] { return checkIntensityEdit(EditIntensityMax, ParameterRules::IntensityEdit::Max, EditIntensityMin); }},
+        {EditIntensityMin,
+         [this] { return checkIntensityEdit(EditIntensityMin, ParameterRules::IntensityEdit::Min, EditIntensityMax); }},
+        {EditSpeedMin, [this] { return checkSpeedEdit(EditSpeedMin); }},
+        {EditSpeedLimit, [this] { return checkSpeedEdit(EditSpeedLimit); }},
+        {EditSpeedFlash, [this] { return checkSpeedEdit(EditSpeedFlash); }},
+        {EditSpeedMax, [this] { return checkSpeedEdit(EditSpeedMax); }},
+        {EditSlowDown, [this] { return checkSpeedEdit(EditSlowDown); }}};
+    // The auxiliary flash keeps its own question at Write (CheckParameterOrder): a value
+    // above the ceiling may be sent when the user says so.
+    // The edit being typed in first: checking the other intensity against it
+    // first would rewrite the value the user did not touch.
+    const QWidget* focused = focusWidget();
+    std::stable_partition(checks.begin(), checks.end(), [focused](const Check& c) { return c.first == focused; });
+    // Every check runs, so one press leaves a consistent dialog behind.
+    bool accepted = true;
+    for (const Check& check : checks)
+        accepted = check.second() && accepted;
+    return accepted;
 }
 
 void TCommonForm::CheckDotFlashClick()

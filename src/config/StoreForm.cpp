@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -111,6 +112,10 @@ void TStoreForm::FormCreate()
                            lang.text(QStringLiteral("RadioPeriod30"), QStringLiteral("30")),
                            lang.text(QStringLiteral("RadioPeriod60"), QStringLiteral("60"))});
     RadioPeriod->SetItemIndex(0);
+    StorePeriodOwnCollector =
+        lang.text(QStringLiteral("StorePeriodOwnCollector"),
+                  QStringLiteral("The controller's own data collector stores in 15-minute periods only."));
+    OfferPeriods();
     NotValidFloat = lang.text(QStringLiteral("NotValidFloat"), QStringLiteral("Not a valid float number!"));
     GeometryTooLarge = lang.text(QStringLiteral("GeometryTooLarge"), QStringLiteral("The value must be at most 65535."));
     EditAlsoHatar->setReadOnly(true);
@@ -128,7 +133,20 @@ void TStoreForm::showEvent(QShowEvent* event)
 void TStoreForm::FormShow()
 {
     centreOn(MainForm);
+    OfferPeriods();
     ButtonReadClick();
+}
+
+void TStoreForm::OfferPeriods()
+{
+    const QString collector = MainForm ? MainForm->Sign().DataCollectorCode : QString();
+    for (int i = 0; i < RadioPeriod->Count(); ++i) {
+        const bool offered = StoringPeriodOffered(collector, i);
+        QRadioButton* item = RadioPeriod->Button(i);
+        item->setEnabled(offered);
+        // Also the screen reader's description of the greyed item.
+        item->setToolTip(offered ? QString() : StorePeriodOwnCollector);
+    }
 }
 
 void TStoreForm::ButtonReadClick()
@@ -219,6 +237,7 @@ void TStoreForm::ButtonWriteClick()
 
 void TStoreForm::ShowStoringReply(const StoringParameterBlock& block)
 {
+    OfferPeriods();
     EditCosdelta->setText(QString::number(static_cast<int>(block.CosDelta) - 100));
     EditAlsoHatar->setText(QString::number(block.LowestClass));
     EditLepcso->setText(QString::number(block.ClassStep));

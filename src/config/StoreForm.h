@@ -38,6 +38,9 @@ public:
     // follow it and the write takes its class bounds from it. The general
     // parameters' unit choice calls this whenever it changes.
     void SetSpeedUnit(int unit);
+    // Only the periods the connected sign's collector stores in can be chosen;
+    // the others are greyed with StorePeriodOwnCollector as their tooltip.
+    void OfferPeriods();
     int SpeedUnit() const { return speedUnit_; }
 
     QGroupBox* GroupBox1;
@@ -65,6 +68,7 @@ public:
 
     QString NotValidFloat;
     QString GeometryTooLarge;
+    QString StorePeriodOwnCollector;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -85,7 +85,7 @@ void TTimeForm::FormCreate()
     LabelTimezone->setText(lang.text(QStringLiteral("LabelTimezone"), QStringLiteral("Timezone offset:")));
     CheckBoxDST->setText(lang.text(QStringLiteral("CheckBoxDST"), QStringLiteral("DST active")));
     TimezoneRangeError = lang.text(QStringLiteral("TimezoneRangeError"),
-                                   QStringLiteral("The time-zone offset must be a whole number from -12 to +14."));
+                                   QStringLiteral("The time-zone offset must be a whole number from -14 to +14."));
 
     // Month names and the drop-down calendar in the program's language.
     DatePicker->setLocale(QtLanguage::locale(lang.language()));

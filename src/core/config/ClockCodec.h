@@ -91,8 +91,9 @@ private:
 // "+2", "0", "-3": how the window shows time-zone hours.
 std::string TimezoneText(int hours);
 
-// The zones the sign is set to: UTC-12 to UTC+14.
-constexpr int TimezoneHoursMin = -12;
+// The hours the sign keeps are the PC's bias (UTC = local time + hours), so
+// UTC+14 is -14 and UTC-12 is +12; the field takes either sign up to 14.
+constexpr int TimezoneHoursMin = -14;
 constexpr int TimezoneHoursMax = 14;
 
 // The hours of a typed time zone: a whole number (optional sign, digits only)

@@ -63,11 +63,16 @@ int StoringPeriodItem(uint8_t periodByte)
     return periodByte == 3 ? 2 : 0;
 }
 
+bool StoringPeriodOffered(const QString& dataCollectorCode, int periodItem)
+{
+    if (periodItem < 0 || periodItem >= StoringPeriodCount)
+        return false;
+    return periodItem == 0 || DataCollector::isRadarCollector(dataCollectorCode);
+}
+
 int StoringPeriodItemWritten(const StoringWriteChoice& choice)
 {
-    if (!DataCollector::isRadarCollector(choice.DataCollectorCode))
-        return 0;
-    return choice.PeriodItem >= 0 && choice.PeriodItem < StoringPeriodCount ? choice.PeriodItem : 0;
+    return StoringPeriodOffered(choice.DataCollectorCode, choice.PeriodItem) ? choice.PeriodItem : 0;
 }
 
 StoringParameterBlock StoringBlockToWrite(const StoringWriteChoice& choice)

@@ -44,6 +44,9 @@ struct StoringWriteChoice
     uint16_t Height = 0, Offset = 0, Distance = 0;
 };
 StoringParameterBlock StoringBlockToWrite(const StoringWriteChoice& choice);
+// Whether a sign with this collector stores in the period of this item: the
+// radar's collector in any, the controller's own (or none) in 15 minutes only.
+bool StoringPeriodOffered(const QString& dataCollectorCode, int periodItem);
 // The period item the window shows after a write: the controller's collector knows only 15 minutes.
 int StoringPeriodItemWritten(const StoringWriteChoice& choice);
 
