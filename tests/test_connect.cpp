@@ -119,6 +119,25 @@ TEST_F(PortSearchTest, EachStepProbesTheNextPortThatOpensUntilTheListEnds)
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 }
 
+TEST_F(PortSearchTest, OnlyTheUsersAbortEndsTheSearchNotAWindowClosedBySomethingElse)
+{
+    ASSERT_TRUE(MainForm->Connector().SearchNextPort());
+    // Another operation's end hides the window: the search is not given up.
+    MainForm->Progress().Close();
+    probeTimesOut();
+    EXPECT_EQ(tried, (QStringList{"COM3", "COM4", "COM5", "COM6"}));
+    EXPECT_TRUE(MainForm->Connection().PortSearchActive);
+    EXPECT_TRUE(ProgressForm->isVisible());
+
+    // The user's Abort is: the next unanswered probe ends the search.
+    ProgressForm->close();
+    EXPECT_TRUE(MainForm->Connection().PortSearchCancelled);
+    probeTimesOut();
+    EXPECT_FALSE(MainForm->Connection().PortSearchActive);
+    EXPECT_FALSE(MainForm->Connection().PortSearchCancelled);
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Sign search aborted ('y')\r\n")));
+}
+
 TEST_F(PortSearchTest, AnEmptyListEndsAtOnceAndAClosedProgressWindowEndsTheSearch)
 {
     SerialForm->SerialComboBox->clear();

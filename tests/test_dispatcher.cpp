@@ -7,6 +7,7 @@
 #include "link/FrameScanner.h"
 #include "link/RadarPages.h"
 #include "link/SignState.h"
+#include "link/TimeoutRoute.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarState.h"
 #include "support/ControllerBytes.h"
@@ -397,6 +398,50 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
     EXPECT_FALSE(MainForm->Exchange.RadarInfoRequested);
     EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
     EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
+}
+
+TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
+{
+    struct Case
+    {
+        const char* what;
+        int tag;
+        std::function<void()> before;
+        TimeoutRoute route;
+        const char* logLine; // the part's own
+    };
+    TMainForm* f = MainForm;
+    const Case cases[] = {
+        {"controller firmware update", 'w', [f] { f->Firmware().FirmwareUpdateRequested = 1; },
+         TimeoutRoute::ControllerFirmware, "Controller firmware update timeout ('w')\r\n"},
+        {"modem read", 'w', [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
+        {"update asked, another tag", 'a', [f] { f->Firmware().FirmwareUpdateRequested = 1; }, TimeoutRoute::General,
+         "Communication timeout.\r\n"},
+        {"radar page", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("H"); f->Download().RadarPage = 12; },
+         TimeoutRoute::DataPages, "Download++\r\n"},
+        {"collector block", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("S"); }, TimeoutRoute::DataPages,
+         "Data download timeout ('x')\r\n"},
+        {"probe", 'y', [f] { f->Connection().AutoScan = false; }, TimeoutRoute::Probe, "Sign search aborted ('y')\r\n"},
+        {"clock with seconds", '}', [] {}, TimeoutRoute::Clock, "Time zone set timeout.\r\n"},
+        {"radar bootloader entry", 1, [] {}, TimeoutRoute::RadarBootloader, "Controller fimrware update timeout ('0x01')\r\n"},
+        {"radar page write", 2, [] {}, TimeoutRoute::RadarBootloader, "Radar fimrware update timeout ('0x02')\r\n"},
+        {"radar reply", 0xF3, [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
+        {"nothing particular", 0, [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
+        {"a tag no part claims", 0x55, [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        EXPECT_EQ(TimeoutRouteFor(c.tag, MainForm->Firmware().FirmwareUpdateRequested != 0), c.route);
+        fire(c.tag);
+        EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.logLine)));
+        MainForm->TimeOut.setEnabled(false);
+        MainForm->Firmware().FirmwareUpdateRequested = 0;
+        MainForm->Sign().DataCollectorCode.clear();
+        MainForm->Download().PageRetries = 0;
+        MainForm->Connection().AutoScan = true;
+        showPrompts();
+    }
 }
 
 TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)

@@ -353,6 +353,30 @@ TEST_F(DownloadWindowTest, AbortEndsThisDownloadButNotTheNext)
     EXPECT_EQ(table().DataRowCount(), 1);
 }
 
+TEST_F(DownloadWindowTest, AbortBeforeTheHeaderEndsTheDownloadAtTheHeader)
+{
+    // Closing the window by hand, or Abort for the radar's collector: the header ends it.
+    for (const char* collector : {"S", "H"}) {
+        SCOPED_TRACE(collector);
+        MainForm->Download().UnsavedData = false;
+        MainForm->Sign().DataCollectorCode = QString::fromLatin1(collector);
+        MainForm->ButtonDownloadClick();
+        if (MainForm->Statistics().IsDivoReduCollector())
+            ProgressForm->ButtonAbortClick();
+        else
+            ProgressForm->close();
+        EXPECT_TRUE(MainForm->Exchange.AbortDownload);
+        const qsizetype writes = port.writes().size();
+        MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
+        EXPECT_EQ(port.writes().size(), writes); // nothing more asked for
+        EXPECT_EQ(MainForm->Exchange.CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
+        EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_TRUE(log().endsWith(QStringLiteral("Download aborted before its header.\r\n")));
+    }
+}
+
 TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
 {
     MainForm->Download().UnsavedData = false;

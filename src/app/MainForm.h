@@ -23,6 +23,7 @@ class StatisticsGrid;
 class DataFileActions;
 class ParameterExchanges;
 class ClockExchanges;
+class OperationProgress;
 class WinIniFile;
 class QLabel;
 struct ConnectionState;
@@ -167,6 +168,11 @@ public:
     ParameterExchanges& Parameters() { return *parameters_; }
     const ParameterExchanges& Parameters() const { return *parameters_; }
     ClockExchanges& Clock() { return *clock_; }
+    // The progress window of the long operations, as the parts see it.
+    OperationProgress& Progress();
+    // The user's Abort in the progress window (its button, or closing it) goes to the
+    // operation it concerns; each part acts only on its own.
+    void ProgressAborted();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -15,5 +15,7 @@ public:
     void ReplyClock(const ReplyPayload& reply);                 // 'i'
     void ReplyClockSet(const ReplyPayload& reply);              // 'j'
     void ReplyClockWithSecondsSet(const ReplyPayload& reply);   // '}'
+    // No '}' in time.
+    void ClockSetNoAnswer();
     void ClockDialogTimeSet();                                 // '}' of a clock write from the clock dialog
 };

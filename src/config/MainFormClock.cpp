@@ -4,10 +4,12 @@
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "config/ClockExchanges.h"
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignConnector.h"
 
@@ -35,6 +37,17 @@ void ClockExchanges::ReplyClockWithSecondsSet(const ReplyPayload&)
     case TTimeForm::ClockWriter::Nobody:
         break;
     }
+}
+
+void ClockExchanges::ClockSetNoAnswer()
+{
+    form_.Link().ResetTimeout();
+    form_.SetStatusText(form_.Texts().StatusTimeout);
+    form_.Progress().Close();
+    TimeForm->TimezoneBlockValid = false;
+    form_.Link().EndChainAfterTimeout();
+    form_.Prompts.message(form_.Texts().PopupTimeout);
+    form_.WriteLog(QStringLiteral("Time zone set timeout.\r\n"));
 }
 
 void ClockExchanges::ReplyClockSet(const ReplyPayload&)

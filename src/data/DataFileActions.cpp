@@ -5,6 +5,7 @@
 #include "app/FileDialogFilter.h"
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "app/Services.h"
 #include "config/ParameterExchanges.h"
 #include "data/DataFileActions.h"
@@ -12,7 +13,6 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "data/StatisticsGrid.h"
-#include "shell/ProgressForm.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,6 +80,22 @@ QString DataFileActions::DefaultDataFileName(const QDateTime& at)
     return name;
 }
 
+void DataFileActions::ShowWriteProgress()
+{
+    OperationProgress& progress = form_.Progress();
+    progress.SetCaption(progress.Text(ProgressText::SaveCaption));
+    progress.SetLayout(ProgressLayout::DataProcessing, form_.Grid()->RowCount() - 1);
+    progress.Show();
+}
+
+void DataFileActions::EndWriteProgress()
+{
+    OperationProgress& progress = form_.Progress();
+    progress.SetPosition(progress.Maximum());
+    progress.Close();
+    progress.EndDataProcessing();
+}
+
 void DataFileActions::SaveDataFile(bool dfs)
 {
     // The writers add to an existing file; the dialog does not ask, this does, saying so.
@@ -106,9 +122,7 @@ void DataFileActions::SaveDataFile(bool dfs)
         Services::prompter().message(dfs ? QStringLiteral("Cannot create DFS file.") : QStringLiteral("Cannot create text file."));
         return;
     }
-    ProgressForm->setWindowTitle(ProgressForm->ProgressFormSaveCaption);
-    ProgressForm->SetLayout(ProgressLayout::DataProcessing, form_.Grid()->RowCount() - 1);
-    ProgressForm->show();
+    ShowWriteProgress();
 
     QStringList dateErrors;
     const QByteArray bytes =
@@ -120,10 +134,7 @@ void DataFileActions::SaveDataFile(bool dfs)
     // The cause is taken before the close, which forgets it.
     const QString error = CheckedFile::Append(file, bytes);
     file.close();
-    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum());
-    ProgressForm->close();
-    ProgressForm->LabelSumm->hide();
-    ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
+    EndWriteProgress();
     if (!error.isEmpty()) {
         // Nothing is lost on screen: the table stays unsaved, the file as it was.
         Services::prompter().message(form_.Texts().FileWriteError.arg(QDir::toNativeSeparators(path), error), {},

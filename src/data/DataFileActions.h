@@ -28,6 +28,9 @@ public:
                             bool confirmOverwrite);
     // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
     void AdatokSaveTypeChange();
+    // The progress window while the table is written to a file (saving, export), and its end.
+    void ShowWriteProgress();
+    void EndWriteProgress();
     // FileNotRegular or FileTooLarge for a file a reader refused as such; empty otherwise.
     QString FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const;
 

@@ -11,7 +11,6 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "data/ExportForm.h"
-#include "shell/ProgressForm.h"
 
 #include <QDir>
 #include <QUrl>
@@ -32,19 +31,14 @@ void TMainForm::MenuExportDataClick()
         return;
     Download().ExportFileName = path;
 
-    ProgressForm->setWindowTitle(ProgressForm->ProgressFormSaveCaption);
-    ProgressForm->SetLayout(ProgressLayout::DataProcessing, Grid()->RowCount() - 1);
-    ProgressForm->show();
+    Files().ShowWriteProgress();
     const QByteArray bytes =
         DataFiles::TableBytes(Grid()->Table(), Files().DataFileHeader(), DataFiles::Format::Csv, true,
                               Texts().SeparatorCSV);
     // An existing file is replaced only by a complete new one.
     bool created = false;
     const QString error = CheckedFile::Replace(Download().ExportFileName, bytes, false, &created);
-    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum());
-    ProgressForm->close();
-    ProgressForm->LabelSumm->hide();
-    ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
+    Files().EndWriteProgress();
     if (!error.isEmpty()) {
         // The old file, if any, stays as it was; the table stays unsaved.
         const QString cannotCreate = QStringLiteral("Can't create the temp file!");

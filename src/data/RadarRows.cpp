@@ -6,6 +6,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "config/CommonForm.h"
 #include "config/ParameterExchanges.h"
 #include "config/RadioGroup.h"
@@ -16,7 +17,6 @@
 #include "data/RowCorrection.h"
 #include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
-#include "shell/ProgressForm.h"
 
 #include <QCoreApplication>
 
@@ -25,12 +25,12 @@ namespace {
 // Often enough for the bar and the Abort button, seldom enough to cost nothing.
 constexpr qint64 RowWorkEventsMs = 40;
 
-void showRowProgress(const QString& caption, int maximum, bool abortable)
+void showRowProgress(OperationProgress& progress, ProgressText caption, int maximum, bool abortable)
 {
-    ProgressForm->SetLayout(ProgressLayout::DataProcessing, maximum);
-    ProgressForm->ButtonAbort->setVisible(abortable);
-    ProgressForm->setWindowTitle(caption);
-    ProgressForm->show();
+    progress.SetLayout(ProgressLayout::DataProcessing, maximum);
+    progress.SetAbortable(abortable);
+    progress.SetCaption(progress.Text(caption));
+    progress.Show();
 }
 
 // The table's unit is what the unit label says.
@@ -41,7 +41,7 @@ RowCorrection::Context correctionContext(TMainForm& form)
     context.GridText = form.GridView().GridDateTimeTexts();
     context.Log = [&form](const QString& line) { form.WriteLog(line); };
     context.Progress = [&form](int position, int maximum) {
-        ProgressForm->ProgressBar->setMaximum(maximum);
+        form.Progress().SetMaximum(maximum);
         form.Statistics().RowWorkStep(position);
     };
     return context;
@@ -53,12 +53,12 @@ void StatisticsDownload::AddRadarRecord(const uint8_t* record, int dataBytes)
 {
     if (record == nullptr || record[0] != RadarRecords::RecordMarker || dataBytes < 0)
         return;
-    ProgressForm->setWindowTitle(form_.Download().DownloadCaption);
+    form_.Progress().SetCaption(form_.Download().DownloadCaption);
     const auto decoded =
         RadarRecords::DecodeRecord(QByteArrayView(reinterpret_cast<const char*>(record), 2 + dataBytes));
     if (!decoded) {
-        ProgressForm->setWindowTitle(form_.Download().DownloadCaption + QStringLiteral(" - ") +
-                                     form_.Texts().DataRecordError.toLower());
+        form_.Progress().SetCaption(form_.Download().DownloadCaption + QStringLiteral(" - ") +
+                                    form_.Texts().DataRecordError.toLower());
         form_.WriteLog(QStringLiteral("Conversion Error [1]: \r\n"));
         return;
     }
@@ -77,16 +77,14 @@ bool StatisticsDownload::RunRowWork(const std::function<void()>& work)
     // Boxes wait until the rows are done; the user's input goes to the
     // progress window alone, so nothing else can touch the table meanwhile.
     form_.Prompts.hold();
-    ProgressForm->hide();
-    ProgressForm->setWindowModality(Qt::ApplicationModal);
+    form_.Progress().BeginModalWork();
     form_.Download().RowWorkEvents.invalidate();
     runGuarded(work);
     form_.Download().ProcessingData = false;
-    ProgressForm->close();
-    ProgressForm->setWindowModality(Qt::NonModal);
-    ProgressForm->ProgressBar->setRange(0, 100);
-    ProgressForm->LabelSumm->setVisible(false);
-    ProgressForm->setWindowTitle(ProgressForm->ProgressFormCaption);
+    form_.Progress().Close();
+    form_.Progress().EndModalWork();
+    form_.Progress().SetMaximum(100);
+    form_.Progress().EndDataProcessing();
     form_.Grid()->EndBulkChange();
     form_.GridView().SetGridRedraw(true);
     form_.GridView().GridRedrawOn = true;
@@ -101,7 +99,7 @@ void StatisticsDownload::RowWorkStep(int position)
     // moves with the events: a value set for every row repaints it for every row.
     if (form_.Download().RowWorkEvents.isValid() && form_.Download().RowWorkEvents.elapsed() < RowWorkEventsMs)
         return;
-    ProgressForm->ProgressBar->setValue(position);
+    form_.Progress().SetPosition(position);
     QCoreApplication::processEvents();
     form_.Download().RowWorkEvents.start();
 }
@@ -110,7 +108,7 @@ StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
 {
     RowProcessing result = RowProcessing::Busy;
     RunRowWork([&] {
-        showRowProgress(ProgressForm->ProgressFormFillCaption, static_cast<int>(form_.Download().DataRecords.size()),
+        showRowProgress(form_.Progress(), ProgressText::FillCaption, static_cast<int>(form_.Download().DataRecords.size()),
                         true);
 
         RadarRecords::BuildContext build;
@@ -139,7 +137,7 @@ StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
         }
 
         // The merges have no Abort: half-merged intervals would be worse than waiting.
-        showRowProgress(ProgressForm->ProgressFormSummCaption, form_.Grid()->Table().DataRowCount(), false);
+        showRowProgress(form_.Progress(), ProgressText::SummaryCaption, form_.Grid()->Table().DataRowCount(), false);
         RowCorrection::Context correction = correctionContext(form_);
         const bool corrected =
             RowCorrection::ProcessDivoReduRows(form_.Grid()->Table(), form_.Download().StoringPeriod,
@@ -157,7 +155,7 @@ void TMainForm::Button1Click()
     RowCorrection::Context correction = correctionContext(*this);
     bool corrected = true;
     const bool ran = Statistics().RunRowWork([&] {
-        showRowProgress(ProgressForm->ProgressFormSummCaption, Grid()->Table().DataRowCount(), false);
+        showRowProgress(Progress(), ProgressText::SummaryCaption, Grid()->Table().DataRowCount(), false);
         constexpr uint8_t HourPeriod = 2;
         corrected =
             RowCorrection::ProcessDivoReduRows(Grid()->Table(), HourPeriod, Download().RecalculationMethod, correction);
@@ -193,7 +191,7 @@ void StatisticsDownload::KeepInterruptedDownloadRows(bool radar)
     // correction and merges as at its end.
     if (radar && !form_.Download().DataRecords.empty()) {
         form_.Download().RadarPage = 0;
-        ProgressForm->PageCaption->clear();
+        form_.Progress().SetPageText(QString());
         ProcessRadarRecords();
         form_.Download().RejectedRadarRecords = 0;
         form_.Download().RecordWarnings = 0;

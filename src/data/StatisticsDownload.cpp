@@ -1,6 +1,7 @@
 // The download button and the controller collector's replies 'l', 'x' and 'v'.
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "config/ParameterExchanges.h"
 #include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
@@ -18,7 +19,6 @@
 #include "link/DataCollector.h"
 #include "link/ReplyPayload.h"
 #include "service/RadarUnitLink.h"
-#include "shell/ProgressForm.h"
 
 #include <QHeaderView>
 
@@ -57,13 +57,13 @@ void TMainForm::ButtonDownloadClick()
     if (Statistics().IsDivoReduCollector()) {
         SetStatusText(Texts().StatusProgress);
         WriteLog(QStringLiteral("Starting data download.\r\n"));
-        ProgressForm->SetLayout(ProgressLayout::RadarDownload);
-        Download().DownloadCaption = ProgressForm->windowTitle();
-        ProgressForm->show();
+        Progress().SetLayout(ProgressLayout::RadarDownload);
+        Download().DownloadCaption = Progress().Caption();
+        Progress().Show();
         Download().RadarPage = 0;
         if (!Link().SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
                          RadarHeaderTimeoutMs))
-            ProgressForm->close();
+            Progress().Close();
         return;
     }
     const QDate date = DatePicker->date();
@@ -72,8 +72,8 @@ void TMainForm::ButtonDownloadClick()
             CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
             Reply::DownloadHeader, HeaderTimeoutMs))
         return;
-    ProgressForm->SetLayout(ProgressLayout::CollectorHeader);
-    ProgressForm->show();
+    Progress().SetLayout(ProgressLayout::CollectorHeader);
+    Progress().Show();
 }
 
 bool StatisticsDownload::RequestNextDataBlock()
@@ -83,10 +83,20 @@ bool StatisticsDownload::RequestNextDataBlock()
 
 void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 {
-    // Only the header of the download in hand, while its window is up.
-    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Header ||
-        !ProgressForm->isVisible()) {
+    // Only the header of the download in hand.
+    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Header) {
         form_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
+        return;
+    }
+    // Given up before anything was read: the download ends here, with no rows.
+    if (form_.Exchange.AbortDownload) {
+        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.Exchange.AbortDownload = false;
+        form_.TimeOut.setEnabled(false);
+        form_.TimeOut.Tag = 0;
+        form_.Progress().Close();
+        form_.SetStatusText(form_.Texts().StatusFinish);
+        form_.WriteLog(QStringLiteral("Download aborted before its header.\r\n"));
         return;
     }
     const auto header = CollectorDownload::DecodeHeader(reply.bytes());
@@ -94,7 +104,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
         form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
         form_.TimeOut.setEnabled(false);
         form_.TimeOut.Tag = 0;
-        ProgressForm->close();
+        form_.Progress().Close();
         form_.SetStatusText(form_.Texts().StatusError);
         form_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
         form_.Prompts.message(form_.Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
@@ -116,12 +126,12 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
         form_.WriteLog(QStringLiteral("Download command sent...\r\n"));
         form_.StoreAlsoH->setText(QStringLiteral("0"));
         form_.Download().StoringPeriod = header->PeriodCode;
-        ProgressForm->PageCaption->show();
+        form_.Progress().ShowPageText();
         return;
     }
 
     form_.TimeOut.setInterval(BlockTimeoutMs);
-    ProgressForm->SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
+    form_.Progress().SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
     form_.StoreAlsoH->setText(QString::number(header->ClassBound));
     form_.StoreLepcso->setText(QString::number(header->ClassStep));
     const QStringList titles =
@@ -143,7 +153,7 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
         return;
     }
     // The window closed or Abort pressed: the download ends with the rows it has.
-    if (IsDivoReduCollector() || !ProgressForm->isVisible() || form_.Exchange.AbortDownload) {
+    if (IsDivoReduCollector() || form_.Exchange.AbortDownload) {
         form_.TimeOut.setEnabled(false);
         form_.TimeOut.Tag = 0;
         EndCollectorDownload();
@@ -158,7 +168,7 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
                      .arg(held)
                      .arg(block ? block->DeclaredCount : 0));
     }
-    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->value() + held);
+    form_.Progress().SetPosition(form_.Progress().Position() + held);
     form_.Download().PageRetries = 0;
     // The next block is asked for first: its bytes cross the line while these rows are built.
     const bool nextAsked = RequestNextDataBlock();
@@ -215,6 +225,39 @@ void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
         {}, Prompter::Icon::Warning, Prompter::Default::No);
 }
 
+void StatisticsDownload::DataBlockNoAnswer()
+{
+    if (form_.RadarUnit().RetryPageAfterTimeout())
+        return;
+    form_.Link().ResetTimeout();
+    form_.Link().EndExchange();
+    form_.SetStatusText(form_.Texts().StatusTimeout);
+    form_.GridView().SetGridRedraw(true);
+    form_.GridView().GridRedrawOn = true;
+    form_.WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
+    KeepInterruptedDownloadRows(IsDivoReduCollector());
+    form_.AdatokGrid->viewport()->repaint();
+    form_.Prompts.message(form_.Texts().DownloadInterrupted);
+    form_.Progress().Close();
+    form_.Download().WarnUnknownRecordFormat = true;
+}
+
+void StatisticsDownload::AbortRequested()
+{
+    const bool collecting = form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
+    const bool pagesAwaited = form_.RadarUnit().RadarPagesAwaited();
+    const bool blockAwaited = form_.TimeOut.Enabled() && form_.TimeOut.Tag == Reply::DataBlock;
+    if (!collecting && !pagesAwaited && !blockAwaited && !form_.Download().ProcessingData)
+        return;
+    // The download parts see the flag at their next record or page.
+    form_.Exchange.AbortDownload = true;
+    // A download ends at the reply in flight, or at its timeout when none comes.
+    if (collecting || pagesAwaited)
+        return;
+    form_.TimeOut.Tag = 0;
+    form_.TimeOut.setEnabled(false);
+}
+
 void StatisticsDownload::EndCollectorDownload()
 {
     form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
@@ -222,7 +265,7 @@ void StatisticsDownload::EndCollectorDownload()
     form_.GridView().SetGridRedraw(true);
     form_.GridView().GridRedrawOn = true;
     form_.AdatokGrid->viewport()->update();
-    ProgressForm->close();
+    form_.Progress().Close();
     form_.SetStatusText(form_.Texts().StatusFinish);
     form_.Download().UnsavedData = true;
 }

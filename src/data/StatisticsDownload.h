@@ -26,6 +26,11 @@ public:
     void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
     void ReplyDataBlock(const ReplyPayload& reply);             // 'x'
     void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
+    // No 'x' in time: a radar page is asked again, otherwise the download ends with its rows.
+    void DataBlockNoAnswer();
+    // The user's Abort while a download or its row work runs: it ends at the reply in
+    // flight (or its timeout) with the rows so far; the row work stops building rows.
+    void AbortRequested();
 
     // ---- radar records into rows (src/data/RadarRows.cpp)
     // One record of a page reply: its 0xAA, then dataBytes after the length byte.

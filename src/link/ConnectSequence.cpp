@@ -6,6 +6,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "app/Services.h"
 #include "config/ParameterExchanges.h"
 #include "config/StoreForm.h"
@@ -18,7 +19,6 @@
 #include "link/SignState.h"
 #include "link/VersionGates.h"
 #include "service/RadarUnitLink.h"
-#include "shell/ProgressForm.h"
 
 
 namespace {
@@ -39,8 +39,8 @@ QByteArray command(uint8_t code)
 void readStoringStep(TMainForm& form)
 {
     form.Connector().ReadStoringParameters();
-    ProgressForm->ShowTemporaryCaption(form.Texts().CaptionKvdParameterInfo);
-    ProgressForm->show();
+    form.Progress().ShowTemporaryCaption(form.Texts().CaptionKvdParameterInfo);
+    form.Progress().Show();
     form.TimeOut.setInterval(StoringStepTimeoutMs);
 }
 
@@ -116,7 +116,7 @@ void SignConnector::ReplyStoringParams(const ReplyPayload& reply)
 {
     form_.Parameters().StoringParamsIntoDialog(reply);
     if (!form_.Exchange.StoreReadByUser)
-        ProgressForm->close();
+        form_.Progress().Close();
     if (form_.Exchange.StoreReadByUser)
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
     else if (form_.MenuAutoTime->isChecked())

@@ -48,6 +48,9 @@ struct ConnectionState
     int32_t AutoSearchTimeout = 0;
     uint8_t PortSearchIndex = 0;
     bool PortSearchActive = false;
+    // The user gave the search up (Abort in the progress window): the next
+    // unanswered probe ends it instead of trying the next port.
+    bool PortSearchCancelled = false;
     // How long each port of the search has to answer the probe.
     int32_t ProbeTimeoutMs = 8000;
 

@@ -4,12 +4,16 @@
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "data/DownloadState.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/SerialPort.h"
 #include "config/TimeForm.h"
+#include "service/ControllerFirmwareUpdate.h"
+#include "service/FirmwareUploadState.h"
+#include "service/MemoryReadForm.h"
 #include "service/RadarState.h"
 
 #include <utility>
@@ -56,6 +60,29 @@ bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int i
     form_.TimeOut.setEnabled(true);
     form_.SetStatusText(form_.Texts().StatusProgress);
     return true;
+}
+
+void ControllerLink::NoAnswer()
+{
+    ResetTimeout();
+    form_.SetStatusText(form_.Texts().StatusTimeout);
+    // A probe of the stored port or of the port dialog went unanswered: the
+    // search is over, and a later 'y' answers nothing.
+    form_.Connection().PortSearchActive = false;
+    form_.Radar().RadarPageRetries = 0;
+    form_.Connection().BootloaderWaiting = false;
+    form_.Firmware().RadarFirmwareMode = false;
+    form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
+    form_.Progress().Close();
+    // An upload that the search found ends with the window it showed in.
+    form_.ControllerUpdate().EndControllerUpload();
+    if (MemoryReadForm->DumpActive)
+        MemoryReadForm->EndDump();
+    EndChainAfterTimeout();
+    form_.Connection().ClockFormOpen = false;
+    form_.Prompts.message(form_.Texts().PopupTimeout);
+    form_.Progress().SetLabel(form_.Download().SavedProgressLabel);
+    form_.WriteLog(QStringLiteral("Communication timeout.\r\n"));
 }
 
 void ControllerLink::BeginUserExchange()

@@ -52,6 +52,15 @@ public:
     // then "Ready"; `ready` false when its last write was not sent.
     void EndHandedOverChain(bool ready = true);
 
+    // ---- reply timeouts (TMainForm::TimeOutTimer routes each by the awaited tag)
+    // No answer to anything that has no timeout of its own: "Communication timeout",
+    // and the link's flow state back at rest.
+    void NoAnswer();
+    // TimeOut off, no tag, the default interval.
+    void ResetTimeout();
+    // The exchange ends with the chain flags that only its reply would have cleared.
+    void EndChainAfterTimeout();
+
     // ---- receive dispatcher (every complete frame of what the port holds)
     // A reply or a bootloader prompt is due: the timeout runs, or an upload or bootloader wait.
     bool ReplyAwaited() const;

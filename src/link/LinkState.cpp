@@ -16,6 +16,7 @@ void SignConnector::ResetLinkState()
     form_.Connection().BootloaderWaiting = false;
     form_.Firmware().RadarFirmwareMode = false;
     form_.Connection().ClockFormOpen = false;
+    form_.Connection().PortSearchCancelled = false;
     // Nothing an exchange of the line before armed carries over.
     form_.Link().EndExchange();
     form_.Sign().ShortScheduleRows = true;

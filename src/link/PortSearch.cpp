@@ -5,6 +5,7 @@
 
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "app/Services.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
@@ -12,7 +13,6 @@
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
 #include "link/SignConnector.h"
-#include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
 
 #include <QSerialPortInfo>
@@ -90,6 +90,7 @@ void SignConnector::StartConnection()
 {
     form_.Connection().PortSearchIndex = 0;
     form_.Connection().PortSearchActive = true;
+    form_.Connection().PortSearchCancelled = false;
     form_.TimeOut.setInterval(form_.Connection().AutoSearchTimeout);
     if (form_.Connection().AutoScan) {
         // The first expiry starts the search; no port is open until then.
@@ -109,15 +110,16 @@ void SignConnector::StartConnection()
 
 bool SignConnector::SearchNextPort()
 {
-    ProgressForm->SetLayout(ProgressLayout::Search);
-    ProgressForm->show();
+    OperationProgress& progress = form_.Progress();
+    progress.SetLayout(ProgressLayout::Search);
+    progress.Show();
     form_.Connection().PortSearchActive = true;
     // The index is one byte: past 255 entries it would start again and never end.
     const int count = std::min(SerialForm->SerialComboBox->count(), 255);
     for (;;) {
         if (form_.Connection().PortSearchIndex >= count) {
             form_.Connection().PortSearchActive = false;
-            ProgressForm->close();
+            progress.Close();
             form_.SetStatusText(form_.Texts().StatusTimeout);
             form_.Prompts.message(form_.Texts().SignNotFoundMsg);
             form_.Connection().PortSearchIndex = 0;
@@ -130,7 +132,7 @@ bool SignConnector::SearchNextPort()
         ++form_.Connection().PortSearchIndex;
         if (!form_.Connection().PortHandle)
             continue;
-        ProgressForm->LabelSearchDevice->setText(ProgressForm->SearchDeviceText + QStringLiteral(": ") + bare);
+        progress.SetLabel(progress.Text(ProgressText::SearchDevice) + QStringLiteral(": ") + bare);
         form_.TimeOut.Tag = Reply::ProbeAnswer;
         SendProbe(form_.Connection().ProbeTimeoutMs);
         return true;
@@ -151,10 +153,40 @@ void SignConnector::ReplyProbeAnswer(const ReplyPayload&)
 {
     form_.Connection().PortSearchActive = false;
     form_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("Port"), form_.Connection().PortName);
-    ProgressForm->close();
+    form_.Progress().Close();
     form_.WriteLog(QStringLiteral("Sign found on port: ") + form_.Connection().PortName + QStringLiteral("\r\n"));
     form_.Exchange.IdentReadByUser = false;
     RequestIdentification();
+}
+
+void SignConnector::ProbeNoAnswer()
+{
+    form_.Link().EndExchange();
+    form_.TimeOut.setEnabled(false);
+    form_.TimeOut.Tag = 0;
+    form_.TimeOut.setInterval(form_.Connection().AutoSearchTimeout);
+    CloseSerialPort(form_.Connection().PortHandle);
+    if (!form_.Connection().AutoScan) {
+        form_.Connection().PortSearchActive = false;
+        form_.Progress().Close();
+        form_.WriteLog(QStringLiteral("Manual port selection timeout ('y')\r\n"));
+    } else if (!form_.Connection().PortSearchCancelled) {
+        SearchNextPort();
+        return;
+    }
+    form_.Connection().PortSearchActive = false;
+    form_.Connection().PortSearchCancelled = false;
+    form_.SetStatusText(form_.Texts().StatusTimeout);
+    form_.Link().ResetTimeout();
+    form_.Connection().PortSearchIndex = 0;
+    form_.WriteLog(QStringLiteral("Sign search aborted ('y')\r\n"));
+    form_.Prompts.message(form_.Texts().SignNotFoundMsg);
+}
+
+void SignConnector::CancelSearch()
+{
+    if (form_.Connection().PortSearchActive)
+        form_.Connection().PortSearchCancelled = true;
 }
 
 void TMainForm::MenuSerialSearchClick()

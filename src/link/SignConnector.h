@@ -24,6 +24,10 @@ public:
     // The probe 'Y' on the open port, TimeOut on with this interval (its tag is the caller's).
     void SendProbe(int intervalMs);
     void ReplyProbeAnswer(const ReplyPayload& reply);  // 'y'
+    // No 'y' in time: the next port, or the search ends.
+    void ProbeNoAnswer();
+    // The user's Abort: a running search ends at its next unanswered probe.
+    void CancelSearch();
 
     // ---- link state
     void ResetLinkState();

@@ -5,6 +5,7 @@
 #include "app/Application.h"
 #include "app/FileDialogFilter.h"
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "app/Services.h"
 #include "data/DataFileActions.h"
 #include "link/CommandCodes.h"
@@ -15,7 +16,6 @@
 #include "link/SerialPort.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
-#include "shell/ProgressForm.h"
 
 #include <array>
 
@@ -65,7 +65,7 @@ void ControllerFirmwareUpdate::ReplyBootloaderRestart(const ReplyPayload&)
 void ControllerFirmwareUpdate::StartControllerUpload()
 {
     form_.Firmware().FirmwareUploadActive = true;
-    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware,
+    form_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
                             ControllerFirmware::PageCount(form_.Firmware().FirmwareSize));
     // The controller restarts into its bootloader, which takes the header without asking.
     SendBootloaderHeader();
@@ -80,8 +80,8 @@ void ControllerFirmwareUpdate::SendBootloaderHeader()
         static_cast<uint8_t>(form_.Firmware().FirmwareSize % ControllerFirmware::PageSize);
     form_.Firmware().FirmwarePagesLeft = pages;
     form_.Firmware().FirmwareStartPage = ControllerFirmware::FirstPage;
-    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware, pages);
-    ProgressForm->show();
+    form_.Progress().SetLayout(ProgressLayout::ControllerFirmware, pages);
+    form_.Progress().Show();
     form_.Link().WritePort(ControllerFirmware::BuildHeader(form_.Firmware().FirmwareStartPage, pages));
     form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
     form_.TimeOut.setEnabled(true);
@@ -95,7 +95,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         // The bootloader asks for more pages than there are.
         form_.TimeOut.setEnabled(false);
         form_.SetStatusText(form_.Texts().StatusError);
-        ProgressForm->close();
+        form_.Progress().Close();
         form_.Firmware().FirmwareUploadActive = false;
         form_.Connection().BootloaderWaiting = false;
         form_.Firmware().FirmwareUpdateRequested = 0;
@@ -107,7 +107,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
     form_.Link().WritePort(ControllerFirmware::BuildPageRecord(
         form_.Firmware().FirmwareImage, form_.Firmware().FirmwarePagesLeft - 1, form_.Firmware().FirmwareStartPage));
     form_.TimeOut.setEnabled(false);
-    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() - form_.Firmware().FirmwarePagesLeft);
+    form_.Progress().SetPosition(form_.Progress().Maximum() - form_.Firmware().FirmwarePagesLeft);
     --form_.Firmware().FirmwarePagesLeft;
     form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
     form_.TimeOut.setEnabled(true);
@@ -128,7 +128,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
     if (!headerSent) {
         form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
         form_.SetStatusText(form_.Texts().StatusError);
-        ProgressForm->close();
+        form_.Progress().Close();
         form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": no firmware sent"));
         PurgeSerialPort(form_.Connection().PortHandle.get());
         return;
@@ -136,13 +136,13 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
 
     if (form_.Firmware().FirmwarePagesLeft == 0) {
         form_.SetStatusText(form_.Texts().StatusFinish);
-        ProgressForm->close();
+        form_.Progress().Close();
         form_.WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
         form_.Prompts.message(form_.Texts().FirmFinish);
     } else {
         form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
         form_.SetStatusText(form_.Texts().StatusError);
-        ProgressForm->close();
+        form_.Progress().Close();
         form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": positive page count"));
     }
     PurgeSerialPort(form_.Connection().PortHandle.get());
@@ -162,12 +162,26 @@ void ControllerFirmwareUpdate::EndControllerUpload()
     form_.Firmware().FirmwareUpdateRequested = 0;
 }
 
+void ControllerFirmwareUpdate::BootloaderNoAnswer()
+{
+    form_.Link().ResetTimeout();
+    form_.Link().EndExchange();
+    form_.Firmware().FirmwareUploadActive = false;
+    form_.Connection().BootloaderWaiting = false;
+    form_.Firmware().FirmwareUpdateRequested = 0;
+    form_.Firmware().AwaitRestart = false;
+    form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
+    form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": time out"));
+    form_.Progress().Close();
+    form_.WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
+}
+
 void ControllerFirmwareUpdate::HandleMissingFirmware()
 {
     form_.TimeOut.setEnabled(false);
     form_.TimeOut.Tag = 0;
     form_.SetStatusText(form_.Texts().StatusFinish);
-    ProgressForm->close();
+    form_.Progress().Close();
     form_.WriteLog(QStringLiteral("No controller firmware found\r\n"));
     // Asked after the tick; meanwhile the bootloader's further '?' answer no probe.
     form_.Prompts.askOkAbort(form_.Texts().FirmWait, [this](bool ok) {
@@ -222,7 +236,7 @@ void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
     }
     form_.Firmware().FirmwareUploadActive = true;
     form_.Connection().RxScanner.clear();
-    ProgressForm->SetLayout(ProgressLayout::ControllerFirmware,
+    form_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
                             ControllerFirmware::PageCount(form_.Firmware().FirmwareSize));
     // The header goes out on the bootloader's next '?'.
     form_.TimeOut.Tag = AwaitTag::ControllerBootloader;

@@ -31,6 +31,8 @@ public:
     // The progress window's close handler calls this: an upload still running
     // ends, its timeout stops and the ticks read normally again.
     void EndControllerUpload();
+    // The bootloader of the menu's upload did not prompt in time.
+    void BootloaderNoAnswer();
     // 'B' without a new firmware: the controller restarts and reads its settings.
     void SoftwareReset();
 

@@ -2,6 +2,7 @@
 // for the controller's restart after a reset. The page upload itself runs in
 // the receive tick (BootloaderUpload.cpp).
 #include "app/MainForm.h"
+#include "app/OperationProgress.h"
 
 #include "app/Services.h"
 #include "link/CommandCodes.h"
@@ -9,7 +10,6 @@
 #include "link/SignConnector.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
-#include "shell/ProgressForm.h"
 
 namespace {
 
@@ -49,21 +49,21 @@ void ControllerFirmwareUpdate::SoftwareReset()
 
 namespace {
 
-QString restartWaitText(const TProgressForm* progress, int seconds)
+QString restartWaitText(const OperationProgress& progress, int seconds)
 {
-    return progress->ProgressFwLabel + QStringLiteral(": ") + QString::number(seconds) + QLatin1Char(' ') +
-           progress->ProgressFwUnitLabel;
+    return progress.Text(ProgressText::RestartWait) + QStringLiteral(": ") + QString::number(seconds) +
+           QLatin1Char(' ') + progress.Text(ProgressText::RestartUnit);
 }
 
 } // namespace
 
 void ControllerFirmwareUpdate::StartRestartCountdown()
 {
-    ProgressForm->SetLayout(ProgressLayout::RestartWait);
+    form_.Progress().SetLayout(ProgressLayout::RestartWait);
     form_.SetStatusText(QString());
     form_.Firmware().RestartCountdown = RestartWaitSeconds;
-    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, form_.Firmware().RestartCountdown));
-    ProgressForm->show();
+    form_.Progress().SetLabel(restartWaitText(form_.Progress(), form_.Firmware().RestartCountdown));
+    form_.Progress().Show();
     form_.FwUpdateTimer.setInterval(form_.Firmware().RestartTickMs);
     form_.FwUpdateTimer.setEnabled(true);
 }
@@ -71,10 +71,10 @@ void ControllerFirmwareUpdate::StartRestartCountdown()
 void TMainForm::FwUpdateTimerTimer()
 {
     --Firmware().RestartCountdown;
-    ProgressForm->LabelSearchDevice->setText(restartWaitText(ProgressForm, Firmware().RestartCountdown));
+    Progress().SetLabel(restartWaitText(Progress(), Firmware().RestartCountdown));
     if (Firmware().RestartCountdown > 0)
         return;
-    ProgressForm->close();
+    Progress().Close();
     FwUpdateTimer.setEnabled(false);
     Firmware().AwaitRestart = false;
     Exchange.IdentReadByUser = false;

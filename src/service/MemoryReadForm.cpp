@@ -5,10 +5,10 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
+#include "app/OperationProgress.h"
 #include "app/Services.h"
 #include "link/SignMemory.h"
 #include "service/MemoryMap.h"
-#include "shell/ProgressForm.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -163,7 +163,7 @@ void TMemoryReadForm::abandonDump()
     if (!DumpActive)
         return;
     EndDump();
-    ProgressForm->close();
+    MainForm->Progress().Close();
 }
 
 void TMemoryReadForm::ButtonReadClick()
@@ -306,21 +306,21 @@ void TMemoryReadForm::ButtonMDumpClick()
     DumpActive = true;
     DumpEndAddress = MemoryAddressMax;
     DumpAddress = MemoryAddressMin;
-    ProgressForm->SetLayout(ProgressLayout::MemoryDump, static_cast<int>(DumpEndAddress - DumpAddress));
-    ProgressForm->show();
+    MainForm->Progress().SetLayout(ProgressLayout::MemoryDump, static_cast<int>(DumpEndAddress - DumpAddress));
+    MainForm->Progress().Show();
     ReadMemory(DumpAddress);
 }
 
 void TMemoryReadForm::failDump(const QString& text)
 {
     EndDump();
-    ProgressForm->close();
+    MainForm->Progress().Close();
     MainForm->Prompts.message(text);
 }
 
 void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
 {
-    ProgressForm->ProgressBar->setValue(ProgressForm->ProgressBar->maximum() + static_cast<int>(DumpAddress) -
+    MainForm->Progress().SetPosition(MainForm->Progress().Maximum() + static_cast<int>(DumpAddress) -
                                         static_cast<int>(DumpEndAddress));
     if (DumpFile) {
         if (length < MemoryBlockLength || MemoryBlockAddress(block) != DumpAddress) {
@@ -342,7 +342,7 @@ void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
     const bool flushed = !DumpFile || DumpFile->flush();
     const QString error = DumpFile ? DumpFile->errorString() : QString();
     EndDump();
-    ProgressForm->close();
+    MainForm->Progress().Close();
     if (!flushed)
         MainForm->Prompts.message(MemoryReadFileWriteError + QLatin1Char(' ') + error);
 }

@@ -5,6 +5,7 @@
 
 #include "app/FileDialogFilter.h"
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "app/Services.h"
 #include "app/WinIniFile.h"
 #include "data/DataFileActions.h"
@@ -16,7 +17,6 @@
 #include "service/RadarFirmwareUpload.h"
 #include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
-#include "shell/ProgressForm.h"
 
 #include <QFile>
 
@@ -89,8 +89,8 @@ void TMainForm::MenuRazovudFirmwareClick()
     Firmware().RadarBootState = BootPolling;
     Firmware().RadarBootPage = -1;
     Radar().RadarPageRetries = 0;
-    ProgressForm->SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
-    ProgressForm->show();
+    Progress().SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
+    Progress().Show();
     TimeOut.setEnabled(false);
     TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
     TimeOut.Tag = EntryTag;
@@ -134,7 +134,27 @@ void RadarFirmwareUpload::EndRadarUpload()
     form_.Firmware().RadarBootState = BootIdle;
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
-    ProgressForm->close();
+    form_.Progress().Close();
+}
+
+void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
+{
+    form_.Link().EndExchange();
+    form_.RadarTimer.setEnabled(false);
+    form_.Link().ResetTimeout();
+    form_.SetStatusText(form_.Texts().StatusTimeout);
+    if (tag == EntryTag) {
+        form_.Connection().BootloaderWaiting = false;
+        form_.Firmware().AwaitRestart = false;
+    } else {
+        form_.Radar().RadarPageRetries = 0;
+    }
+    form_.Firmware().RadarFirmwareMode = false;
+    form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
+    form_.Progress().Close();
+    form_.WriteLog(tag == EntryTag ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
+                                   : QStringLiteral("Radar fimrware update timeout ('0x02')\r\n"));
+    form_.Prompts.message(form_.Texts().PopupTimeout);
 }
 
 void RadarFirmwareUpload::RadarPageWriteRefused()
@@ -183,7 +203,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
         form_.Radar().RadarPageRetries = 0;
         do {
             ++form_.Firmware().RadarBootPage;
-            ProgressForm->ProgressBar->setValue(std::min(form_.Firmware().RadarBootPage, RadarImagePages - 1));
+            form_.Progress().SetPosition(std::min(form_.Firmware().RadarBootPage, RadarImagePages - 1));
             if (form_.Firmware().RadarBootPage >= RadarImagePages) {
                 form_.Link().WritePort(
                     form_.RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));

@@ -14,6 +14,8 @@ public:
     void SendRadarFirmwarePage(int page, bool blank);
     void RadarPageWriteRefused();
     void EndRadarUpload();
+    // The radar bootloader did not answer its entry (tag 1) or a page write (tag 2) in time.
+    void BootloaderNoAnswer(int tag);
     // An invalid radar frame while the upload awaits an answer.
     void RadarUploadFrameInvalid();
     // Hook: replies of the radar bootloader (0x82). TimeOut still runs; it is

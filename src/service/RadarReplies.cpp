@@ -5,13 +5,16 @@
 
 #include "app/CodePage.h"
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
+#include "link/DataCollector.h"
 #include "link/MaintenanceCommands.h"
 #include "link/RadarPages.h"
+#include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarDataPages.h"
@@ -20,7 +23,6 @@
 #include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
-#include "shell/ProgressForm.h"
 
 #include <QElapsedTimer>
 
@@ -177,8 +179,8 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
         form_.Download().RadarPagesPerRequest = 1;
         form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
     }
-    ProgressForm->close();
-    ProgressForm->LabelSearchDevice->setText(form_.Download().SavedProgressLabel);
+    form_.Progress().Close();
+    form_.Progress().SetLabel(form_.Download().SavedProgressLabel);
     form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
@@ -201,9 +203,9 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
         // The next page is asked for first: its bytes cross the line while this reply's
         // records are kept.
         form_.Download().RadarPage = static_cast<uint16_t>(next);
-        ProgressForm->PageCaption->setText(QString::number(form_.Download().RadarPage));
-        const int bar = ProgressForm->ProgressBar->value() + ProgressStep;
-        ProgressForm->ProgressBar->setValue(bar >= ProgressTop ? 0 : bar);
+        form_.Progress().SetPageText(QString::number(form_.Download().RadarPage));
+        const int bar = form_.Progress().Position() + ProgressStep;
+        form_.Progress().SetPosition(bar >= ProgressTop ? 0 : bar);
         SendRadarPageRequest();
     }
     for (int version : scan.unknownVersions) {
@@ -237,8 +239,8 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     form_.Radar().AwaitedRadarReply = 0;
     form_.SetStatusText(form_.Texts().StatusFinish);
     form_.Download().RadarPage = 0;
-    ProgressForm->PageCaption->clear();
-    ProgressForm->close();
+    form_.Progress().SetPageText(QString());
+    form_.Progress().Close();
     form_.Download().UnsavedData = true;
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
     const bool aborted = form_.Exchange.AbortDownload;
@@ -293,7 +295,7 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
 void RadarUnitLink::RadarEraseReply(uint8_t status)
 {
     form_.SetStatusText(status == RadarReply::StatusError ? form_.Texts().StatusError : form_.Texts().StatusFinish);
-    ProgressForm->close();
+    form_.Progress().Close();
     if (status == RadarReply::StatusError) {
         form_.WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
         form_.Prompts.message(form_.Texts().RadarEraseFailed);
@@ -339,5 +341,19 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
         form_.Download().RadarPage = 0;
     }
     form_.Prompts.message(form_.Texts().StatusTimeout);
-    ProgressForm->close();
+    form_.Progress().Close();
+}
+
+bool RadarUnitLink::RetryPageAfterTimeout()
+{
+    // Only the radar's own collector knows page requests, and past the last page
+    // there is nothing left to ask for.
+    if (!DataCollector::isRadarCollector(form_.Sign().DataCollectorCode) ||
+        form_.Download().PageRetries >= MaxPageRetries || form_.Download().RadarPage >= RadarPageCount ||
+        form_.Exchange.AbortDownload)
+        return false;
+    ResendRadarPageRequest();
+    ++form_.Download().PageRetries;
+    form_.WriteLog(QStringLiteral("Download++\r\n"));
+    return true;
 }

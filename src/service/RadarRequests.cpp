@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/ControllerLink.h"
@@ -12,7 +13,6 @@
 #include "service/RadarFrame.h"
 #include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
-#include "shell/ProgressForm.h"
 
 #include <algorithm>
 
@@ -59,8 +59,8 @@ void RadarUnitLink::ScheduleRadarInfo()
 {
     form_.Exchange.PendingRadarCommand = RadarDeferredInfo;
     form_.ParancsTimer.setEnabled(true);
-    ProgressForm->ShowTemporaryCaption(form_.Texts().CaptionRadarSysInfo);
-    ProgressForm->show();
+    form_.Progress().ShowTemporaryCaption(form_.Texts().CaptionRadarSysInfo);
+    form_.Progress().Show();
     form_.TimeOut.setInterval(RadarInfoTimeoutMs);
 }
 
@@ -81,7 +81,7 @@ void TMainForm::ParancsTimerTimer()
     switch (Exchange.PendingRadarCommand) {
     case RadarDeferredInfo:
         RadarUnit().RequestRadarInfo();
-        ProgressForm->LabelSearchDevice->setText(Download().SavedProgressLabel);
+        Progress().SetLabel(Download().SavedProgressLabel);
         break;
     case RadarDeferredErase:
         RadarUnit().RadarErase();
@@ -101,14 +101,23 @@ void RadarUnitLink::SendRadarPageRequest()
                      multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
 }
 
+void RadarUnitLink::ResendRadarPageRequest()
+{
+    // TimeOut keeps running with its tag; only the interval follows the paging mode.
+    const bool multiPage = form_.Download().RadarMultiPage != 0;
+    form_.TimeOut.setInterval(multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+    form_.Link().WritePort(BuildRadarFrame(
+        RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest)));
+}
+
 void RadarUnitLink::RadarErase()
 {
     form_.Download().PageRetries = 0;
     form_.Download().RadarPage = 0;
     SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
                      EraseTimeoutMs);
-    ProgressForm->SetLayout(ProgressLayout::RadarErase);
-    ProgressForm->show();
+    form_.Progress().SetLayout(ProgressLayout::RadarErase);
+    form_.Progress().Show();
 }
 
 void TMainForm::RadarTesztBtnClick()
@@ -124,5 +133,5 @@ void TMainForm::RadarTesztBtnClick()
     Download().RadarPagesPerRequest = Download().RazovudPages;
     RadarUnit().SendRadarPageRequest();
     WriteLog(QStringLiteral("radarnak adatkérés kiküldve\r\n"));
-    ProgressForm->PageCaption->setVisible(true);
+    Progress().ShowPageText();
 }

@@ -28,6 +28,11 @@ public:
     // The request for RadarPage by the paging mode (0x23 with its count, or
     // 0x11), awaiting 'x'; the download header and every page reply send it.
     void SendRadarPageRequest();
+    // The page request again, as it went out, for a page whose reply did not come.
+    void ResendRadarPageRequest();
+    // The page's reply did not come: true when it was asked again (the radar's own
+    // collector, retries left, a page left, no Abort).
+    bool RetryPageAfterTimeout();
     // Erase command 0x12, awaiting 'u' for 30 s.
     void RadarErase();
     // The radar erase 2 s after 'U' for a DivoRedu collector (ParancsTimer).

@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
 #include "app/Services.h"
 #include "link/ControllerLink.h"
 #include "service/RadarCodes.h"
@@ -11,7 +12,6 @@
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 #include "service/RadarVariables.h"
-#include "shell/ProgressForm.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ void RadarVariableWalk::StartRadarVarWalk(bool set)
     // A walk owns the replies: a dialog request that timed out left its state behind.
     form_.Radar().RadarVarState = set ? RadarVarIdle : RadarVarReadAll;
     form_.Radar().RadarReplyText.clear();
-    ProgressForm->ShowTemporaryCaption(set ? form_.Texts().CaptionRazovudVarSet : form_.Texts().CaptionRazovudVarGet);
-    ProgressForm->show();
+    form_.Progress().ShowTemporaryCaption(set ? form_.Texts().CaptionRazovudVarSet : form_.Texts().CaptionRazovudVarGet);
+    form_.Progress().Show();
     if (!SendNextRadarVarStep(false, set))
         FinishRadarVarWalk(set);
 }
@@ -102,7 +102,7 @@ void RadarVariableWalk::StartRadarVarWalk(bool set)
 void RadarVariableWalk::FinishRadarVarWalk(bool set)
 {
     form_.SetStatusText(form_.Texts().StatusFinish);
-    ProgressForm->close();
+    form_.Progress().Close();
     const QString skipped = form_.Radar().RadarVarSkipped.isEmpty()
                                 ? QString()
                                 : form_.Texts().RazovudVarRefused + QLatin1Char(' ') +
@@ -133,7 +133,7 @@ void TMainForm::MenuRazovudRadarSettingsReadClick()
 void RadarVariableWalk::RadarVarDialogDone(bool ok)
 {
     form_.SetStatusText(form_.Texts().StatusFinish);
-    ProgressForm->close();
+    form_.Progress().Close();
     const ReplyCallback onAck = std::exchange(form_.Exchange.OnAck, nullptr);
     const ReplyCallback onFail = std::exchange(form_.Exchange.OnFail, nullptr);
     const ReplyCallback call = ok ? onAck : onFail;

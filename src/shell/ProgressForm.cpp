@@ -4,8 +4,6 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "data/DownloadState.h"
-#include "service/ControllerFirmwareUpdate.h"
-#include "service/RadarUnitLink.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +14,7 @@
 #include <QTimer>
 
 #include <initializer_list>
+#include <utility>
 
 TProgressForm::TProgressForm(QWidget* parent)
     : TForm(parent)
@@ -53,6 +52,11 @@ void TProgressForm::FormCreate()
     ProgressFwLabel = lang.text(QStringLiteral("ProgressFwLabel"), QStringLiteral("Please wait for the sign to restart"));
     ProgressFwUnitLabel = lang.text(QStringLiteral("ProgressFwUnitLabel"), QStringLiteral("sec"));
 
+    // The main window hands the user's Abort to the operation it concerns.
+    SetAbortHandler([] {
+        if (MainForm)
+            MainForm->ProgressAborted();
+    });
     SetLayout(ProgressLayout::Search);
     PageCaption->clear();
     // Visible from the start: the port search runs only while this window shows.
@@ -148,14 +152,8 @@ void TProgressForm::FormShow()
 
 void TProgressForm::ButtonAbortClick()
 {
-    // The download parts see the flag at their next record or page; the window stays.
-    MainForm->Exchange.AbortDownload = true;
-    // A download ends at the reply in flight, or at its timeout when none comes.
-    if (MainForm->Exchange.CollectorPhase != TMainForm::CollectorDownloadPhase::Idle ||
-        MainForm->RadarUnit().RadarPagesAwaited())
-        return;
-    MainForm->TimeOut.Tag = 0;
-    MainForm->TimeOut.setEnabled(false);
+    // The window stays; the operation ends through its own path.
+    NotifyAbort();
 }
 
 void TProgressForm::changeEvent(QEvent* event)
@@ -188,20 +186,137 @@ void TProgressForm::closeEvent(QCloseEvent* event)
 {
     // While rows are being built this window is the only one taking input:
     // closing it means Abort, and it stays until the work is done.
-    if (event->spontaneous() && MainForm && MainForm->Download().ProcessingData) {
-        MainForm->Exchange.AbortDownload = true;
+    if (event->spontaneous() && windowModality() == Qt::ApplicationModal) {
+        NotifyAbort();
         event->ignore();
         return;
     }
-    runGuarded([this] { FormClose(); });
+    if (!closingByOperation_)
+        runGuarded([this] { FormClose(); });
     TForm::closeEvent(event);
 }
 
 void TProgressForm::FormClose()
 {
-    // Closing the window gives up an upload that is still running.
-    if (MainForm)
-        MainForm->ControllerUpdate().EndControllerUpload();
+    // Closed by the user, not by the operation's end: that gives the operation up.
+    NotifyAbort();
+}
+
+void TProgressForm::NotifyAbort()
+{
+    if (onAbort_)
+        onAbort_();
+}
+
+void TProgressForm::SetAbortHandler(AbortHandler onAbort)
+{
+    onAbort_ = std::move(onAbort);
+}
+
+void TProgressForm::Show()
+{
+    show();
+}
+
+void TProgressForm::Close()
+{
+    closingByOperation_ = true;
+    close();
+    closingByOperation_ = false;
+}
+
+int TProgressForm::Position() const
+{
+    return ProgressBar->value();
+}
+
+void TProgressForm::SetPosition(int position)
+{
+    ProgressBar->setValue(position);
+}
+
+int TProgressForm::Maximum() const
+{
+    return ProgressBar->maximum();
+}
+
+void TProgressForm::SetMaximum(int maximum)
+{
+    ProgressBar->setMaximum(maximum);
+}
+
+QString TProgressForm::Label() const
+{
+    return LabelSearchDevice->text();
+}
+
+void TProgressForm::SetLabel(const QString& text)
+{
+    LabelSearchDevice->setText(text);
+}
+
+void TProgressForm::SetPageText(const QString& text)
+{
+    PageCaption->setText(text);
+}
+
+void TProgressForm::ShowPageText()
+{
+    PageCaption->setVisible(true);
+}
+
+QString TProgressForm::Caption() const
+{
+    return windowTitle();
+}
+
+void TProgressForm::SetCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+QString TProgressForm::Text(ProgressText text) const
+{
+    switch (text) {
+    case ProgressText::Caption:
+        return ProgressFormCaption;
+    case ProgressText::FillCaption:
+        return ProgressFormFillCaption;
+    case ProgressText::SummaryCaption:
+        return ProgressFormSummCaption;
+    case ProgressText::SaveCaption:
+        return ProgressFormSaveCaption;
+    case ProgressText::SearchDevice:
+        return SearchDeviceText;
+    case ProgressText::RestartWait:
+        return ProgressFwLabel;
+    case ProgressText::RestartUnit:
+        return ProgressFwUnitLabel;
+    }
+    return {};
+}
+
+void TProgressForm::SetAbortable(bool abortable)
+{
+    ButtonAbort->setVisible(abortable);
+}
+
+void TProgressForm::BeginModalWork()
+{
+    // The modality of a shown window changes only when it is shown again.
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+}
+
+void TProgressForm::EndModalWork()
+{
+    setWindowModality(Qt::NonModal);
+}
+
+void TProgressForm::EndDataProcessing()
+{
+    LabelSumm->setVisible(false);
+    setWindowTitle(ProgressFormCaption);
 }
 
 void TProgressForm::keyPressEvent(QKeyEvent* event)

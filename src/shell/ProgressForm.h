@@ -1,30 +1,14 @@
 #pragma once
 
 #include "app/Form.h"
+#include "app/OperationProgress.h"
 #include "ui_ProgressForm.h"
 
 #include <QString>
 
-// What the progress window shows while one kind of work runs. Each layout shows
-// some controls and hides others; controls a layout does not name keep their state.
-enum class ProgressLayout {
-    Search,             // port search (also at creation): LabelSearchDevice, LabelMoment
-    RadarDownload,      // DivoRedu download: LabelProgress, bar 0..100, ButtonAbort, PageCaption "0"
-    CollectorHeader,    // controller-collector download until its header: LabelProgSearch
-    CollectorRecords,   // controller-collector records: LabelProgress, bar 0..records
-    TemporaryInfo,      // a temporary caption in LabelSearchDevice, with LabelMoment
-    DataProcessing,     // rows, merges, saving, export: LabelSumm, bar 0..rows
-    ControllerFirmware, // controller firmware upload: LabelFirmUpdate, bar 0..pages
-    RadarFirmware,      // radar firmware upload: LabelFirmUpdate, bar 0..127 at 0
-    RadarErase,         // radar erase: LabelMoment alone
-    RestartWait,        // the controller's restart countdown in LabelSearchDevice
-    MemoryDump,         // sign memory dump: LabelProgress, bar 0..length at 0
-};
-
-// The progress window of every long operation. Other code shows it with show(),
-// closes it with close() (so that FormClose runs), picks a layout with SetLayout
-// and sets its captions and its bar itself.
-class TProgressForm : public TForm, public Ui::TProgressForm
+// The progress window of every long operation; the parts reach it only as their
+// OperationProgress. A close other than Close() (the user's, or a test's) is an Abort.
+class TProgressForm : public TForm, public Ui::TProgressForm, public OperationProgress
 {
     Q_OBJECT
 public:
@@ -36,14 +20,27 @@ public:
     void FormDeactivate();
     void FormClose();
 
-    // Shows and hides the controls of the layout. barMaximum is the bar's top for
-    // the layouts whose top is not fixed (records, rows, pages, dump length); the
-    // bar's bottom is always 0.
-    void SetLayout(ProgressLayout layout, int barMaximum = 100);
-
-    // The temporary-information layout with a caption of its own; the search
-    // caption it replaces is kept in MainForm->SavedProgressLabel.
-    void ShowTemporaryCaption(const QString& caption);
+    // ---- OperationProgress
+    void SetLayout(ProgressLayout layout, int barMaximum = 100) override;
+    void ShowTemporaryCaption(const QString& caption) override;
+    void Show() override;
+    void Close() override;
+    int Position() const override;
+    void SetPosition(int position) override;
+    int Maximum() const override;
+    void SetMaximum(int maximum) override;
+    QString Label() const override;
+    void SetLabel(const QString& text) override;
+    void SetPageText(const QString& text) override;
+    void ShowPageText() override;
+    QString Caption() const override;
+    void SetCaption(const QString& caption) override;
+    QString Text(ProgressText text) const override;
+    void SetAbortable(bool abortable) override;
+    void BeginModalWork() override;
+    void EndModalWork() override;
+    void EndDataProcessing() override;
+    void SetAbortHandler(AbortHandler onAbort) override;
 
     // Texts the other parts put in while they work.
     QString ProgressFormCaption;     // normal window caption
@@ -60,6 +57,12 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+private:
+    void NotifyAbort();
+
+    AbortHandler onAbort_;
+    // Close() runs: the operation ends itself, no Abort.
+    bool closingByOperation_ = false;
 };
 
 extern TProgressForm* ProgressForm;
