@@ -21,30 +21,6 @@
 #include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 
-#include <algorithm>
-
-namespace {
-
-constexpr int DefaultTimeoutMs = 2000;
-constexpr int MultiPageTimeoutMs = 5000;
-constexpr int MaxPageRetries = 5;
-
-} // namespace
-
-QByteArray RadarPageRequest(int page, bool multiPage, int pagesPerRequest)
-{
-    QByteArray request;
-    request.append(static_cast<char>(multiPage ? RadarReadPages : RadarReadPage));
-    request.append(static_cast<char>(page & 0xFF));
-    request.append(static_cast<char>((page >> 8) & 0xFF));
-    if (multiPage) {
-        // Never 0 and never beyond the last page: the count is one byte.
-        const int left = RadarPageCount - page;
-        request.append(static_cast<char>(std::clamp(std::min(pagesPerRequest, left), 1, 255)));
-    }
-    return request;
-}
-
 void TMainForm::TimeOutTimer()
 {
     // The branches reach the other windows; the timer stays on and expires again.
