@@ -13,9 +13,10 @@ foreach(var NM LIBRARY CORE_DIR STAMP)
   endif()
 endforeach()
 
-# The names the core declares: its classes, structs and namespaces, and every
-# name followed by '(' (functions; a few calls in inline code come along, which
-# only makes the check stricter). Comments are left out.
+# The names the core declares: its classes and structs, and every name followed
+# by '(' (functions; a few calls in inline code come along, which only makes the
+# check stricter). A symbol in one of its namespaces is judged by the name in
+# it. Comments are left out.
 set(core_names "")
 set(core_namespaces "")
 file(GLOB_RECURSE headers "${CORE_DIR}/*.h")
@@ -58,7 +59,11 @@ string(REPLACE "\n" ";" lines "${listing}")
 set(leaks "")
 set(member "")
 foreach(line ${lines})
+  # The member that follows: "lib.a[unit.o]:" (GNU nm) or "unit.o:" (llvm-nm).
   if(line MATCHES "\\[([^]]+)\\]:$")
+    set(member "${CMAKE_MATCH_1}")
+    continue()
+  elseif(line MATCHES "^([^ ]+):$")
     set(member "${CMAKE_MATCH_1}")
     continue()
   endif()
