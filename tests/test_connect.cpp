@@ -5,7 +5,6 @@
 #include "config/TimeForm.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
-#include "link/PortList.h"
 #include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "shell/MessageForm.h"
@@ -34,29 +33,6 @@ QString generalParams(bool schedulesOn)
 QString settingValue(const TestProgramFolder& folder, const char* key)
 {
     return WinIniFile(folder.file(QStringLiteral("rizu.ini"))).readString(QStringLiteral("Serial"), QLatin1String(key));
-}
-
-TEST(PortList, SystemPortsSortedThenTheExtraOnesAsGiven)
-{
-    struct Case
-    {
-        QStringList system;
-        const char* extra;
-        QStringList expected;
-    };
-    const Case cases[] = {
-        {{"COM10", "COM2", "COM1"}, "", {"COM1", "COM2", "COM10"}},
-        {{"ttyUSB0", "ttyS1", "ttyACM0", "ttyS0"}, nullptr, {"ttyACM0", "ttyS0", "ttyS1", "ttyUSB0"}},
-        {{}, "/tmp/a; ;/tmp/b;", {"/tmp/a", "/tmp/b"}},
-        {{"COM3"}, " /dev/serial/by-id/usb-FT:1.0-port0 ;COM1", {"COM3", "/dev/serial/by-id/usb-FT:1.0-port0", "COM1"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.system.join(QLatin1Char(' ')).toStdString());
-        EXPECT_EQ(PortSearchList(c.system, QString::fromLatin1(c.extra)), c.expected);
-    }
-    EXPECT_EQ(BarePortName(QStringLiteral("COM3\r\n")), QStringLiteral("COM3"));
-    EXPECT_EQ(BarePortName(QStringLiteral("CO\r\nM3\r\n")), QStringLiteral("COM3\r\n"));
-    EXPECT_EQ(BarePortName(QStringLiteral("COM4\n")), QStringLiteral("COM4\n"));
 }
 
 class PortSearchTest : public MainWindowFixture

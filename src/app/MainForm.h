@@ -2,6 +2,7 @@
 
 #include "app/DeferredPrompts.h"
 #include "app/VclTimer.h"
+#include "link/CommandCodes.h"
 #include "link/PendingExchange.h"
 #include "ui_MainForm.h"
 
@@ -122,7 +123,7 @@ public:
 
     // ---- timers (design intervals, all off)
     VclTimer RxTimer{5};
-    VclTimer TimeOut{2000};
+    VclTimer TimeOut{DefaultTimeoutMs};
     VclTimer RxTimer2{50};
     VclTimer ParancsTimer{2000};
     VclTimer RadarTimer{500};

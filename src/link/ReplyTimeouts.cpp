@@ -15,28 +15,6 @@
 #include "service/FirmwareUploadState.h"
 #include "service/RadarFirmwareUpload.h"
 
-#include <algorithm>
-
-namespace {
-
-constexpr int DefaultTimeoutMs = 2000;
-
-} // namespace
-
-QByteArray RadarPageRequest(int page, bool multiPage, int pagesPerRequest)
-{
-    QByteArray request;
-    request.append(static_cast<char>(multiPage ? RadarReadPages : RadarReadPage));
-    request.append(static_cast<char>(page & 0xFF));
-    request.append(static_cast<char>((page >> 8) & 0xFF));
-    if (multiPage) {
-        // Never 0 and never beyond the last page: the count is one byte.
-        const int left = RadarPageCount - page;
-        request.append(static_cast<char>(std::clamp(std::min(pagesPerRequest, left), 1, 255)));
-    }
-    return request;
-}
-
 void TMainForm::TimeOutTimer()
 {
     // The handlers reach the other windows; the timer stays on and expires again.

@@ -9,6 +9,7 @@
 #include "app/Services.h"
 #include "app/WinIniFile.h"
 #include "data/DataFileActions.h"
+#include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "service/FirmwareUploadState.h"
@@ -25,9 +26,6 @@
 
 namespace {
 
-constexpr int EntryTag = 1;
-constexpr int PageTag = 2;
-constexpr int DefaultTimeoutMs = 2000;
 constexpr int MaxPageRefusals = 15;
 constexpr uint8_t PageAccepted = 0;
 constexpr uint8_t NoPage = 0xFF;
@@ -93,7 +91,7 @@ void TMainForm::MenuRazovudFirmwareClick()
     Progress().Show();
     TimeOut.setEnabled(false);
     TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
-    TimeOut.Tag = EntryTag;
+    TimeOut.Tag = AwaitTag::RadarBootloaderEntry;
     TimeOut.setEnabled(true);
     RadarTimer.setEnabled(true);
 }
@@ -120,7 +118,7 @@ void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
                        RadarImagePageBytes);
     form_.Link().WritePort(form_.RadarUnit().BuildRadarFrame(payload));
     form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
-    form_.TimeOut.Tag = PageTag;
+    form_.TimeOut.Tag = AwaitTag::RadarPageWrite;
     form_.TimeOut.setEnabled(true);
 }
 
@@ -177,7 +175,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
 {
     // Only an answer the upload waits for moves it on; after a timeout nothing does.
     if (form_.Firmware().RadarBootState == BootIdle || !form_.TimeOut.Enabled() ||
-        (form_.TimeOut.Tag != EntryTag && form_.TimeOut.Tag != PageTag)) {
+        !AwaitTag::isRadarUpload(form_.TimeOut.Tag)) {
         form_.WriteLog(QStringLiteral("Radar bootloader answer not awaited, dropped\r\n"));
         return;
     }
@@ -209,7 +207,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
                     form_.RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
                 form_.Firmware().RadarBootState = BootReleasing;
                 form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
-                form_.TimeOut.Tag = PageTag;
+                form_.TimeOut.Tag = AwaitTag::RadarPageWrite;
                 form_.TimeOut.setEnabled(true);
                 return;
             }

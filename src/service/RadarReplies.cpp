@@ -9,6 +9,7 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
+#include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/DataCollector.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-constexpr int MaxPageRetries = 5;
-constexpr int DefaultTimeoutMs = 2000;
 constexpr int ProgressStep = 10;
 constexpr int ProgressTop = 100;
 // RecordWarnings bits and their texts, in the order they are listed.
@@ -307,7 +306,7 @@ void RadarUnitLink::RadarEraseReply(uint8_t status)
 void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
 {
     if (form_.Firmware().RadarBootState != 0 && form_.TimeOut.Enabled() &&
-        (form_.TimeOut.Tag == 1 || form_.TimeOut.Tag == 2)) {
+        AwaitTag::isRadarUpload(form_.TimeOut.Tag)) {
         form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
         form_.RadarUpload().RadarUploadFrameInvalid();
         return;
@@ -315,7 +314,7 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     const bool pages = RadarPagesAwaited();
     const bool otherAwaited =
         form_.TimeOut.Enabled() &&
-        (form_.TimeOut.Tag == RadarReplyTag || form_.TimeOut.Tag == 1 || form_.TimeOut.Tag == 2 ||
+        (form_.TimeOut.Tag == RadarReplyTag || AwaitTag::isRadarUpload(form_.TimeOut.Tag) ||
          (form_.TimeOut.Tag == RadarEraseTag && form_.Radar().AwaitedRadarReply == RadarReply::Acknowledge));
     if (!pages && !otherAwaited) {
         logDropped(form_, reason);

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr int RadarInfoTimeoutMs = 4000;
-constexpr int SinglePageTimeoutMs = 2000;
-constexpr int MultiPageTimeoutMs = 5000;
 constexpr int EraseTimeoutMs = 30000;
 
 } // namespace

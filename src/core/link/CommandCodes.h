@@ -71,6 +71,9 @@ constexpr uint8_t BootloaderNextPage = '#';
 constexpr uint8_t BootloaderComplete = '=';
 } // namespace Reply
 
+// TimeOut's interval while no request names its own, and again after an exchange ended.
+inline constexpr int DefaultTimeoutMs = 2000;
+
 // What TimeOut.Tag holds besides a reply code: the steps that await no frame.
 namespace AwaitTag {
 constexpr int Nothing = 0;                      // no particular reply
@@ -78,4 +81,10 @@ constexpr int ControllerBootloader = 'w';       // a prompt of the controller's 
 constexpr int RadarBootloaderEntry = 1;
 constexpr int RadarPageWrite = 2;
 constexpr int RadarReply = 0xF3;
+
+// The two steps of the radar firmware upload that await its bootloader's 0x82.
+constexpr bool isRadarUpload(int tag)
+{
+    return tag == RadarBootloaderEntry || tag == RadarPageWrite;
+}
 } // namespace AwaitTag

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/CommandCodes.h"
+
 #include <cstdint>
 
 // First payload byte of a radar frame to the radar.
@@ -27,7 +29,7 @@ constexpr uint8_t StatusError = 0xFF;
 } // namespace RadarReply
 
 // TimeOut tags of the radar exchanges.
-inline constexpr int RadarReplyTag = 0xF3;  // information and variables
+inline constexpr int RadarReplyTag = AwaitTag::RadarReply;  // information and variables
 inline constexpr int RadarPageTag = 'x';
 inline constexpr int RadarEraseTag = 'u';
 
