@@ -135,7 +135,17 @@ struct ExchangeCase
     std::function<QString(QTemporaryDir&)> result;
     // Prepares the window the action needs, after the connection.
     std::function<void()> prepare = [] {};
+    // Faults after which the faulted run itself ends as the clean one: a doubled reply,
+    // and the radar's refusal just ahead of its answer (the refused request goes out once more).
+    QStringList survived = {};
 };
+
+// The last box shown: what a walk over the radar's variables ends with.
+QString lastBox()
+{
+    const QStringList shown = dynamic_cast<FakePrompter&>(Services::prompter()).texts();
+    return shown.value(shown.size() - 1);
+}
 
 void PrintTo(const ExchangeCase& c, std::ostream* os)
 {
@@ -187,6 +197,23 @@ TEST_P(ExchangeTable, AFaultedReplyLeavesNothingArmedForTheNextAction)
 
         EXPECT_EQ(run(sign, dir), clean);
         EXPECT_EQ(c.result(dir), cleanResult);
+        prompter.shown.clear();
+    }
+
+    for (const QString& fault : c.survived) {
+        SCOPED_TRACE(fault.toStdString());
+        ASSERT_TRUE(sign.sendControl(QStringLiteral("fault %1 cmd=%2 once").arg(fault, QLatin1String(c.command))));
+        QStringList expected = clean;
+        if (fault == QStringLiteral("refusal"))
+            expected.insert(0, clean.value(0));
+        const qsizetype timeouts = log().count(QStringLiteral("Communication timeout."));
+        EXPECT_EQ(run(sign, dir), expected);
+        EXPECT_EQ(c.result(dir), cleanResult);
+        const qsizetype after = sign.frames(Direction::ToSign).size();
+        QTest::qWait(500);
+        EXPECT_EQ(sign.frames(Direction::ToSign).size(), after) << "unasked: " << received(sign).mid(after).join(' ').toStdString();
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(log().count(QStringLiteral("Communication timeout.")), timeouts) << "the faulted run itself timed out";
         prompter.shown.clear();
     }
 }
@@ -263,9 +290,15 @@ const ExchangeCase Cases[] = {
     {"radarDownloadMulti",
      QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n") + radarRecords(120), "0x23", 5300,
      [](QTemporaryDir&) { MainForm->ButtonDownloadClick(); }, [](QTemporaryDir&) { return tableSummary(); }},
-    {"radarVariables", QStringLiteral("ident.radar-type = 3\n"), "0x18", 2300,
+    {"radarVariables", QStringLiteral("ident.radar-type = 3\nradar.var.LO = 7\nradar.var.MO = 4\n"), "0x18", 2300,
      [](QTemporaryDir&) { MainForm->MenuRazovudRadarSettingsReadClick(); },
-     [](QTemporaryDir&) { return MainForm->StatusText(); }},
+     [](QTemporaryDir&) { return MainForm->StatusText() + QLatin1Char('|') + lastBox(); }, [] {},
+     {QStringLiteral("double"), QStringLiteral("refusal")}},
+    // The radar refuses MO every time: only a walk that keeps step names it in its box.
+    {"radarVariablesReset", QStringLiteral("ident.radar-type = 3\nradar.var-refuse.MO = 9999\n"), "0x17", 2300,
+     [](QTemporaryDir&) { MainForm->MenuRazovudRadarSettingsClick(); },
+     [](QTemporaryDir&) { return MainForm->StatusText() + QLatin1Char('|') + lastBox(); }, [] {},
+     {QStringLiteral("double"), QStringLiteral("refusal")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, ExchangeTable, ::testing::ValuesIn(Cases),
