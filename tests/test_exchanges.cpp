@@ -359,7 +359,7 @@ TEST_F(ExchangeFaults, TheConnectionsRecordSizeStepDoesNotOutliveTheConnection)
     EXPECT_NE(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
 }
 
-TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToItsEnd)
+TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToItsEndInMultiPageMode)
 {
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n") +
                          radarRecords(60));
@@ -368,11 +368,28 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
     // 't' has come and the radar information waits its two seconds: the user presses Download.
     ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
                                 20000));
+    ASSERT_EQ(MainForm->Download().RadarMultiPage, 0);
     const QStringList sent = run(sign, [] { MainForm->ButtonDownloadClick(); }, 2300);
-    EXPECT_FALSE(sent.contains(QStringLiteral("<0E>"))) << sent.join(' ').toStdString();
-    EXPECT_EQ(sent.value(0), QStringLiteral("L"));
+    const std::string trace = sent.join(' ').toStdString();
+    // The header, the radar's capability once, then its pages five at a time:
+    // 60 records fill 6 pages, so two requests and the end page's.
+    ASSERT_GE(sent.size(), 3) << trace;
+    EXPECT_EQ(sent.mid(0, 2), (QStringList{"L", "<0E>"})) << trace;
+    EXPECT_EQ(sent.count(QStringLiteral("<0E>")), 1) << trace;
+    EXPECT_EQ(sent.count(QStringLiteral("<11>")), 0) << trace;
+    EXPECT_EQ(sent.count(QStringLiteral("#")), sent.size() - 2) << trace;
+    EXPECT_LE(sent.count(QStringLiteral("#")), 3) << trace;
+    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
     EXPECT_EQ(MainForm->Grid()->Table().Records().size(), 60u);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
+    EXPECT_FALSE(ProgressForm->isVisible());
+
+    // The next download knows the mode: no second question.
+    prompter.answers = {true}; // the rows are not saved: replace them
+    const QStringList again = run(sign, [] { MainForm->ButtonDownloadClick(); }, 300);
+    EXPECT_EQ(again.value(0), QStringLiteral("L"));
+    EXPECT_FALSE(again.contains(QStringLiteral("<0E>"))) << again.join(' ').toStdString();
+    EXPECT_EQ(again.count(QStringLiteral("#")), again.size() - 1);
 }
 
 TEST_F(ExchangeFaults, ALateRadarPageNeverAnswersTheRequestAfterItsRetry)

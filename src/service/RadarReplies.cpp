@@ -24,6 +24,8 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int MaxPageRetries = 5;
@@ -176,6 +178,12 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
     } else {
         form_.Download().RadarPagesPerRequest = 1;
         form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
+    }
+    form_.Radar().RadarCapabilityPending = false;
+    if (std::exchange(form_.Exchange.RadarPagesAfterInfo, false)) {
+        // A download asked: its pages go on in the mode just learnt, in its own window.
+        SendRadarPageRequest();
+        return;
     }
     ProgressForm->close();
     ProgressForm->LabelSearchDevice->setText(form_.Download().SavedProgressLabel);

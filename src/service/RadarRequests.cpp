@@ -42,10 +42,10 @@ QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
     return buildRadarFrame(payload);
 }
 
-void RadarUnitLink::RequestRadarInfo()
+void RadarUnitLink::RequestRadarInfo(int intervalMs)
 {
     SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
-                     RadarReplyTag, 0);
+                     RadarReplyTag, intervalMs);
 }
 
 void TMainForm::MenuRazovudReadClick()
@@ -57,6 +57,7 @@ void TMainForm::MenuRazovudReadClick()
 
 void RadarUnitLink::ScheduleRadarInfo()
 {
+    form_.Radar().RadarCapabilityPending = true;
     form_.Exchange.PendingRadarCommand = RadarDeferredInfo;
     form_.ParancsTimer.setEnabled(true);
     ProgressForm->ShowTemporaryCaption(form_.Texts().CaptionRadarSysInfo);
@@ -80,7 +81,8 @@ void TMainForm::ParancsTimerTimer()
     }
     switch (Exchange.PendingRadarCommand) {
     case RadarDeferredInfo:
-        RadarUnit().RequestRadarInfo();
+        // Its turn may come after other exchanges changed the interval.
+        RadarUnit().RequestRadarInfo(RadarInfoTimeoutMs);
         ProgressForm->LabelSearchDevice->setText(Download().SavedProgressLabel);
         break;
     case RadarDeferredErase:
@@ -99,6 +101,22 @@ void RadarUnitLink::SendRadarPageRequest()
     SendRadarCommand(RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest),
                      multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
                      multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+}
+
+void RadarUnitLink::StartRadarPages()
+{
+    if (!form_.Radar().RadarCapabilityPending) {
+        SendRadarPageRequest();
+        return;
+    }
+    // The download asks for it now: the connection's deferred request is not needed.
+    if (form_.Exchange.PendingRadarCommand == RadarDeferredInfo) {
+        form_.Exchange.PendingRadarCommand = 0;
+        form_.ParancsTimer.setEnabled(false);
+    }
+    form_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
+    RequestRadarInfo(RadarInfoTimeoutMs);
+    form_.Exchange.RadarPagesAfterInfo = true;
 }
 
 void RadarUnitLink::RadarErase()
