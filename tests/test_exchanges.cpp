@@ -392,6 +392,24 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
     EXPECT_EQ(again.count(QStringLiteral("#")), again.size() - 1);
 }
 
+TEST_F(ExchangeFaults, TheDeferredRadarInformationWaitsForAnActionPressedBeforeIt)
+{
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n"));
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
+                                20000));
+    // The user reads the general parameters: the radar's question goes out once they are in.
+    const QStringList sent = run(sign, [] { CommonForm->ButtonReadClick(); }, 300);
+    const std::string trace = sent.join(' ').toStdString();
+    EXPECT_EQ(sent.value(0), QStringLiteral("A")) << trace;
+    EXPECT_EQ(sent.count(QStringLiteral("<0E>")), 1) << trace;
+    EXPECT_EQ(sent.value(sent.size() - 1), QStringLiteral("<0E>")) << trace;
+    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->StatusText(), QStringLiteral("OK (Razovud Multipage)"));
+    EXPECT_FALSE(ProgressForm->isVisible());
+}
+
 TEST_F(ExchangeFaults, ALateRadarPageNeverAnswersTheRequestAfterItsRetry)
 {
     // The late page comes half way between the request's timeout (2 s, 5 s) and the retry's:
