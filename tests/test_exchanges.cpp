@@ -392,6 +392,28 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
     EXPECT_EQ(again.count(QStringLiteral("#")), again.size() - 1);
 }
 
+TEST_F(ExchangeFaults, ARadarThatLeavesTheDownloadsQuestionUnansweredEndsItWithATimeout)
+{
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n") +
+                         radarRecords(30));
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
+                                20000));
+    ASSERT_TRUE(sign.sendControl(QStringLiteral("fault silent cmd=0x0E once")));
+    const QStringList sent = run(sign, [] { MainForm->ButtonDownloadClick(); }, 300);
+    EXPECT_EQ(sent, (QStringList{"L", "<0E>"}));
+    EXPECT_TRUE(prompter.texts().contains(MainForm->Texts().PopupTimeout)) << prompter.texts().join('|').toStdString();
+    EXPECT_FALSE(ProgressForm->isVisible());
+
+    // The next download asks again and gets its pages in the mode the answer tells.
+    prompter.answers = {true};
+    const QStringList again = run(sign, [] { MainForm->ButtonDownloadClick(); }, 300);
+    EXPECT_EQ(again.mid(0, 2), (QStringList{"L", "<0E>"})) << again.join(' ').toStdString();
+    EXPECT_EQ(again.count(QStringLiteral("#")), again.size() - 2) << again.join(' ').toStdString();
+    EXPECT_EQ(MainForm->Grid()->Table().Records().size(), 30u);
+}
+
 TEST_F(ExchangeFaults, TheDeferredRadarInformationWaitsForAnActionPressedBeforeIt)
 {
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n"));
