@@ -366,6 +366,8 @@ TEST(SignEmulator, FaultSwitchesDoWhatTheyClaim)
         {"garbage 00FF13 cmd=N", {frameToken(y), junkToken(bytesOf({0x00, 0xFF, 0x13})), frameToken(n)}, {}},
         {"garbage once", {junkToken(bytesOf({0x00, 0xFF, 0x55})), frameToken(y), frameToken(n)}, {}},
         {"double cmd=N", {frameToken(y), frameToken(n), frameToken(n)}, {}},
+        // The radar's refusal goes in front of radar replies only.
+        {"refusal cmd=N", {frameToken(y), frameToken(n)}, {}},
         {"split 200 cmd=Y", {frameToken(y), frameToken(n)}, gapAtLeast(200)},
         {"delay 300 cmd=N", {frameToken(y), frameToken(n)}, replyLateBy(300)},
     };

@@ -135,7 +135,17 @@ struct ExchangeCase
     std::function<QString(QTemporaryDir&)> result;
     // Prepares the window the action needs, after the connection.
     std::function<void()> prepare = [] {};
+    // Faults after which the faulted run itself ends as the clean one: a doubled reply,
+    // and the radar's refusal just ahead of its answer (the refused request goes out once more).
+    QStringList survived = {};
 };
+
+// The last box shown: what a walk over the radar's variables ends with.
+QString lastBox()
+{
+    const QStringList shown = dynamic_cast<FakePrompter&>(Services::prompter()).texts();
+    return shown.value(shown.size() - 1);
+}
 
 void PrintTo(const ExchangeCase& c, std::ostream* os)
 {
@@ -187,6 +197,23 @@ TEST_P(ExchangeTable, AFaultedReplyLeavesNothingArmedForTheNextAction)
 
         EXPECT_EQ(run(sign, dir), clean);
         EXPECT_EQ(c.result(dir), cleanResult);
+        prompter.shown.clear();
+    }
+
+    for (const QString& fault : c.survived) {
+        SCOPED_TRACE(fault.toStdString());
+        ASSERT_TRUE(sign.sendControl(QStringLiteral("fault %1 cmd=%2 once").arg(fault, QLatin1String(c.command))));
+        QStringList expected = clean;
+        if (fault == QStringLiteral("refusal"))
+            expected.insert(0, clean.value(0));
+        const qsizetype timeouts = log().count(QStringLiteral("Communication timeout."));
+        EXPECT_EQ(run(sign, dir), expected);
+        EXPECT_EQ(c.result(dir), cleanResult);
+        const qsizetype after = sign.frames(Direction::ToSign).size();
+        QTest::qWait(500);
+        EXPECT_EQ(sign.frames(Direction::ToSign).size(), after) << "unasked: " << received(sign).mid(after).join(' ').toStdString();
+        EXPECT_TRUE(idle());
+        EXPECT_EQ(log().count(QStringLiteral("Communication timeout.")), timeouts) << "the faulted run itself timed out";
         prompter.shown.clear();
     }
 }
@@ -263,9 +290,15 @@ const ExchangeCase Cases[] = {
     {"radarDownloadMulti",
      QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n") + radarRecords(120), "0x23", 5300,
      [](QTemporaryDir&) { MainForm->ButtonDownloadClick(); }, [](QTemporaryDir&) { return tableSummary(); }},
-    {"radarVariables", QStringLiteral("ident.radar-type = 3\n"), "0x18", 2300,
+    {"radarVariables", QStringLiteral("ident.radar-type = 3\nradar.var.LO = 7\nradar.var.MO = 4\n"), "0x18", 2300,
      [](QTemporaryDir&) { MainForm->MenuRazovudRadarSettingsReadClick(); },
-     [](QTemporaryDir&) { return MainForm->StatusText(); }},
+     [](QTemporaryDir&) { return MainForm->StatusText() + QLatin1Char('|') + lastBox(); }, [] {},
+     {QStringLiteral("double"), QStringLiteral("refusal")}},
+    // The radar refuses MO every time: only a walk that keeps step names it in its box.
+    {"radarVariablesReset", QStringLiteral("ident.radar-type = 3\nradar.var-refuse.MO = 9999\n"), "0x17", 2300,
+     [](QTemporaryDir&) { MainForm->MenuRazovudRadarSettingsClick(); },
+     [](QTemporaryDir&) { return MainForm->StatusText() + QLatin1Char('|') + lastBox(); }, [] {},
+     {QStringLiteral("double"), QStringLiteral("refusal")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Exchanges, ExchangeTable, ::testing::ValuesIn(Cases),
@@ -326,7 +359,7 @@ TEST_F(ExchangeFaults, TheConnectionsRecordSizeStepDoesNotOutliveTheConnection)
     EXPECT_NE(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
 }
 
-TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToItsEnd)
+TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToItsEndInMultiPageMode)
 {
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n") +
                          radarRecords(60));
@@ -335,11 +368,68 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
     // 't' has come and the radar information waits its two seconds: the user presses Download.
     ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
                                 20000));
+    ASSERT_EQ(MainForm->Download().RadarMultiPage, 0);
     const QStringList sent = run(sign, [] { MainForm->ButtonDownloadClick(); }, 2300);
-    EXPECT_FALSE(sent.contains(QStringLiteral("<0E>"))) << sent.join(' ').toStdString();
-    EXPECT_EQ(sent.value(0), QStringLiteral("L"));
+    const std::string trace = sent.join(' ').toStdString();
+    // The header, the radar's capability once, then its pages five at a time:
+    // 60 records fill 6 pages, so two requests and the end page's.
+    ASSERT_GE(sent.size(), 3) << trace;
+    EXPECT_EQ(sent.mid(0, 2), (QStringList{"L", "<0E>"})) << trace;
+    EXPECT_EQ(sent.count(QStringLiteral("<0E>")), 1) << trace;
+    EXPECT_EQ(sent.count(QStringLiteral("<11>")), 0) << trace;
+    EXPECT_EQ(sent.count(QStringLiteral("#")), sent.size() - 2) << trace;
+    EXPECT_LE(sent.count(QStringLiteral("#")), 3) << trace;
+    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
     EXPECT_EQ(MainForm->Grid()->Table().Records().size(), 60u);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
+    EXPECT_FALSE(ProgressForm->isVisible());
+
+    // The next download knows the mode: no second question.
+    prompter.answers = {true}; // the rows are not saved: replace them
+    const QStringList again = run(sign, [] { MainForm->ButtonDownloadClick(); }, 300);
+    EXPECT_EQ(again.value(0), QStringLiteral("L"));
+    EXPECT_FALSE(again.contains(QStringLiteral("<0E>"))) << again.join(' ').toStdString();
+    EXPECT_EQ(again.count(QStringLiteral("#")), again.size() - 1);
+}
+
+TEST_F(ExchangeFaults, ARadarThatLeavesTheDownloadsQuestionUnansweredEndsItWithATimeout)
+{
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n") +
+                         radarRecords(30));
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
+                                20000));
+    ASSERT_TRUE(sign.sendControl(QStringLiteral("fault silent cmd=0x0E once")));
+    const QStringList sent = run(sign, [] { MainForm->ButtonDownloadClick(); }, 300);
+    EXPECT_EQ(sent, (QStringList{"L", "<0E>"}));
+    EXPECT_TRUE(prompter.texts().contains(MainForm->Texts().PopupTimeout)) << prompter.texts().join('|').toStdString();
+    EXPECT_FALSE(ProgressForm->isVisible());
+
+    // The next download asks again and gets its pages in the mode the answer tells.
+    prompter.answers = {true};
+    const QStringList again = run(sign, [] { MainForm->ButtonDownloadClick(); }, 300);
+    EXPECT_EQ(again.mid(0, 2), (QStringList{"L", "<0E>"})) << again.join(' ').toStdString();
+    EXPECT_EQ(again.count(QStringLiteral("#")), again.size() - 2) << again.join(' ').toStdString();
+    EXPECT_EQ(MainForm->Grid()->Table().Records().size(), 30u);
+}
+
+TEST_F(ExchangeFaults, TheDeferredRadarInformationWaitsForAnActionPressedBeforeIt)
+{
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n"));
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
+                                20000));
+    // The user reads the general parameters: the radar's question goes out once they are in.
+    const QStringList sent = run(sign, [] { CommonForm->ButtonReadClick(); }, 300);
+    const std::string trace = sent.join(' ').toStdString();
+    EXPECT_EQ(sent.value(0), QStringLiteral("A")) << trace;
+    EXPECT_EQ(sent.count(QStringLiteral("<0E>")), 1) << trace;
+    EXPECT_EQ(sent.value(sent.size() - 1), QStringLiteral("<0E>")) << trace;
+    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->StatusText(), QStringLiteral("OK (Razovud Multipage)"));
+    EXPECT_FALSE(ProgressForm->isVisible());
 }
 
 TEST_F(ExchangeFaults, ALateRadarPageNeverAnswersTheRequestAfterItsRetry)

@@ -10,6 +10,11 @@
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
 
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <functional>
+
 namespace {
 
 using Direction = EmulatorProcess::Direction;
@@ -77,14 +82,45 @@ TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
     EXPECT_TRUE(log().contains(QStringLiteral("Unawaited replies dropped: 1 (last ']')\r\n")));
 }
 
-TEST_F(MemoryRequestTest, ABlockOfAnotherAddressIsAReadBackErrorForTheMemoryMap)
+TEST_F(MemoryRequestTest, ABlockOfAnotherAddressIsTheMemoryMapsErrorWordedForItsReadOrItsDump)
 {
-    MemoryReadForm->ReadMemory(0x3F0);
-    reply(0x100);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());  // no "Time out" later
-    showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MemoryReadForm->MemoryReadReadBackError});
-    EXPECT_EQ(MainForm->Exchange.MemoryReadAddress, -1);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_FALSE(MemoryReadForm->MemoryReadOtherAddress.isEmpty());
+    ASSERT_NE(MemoryReadForm->MemoryReadOtherAddress, MemoryReadForm->MemoryReadReadBackError);
+    const struct
+    {
+        const char* name;
+        std::function<void()> start;
+        QString shown;
+    } cases[] = {
+        {"read",
+         [] {
+             MemoryReadForm->EditKezdoCim->setText(QStringLiteral("3F0"));
+             MemoryReadForm->ButtonReadClick();
+         },
+         MemoryReadForm->MemoryReadOtherAddress},
+        {"dump",
+         [&] {
+             prompter.fileNames = {dir.filePath(QStringLiteral("sign.dmp"))};
+             MemoryReadForm->ButtonMDumpClick();
+         },
+         MemoryReadForm->MemoryReadReadBackError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.shown.clear();
+        c.start();
+        ASSERT_TRUE(MainForm->TimeOut.Enabled());
+        reply(0x100);
+        EXPECT_FALSE(MainForm->TimeOut.Enabled());  // no "Time out" later
+        showPrompts();
+        EXPECT_EQ(prompter.texts(), QStringList{c.shown});
+        EXPECT_EQ(MainForm->Exchange.MemoryReadAddress, -1);
+        EXPECT_FALSE(MemoryReadForm->DumpActive);
+    }
+    // The English wording of a Read says nothing of a dump.
+    EXPECT_FALSE(MemoryReadForm->MemoryReadOtherAddress.contains(QStringLiteral("dump"), Qt::CaseInsensitive));
 }
 
 class MemoryEndToEnd : public EmulatorWindows

@@ -1,6 +1,7 @@
 // The radar frame, its CRC-16 and the readers of the radar's replies, on bytes alone.
 #include "service/RadarDataPages.h"
 #include "service/RadarFrame.h"
+#include "service/RadarVariables.h"
 
 #include <QList>
 
@@ -212,6 +213,31 @@ TEST(RadarInformation, TextAndPagingMode)
         const QByteArray frame = received(hex("0E") + c.text);
         EXPECT_EQ(radarInfoText(frame), c.shown);  // the CRC bytes never join the text
         EXPECT_EQ(radarInfoMultiPage(frame.sliced(2, frame.size() - 5)), c.multiPage);
+    }
+}
+
+TEST(RadarFrame, AVariableReplyNamesItsVariableEvenWhenRefused)
+{
+    const struct
+    {
+        const char* payload;
+        bool ok;
+        const char* name;
+        int value;
+    } cases[] = {
+        {"19004849C700", true, "HI", 199},
+        {"19014D4F0600", true, "MO", 6},      // any status but 0xFF is a value
+        {"19FF5253", false, "RS", 0},         // the refusal still says what it refuses
+        {"19FF52532C00", false, "RS", 0},
+        {"190048", false, "", 0},             // too short to name anything
+        {"1900", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.payload);
+        const RadarVariableValue v = parseRadarVariableReply(hex(c.payload));
+        EXPECT_EQ(v.ok, c.ok);
+        EXPECT_EQ(v.name, QString::fromLatin1(c.name));
+        EXPECT_EQ(v.value, c.value);
     }
 }
 

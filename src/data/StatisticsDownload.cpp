@@ -122,7 +122,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
         form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-        form_.RadarUnit().SendRadarPageRequest();
+        form_.RadarUnit().StartRadarPages();
         form_.WriteLog(QStringLiteral("Download command sent...\r\n"));
         form_.StoreAlsoH->setText(QStringLiteral("0"));
         form_.Download().StoringPeriod = header->PeriodCode;

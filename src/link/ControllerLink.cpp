@@ -87,7 +87,12 @@ void ControllerLink::NoAnswer()
 
 void ControllerLink::BeginUserExchange()
 {
+    // The deferred command is no part of the exchange before: it waits its turn.
+    const int32_t deferred = form_.Exchange.PendingRadarCommand;
+    const bool waiting = form_.ParancsTimer.Enabled();
     EndExchange();
+    form_.Exchange.PendingRadarCommand = deferred;
+    form_.ParancsTimer.setEnabled(waiting);
 }
 
 void ControllerLink::EndHandedOverChain(bool ready)

@@ -41,7 +41,7 @@ public:
     bool readMemory(uint32_t address, MemoryReadCallback onBlock = {});
     bool writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck = {});
     // The user starts an exchange: whatever an earlier one left armed (a reply that never
-    // came, a deferred command not yet sent) ends here.
+    // came) ends here; a deferred command not yet sent waits its turn.
     void BeginUserExchange();
     // Clears what the exchange in hand armed (Exchange, the awaited radar reply, the
     // deferred command); its timeout, a new exchange of the user and a disconnect call it.

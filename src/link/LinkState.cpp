@@ -23,6 +23,7 @@ void SignConnector::ResetLinkState()
     form_.Sign().ScheduleRowSizeKnown = false;
     form_.Sign().LastGeneralParams.clear();
     form_.Radar().RadarPageRetries = 0;
+    form_.Radar().RadarCapabilityPending = false;
     form_.Download().RecordWarnings = 0;
     ClearSignVersionAndTexts();
 }

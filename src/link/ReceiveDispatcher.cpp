@@ -339,7 +339,7 @@ void ControllerLink::ReplyMemoryBlock(const ReplyPayload& reply)
         if (MemoryReadForm->DumpActive)
             MemoryReadForm->DumpStep(block.data(), 18);
         else if (awaitedAddress >= 0)
-            form_.Prompts.message(MemoryReadForm->MemoryReadReadBackError);
+            form_.Prompts.message(MemoryReadForm->MemoryReadOtherAddress);
         return;
     }
     form_.Exchange.MemoryReadAddress = -1;

@@ -128,6 +128,7 @@ void TMemoryReadForm::FormCreate()
     MemoryReadFileOpenError = lang.text(QStringLiteral("MemoryReadFileOpenError"), {});
     MemoryReadFileWriteError = lang.text(QStringLiteral("MemoryReadFileWriteError"), {});
     MemoryReadReadBackError = lang.text(QStringLiteral("MemoryReadReadBackError"), {});
+    MemoryReadOtherAddress = lang.text(QStringLiteral("MemoryReadOtherAddress"), {});
     EditKezdoCim->setAccessibleName(LabelKezdoCim->text());
     for (int tag = 0; tag < 16; ++tag)
         EditD[static_cast<size_t>(tag)]->setAccessibleName(

@@ -56,6 +56,8 @@ public:
     uint32_t DumpAddress = 0;
     uint32_t DumpEndAddress = 0;
     QString MemoryReadFileOpenError, MemoryReadFileWriteError, MemoryReadReadBackError;
+    // A plain Read answered for another address: nothing has stopped, the user reads again.
+    QString MemoryReadOtherAddress;
 
     QLabel* LabelKezdoCim = nullptr;
     QLineEdit* EditKezdoCim = nullptr;

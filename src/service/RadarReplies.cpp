@@ -27,6 +27,8 @@
 
 #include <QElapsedTimer>
 
+#include <utility>
+
 namespace {
 
 constexpr int ProgressStep = 10;
@@ -177,6 +179,12 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
     } else {
         form_.Download().RadarPagesPerRequest = 1;
         form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
+    }
+    form_.Radar().RadarCapabilityPending = false;
+    if (std::exchange(form_.Exchange.RadarPagesAfterInfo, false)) {
+        // A download asked: its pages go on in the mode just learnt, in its own window.
+        SendRadarPageRequest();
+        return;
     }
     form_.Progress().Close();
     form_.Progress().SetLabel(form_.Download().SavedProgressLabel);

@@ -40,10 +40,10 @@ QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
     return buildRadarFrame(payload);
 }
 
-void RadarUnitLink::RequestRadarInfo()
+void RadarUnitLink::RequestRadarInfo(int intervalMs)
 {
     SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
-                     RadarReplyTag, 0);
+                     RadarReplyTag, intervalMs);
 }
 
 void TMainForm::MenuRazovudReadClick()
@@ -55,6 +55,7 @@ void TMainForm::MenuRazovudReadClick()
 
 void RadarUnitLink::ScheduleRadarInfo()
 {
+    form_.Radar().RadarCapabilityPending = true;
     form_.Exchange.PendingRadarCommand = RadarDeferredInfo;
     form_.ParancsTimer.setEnabled(true);
     form_.Progress().ShowTemporaryCaption(form_.Texts().CaptionRadarSysInfo);
@@ -78,7 +79,8 @@ void TMainForm::ParancsTimerTimer()
     }
     switch (Exchange.PendingRadarCommand) {
     case RadarDeferredInfo:
-        RadarUnit().RequestRadarInfo();
+        // Its turn may come after other exchanges changed the interval.
+        RadarUnit().RequestRadarInfo(RadarInfoTimeoutMs);
         Progress().SetLabel(Download().SavedProgressLabel);
         break;
     case RadarDeferredErase:
@@ -106,6 +108,22 @@ void RadarUnitLink::ResendRadarPageRequest()
     form_.TimeOut.setInterval(multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
     form_.Link().WritePort(BuildRadarFrame(
         RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest)));
+}
+
+void RadarUnitLink::StartRadarPages()
+{
+    if (!form_.Radar().RadarCapabilityPending) {
+        SendRadarPageRequest();
+        return;
+    }
+    // The download asks for it now: the connection's deferred request is not needed.
+    if (form_.Exchange.PendingRadarCommand == RadarDeferredInfo) {
+        form_.Exchange.PendingRadarCommand = 0;
+        form_.ParancsTimer.setEnabled(false);
+    }
+    form_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
+    RequestRadarInfo(RadarInfoTimeoutMs);
+    form_.Exchange.RadarPagesAfterInfo = true;
 }
 
 void RadarUnitLink::RadarErase()

@@ -27,6 +27,11 @@ struct RadarState
     int32_t RadarVarIndex = 0;
     int32_t RadarVarRetries = 0;
     int32_t RadarVarSetSent = 0;
+    // The name the variable read in hand asks for: a 0x19 naming another answers nothing.
+    QString RadarVarAsked;
+    // The connection asks the radar's paging capability and has not had its answer:
+    // a download asks for it first.
+    bool RadarCapabilityPending = false;
     QString RadarReplyText;
     // Items a walk skipped after repeated refusals.
     QStringList RadarVarSkipped;

@@ -21,8 +21,8 @@ public:
     // code, the tag and the interval (0: kept).
     void SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs);
 
-    // Information request 0x0E, awaiting 0xF3.
-    void RequestRadarInfo();
+    // Information request 0x0E, awaiting 0xF3; the interval unless 0 (kept).
+    void RequestRadarInfo(int intervalMs = 0);
     // Deferred radar information request (ParancsTimer), for the connect sequence.
     void ScheduleRadarInfo();
     // The request for RadarPage by the paging mode (0x23 with its count, or
@@ -33,6 +33,9 @@ public:
     // The page's reply did not come: true when it was asked again (the radar's own
     // collector, retries left, a page left, no Abort).
     bool RetryPageAfterTimeout();
+    // The pages of a download after its header: while the connection has not learnt the
+    // radar's paging capability, the information is asked first and the pages follow its reply.
+    void StartRadarPages();
     // Erase command 0x12, awaiting 'u' for 30 s.
     void RadarErase();
     // The radar erase 2 s after 'U' for a DivoRedu collector (ParancsTimer).

@@ -18,6 +18,14 @@ namespace {
 // Refusals of one item after which the walk skips it.
 constexpr int MaxVarRefusals = 5;
 
+// An acknowledge names nothing: what came before the request (a doubled reply, the
+// answer behind a refusal) must not be taken for its answer.
+void sendVariableCommand(TMainForm& form, QByteArrayView payload, uint8_t awaitedReply)
+{
+    form.Link().DiscardReceived();
+    form.RadarUnit().SendRadarCommand(payload, awaitedReply, RadarReplyTag, 0);
+}
+
 } // namespace
 
 bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& value)
@@ -25,7 +33,7 @@ bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& valu
     const auto payload = radarVariableSetPayload(name, value);
     if (!payload)
         return false;
-    form_.RadarUnit().SendRadarCommand(*payload, RadarReply::Acknowledge, RadarReplyTag, 0);
+    sendVariableCommand(form_, *payload, RadarReply::Acknowledge);
     form_.Radar().RadarVarSetSent = 1;
     return true;
 }
@@ -35,7 +43,8 @@ bool RadarVariableWalk::SendRadarVarGet(const QString& name)
     const auto payload = radarVariableGetPayload(name);
     if (!payload)
         return false;
-    form_.RadarUnit().SendRadarCommand(*payload, RadarReply::Variable, RadarReplyTag, 0);
+    sendVariableCommand(form_, *payload, RadarReply::Variable);
+    form_.Radar().RadarVarAsked = QString::fromLatin1(payload->sliced(2, 2));
     return true;
 }
 
@@ -149,14 +158,20 @@ void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
     // A reply whose request timed out, or that nothing asked for, changes nothing.
     // An acknowledge in place of a variable is the radar refusing the read.
     const bool readRefused = code == RadarReply::Acknowledge && form_.Radar().AwaitedRadarReply == RadarReply::Variable;
+    const RadarVariableValue value = parseRadarVariableReply(payload);
+    // A value answers only the read of its name: a doubled or late one of the item
+    // before must not move the walk on.
+    const bool otherName = code == RadarReply::Variable && value.name != form_.Radar().RadarVarAsked;
     if (!form_.TimeOut.Enabled() || form_.TimeOut.Tag != RadarReplyTag ||
-        (form_.Radar().AwaitedRadarReply != code && !readRefused)) {
-        form_.WriteLog(
-            QStringLiteral("Radar variable reply 0x%1 not awaited, dropped\r\n").arg(code, 2, 16, QLatin1Char('0')));
+        (form_.Radar().AwaitedRadarReply != code && !readRefused) || otherName) {
+        form_.WriteLog(QStringLiteral("Radar variable reply 0x%1%2 not awaited, dropped\r\n")
+                           .arg(code, 2, 16, QLatin1Char('0'))
+                           .arg(value.name.isEmpty() ? QString() : QLatin1Char(' ') + value.name));
         return;
     }
     form_.TimeOut.setEnabled(false);
     form_.Radar().AwaitedRadarReply = 0;
+    form_.Radar().RadarVarAsked.clear();
     const bool dialog = form_.Radar().RadarVarState == RadarVarGet || form_.Radar().RadarVarState == RadarVarSet;
 
     if (readRefused) {
@@ -170,7 +185,6 @@ void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
         return;
     }
     if (code == RadarReply::Variable) {
-        const RadarVariableValue value = parseRadarVariableReply(payload);
         if (value.ok)
             form_.Radar().RadarReplyText += QStringLiteral("%1: %2\n").arg(value.name).arg(value.value);
         if (dialog) {

@@ -3,6 +3,7 @@
 // payload, and a frame the check accepts rebuilds to the same payload.
 #include "service/RadarDataPages.h"
 #include "service/RadarFrame.h"
+#include "service/RadarVariables.h"
 
 #include <cstdlib>
 
@@ -28,6 +29,10 @@ void readReply(QByteArrayView frame, int pagesPerRequest)
     if (text.size() > frame.size())
         std::abort();
     radarInfoMultiPage(text);
+    // A variable reply: a name only of two bytes the frame holds.
+    const RadarVariableValue variable = parseRadarVariableReply(frame.sliced(1));
+    if (!variable.name.isEmpty() && variable.name.size() != 2)
+        std::abort();
 }
 
 } // namespace

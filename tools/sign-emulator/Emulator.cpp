@@ -258,6 +258,12 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
             if (!radar) frame.pop_back();
             break;
         case FaultKind::Double: twice = true; break;
+        case FaultKind::Refusal:
+            if (radar) {
+                const Bytes refusal = encodeRadarFrame(Bytes{0x13, 0xFF});
+                prefix.insert(prefix.end(), refusal.begin(), refusal.end());
+            }
+            break;
         case FaultKind::Garbage: prefix.insert(prefix.end(), f.garbage.begin(), f.garbage.end()); break;
         case FaultKind::Delay: delayUs += static_cast<std::int64_t>(f.valueMs) * 1000; break;
         case FaultKind::Split: splitGapUs = static_cast<std::int64_t>(f.valueMs) * 1000; break;

@@ -17,7 +17,7 @@ constexpr KindName kKinds[] = {
     {FaultKind::BadCrc, "bad-crc", false},    {FaultKind::NoLineFeed, "no-lf", false},
     {FaultKind::Split, "split", true},        {FaultKind::Garbage, "garbage", true},
     {FaultKind::Double, "double", false},     {FaultKind::Hangup, "hangup", true},
-    {FaultKind::Noise, "noise", true},
+    {FaultKind::Noise, "noise", true},        {FaultKind::Refusal, "refusal", false},
 };
 
 constexpr int kDefaultNoiseBytes = 64;

@@ -20,6 +20,7 @@ enum class FaultKind {
     Double,      // the reply twice in one write
     Hangup,      // the line goes away; back after value ms when value > 0
     Noise,       // value bytes of line noise around the reply (Noise.h)
+    Refusal,     // a radar refusal (13 FF) in front of a radar reply, in the same write
 };
 
 struct Fault {

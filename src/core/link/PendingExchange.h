@@ -46,6 +46,8 @@ struct PendingExchange
     uint8_t AwaitedChainReply = 0;
     // The radar information asked from the menu: shown in a box, paging mode untouched.
     bool RadarInfoRequested = false;
+    // The radar information asked by a download: its pages follow in the mode it tells.
+    bool RadarPagesAfterInfo = false;
 
     // ---- downloads
     // The user's Abort: the download ends at its next reply, or at its timeout.

@@ -46,10 +46,12 @@ std::optional<QByteArray> radarVariableSetPayload(const QString& name, const QSt
 RadarVariableValue parseRadarVariableReply(QByteArrayView payload)
 {
     RadarVariableValue result;
+    // A refusal names the variable too: it answers only the request for that name.
+    if (payload.size() >= 4)
+        result.name = QString::fromLatin1(payload.sliced(2, 2));
     if (payload.size() < 6 || static_cast<uint8_t>(payload[1]) == RadarReply::StatusError)
         return result;
     result.ok = true;
-    result.name = QString::fromLatin1(payload.sliced(2, 2));
     result.value = static_cast<uint8_t>(payload[4]) | (static_cast<uint8_t>(payload[5]) << 8);
     return result;
 }

@@ -22,7 +22,7 @@ std::optional<QByteArray> radarVariableSetPayload(const QString& name, const QSt
 struct RadarVariableValue
 {
     bool ok = false; // status not 0xFF and the reply long enough
-    QString name;
+    QString name;    // also of a refusal; empty when the reply is too short to name one
     int value = 0;
 };
 // Reply 0x19: status, two name characters, the value low byte first.
