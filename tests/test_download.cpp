@@ -34,7 +34,6 @@
 
 #include <cmath>
 #include <functional>
-#include <string_view>
 
 using namespace CollectorDownload;
 
@@ -734,7 +733,6 @@ TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFullAfterEitherDownload
     // The C locale's dates are among the wide ones: "28 Sep 2026 22:48".
     QtLocaleFormats formats{QLocale::c()};
     Services::setLocale(&formats);
-    MainForm->show();
     struct Case
     {
         const char* what;
@@ -768,18 +766,20 @@ TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFullAfterEitherDownload
              MainForm->RadarUnit().EndRadarDownload(false);
          }},
     };
+    const QByteArray shipped = folder.read(QStringLiteral("Lang.ini"));
+    ASSERT_TRUE(shipped.contains("\r\nLang=En\r\n"));
     for (const char* language : {"En", "Hu"}) {
         SCOPED_TRACE(language);
-        if (language == std::string_view("Hu")) {
-            FreeAllForms();
-            QByteArray lang = folder.read(QStringLiteral("Lang.ini"));
-            ASSERT_TRUE(lang.contains("\r\nLang=En\r\n"));
-            folder.write(QStringLiteral("Lang.ini"), lang.replace("\r\nLang=En\r\n", "\r\nLang=Hu\r\n"));
-            SetUp();
-            MainForm->show();
-        }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
+            // Each download in a window of its own: nothing fitted before helps it.
+            FreeAllForms();
+            QByteArray lang = shipped;
+            folder.write(QStringLiteral("Lang.ini"),
+                         lang.replace("\r\nLang=En\r\n", QByteArray("\r\nLang=") + language + "\r\n"));
+            SetUp();
+            MainForm->show();
+            QCoreApplication::processEvents();
             QTableView* view = MainForm->AdatokGrid;
             MainForm->Download().UnsavedData = false;
             c.download();
