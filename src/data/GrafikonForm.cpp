@@ -221,7 +221,6 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
         minValue_ = std::min(minValue_, p.Value);
         maxValue_ = std::max(maxValue_, p.Value);
     }
-    chart->legend()->setVisible(true);
     return values.Complete;
 }
 

@@ -8,7 +8,10 @@
 #include "data/GrafikonForm.h"
 #include "data/StatisticsGrid.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QColor>
+#include <QLegend>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -31,14 +34,18 @@ void TMainForm::MenuLinesClick()
     if (top < 0)
         return;
     const DataTable& table = Grid()->Table();
-    for (int row = top + 1; row <= bottom + 1; ++row) {
-        if (!GrafikonForm->AddProfile(ChartValues::ClassProfile(table, row, ChartValues::RowsBound), false)) {
-            GrafikonForm->FitLeftAxis();
-            Services::prompter().message(ConversionError);
-            return;
-        }
-    }
+    // The legend lays itself out again for every entry added while it shows.
+    QLegend* legend = GrafikonForm->Chart1->chart()->legend();
+    legend->setVisible(false);
+    bool complete = true;
+    for (int row = top + 1; row <= bottom + 1 && complete; ++row)
+        complete = GrafikonForm->AddProfile(ChartValues::ClassProfile(table, row, ChartValues::RowsBound), false);
     GrafikonForm->FitLeftAxis();
+    legend->setVisible(true);
+    if (!complete) {
+        Services::prompter().message(ConversionError);
+        return;
+    }
     GrafikonForm->SetSummaryBoxesVisible(false);
     GrafikonForm->ShowChart();
 }
@@ -51,6 +58,7 @@ void TMainForm::AdatokGridDblClick()
     const bool complete =
         GrafikonForm->AddProfile(ChartValues::ClassProfile(Grid()->Table(), row, ChartValues::BarBound), true);
     GrafikonForm->FitLeftAxis();
+    GrafikonForm->Chart1->chart()->legend()->setVisible(true);
     if (!complete)
         Services::prompter().message(ConversionError);
 }
@@ -60,6 +68,7 @@ void TMainForm::MenuSumClick()
     GrafikonForm->SetSummaryBoxesVisible(true);
     GrafikonForm->RemoveAllSeries();
     GrafikonForm->ShowChart();
+    GrafikonForm->Chart1->chart()->legend()->setVisible(true);
     // Ticks on whole hours or days, from the times of the rows.
     const QString dateFormat = Services::locale().shortDateFormat();
     const QString timeFormat = GridView().GridTimeFormat();

@@ -19,8 +19,11 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -88,7 +91,15 @@ int main(int argc, char** argv)
     MainForm->show();
     QCoreApplication::processEvents();
 
-    const int sizes[] = {4096, 16384, 65535};
+    // Other sizes may be given on the command line (three, rising), and
+    // "summary" first leaves the rows chart out.
+    int sizes[] = {4096, 16384, 65535};
+    const bool rowsChart = !(argc > 1 && std::string_view(argv[1]) == "summary");
+    const int first = rowsChart ? 1 : 2;
+    if (argc == first + 3) {
+        for (int i = 0; i < 3; ++i)
+            sizes[i] = std::max(1, std::atoi(argv[first + i]));
+    }
     Figures figures[3];
     bool drawn = true;
     for (int i = 0; i < 3; ++i) {
@@ -97,12 +108,14 @@ int main(int argc, char** argv)
         selectAllRows(rows);
         Figures& f = figures[i];
 
-        GrafikonForm->RemoveAllSeries();
-        GrafikonForm->hide();
-        f.rowsHidden = timed([] { MainForm->MenuLinesClick(); });
-        drawn = drawn && GrafikonForm->Chart1->chart()->series().size() == rows;
-        f.rowsOpen = timed([] { MainForm->MenuLinesClick(); });
-        drawn = drawn && GrafikonForm->Chart1->chart()->series().size() == rows;
+        if (rowsChart) {
+            GrafikonForm->RemoveAllSeries();
+            GrafikonForm->hide();
+            f.rowsHidden = timed([] { MainForm->MenuLinesClick(); });
+            drawn = drawn && GrafikonForm->Chart1->chart()->series().size() == rows;
+            f.rowsOpen = timed([] { MainForm->MenuLinesClick(); });
+            drawn = drawn && GrafikonForm->Chart1->chart()->series().size() == rows;
+        }
 
         GrafikonForm->RemoveAllSeries();
         GrafikonForm->hide();
@@ -128,7 +141,8 @@ int main(int argc, char** argv)
                                                                {"summary, hidden", &Figures::sumHidden},
                                                                {"summary, open", &Figures::sumOpen}};
     for (const auto& [name, figure] : kinds)
-        std::printf("charts: %-19s growth 4,096 -> 16,384 rows %.2f, 16,384 -> 65,535 rows %.2f (linear: 4.00)\n",
-                    name, ratio(figure, 0), ratio(figure, 1));
+        std::printf("charts: %-19s growth %d -> %d rows %.2f (linear %.2f), %d -> %d rows %.2f (linear %.2f)\n",
+                    name, sizes[0], sizes[1], ratio(figure, 0), double(sizes[1]) / sizes[0], sizes[1], sizes[2],
+                    ratio(figure, 1), double(sizes[2]) / sizes[1]);
     return 0;
 }
