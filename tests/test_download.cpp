@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string_view>
 
 using namespace CollectorDownload;
 
@@ -807,6 +808,10 @@ TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFullAfterEitherDownload
                 EXPECT_LE(std::ceil(cellFont.horizontalAdvance(date)) + cellMargins, view->columnWidth(0))
                     << date.toStdString();
             }
+            // The restart row between the radar's two days says so in full.
+            const QString restart = QStringLiteral("Restart");
+            EXPECT_EQ(c.what == std::string_view("radar"), table().Cell(1, 2) == restart);
+            EXPECT_LE(std::ceil(cellFont.horizontalAdvance(restart)) + cellMargins, view->columnWidth(1));
         }
     }
     Services::setLocale(&locale);

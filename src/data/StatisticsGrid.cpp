@@ -46,17 +46,21 @@ void StatisticsGrid::FitGridColumns()
     cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     cell.textElideMode = grid->textElideMode();
     const int gridLine = grid->showGrid() ? 1 : 0;
-    int dateWidth = 0;
-    for (const QString& text : GridColumns::DateSamples([this](double time) { return GridDateTimeText(time); })) {
+    const auto cellWidth = [&](const QString& text) {
         cell.text = text;
-        const QSize size = grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), grid);
-        dateWidth = std::max(dateWidth, size.width());
-    }
+        return grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), grid).width() + gridLine;
+    };
+    int dateWidth = 0;
+    for (const QString& text : GridColumns::DateSamples([this](double time) { return GridDateTimeText(time); }))
+        dateWidth = std::max(dateWidth, cellWidth(text));
+    const int restartWidth = cellWidth(QString::fromUtf16(GridColumns::RestartMarker));
     for (int column = 0; column < form_.Grid()->columnCount(); ++column) {
         // Only widened: a column the user made wider keeps its width.
         int needed = header->sectionSizeHint(column);
         if (column == 0)
-            needed = std::max(needed, dateWidth + gridLine);
+            needed = std::max(needed, dateWidth);
+        if (column == 1)
+            needed = std::max(needed, restartWidth);
         if (grid->columnWidth(column) < needed)
             header->resizeSection(column, needed);
     }
