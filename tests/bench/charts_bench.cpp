@@ -123,9 +123,10 @@ int main(int argc, char** argv)
         f.sumOpen = timed([] { MainForm->MenuSumClick(); });
         drawn = drawn && GrafikonForm->Chart1->chart()->series().size() == 4 && GrafikonForm->isVisible();
 
-        std::printf("charts: %5d rows: rows chart %9.1f ms hidden, %9.1f ms open; "
-                    "summary %8.1f ms hidden, %8.1f ms open\n",
-                    rows, f.rowsHidden, f.rowsOpen, f.sumHidden, f.sumOpen);
+        if (rowsChart)
+            std::printf("charts: %5d rows: rows chart %9.1f ms hidden, %9.1f ms open\n", rows, f.rowsHidden,
+                        f.rowsOpen);
+        std::printf("charts: %5d rows: summary %8.1f ms hidden, %8.1f ms open\n", rows, f.sumHidden, f.sumOpen);
         std::fflush(stdout);
     }
     FreeAllForms();
@@ -140,9 +141,12 @@ int main(int argc, char** argv)
                                                                {"rows chart, open", &Figures::rowsOpen},
                                                                {"summary, hidden", &Figures::sumHidden},
                                                                {"summary, open", &Figures::sumOpen}};
-    for (const auto& [name, figure] : kinds)
+    for (const auto& [name, figure] : kinds) {
+        if (!rowsChart && (figure == &Figures::rowsHidden || figure == &Figures::rowsOpen))
+            continue;
         std::printf("charts: %-19s growth %d -> %d rows %.2f (linear %.2f), %d -> %d rows %.2f (linear %.2f)\n",
                     name, sizes[0], sizes[1], ratio(figure, 0), double(sizes[1]) / sizes[0], sizes[1], sizes[2],
                     ratio(figure, 1), double(sizes[2]) / sizes[1]);
+    }
     return 0;
 }
