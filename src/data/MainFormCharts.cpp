@@ -11,8 +11,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QColor>
-#include <QLegend>
 #include <QItemSelectionModel>
+#include <QLegend>
 #include <QTableView>
 
 namespace {
