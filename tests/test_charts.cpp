@@ -6,9 +6,11 @@
 #include "data/DataTableModel.h"
 #include "data/GrafikonForm.h"
 #include "data/StatisticsGrid.h"
+#include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAbstractSeries>
+#include <QApplication>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -17,7 +19,11 @@
 #include <QItemSelectionModel>
 #include <QLineSeries>
 #include <QTableView>
+#include <QTest>
 #include <QTimeZone>
+#include <QValueAxis>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -327,4 +333,80 @@ TEST_F(ChartWindowTest, PrintingWithoutAPrinterMakesALandscapePdf)
     EXPECT_TRUE(pdf.startsWith("%PDF"));
     // A4 landscape: the media box is wider than high.
     EXPECT_TRUE(pdf.contains("/MediaBox [0 0 842.000000 595.000000]"));
+}
+
+TEST_F(ChartWindowTest, AChartAskedForAgainComesForward)
+{
+    MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+    // The first showing looks for the sign; its progress window is not what this is about.
+    ProgressForm->hide();
+    selectRows(1, 2);
+    const std::function<void()> requests[] = {[] { MainForm->MenuSumClick(); }, [] { MainForm->MenuLinesClick(); }};
+    for (const auto& request : requests) {
+        request();
+        // The user goes back to the main window; the chart stays open behind it.
+        MainForm->raise();
+        MainForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm, 2000));
+        ASSERT_TRUE(GrafikonForm->isVisible());
+
+        request();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(GrafikonForm, 2000));
+        EXPECT_EQ(QApplication::activeWindow(), GrafikonForm);
+    }
+}
+
+TEST_F(ChartWindowTest, EachChartFitsItsLeftAxisOnceAfterItsLastSeries)
+{
+    // Each fit lays out every series on the chart again: once per series made
+    // a chart of many rows take minutes.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> request;
+        qsizetype series;
+    };
+    const Case cases[] = {
+        {"rows chart", [] { MainForm->MenuLinesClick(); }, 5},
+        {"a bar added", [] { MainForm->AdatokGridDblClick(); }, 6},
+        {"summary chart", [] { MainForm->MenuSumClick(); }, 4},
+    };
+    selectRows(1, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = GrafikonForm->LeftAxisFits();
+        c.request();
+        EXPECT_EQ(series().size(), c.series);
+        EXPECT_EQ(GrafikonForm->LeftAxisFits(), before + 1);
+    }
+    // The fitted axis holds the highest value drawn: day 5's sum.
+    const QList<QAbstractAxis*> left = GrafikonForm->Chart1->chart()->axes(Qt::Vertical);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_GE(static_cast<QValueAxis*>(left[0])->max(), 500);
+}
+
+TEST_F(ChartWindowTest, TheSummaryTakesARowsTimeFromItsRecordAndFromItsTextWithoutOne)
+{
+    DataTable& table = MainForm->Grid()->Table();
+    while (table.RowCount() > 2)
+        table.DeleteDataRow(1);
+    const QDateTime first = budapest(2026, 1, 1, 1, 0);
+    for (int hour = 0; hour < 72; ++hour) {
+        const double time = DateTimeValue::FromQDateTime(first.addSecs(3600LL * hour));
+        // The second half has no record: its text alone says when it is.
+        const bool recorded = hour < 36;
+        const int row = recorded ? table.AppendDataRow(MeasurementRecord{time, {}}) : table.AppendDataRow();
+        // A recorded row's text is not read back: here it could not be.
+        table.SetCell(0, row,
+                      recorded ? QStringLiteral("hour %1").arg(hour) : MainForm->GridView().GridDateTimeText(time));
+        table.SetCell(21, row, QStringLiteral("5"));
+    }
+    MainForm->MenuSumClick();
+    const QList<QAbstractAxis*> axes = GrafikonForm->Chart1->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    auto* axis = qobject_cast<QCategoryAxis*>(axes[0]);
+    ASSERT_TRUE(axis);
+    EXPECT_EQ(axis->categoriesLabels(), (QStringList{"2026.01.01 12:00", "2026.01.02 00:00", "2026.01.02 12:00",
+                                                     "2026.01.03 00:00", "2026.01.03 12:00", "2026.01.04 00:00"}));
 }

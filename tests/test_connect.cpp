@@ -3,6 +3,8 @@
 #include "app/ProgramFolder.h"
 #include "app/WinIniFile.h"
 #include "config/TimeForm.h"
+#include "data/CollectorDownload.h"
+#include "data/DataTableModel.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/SignConnector.h"
@@ -242,6 +244,32 @@ TEST_F(ConnectEndToEnd, TheChainReadsWhatEachSignNeeds)
             EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
         }
         EXPECT_TRUE(prompter.shown.empty());
+        FreeAllForms();
+    }
+}
+
+TEST_F(ConnectEndToEnd, TheTableHeaderSuitsTheRadarTypeFromTheConnection)
+{
+    struct Case
+    {
+        const char* what;
+        bool detector;
+    };
+    const Case cases[] = {{"1", false}, {"4", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatorProcess sign(QStringLiteral("ident.radar-type = %1\n").arg(QLatin1String(c.what)));
+        ASSERT_TRUE(sign.isReady());
+        startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+        const QStringList before = MainForm->Grid()->Row(0).mid(1, 20);
+        ASSERT_TRUE(waitForQuiet(sign, 4));
+        EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
+        const QStringList detector = CollectorDownload::DetectorHeaderTexts(
+            MainForm->Texts().StrDetector15Min, MainForm->Texts().StrDetectorDaily,
+            MainForm->Texts().StrDetectorAnnual, MainForm->Texts().StrDetectorError);
+        // No download yet: the header is the one the sign's rows will have.
+        EXPECT_EQ(MainForm->Grid()->Row(0).mid(1, 20), c.detector ? detector : before);
+        EXPECT_NE(before, detector);
         FreeAllForms();
     }
 }

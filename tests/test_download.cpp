@@ -24,9 +24,17 @@
 #include "support/PinnedTimeZone.h"
 
 #include <QFile>
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <string_view>
 
 using namespace CollectorDownload;
 
@@ -52,6 +60,18 @@ RecordBytes recordBytes(std::initializer_list<int> date, std::initializer_list<s
 QByteArray asBytes(const RecordBytes& r)
 {
     return QByteArray(reinterpret_cast<const char*>(r.data()), RecordSize);
+}
+
+// A radar record (mph unit 2, km/h unit 3) whose row is at `wall` (a zone with
+// daylight saving reads the stamp as UTC).
+QByteArray radarRecord(const QDateTime& wall, int vehicles, int unit = 2)
+{
+    const auto stamp = static_cast<uint32_t>(QDateTime(wall.date(), wall.time(), Qt::UTC).addSecs(15 * 60).toSecsSinceEpoch());
+    QByteArray r = bytesOf({0xAA, 27, static_cast<int>(stamp & 0xFF), static_cast<int>((stamp >> 8) & 0xFF),
+                            static_cast<int>((stamp >> 16) & 0xFF), static_cast<int>(stamp >> 24), unit});
+    r += QByteArray(20, '\0');
+    r[7 + 4] = static_cast<char>(vehicles);
+    return r;
 }
 
 QByteArray header(uint8_t period, uint8_t bound, uint8_t step, uint8_t unit, const QByteArray& ident, uint16_t count)
@@ -442,6 +462,21 @@ TEST_F(DownloadWindowTest, DetectorSignsGetTheDetectorHeader)
     EXPECT_EQ(MainForm->LabelUnit2->text(), QStringLiteral("mph"));
 }
 
+TEST_F(DownloadWindowTest, TheDetectorHeaderOfTheSignLeavesRowsAlreadyThereAsTheyCame)
+{
+    MainForm->Sign().RadarTypeText = MainForm->Texts().Radar4;
+    const QStringList classes = CollectorDownload::ClassHeaderTexts(10, 10);
+    MainForm->Statistics().SetClassHeaders(classes);
+    const int row = table().AppendDataRow();
+    table().SetCell(0, row, QStringLiteral("1 Dec 2026 00:00"));
+    MainForm->Statistics().ShowDetectorHeaderOfSign();
+    EXPECT_EQ(table().Row(0).mid(1, 20), classes);
+
+    table().DeleteDataRow(row);
+    MainForm->Statistics().ShowDetectorHeaderOfSign();
+    EXPECT_EQ(MainForm->Grid()->Cell(3, 0), MainForm->Texts().StrDetector15Min);
+}
+
 TEST_F(DownloadWindowTest, ARadarCollectorAsksForItsFirstPageAfterTheHeader)
 {
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
@@ -671,17 +706,6 @@ protected:
         }
     }
 
-    // An mph radar record whose row is at `wall` (a zone with daylight saving reads the stamp as UTC).
-    static QByteArray radarRecord(const QDateTime& wall, int vehicles)
-    {
-        const auto stamp = static_cast<uint32_t>(QDateTime(wall.date(), wall.time(), Qt::UTC).addSecs(15 * 60).toSecsSinceEpoch());
-        QByteArray r = bytesOf({0xAA, 27, static_cast<int>(stamp & 0xFF), static_cast<int>((stamp >> 8) & 0xFF),
-                                static_cast<int>((stamp >> 16) & 0xFF), static_cast<int>(stamp >> 24), 2});
-        r += QByteArray(20, '\0');
-        r[7 + 4] = static_cast<char>(vehicles);
-        return r;
-    }
-
     // Central Europe, where the spring gap and the autumn fold lie among the rows.
     const PinnedTimeZone zone_{"Europe/Budapest"};
     std::optional<QtLocaleFormats> formats_;
@@ -729,32 +753,90 @@ INSTANTIATE_TEST_SUITE_P(Locales, DfsRoundTrip, ::testing::Values("C", "en_GB", 
 
 // ---- the table can be read in full
 
-TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFull)
+TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFullAfterEitherDownload)
 {
     // The C locale's dates are among the wide ones: "28 Sep 2026 22:48".
     QtLocaleFormats formats{QLocale::c()};
     Services::setLocale(&formats);
-    MainForm->ButtonDownloadClick();
-    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Road 7", 3)));
-    MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 0x12, 0x01, 0x00, 0x00}, {{1, 1}}),
-                                                 recordBytes({0x26, 0x09, 0x28, 0x22, 0x48}, {{1, 1}}),
-                                                 recordBytes({0x26, 0x05, 0x22, 0x12, 0x48}, {{1, 1}})})));
-    MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
-    ASSERT_EQ(table().Cell(0, 1), QStringLiteral("1 Dec 2026 00:00"));
-
-    const QStyle* style = MainForm->AdatokGrid->style();
-    const QFontMetrics headerFont(MainForm->AdatokGrid->horizontalHeader()->font());
-    const int headerMargins = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, MainForm->AdatokGrid->horizontalHeader());
-    const QFontMetrics cellFont(MainForm->AdatokGrid->font());
-    const int cellMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, MainForm->AdatokGrid) + 1);
-    for (int c = 0; c < table().ColCount(); ++c) {
-        const QString title = table().Cell(c, 0);
-        EXPECT_LE(headerFont.horizontalAdvance(title) + headerMargins, MainForm->AdatokGrid->columnWidth(c))
-            << "column " << c << " '" << title.toStdString() << "'";
-    }
-    for (int r = 1; r <= table().DataRowCount(); ++r) {
-        const QString date = table().Cell(0, r);
-        EXPECT_LE(cellFont.horizontalAdvance(date) + cellMargins, MainForm->AdatokGrid->columnWidth(0)) << date.toStdString();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> download;
+    };
+    const Case cases[] = {
+        {"controller",
+         [this] {
+             MainForm->Sign().DataCollectorCode = QStringLiteral("S");
+             MainForm->ButtonDownloadClick();
+             MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Road 7", 3)));
+             MainForm->Statistics().ReplyDataBlock(
+                 ReplyPayload(block({recordBytes({0x26, 0x12, 0x01, 0x00, 0x00}, {{1, 1}}),
+                                     recordBytes({0x26, 0x09, 0x28, 0x22, 0x48}, {{1, 1}}),
+                                     recordBytes({0x26, 0x05, 0x22, 0x12, 0x48}, {{1, 1}})})));
+             MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
+         }},
+        // The radar's rows come in one piece, headers and all.
+        {"radar",
+         [this] {
+             MainForm->Sign().DataCollectorCode = QStringLiteral("H");
+             CommonForm->SetUnitByCode(0);
+             MainForm->Download().StoringPeriod = 0;
+             MainForm->ButtonDownloadClick();
+             for (const QDateTime& wall : {QDateTime(QDate(2026, 9, 28), QTime(22, 45)),
+                                           QDateTime(QDate(2026, 12, 1), QTime(0, 0))}) {
+                 const QByteArray r = radarRecord(wall, 1, 3);
+                 MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(r.constData()),
+                                                       static_cast<int>(r.size()) - 2);
+             }
+             MainForm->RadarUnit().EndRadarDownload(false);
+         }},
+    };
+    const QByteArray shipped = folder.read(QStringLiteral("Lang.ini"));
+    ASSERT_TRUE(shipped.contains("\r\nLang=En\r\n"));
+    for (const char* language : {"En", "Hu"}) {
+        SCOPED_TRACE(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            // Each download in a window of its own: nothing fitted before helps it.
+            FreeAllForms();
+            QByteArray lang = shipped;
+            folder.write(QStringLiteral("Lang.ini"),
+                         lang.replace("\r\nLang=En\r\n", QByteArray("\r\nLang=") + language + "\r\n"));
+            SetUp();
+            MainForm->show();
+            QCoreApplication::processEvents();
+            QTableView* view = MainForm->AdatokGrid;
+            MainForm->Download().UnsavedData = false;
+            c.download();
+            QCoreApplication::processEvents();
+            // A look for the developer (not compared); run under Xvfb for the fonts of an X server.
+            MainForm->grab().save(
+                QStringLiteral("/tmp/signdesk-table-%1-%2.png").arg(QLatin1String(language), QLatin1String(c.what)));
+            ASSERT_GE(table().DataRowCount(), 2);
+            // Measured with the fonts the view draws with; a text is drawn whole only
+            // when its width, rounded up, and the style's margins fit in the column.
+            const QStyle* style = view->style();
+            const QFontMetricsF headerFont(view->horizontalHeader()->font());
+            const int headerMargins =
+                2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->horizontalHeader());
+            const QFontMetricsF cellFont(view->font());
+            const int cellMargins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
+            for (int col = 0; col < table().ColCount(); ++col) {
+                const QString title = table().Cell(col, 0);
+                EXPECT_LE(std::ceil(headerFont.horizontalAdvance(title)) + headerMargins, view->columnWidth(col))
+                    << "column " << col << " '" << title.toStdString() << "'";
+            }
+            EXPECT_EQ(table().Cell(19, 0), QStringLiteral(" 180-189"));
+            for (int r = 1; r <= table().DataRowCount(); ++r) {
+                const QString date = table().Cell(0, r);
+                EXPECT_LE(std::ceil(cellFont.horizontalAdvance(date)) + cellMargins, view->columnWidth(0))
+                    << date.toStdString();
+            }
+            // The restart row between the radar's two days says so in full.
+            const QString restart = QStringLiteral("Restart");
+            EXPECT_EQ(c.what == std::string_view("radar"), table().Cell(1, 2) == restart);
+            EXPECT_LE(std::ceil(cellFont.horizontalAdvance(restart)) + cellMargins, view->columnWidth(1));
+        }
     }
     Services::setLocale(&locale);
 }

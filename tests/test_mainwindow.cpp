@@ -15,7 +15,9 @@
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QStatusBar>
@@ -282,6 +284,31 @@ TEST_F(MainWindowTest, DataGridHasItsColumnsAndTitleRow)
     EXPECT_FALSE(MainForm->Button1->isEnabled());
     EXPECT_FALSE(MainForm->RadarTesztBtn->isEnabled());
     EXPECT_TRUE(MainForm->windowTitle().startsWith(QStringLiteral("Tavenor ")));
+}
+
+TEST_F(MainWindowTest, AScreenReaderNamesTheDataTable)
+{
+    const auto name = [] {
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(MainForm->AdatokGrid);
+        EXPECT_NE(table, nullptr);
+        EXPECT_EQ(table ? table->role() : QAccessible::NoRole, QAccessible::Table);
+        return table ? table->text(QAccessible::Name) : QString();
+    };
+    // Without the text in the language file, the design's name.
+    EXPECT_EQ(name(), QStringLiteral("Forgalmi adatok"));
+    FreeAllForms();
+    for (const auto& [lang, expected] : {std::pair{"En", "Traffic data"}, std::pair{"Hu", "Forgalmi adatok"}}) {
+        SCOPED_TRACE(lang);
+        QFile shipped(QStringLiteral(SIGNDESK_SOURCE_DIR "/resources/Lang.ini"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        QByteArray texts = shipped.readAll();
+        texts.replace("\r\nLang=En\r\n", QByteArray("\r\nLang=") + lang + "\r\n");
+        folder.write(QStringLiteral("Lang.ini"), texts);
+        CreateAllForms();
+        EXPECT_EQ(name(), QString::fromUtf8(expected));
+        FreeAllForms();
+    }
+    CreateAllForms();
 }
 
 TEST_F(MainWindowTest, TimersStartOffWithTheirDesignIntervals)

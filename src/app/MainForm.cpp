@@ -60,8 +60,11 @@ TMainForm::TMainForm(QWidget* parent)
     AdatokGrid->setModel(gridModel_);
     AdatokGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdatokGrid->horizontalHeader()->setHighlightSections(false);
-    // New class headers (a download, a file) may be wider than the columns.
+    // New class headers (a download, a file) may be wider than the columns; rows
+    // rebuilt in bulk (a radar download, a recalculation) come as one reset
+    // without a header signal, and a reset gives the columns their default widths.
     connect(gridModel_, &QAbstractItemModel::headerDataChanged, this, [this] { GridView().FitGridColumns(); });
+    connect(gridModel_, &QAbstractItemModel::modelReset, this, [this] { GridView().FitGridColumns(); });
 
     // A permanent label: the status tip of a menu item under the mouse would wipe a temporary message.
     statusLabel_ = new QLabel(StatusBar);

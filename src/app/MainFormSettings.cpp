@@ -204,6 +204,7 @@ void TMainForm::FormCreate()
                    << QStringLiteral("Min");
     for (int col = 0; col < headerKeys.size(); ++col)
         gridModel_->SetCell(col, 0, lang.text(headerKeys[col], headerDefaults[col]));
+    AdatokGrid->setAccessibleName(lang.text(QStringLiteral("AdatokGridName"), QStringLiteral("Forgalmi adatok")));
 
     lang.caption(StoreGroup, QStringLiteral("StoreGroup"));
     lang.caption(LabelStPeriod, QStringLiteral("LabelStPeriod"), QStringLiteral(":"));

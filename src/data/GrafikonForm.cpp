@@ -20,6 +20,20 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+namespace {
+
+// The points of a line in one piece: added one by one, each would lay the line out again.
+QList<QPointF> linePoints(const ChartValues::Series& values)
+{
+    QList<QPointF> points;
+    points.reserve(values.Points.size());
+    for (int i = 0; i < values.Points.size(); ++i)
+        points.append(QPointF(i, values.Points[i].Value));
+    return points;
+}
+
+} // namespace
+
 TGrafikonForm::TGrafikonForm(QWidget* parent)
     : TForm(parent)
     , Chart1(new QChartView(this))
@@ -122,6 +136,13 @@ void TGrafikonForm::SetSummaryBoxesVisible(bool visible)
         box->setVisible(visible);
 }
 
+void TGrafikonForm::ShowChart()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
 void TGrafikonForm::RemoveAllSeries()
 {
     QChart* chart = Chart1->chart();
@@ -147,8 +168,9 @@ void TGrafikonForm::attach(QAbstractSeries* series)
     series->attachAxis(leftAxis_);
 }
 
-void TGrafikonForm::rescale()
+void TGrafikonForm::FitLeftAxis()
 {
+    ++leftAxisFits_;
     const int low = leftAxisAutomatic_ ? minValue_ : 0;
     const int high = std::max(maxValue_, low + 1);
     leftAxis_->setRange(low, high);
@@ -190,8 +212,7 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
     } else {
         auto* series = new QLineSeries(chart);
         series->setColor(darkBlue);
-        for (int i = 0; i < values.Points.size(); ++i)
-            series->append(i, values.Points[i].Value);
+        series->replace(linePoints(values));
         series->setName(values.Title);
         added = series;
     }
@@ -200,8 +221,6 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
         minValue_ = std::min(minValue_, p.Value);
         maxValue_ = std::max(maxValue_, p.Value);
     }
-    chart->legend()->setVisible(true);
-    rescale();
     return values.Complete;
 }
 
@@ -233,19 +252,18 @@ void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QCol
     }
     auto* series = new QLineSeries(chart);
     series->setColor(colour);
-    for (int i = 0; i < values.Points.size(); ++i) {
-        series->append(i, values.Points[i].Value);
-        minValue_ = std::min(minValue_, values.Points[i].Value);
-        maxValue_ = std::max(maxValue_, values.Points[i].Value);
+    series->replace(linePoints(values));
+    for (const ChartValues::Point& p : values.Points) {
+        minValue_ = std::min(minValue_, p.Value);
+        maxValue_ = std::max(maxValue_, p.Value);
     }
     series->setName(values.Title);
     attach(series);
-    rescale();
 }
 
 void TGrafikonForm::SetLeftAxisAutomatic()
 {
     Chart1->chart()->zoomReset();
     leftAxisAutomatic_ = true;
-    rescale();
+    FitLeftAxis();
 }

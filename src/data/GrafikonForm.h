@@ -32,15 +32,25 @@ public:
 
     // Chart operations the main window's commands use.
     void RemoveAllSeries();
-    // Lines or bars of a class profile; false when a cell stopped it.
+    // Lines or bars of a class profile; false when a cell stopped it. The left
+    // axis is not fitted: FitLeftAxis once after the last series.
     bool AddProfile(const ChartValues::Series& values, bool bars);
     // The first line of a chart lays out the row axis: at the ticks when there
-    // are any, else at rows spread evenly, labelled with their cell 0.
+    // are any, else at rows spread evenly, labelled with their cell 0. The left
+    // axis is not fitted, as with AddProfile.
     void AddSummaryLine(const ChartValues::Series& values, const QColor& colour,
                         const QList<ChartTimeAxis::Tick>& ticks = {});
-    // From now on both ends of the left axis follow the data.
+    // The left axis over the values of every series added. Each fit lays out
+    // every series on the chart again: one per chart, not one per series.
+    void FitLeftAxis();
+    // How often the left axis was fitted since the window was made.
+    int LeftAxisFits() const { return leftAxisFits_; }
+    // From now on both ends of the left axis follow the data; fits it.
     void SetLeftAxisAutomatic();
     void SetSummaryBoxesVisible(bool visible);
+    // Shown, raised and active: a chart drawn again comes forward even when
+    // the window was open behind the main window.
+    void ShowChart();
 
     QChartView* Chart1;
     QPushButton* ButtonClear;
@@ -52,7 +62,6 @@ public:
 
 private:
     void switchSeries(int index, QCheckBox* box);
-    void rescale();
     void attach(QAbstractSeries* series);
 
     QBarCategoryAxis* classAxis_ = nullptr;
@@ -66,6 +75,7 @@ private:
     QValueAxis* leftAxis_ = nullptr;
     bool leftAxisAutomatic_ = false;
     int minValue_ = 0, maxValue_ = 0;
+    int leftAxisFits_ = 0;
 };
 
 extern TGrafikonForm* GrafikonForm;

@@ -8,8 +8,11 @@
 #include "data/GrafikonForm.h"
 #include "data/StatisticsGrid.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QColor>
 #include <QItemSelectionModel>
+#include <QLegend>
 #include <QTableView>
 
 namespace {
@@ -21,23 +24,30 @@ const QString ConversionError = QStringLiteral("Adatkonverziós hiba");
 void TMainForm::MenuLinesClick()
 {
     GrafikonForm->RemoveAllSeries();
-    // The view shows grid rows from 1: view row r is grid row r + 1.
+    // The view shows grid rows from 1: view row r is grid row r + 1. The ranges,
+    // not every selected cell: a selection of many rows holds millions of cells.
     int top = AdatokGrid->currentIndex().row(), bottom = top;
-    for (const QModelIndex& index : AdatokGrid->selectionModel()->selectedIndexes()) {
-        top = std::min(top < 0 ? index.row() : top, index.row());
-        bottom = std::max(bottom, index.row());
+    for (const QItemSelectionRange& range : AdatokGrid->selectionModel()->selection()) {
+        top = std::min(top < 0 ? range.top() : top, range.top());
+        bottom = std::max(bottom, range.bottom());
     }
     if (top < 0)
         return;
     const DataTable& table = Grid()->Table();
-    for (int row = top + 1; row <= bottom + 1; ++row) {
-        if (!GrafikonForm->AddProfile(ChartValues::ClassProfile(table, row, ChartValues::RowsBound), false)) {
-            Services::prompter().message(ConversionError);
-            return;
-        }
+    // The legend lays itself out again for every entry added while it shows.
+    QLegend* legend = GrafikonForm->Chart1->chart()->legend();
+    legend->setVisible(false);
+    bool complete = true;
+    for (int row = top + 1; row <= bottom + 1 && complete; ++row)
+        complete = GrafikonForm->AddProfile(ChartValues::ClassProfile(table, row, ChartValues::RowsBound), false);
+    GrafikonForm->FitLeftAxis();
+    legend->setVisible(true);
+    if (!complete) {
+        Services::prompter().message(ConversionError);
+        return;
     }
     GrafikonForm->SetSummaryBoxesVisible(false);
-    GrafikonForm->show();
+    GrafikonForm->ShowChart();
 }
 
 void TMainForm::AdatokGridDblClick()
@@ -45,7 +55,11 @@ void TMainForm::AdatokGridDblClick()
     if (!GrafikonForm->isVisible() || !AdatokGrid->currentIndex().isValid())
         return;
     const int row = AdatokGrid->currentIndex().row() + 1;
-    if (!GrafikonForm->AddProfile(ChartValues::ClassProfile(Grid()->Table(), row, ChartValues::BarBound), true))
+    const bool complete =
+        GrafikonForm->AddProfile(ChartValues::ClassProfile(Grid()->Table(), row, ChartValues::BarBound), true);
+    GrafikonForm->FitLeftAxis();
+    GrafikonForm->Chart1->chart()->legend()->setVisible(true);
+    if (!complete)
         Services::prompter().message(ConversionError);
 }
 
@@ -53,14 +67,21 @@ void TMainForm::MenuSumClick()
 {
     GrafikonForm->SetSummaryBoxesVisible(true);
     GrafikonForm->RemoveAllSeries();
-    GrafikonForm->show();
+    GrafikonForm->ShowChart();
+    GrafikonForm->Chart1->chart()->legend()->setVisible(true);
     // Ticks on whole hours or days, from the times of the rows.
     const QString dateFormat = Services::locale().shortDateFormat();
     const QString timeFormat = GridView().GridTimeFormat();
     const DataTable& table = Grid()->Table();
+    // A row's record holds its time; a row without one (a marker row, a table
+    // filled by hand) has only its text to be read back.
     QList<std::optional<double>> times;
-    for (int row = 1; row <= table.RowCount() - 2; ++row)
-        times.append(ChartTimeAxis::ParseGridDateTime(table.Cell(0, row), dateFormat, timeFormat));
+    times.reserve(table.RowCount() - 2);
+    for (int row = 1; row <= table.RowCount() - 2; ++row) {
+        const MeasurementRecord* record = table.Record(row);
+        times.append(record ? std::optional<double>(record->Time)
+                            : ChartTimeAxis::ParseGridDateTime(table.Cell(0, row), dateFormat, timeFormat));
+    }
     const QList<ChartTimeAxis::Tick> ticks =
         ChartTimeAxis::Ticks(times, TGrafikonForm::RowAxisLabels, dateFormat, timeFormat);
     QCheckBox* const boxes[] = {GrafikonForm->CheckBoxMax, GrafikonForm->CheckBox85, GrafikonForm->CheckBoxAvg,
@@ -71,6 +92,7 @@ void TMainForm::MenuSumClick()
         GrafikonForm->AddSummaryLine(values, QColor::fromRgb(line.Colour), ticks);
         boxes[i]->setText(values.Title);
         if (!values.Complete) {
+            GrafikonForm->FitLeftAxis();
             Services::prompter().message(ConversionError);
             return;
         }

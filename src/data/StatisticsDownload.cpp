@@ -41,6 +41,24 @@ bool StatisticsDownload::IsDetectorLayout() const
     return !form_.Texts().Radar4.isEmpty() && form_.Sign().RadarTypeText == form_.Texts().Radar4;
 }
 
+QStringList StatisticsDownload::detectorHeaderTexts() const
+{
+    return CollectorDownload::DetectorHeaderTexts(form_.Texts().StrDetector15Min, form_.Texts().StrDetectorDaily,
+                                                  form_.Texts().StrDetectorAnnual, form_.Texts().StrDetectorError);
+}
+
+void StatisticsDownload::SetClassHeaders(const QStringList& titles)
+{
+    for (int i = 0; i < titles.size(); ++i)
+        form_.Grid()->SetCell(i + 1, 0, titles[i]);
+}
+
+void StatisticsDownload::ShowDetectorHeaderOfSign()
+{
+    if (IsDetectorLayout() && form_.Grid()->Table().DataRowCount() == 0)
+        SetClassHeaders(detectorHeaderTexts());
+}
+
 void TMainForm::ButtonDownloadClick()
 {
     if (Download().UnsavedData &&
@@ -134,13 +152,8 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     form_.Progress().SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
     form_.StoreAlsoH->setText(QString::number(header->ClassBound));
     form_.StoreLepcso->setText(QString::number(header->ClassStep));
-    const QStringList titles =
-        IsDetectorLayout()
-            ? CollectorDownload::DetectorHeaderTexts(form_.Texts().StrDetector15Min, form_.Texts().StrDetectorDaily,
-                                                     form_.Texts().StrDetectorAnnual, form_.Texts().StrDetectorError)
-            : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep);
-    for (int i = 0; i < titles.size(); ++i)
-        form_.Grid()->SetCell(i + 1, 0, titles[i]);
+    SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts()
+                                       : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep));
     form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
     if (!RequestNextDataBlock())
         EndCollectorDownload();

@@ -2,6 +2,8 @@
 
 #include "app/MainFormPart.h"
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
 
@@ -19,9 +21,14 @@ public:
     [[nodiscard]] bool RequestNextDataBlock();
     // Drawing back on, progress window closed, "finish", data unsaved.
     void EndCollectorDownload();
+    // Header cells 1 to 20 of the data table.
+    void SetClassHeaders(const QStringList& titles);
     bool IsDivoReduCollector() const;
     // Radar type 4: the records carry detector totals instead of classes.
     bool IsDetectorLayout() const;
+    // A connected radar type 4 sign: an empty table takes the detector header at
+    // once, not at the first download. Rows already there keep the header they came with.
+    void ShowDetectorHeaderOfSign();
     // Handlers of the collector's replies, by reply code.
     void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
     void ReplyDataBlock(const ReplyPayload& reply);             // 'x'
@@ -49,4 +56,7 @@ public:
     int GetRecalculationMethod() const;
     // A download that ended without its end: the rows so far are built and kept, and unsaved.
     void KeepInterruptedDownloadRows(bool radar);
+
+private:
+    QStringList detectorHeaderTexts() const;
 };

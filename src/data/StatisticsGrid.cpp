@@ -10,6 +10,8 @@
 
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -33,17 +35,32 @@ void StatisticsGrid::FitGridColumns()
 {
     QTableView* grid = form_.AdatokGrid;
     QHeaderView* header = grid->horizontalHeader();
-    // A cell's text keeps a margin on either side, and the grid line takes a pixel.
-    const int cellMargin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
-    const QFontMetrics cellFont(grid->font());
+    // Measured as the view's delegate lays a cell out (its font, the style's text
+    // margins, fractional text widths rounded up), so that no date is elided; the
+    // grid line takes a pixel of the column.
+    QStyleOptionViewItem cell;
+    cell.initFrom(grid);
+    cell.font = grid->font();
+    cell.fontMetrics = QFontMetrics(cell.font);
+    cell.features = QStyleOptionViewItem::HasDisplay;
+    cell.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    cell.textElideMode = grid->textElideMode();
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    const auto cellWidth = [&](const QString& text) {
+        cell.text = text;
+        return grid->style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), grid).width() + gridLine;
+    };
     int dateWidth = 0;
     for (const QString& text : GridColumns::DateSamples([this](double time) { return GridDateTimeText(time); }))
-        dateWidth = std::max(dateWidth, cellFont.horizontalAdvance(text));
+        dateWidth = std::max(dateWidth, cellWidth(text));
+    const int restartWidth = cellWidth(QString::fromUtf16(GridColumns::RestartMarker));
     for (int column = 0; column < form_.Grid()->columnCount(); ++column) {
         // Only widened: a column the user made wider keeps its width.
         int needed = header->sectionSizeHint(column);
         if (column == 0)
-            needed = std::max(needed, dateWidth + cellMargin);
+            needed = std::max(needed, dateWidth);
+        if (column == 1)
+            needed = std::max(needed, restartWidth);
         if (grid->columnWidth(column) < needed)
             header->resizeSection(column, needed);
     }

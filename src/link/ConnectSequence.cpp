@@ -11,6 +11,7 @@
 #include "config/ParameterExchanges.h"
 #include "config/StoreForm.h"
 #include "config/TimeForm.h"
+#include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
@@ -79,6 +80,8 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
     }
     form_.Parameters().RefreshModeTableHeader();
+    if (!form_.Exchange.ParamFormRead)
+        form_.Statistics().ShowDetectorHeaderOfSign();
     if (!form_.Exchange.ParamFormRead &&
         VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
         form_.Prompts.message(form_.Texts().ObsoleteTavenorMsg);

@@ -14,4 +14,7 @@ namespace GridColumns {
 // both halves of the day with two digits.
 QStringList DateSamples(const std::function<QString(double)>& gridText);
 
+// The marker of a restart row, in cell 1: its column is made wide enough for it.
+inline constexpr char16_t RestartMarker[] = u"Restart";
+
 } // namespace GridColumns
