@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with the sanitizers and runs every test.
+# Installs what is missing, builds with the sanitizers and runs every test; then
+# builds the fuzz targets with clang and replays their corpora, so that the code
+# stays warning-free with both compilers (clang is installed when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,3 +11,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSIGNDESK_SANITIZE=ON
 cmake --build "$build" --parallel
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --label-exclude benchmark
+FUZZ_JOBS=${FUZZ_JOBS:-$(nproc)} bash scripts/fuzz.sh --replay

@@ -654,6 +654,24 @@ TEST(IdentificationDecoder, TextLinesAndTheRadarMenu)
     }
 }
 
+// A control character of the sign keeps the text at one line per field: the
+// identifier's line feed once made a seventh line of six.
+TEST(IdentificationDecoder, ControlCharactersOfTheSignShowAsTheirCodes)
+{
+    const IdentificationTexts texts = keyTexts();
+    const SignIdentity s = IdentificationDecoder::systemInfo(bytesOf({0x00, 0x0A, 0x44, 0, 0, 0, 0, 3, 7, 3}), texts);
+    EXPECT_EQ(s.FactoryId, QStringLiteral("\nD"));  // kept as the sign holds it
+    const QString text = IdentificationDecoder::text(s, texts, true);
+    EXPECT_EQ(text.count(QLatin1Char('\n')), 6);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("FactID: [0x0A]D\n"))) << text.toStdString();
+
+    SignIdentity oneFlag;
+    oneFlag.ParameterisedMask = P_RT;
+    const SignIdentity checked = IdentificationDecoder::configBlock(oneFlag, QByteArrayView("\0\r", 2), texts);
+    EXPECT_EQ(checked.Errors,
+              QStringList{QStringLiteral("Inconsistent fw config parameters: P_RT: 2 ([0x0D]) P_DC: 0 ([0x00])\r\n")});
+}
+
 class IdentificationEndToEnd : public EmulatorWindows
 {
 };

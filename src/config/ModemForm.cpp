@@ -13,6 +13,7 @@
 #include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
+#include "link/SignText.h"
 #include "service/MemoryReadForm.h"
 
 #include <QCheckBox>
@@ -278,13 +279,14 @@ void TModemForm::ShowModemReply(const ModemReply& reply)
         status = lang.reportedText(QStringLiteral("ModemStatusUnknown") + state, QStringLiteral("ModemStatus: ") + state);
     LabelStatus->setText(status);
 
-    EditPIN->setText(reply.Settings.Pin);
-    EditAPNName->setText(reply.Settings.ApnName);
-    EditAPNUser->setText(reply.Settings.ApnUser);
-    EditAPNPass->setText(reply.Settings.ApnPassword);
+    // A control character from the line shows as its code, and goes back so if written.
+    EditPIN->setText(SignText::visible(reply.Settings.Pin));
+    EditAPNName->setText(SignText::visible(reply.Settings.ApnName));
+    EditAPNUser->setText(SignText::visible(reply.Settings.ApnUser));
+    EditAPNPass->setText(SignText::visible(reply.Settings.ApnPassword));
     const ServerAddressParts server = SplitServerAddress(reply.Settings.ServerAddress);
-    EditIP->setText(server.Ip);
-    EditPort->setText(server.Port);
+    EditIP->setText(SignText::visible(server.Ip));
+    EditPort->setText(SignText::visible(server.Port));
 
     // Each reply decides afresh: the version of an earlier sign must not offer this one a feature.
     ModemVersionMajor = 0;
@@ -292,7 +294,7 @@ void TModemForm::ShowModemReply(const ModemReply& reply)
     ModemVersion = 0;
     LabelModemVData->setText(QStringLiteral("-"));
     if (!reply.Version.isEmpty()) {
-        LabelModemVData->setText(reply.Version);
+        LabelModemVData->setText(SignText::visible(reply.Version));
         ParseModemVersion(reply.Version);
     } else if (reply.State != 0) {
         LabelModemVData->setText(QStringLiteral("< V1.6"));

@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int ReadChunk = ControllerLink::ReadChunk;
 // Bytes one tick takes at most, so that a flood cannot hold the window.
 constexpr int TickReadLimit = 64 * 1024;
 constexpr qint64 UnawaitedLogIntervalMs = 1000;

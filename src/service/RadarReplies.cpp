@@ -16,6 +16,7 @@
 #include "link/MaintenanceCommands.h"
 #include "link/RadarPages.h"
 #include "link/SignState.h"
+#include "link/SignText.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarDataPages.h"
@@ -167,11 +168,10 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
     form_.SetStatusText(form_.Texts().StatusFinish);
     if (form_.Exchange.RadarInfoRequested) {
         form_.Exchange.RadarInfoRequested = false;
-        form_.Prompts.message(text);
+        form_.Prompts.message(SignText::visible(text, SignText::LineBreaks::Keep));
         return;
     }
-    QString logged = text;
-    form_.WriteLog(logged.replace(QLatin1Char('\n'), QLatin1Char(' ')) + QStringLiteral("\r\n"));
+    form_.WriteLog(SignText::visible(text, SignText::LineBreaks::Blank) + QStringLiteral("\r\n"));
     form_.Download().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
     if (form_.Download().RadarMultiPage) {
         form_.Download().RadarPagesPerRequest = form_.Download().RazovudPages;

@@ -1,7 +1,7 @@
 // The identification decoder on any bytes: the input as reply 'n' and, from
 // byte 24 on, as the configuration block's letters. Never reads beyond them;
 // every field keeps one code character, the mask only the six flags, and the
-// text has a line per field.
+// text has a line per field, with no control character of the sign in it.
 #include "link/Identification.h"
 #include "link/IdentificationDecoder.h"
 
@@ -18,13 +18,26 @@ bool oneCharacterAtMost(const SignIdentity& s)
     return true;
 }
 
+bool controlCharacterIn(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 void check(const SignIdentity& s, const IdentificationTexts& texts)
 {
     if (!oneCharacterAtMost(s) || (s.ParameterisedMask & ~0x3F) != 0 || s.FactoryId.size() > 16)
         std::abort();
-    const qsizetype lines = IdentificationDecoder::text(s, texts, true).count(QLatin1Char('\n'));
-    if (lines != (s.hasDigitAndFirmwareType() ? 8 : 6))
+    const QString text = IdentificationDecoder::text(s, texts, true);
+    if (text.count(QLatin1Char('\n')) != (s.hasDigitAndFirmwareType() ? 8 : 6))
         std::abort();
+    if (controlCharacterIn(QString(text).remove(QLatin1Char('\n'))))
+        std::abort();
+    for (const QString& line : s.Errors)
+        if (!line.endsWith(QStringLiteral("\r\n")) || controlCharacterIn(line.chopped(2)))
+            std::abort();
 }
 
 } // namespace

@@ -14,7 +14,6 @@ constexpr std::string_view kStoringKey = "storing.block";      // 10 bytes after
 constexpr std::string_view kRadarInfoKey = "radar.info";       // quoted text
 
 constexpr std::size_t kGeneralSize = 41;
-constexpr std::size_t kStoringSize = 10;
 
 Bytes defaultGeneral()
 {

@@ -4,6 +4,7 @@
 #include "link/DataCollector.h"
 #include "link/Identification.h"
 #include "link/ReplyPayload.h"
+#include "link/SignText.h"
 #include "link/VersionGates.h"
 
 bool SignIdentity::extendedFirmware() const
@@ -31,6 +32,11 @@ void setCollector(SignIdentity& s, const QString& code, const QString& text, con
     s.DataCollectorCode = code;
     s.DataCollectorText = text;
     s.CollectorLabel = label;
+}
+
+QString shownLetter(uint8_t letter)
+{
+    return SignText::visible(CodePage::toUnicode(QByteArrayView(&letter, 1)));
 }
 
 } // namespace
@@ -144,8 +150,8 @@ SignIdentity configBlock(SignIdentity s, QByteArrayView letters, const Identific
         const uint8_t radar = letter(At::Radar);
         const uint8_t collector = letter(At::DataCollector);
         s.Errors << QStringLiteral("Inconsistent fw config parameters: P_RT: %1 (%2) P_DC: %3 (%4)\r\n")
-                        .arg(QString::number(mask & P_RT), CodePage::toUnicode(QByteArrayView(&radar, 1)),
-                             QString::number(mask & P_DC), CodePage::toUnicode(QByteArrayView(&collector, 1)));
+                        .arg(QString::number(mask & P_RT), shownLetter(radar), QString::number(mask & P_DC),
+                             shownLetter(collector));
     } else if (radarSet) {
         const QString collector = CodeText(letter(At::DataCollector));
         if (DataCollector::isRadarCollector(collector))
@@ -223,7 +229,7 @@ QString text(const SignIdentity& s, const IdentificationTexts& t, bool parameter
         const bool mark = parameterisedMarks && (s.ParameterisedMask & flag);
         return QStringLiteral("%1: %2%3\n").arg(label, value, mark ? QStringLiteral(" (P)") : QString());
     };
-    QString text = line(t.FactID, s.FactoryId, 0);
+    QString text = line(t.FactID, SignText::visible(s.FactoryId), 0);
     text += line(t.SWverzio, QStringLiteral("%1.%2").arg(s.SignVersionMajor).arg(s.SignVersionMinor), 0);
     text += line(t.ConfigAdatgyujtL, s.DataCollectorText, P_DC);
     text += line(t.RadarL, s.RadarTypeText, P_RT);
