@@ -22,6 +22,8 @@
 
 #include <QHeaderView>
 
+#include <utility>
+
 namespace {
 
 constexpr int HeaderTimeoutMs = 20000;
@@ -53,8 +55,10 @@ void TMainForm::ButtonDownloadClick()
     Grid()->ClearData();
     Download().DataRecords.clear();
     Exchange.CollectorPhase = CollectorDownloadPhase::Header;
+    const bool radar = Statistics().IsDivoReduCollector();
+    Link().TakeLine(radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload);
 
-    if (Statistics().IsDivoReduCollector()) {
+    if (radar) {
         SetStatusText(Texts().StatusProgress);
         WriteLog(QStringLiteral("Starting data download.\r\n"));
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
@@ -94,6 +98,8 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
         form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
         form_.TimeOut.setEnabled(false);
         form_.TimeOut.Tag = 0;
+        form_.Link().GiveBackLine(LineOperation::CollectorDownload);
+        form_.Link().GiveBackLine(LineOperation::RadarDownload);
         ProgressForm->close();
         form_.SetStatusText(form_.Texts().StatusError);
         form_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
@@ -218,11 +224,14 @@ void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
 void StatisticsDownload::EndCollectorDownload()
 {
     form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-    form_.Exchange.AbortDownload = false;
+    const bool aborted = std::exchange(form_.Exchange.AbortDownload, false);
+    form_.Link().GiveBackLine(LineOperation::CollectorDownload);
     form_.GridView().SetGridRedraw(true);
     form_.GridView().GridRedrawOn = true;
     form_.AdatokGrid->viewport()->update();
     ProgressForm->close();
     form_.SetStatusText(form_.Texts().StatusFinish);
     form_.Download().UnsavedData = true;
+    if (aborted)
+        form_.Prompts.message(form_.Texts().DownloadAborted);
 }

@@ -240,6 +240,7 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     ProgressForm->PageCaption->clear();
     ProgressForm->close();
     form_.Download().UnsavedData = true;
+    form_.Link().GiveBackLine(LineOperation::RadarDownload);
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
     const bool aborted = form_.Exchange.AbortDownload;
     form_.Exchange.AbortDownload = false;
@@ -251,6 +252,8 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     const RowProcessing processed = form_.Statistics().ProcessRadarRecords();
     if (processed != RowProcessing::NotCorrectable && form_.Grid()->RowCount() > 2)
         form_.AdatokGrid->setCurrentIndex(form_.Grid()->index(0, 0));
+    if (aborted)
+        form_.Prompts.message(form_.Texts().DownloadAborted);
     if (processed == RowProcessing::NotCorrectable)
         form_.Prompts.message(form_.Texts().Rosszradarfw);
     // Rows the user stopped from being built exist only on the sign.

@@ -4,6 +4,7 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "data/DownloadState.h"
+#include "link/ControllerLink.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/RadarUnitLink.h"
 
@@ -83,10 +84,13 @@ void TProgressForm::SetLayout(ProgressLayout layout, int barMaximum)
         PageCaption->setText(QStringLiteral("0"));
         break;
     case ProgressLayout::CollectorHeader:
-        apply({LabelProgSearch}, {LabelProgress, ProgressBar, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        // Abort shows in every layout of an operation that it stops.
+        apply({LabelProgSearch, ButtonAbort},
+              {LabelProgress, ProgressBar, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
         break;
     case ProgressLayout::CollectorRecords:
-        apply({LabelProgress, ProgressBar}, {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        apply({LabelProgress, ProgressBar, ButtonAbort},
+              {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
         range(barMaximum);
         break;
     case ProgressLayout::TemporaryInfo:
@@ -118,7 +122,8 @@ void TProgressForm::SetLayout(ProgressLayout layout, int barMaximum)
         apply({LabelSearchDevice}, {LabelProgress, ProgressBar, LabelProgSearch, LabelMoment, LabelFirmUpdate});
         break;
     case ProgressLayout::MemoryDump:
-        apply({LabelProgress, ProgressBar}, {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        apply({LabelProgress, ProgressBar, ButtonAbort},
+              {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
         range(barMaximum);
         ProgressBar->setValue(0);
         break;
@@ -148,6 +153,8 @@ void TProgressForm::FormShow()
 
 void TProgressForm::ButtonAbortClick()
 {
+    if (MainForm->Link().AbortLineOperation())
+        return;
     // The download parts see the flag at their next record or page; the window stays.
     MainForm->Exchange.AbortDownload = true;
     // A download ends at the reply in flight, or at its timeout when none comes.

@@ -10,15 +10,15 @@
 enum class ProgressLayout {
     Search,             // port search (also at creation): LabelSearchDevice, LabelMoment
     RadarDownload,      // DivoRedu download: LabelProgress, bar 0..100, ButtonAbort, PageCaption "0"
-    CollectorHeader,    // controller-collector download until its header: LabelProgSearch
-    CollectorRecords,   // controller-collector records: LabelProgress, bar 0..records
+    CollectorHeader,    // controller-collector download until its header: LabelProgSearch, ButtonAbort
+    CollectorRecords,   // controller-collector records: LabelProgress, bar 0..records, ButtonAbort
     TemporaryInfo,      // a temporary caption in LabelSearchDevice, with LabelMoment
     DataProcessing,     // rows, merges, saving, export: LabelSumm, bar 0..rows
     ControllerFirmware, // controller firmware upload: LabelFirmUpdate, bar 0..pages
     RadarFirmware,      // radar firmware upload: LabelFirmUpdate, bar 0..127 at 0
     RadarErase,         // radar erase: LabelMoment alone
     RestartWait,        // the controller's restart countdown in LabelSearchDevice
-    MemoryDump,         // sign memory dump: LabelProgress, bar 0..length at 0
+    MemoryDump,         // sign memory dump: LabelProgress, bar 0..length at 0, ButtonAbort
 };
 
 // The progress window of every long operation. Other code shows it with show(),
