@@ -7,6 +7,7 @@
 #include "data/DownloadState.h"
 #include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/FlashForm.h"
@@ -132,6 +133,9 @@ TEST_F(MainWindowTest, CheckItemsToggleOncePerClick)
 
 TEST_F(MainWindowTest, FirmwareGatesOfTheServiceItems)
 {
+    // No sign answers here: the connection that creation started ends, as its timeout would end it.
+    MainForm->TimeOut.setEnabled(false);
+    MainForm->Link().EndExchange();
     MainForm->Texts().FlashConfigNotSupported = QStringLiteral("no flash");
     MainForm->Texts().MemoryReadNotSupported = QStringLiteral("no map");
     MainForm->Texts().TimeOffsetNotSupported = QStringLiteral("no offset");

@@ -264,7 +264,8 @@ TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
     EXPECT_TRUE(MainForm->Download().DataRecords.empty());
     EXPECT_TRUE(MainForm->Download().UnsavedData);
     EXPECT_FALSE(MainForm->Exchange.AbortDownload);
-    EXPECT_TRUE(boxes().isEmpty());
+    // No erase offered; the rows kept are said to be unsaved.
+    EXPECT_EQ(boxes(), QStringList{MainForm->Texts().DownloadAborted});
 }
 
 TEST_F(RadarReplyTest, MultiPageRecordsWarningsAndHostileLengths)

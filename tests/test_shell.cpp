@@ -338,15 +338,15 @@ TEST(ProgressLayouts, EachShowsItsControlsHidesTheNamedOthersAndLeavesTheRest)
     const Case cases[] = {
         {ProgressLayout::Search, "search", "DM", "PBASFC", 5, std::nullopt, std::nullopt},
         {ProgressLayout::RadarDownload, "DivoRedu download", "PBAC", "SDMF", 5, 100, std::nullopt},
-        {ProgressLayout::CollectorHeader, "collector header", "S", "PBDMF", 5, std::nullopt, std::nullopt},
-        {ProgressLayout::CollectorRecords, "collector records", "PB", "SDMF", 740, 740, std::nullopt},
+        {ProgressLayout::CollectorHeader, "collector header", "SA", "PBDMF", 5, std::nullopt, std::nullopt},
+        {ProgressLayout::CollectorRecords, "collector records", "PBA", "SDMF", 740, 740, std::nullopt},
         {ProgressLayout::TemporaryInfo, "temporary information", "DM", "PBASF", 5, std::nullopt, std::nullopt},
         {ProgressLayout::DataProcessing, "data processing", "UB", "CPDM", 96, 96, std::nullopt},
         {ProgressLayout::ControllerFirmware, "controller firmware", "BF", "PASDM", 512, 512, 0},
         {ProgressLayout::RadarFirmware, "radar firmware", "BF", "PASDM", 5, 127, 0},
         {ProgressLayout::RadarErase, "radar erase", "M", "PBASDFC", 5, 100, std::nullopt},
         {ProgressLayout::RestartWait, "restart wait", "D", "PBSMF", 5, std::nullopt, std::nullopt},
-        {ProgressLayout::MemoryDump, "memory dump", "PB", "SDMF", 1023, 1023, 0},
+        {ProgressLayout::MemoryDump, "memory dump", "PBA", "SDMF", 1023, 1023, 0},
     };
     for (const Case& c : cases) {
         const QString shown = QString::fromLatin1(c.shown);

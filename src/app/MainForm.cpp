@@ -24,6 +24,7 @@
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -93,48 +94,58 @@ TMainForm::~TMainForm()
 
 void TMainForm::connectHandlers()
 {
-    const std::pair<QAction*, void (TMainForm::*)()> menuHandlers[] = {
-        {MenuOpenData, &TMainForm::MenuOpenDataClick},
-        {MenuSavedata, &TMainForm::MenuSavedataClick},
-        {MenuExportData, &TMainForm::MenuExportDataClick},
-        {MenuSavedataTXT, &TMainForm::MenuSavedataTXTClick},
-        {MenuExit, &TMainForm::MenuExitClick},
-        {MenuCommon, &TMainForm::MenuCommonClick},
-        {MenuStoring, &TMainForm::MenuStoringClick},
-        {MenuBluetooth, &TMainForm::MenuBluetoothClick},
-        {MenuTime, &TMainForm::MenuTimeClick},
-        {MenuSerial, &TMainForm::MenuSerialClick},
-        {MenuModem, &TMainForm::MenuModemClick},
-        {MenuDataRecalc, &TMainForm::MenuDataRecalcClick},
-        {MenuErase, &TMainForm::MenuEraseClick},
-        {MenuIdentRead, &TMainForm::MenuIdentReadClick},
-        {MenuSerialSearch, &TMainForm::MenuSerialSearchClick},
-        {MenuSerialMan, &TMainForm::MenuSerialManClick},
-        {MenuBlueReset, &TMainForm::MenuBlueResetClick},
-        {MenuKimenetek, &TMainForm::MenuKimenetekClick},
-        {MenuMemoriaTerkep, &TMainForm::MenuMemoriaTerkepClick},
-        {MenuTimeOffset, &TMainForm::MenuTimeOffsetClick},
-        {MenuFirmUpdate, &TMainForm::MenuFirmUpdateClick},
-        {MenuLines, &TMainForm::MenuLinesClick},
-        {MenuSum, &TMainForm::MenuSumClick},
-        {MenuRazovudRead, &TMainForm::MenuRazovudReadClick},
-        {MenuRazovudRadarSettingsRead, &TMainForm::MenuRazovudRadarSettingsReadClick},
-        {MenuRazovudRadarSettings, &TMainForm::MenuRazovudRadarSettingsClick},
-        {MenuRazovudSetVar, &TMainForm::MenuRazovudSetVarClick},
-        {MenuRazovudFirmware, &TMainForm::MenuRazovudFirmwareClick},
-        {MenuFeedback, &TMainForm::MenuFeedbackClick},
-        {MenuAbout, &TMainForm::MenuAboutClick},
-        {MenuAlap, &TMainForm::MenuAlapClick},
-        {MenuGyari, &TMainForm::MenuGyariClick},
-        {MenuFWParams, &TMainForm::MenuFWParamsClick},
+    using enum LineUse;
+    const struct
+    {
+        QObject* control;
+        void (TMainForm::*handler)();
+        LineUse use;
+    } handlers[] = {
+        {MenuOpenData, &TMainForm::MenuOpenDataClick, Table},
+        {MenuSavedata, &TMainForm::MenuSavedataClick, Local},
+        {MenuExportData, &TMainForm::MenuExportDataClick, Local},
+        {MenuSavedataTXT, &TMainForm::MenuSavedataTXTClick, Local},
+        {MenuExit, &TMainForm::MenuExitClick, Local},
+        {MenuCommon, &TMainForm::MenuCommonClick, Sign},
+        {MenuStoring, &TMainForm::MenuStoringClick, Sign},
+        {MenuBluetooth, &TMainForm::MenuBluetoothClick, Sign},
+        {MenuTime, &TMainForm::MenuTimeClick, Sign},
+        {MenuSerial, &TMainForm::MenuSerialClick, Local},
+        {MenuModem, &TMainForm::MenuModemClick, Sign},
+        {MenuDataRecalc, &TMainForm::MenuDataRecalcClick, Local},
+        {MenuErase, &TMainForm::MenuEraseClick, Sign},
+        {MenuIdentRead, &TMainForm::MenuIdentReadClick, Sign},
+        {MenuSerialSearch, &TMainForm::MenuSerialSearchClick, Sign},
+        {MenuSerialMan, &TMainForm::MenuSerialManClick, Sign},
+        {MenuBlueReset, &TMainForm::MenuBlueResetClick, Sign},
+        {MenuKimenetek, &TMainForm::MenuKimenetekClick, Sign},
+        {MenuMemoriaTerkep, &TMainForm::MenuMemoriaTerkepClick, Sign},
+        {MenuTimeOffset, &TMainForm::MenuTimeOffsetClick, Sign},
+        {MenuFirmUpdate, &TMainForm::MenuFirmUpdateClick, Sign},
+        {MenuLines, &TMainForm::MenuLinesClick, Local},
+        {MenuSum, &TMainForm::MenuSumClick, Local},
+        {MenuRazovudRead, &TMainForm::MenuRazovudReadClick, Sign},
+        {MenuRazovudRadarSettingsRead, &TMainForm::MenuRazovudRadarSettingsReadClick, Sign},
+        {MenuRazovudRadarSettings, &TMainForm::MenuRazovudRadarSettingsClick, Sign},
+        {MenuRazovudSetVar, &TMainForm::MenuRazovudSetVarClick, Sign},
+        {MenuRazovudFirmware, &TMainForm::MenuRazovudFirmwareClick, Sign},
+        {MenuFeedback, &TMainForm::MenuFeedbackClick, Local},
+        {MenuAbout, &TMainForm::MenuAboutClick, Local},
+        {MenuAlap, &TMainForm::MenuAlapClick, Sign},
+        {MenuGyari, &TMainForm::MenuGyariClick, Sign},
+        {MenuFWParams, &TMainForm::MenuFWParamsClick, Sign},
+        {ButtonDownload, &TMainForm::ButtonDownloadClick, Sign},
+        {Button1, &TMainForm::Button1Click, Table},
+        {RadarTesztBtn, &TMainForm::RadarTesztBtnClick, Sign},
     };
-    for (const auto& [action, handler] : menuHandlers)
-        connect(action, &QAction::triggered, this, [this, handler = handler] { runGuarded([&] { (this->*handler)(); }); });
+    for (const auto& [control, handler, use] : handlers) {
+        controlHandlers_.insert(control, {handler, use});
+        if (auto* action = qobject_cast<QAction*>(control))
+            connect(action, &QAction::triggered, this, [this, action] { Activate(action); });
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            connect(button, &QAbstractButton::clicked, this, [this, button] { Activate(button); });
+    }
     // MenuAutoTime and MenuPortSearch are check items: the action toggles its own mark once per click.
-
-    connect(ButtonDownload, &QPushButton::clicked, this, [this] { runGuarded([this] { ButtonDownloadClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded([this] { Button1Click(); }); });
-    connect(RadarTesztBtn, &QPushButton::clicked, this, [this] { runGuarded([this] { RadarTesztBtnClick(); }); });
     connect(AdatokGrid, &QTableView::doubleClicked, this, [this] { runGuarded([this] { AdatokGridDblClick(); }); });
 
     RxTimer.setOnTimer([this] { RxTimerTimer(); });
@@ -150,6 +161,47 @@ void TMainForm::connectHandlers()
         if (state == Qt::ApplicationActive)
             queueFormActivate();
     });
+}
+
+bool TMainForm::LineRefuses(LineUse use) const
+{
+    const LineOperation holder = link_->LineHolder();
+    switch (use) {
+    case LineUse::Sign:
+        return holder != LineOperation::None;
+    case LineUse::Table:
+        return LineOwner::fillsTable(holder);
+    case LineUse::Local:
+        break;
+    }
+    return false;
+}
+
+void TMainForm::Activate(QObject* control)
+{
+    const auto found = controlHandlers_.constFind(control);
+    if (found == controlHandlers_.constEnd())
+        return;
+    const ControlHandler handler = *found;
+    runGuarded([&] {
+        // One guard for every menu item and button: nothing may cut a long operation short.
+        if (LineRefuses(handler.use) && Link().RefuseWhileLineHeld())
+            return;
+        (this->*handler.handler)();
+    });
+}
+
+void TMainForm::LineHolderChanged()
+{
+    // Only the enabled state: items hidden for good stay hidden.
+    for (auto it = controlHandlers_.constBegin(); it != controlHandlers_.constEnd(); ++it) {
+        if (it->use == LineUse::Local || it.key() == Button1 || it.key() == RadarTesztBtn)
+            continue;
+        if (auto* action = qobject_cast<QAction*>(it.key()))
+            action->setEnabled(!LineRefuses(it->use));
+        else if (auto* widget = qobject_cast<QWidget*>(it.key()))
+            widget->setEnabled(!LineRefuses(it->use));
+    }
 }
 
 void TMainForm::queueFormActivate()
@@ -216,7 +268,12 @@ void TMainForm::FormActivate()
 
 bool TMainForm::FormCloseQuery()
 {
-    if (!Download().UnsavedData)
+    const LineOperation holder = Link().LineHolder();
+    if (LineOwner::writesFirmware(holder))
+        return Services::prompter().askYesNo(Texts().FirmwareUploadCloseConfirm, {}, Prompter::Icon::Warning,
+                                             Prompter::Default::No);
+    // The rows of a running download are not saved either.
+    if (!Download().UnsavedData && !LineOwner::fillsTable(holder))
         return true;
     return Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No);
 }

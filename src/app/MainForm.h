@@ -6,6 +6,7 @@
 #include "link/PendingExchange.h"
 #include "ui_MainForm.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 
@@ -84,6 +85,13 @@ public:
     void MenuAlapClick();
     void MenuGyariClick();
     void MenuFWParamsClick();
+
+    // Runs the handler of a menu item or button as its click does. One that talks to the
+    // sign is refused, with a message, while a long operation holds the line; one that
+    // changes the table is refused while a download fills it.
+    void Activate(QObject* control);
+    // The line's holder changed: the items it refuses are disabled, the others enabled.
+    void LineHolderChanged();
 
     // ---- buttons and grid
     void ButtonDownloadClick();
@@ -181,6 +189,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What a menu item or button needs of the line.
+    enum class LineUse { Local, Sign, Table };
+    struct ControlHandler
+    {
+        void (TMainForm::*handler)() = nullptr;
+        LineUse use = LineUse::Local;
+    };
+    bool LineRefuses(LineUse use) const;
+
     void connectHandlers();
     // The window's and the application's activation both come with one switch back
     // to the program: they share one FormActivate, run once their events are through.
@@ -206,6 +223,7 @@ private:
     std::unique_ptr<ClockExchanges> clock_;
 
     bool windowsCreated_ = false;
+    QHash<QObject*, ControlHandler> controlHandlers_;
 
     DataTableModel* gridModel_ = nullptr;
     QLabel* statusLabel_ = nullptr;

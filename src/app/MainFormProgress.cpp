@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 
 #include "data/StatisticsDownload.h"
+#include "link/ControllerLink.h"
 #include "link/SignConnector.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "shell/ProgressForm.h"
@@ -13,6 +14,9 @@ OperationProgress& TMainForm::Progress()
 
 void TMainForm::ProgressAborted()
 {
+    // An operation that ends at once (the dump) ends here; the others end their own way.
+    if (Link().AbortLineOperation())
+        return;
     ControllerUpdate().EndControllerUpload();
     Connector().CancelSearch();
     Statistics().AbortRequested();

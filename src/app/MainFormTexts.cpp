@@ -190,6 +190,32 @@ void MainFormTexts::Read(const LangTexts& lang)
     };
     readTexts(*this, lang, recordTexts);
 
+    static const TextMember lineTexts[] = {
+        {"DownloadAborted", &MainFormTexts::DownloadAborted,
+         "The download was stopped. The rows received so far are kept; they are not saved yet."},
+        {"LineBusyConnection", &MainFormTexts::LineBusyConnection,
+         "The program is connecting to the sign. Wait until the connection has ended, then try again."},
+        {"LineBusyDownload", &MainFormTexts::LineBusyDownload,
+         "A data download is running. Wait for its end, or stop it with Abort in its progress window: the rows "
+         "received so far are kept."},
+        {"LineBusyControllerFirmware", &MainFormTexts::LineBusyControllerFirmware,
+         "The sign's firmware is being uploaded. Wait for its end: stopping it may leave the sign without working "
+         "firmware."},
+        {"LineBusyRadarFirmware", &MainFormTexts::LineBusyRadarFirmware,
+         "The radar's firmware is being uploaded. Wait for its end: stopping it may leave the radar without working "
+         "firmware."},
+        {"LineBusyRadarVariables", &MainFormTexts::LineBusyRadarVariables,
+         "The radar's variables are being read or reset. Wait for the end, then try again."},
+        {"LineBusyMemoryDump", &MainFormTexts::LineBusyMemoryDump,
+         "The sign's memory is being dumped. Wait for its end, or stop it with Abort in its progress window."},
+        {"FirmwareUploadCloseConfirm", &MainFormTexts::FirmwareUploadCloseConfirm,
+         "A firmware upload is running. If the program ends now, the sign may be left without working firmware. "
+         "Exit anyway?"},
+        {"MemoryDumpAborted", &MainFormTexts::MemoryDumpAborted,
+         "The dump was stopped. The file holds the memory read so far."},
+    };
+    readTexts(*this, lang, lineTexts);
+
     const std::pair<const char*, const char*> radarVariables[] = {
         {"HI", "199"}, {"LO", "5"},  {"SP", "199"}, {"SF", "1"},  {"ST", "99"},
         {"UN", "1"},   {"BN", "15"}, {"RS", "44"},  {"RA", "33"}, {"MO", "6"},

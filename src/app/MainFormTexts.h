@@ -49,7 +49,10 @@ struct MainFormTexts
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
     QString RadarEraseFailed, RazovudVarRefused;
-    QString DownloadHeaderError, DownloadRecordsMissing, DownloadInterrupted;
+    QString DownloadHeaderError, DownloadRecordsMissing, DownloadInterrupted, DownloadAborted;
+    // While a long operation holds the line: what runs and how to stop it.
+    QString LineBusyConnection, LineBusyDownload, LineBusyControllerFirmware, LineBusyRadarFirmware;
+    QString LineBusyRadarVariables, LineBusyMemoryDump, FirmwareUploadCloseConfirm, MemoryDumpAborted;
 
     // Factory defaults.
     QString DefLocID;

@@ -9,15 +9,15 @@
 enum class ProgressLayout {
     Search,             // port search (also at creation): the label and the wait line
     RadarDownload,      // DivoRedu download: progress caption, bar 0..100, Abort, page text "0"
-    CollectorHeader,    // controller-collector download until its header
-    CollectorRecords,   // controller-collector records: progress caption, bar 0..records
+    CollectorHeader,    // controller-collector download until its header, Abort
+    CollectorRecords,   // controller-collector records: progress caption, bar 0..records, Abort
     TemporaryInfo,      // a temporary caption in the label, with the wait line
     DataProcessing,     // rows, merges, saving, export: bar 0..rows
     ControllerFirmware, // controller firmware upload: bar 0..pages
     RadarFirmware,      // radar firmware upload: bar 0..127 at 0
     RadarErase,         // radar erase: the wait line alone
     RestartWait,        // the controller's restart countdown in the label
-    MemoryDump,         // sign memory dump: bar 0..length at 0
+    MemoryDump,         // sign memory dump: bar 0..length at 0, Abort
 };
 
 // The texts of the progress window the parts put in while they work.

@@ -22,6 +22,8 @@
 
 #include <QHeaderView>
 
+#include <utility>
+
 namespace {
 
 constexpr int HeaderTimeoutMs = 20000;
@@ -71,8 +73,10 @@ void TMainForm::ButtonDownloadClick()
     Grid()->ClearData();
     Download().DataRecords.clear();
     Exchange.CollectorPhase = CollectorDownloadPhase::Header;
+    const bool radar = Statistics().IsDivoReduCollector();
+    Link().TakeLine(radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload);
 
-    if (Statistics().IsDivoReduCollector()) {
+    if (radar) {
         SetStatusText(Texts().StatusProgress);
         WriteLog(QStringLiteral("Starting data download.\r\n"));
         Progress().SetLayout(ProgressLayout::RadarDownload);
@@ -122,6 +126,8 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
         form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
         form_.TimeOut.setEnabled(false);
         form_.TimeOut.Tag = 0;
+        form_.Link().GiveBackLine(LineOperation::CollectorDownload);
+        form_.Link().GiveBackLine(LineOperation::RadarDownload);
         form_.Progress().Close();
         form_.SetStatusText(form_.Texts().StatusError);
         form_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
@@ -274,11 +280,14 @@ void StatisticsDownload::AbortRequested()
 void StatisticsDownload::EndCollectorDownload()
 {
     form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-    form_.Exchange.AbortDownload = false;
+    const bool aborted = std::exchange(form_.Exchange.AbortDownload, false);
+    form_.Link().GiveBackLine(LineOperation::CollectorDownload);
     form_.GridView().SetGridRedraw(true);
     form_.GridView().GridRedrawOn = true;
     form_.AdatokGrid->viewport()->update();
     form_.Progress().Close();
     form_.SetStatusText(form_.Texts().StatusFinish);
     form_.Download().UnsavedData = true;
+    if (aborted)
+        form_.Prompts.message(form_.Texts().DownloadAborted);
 }

@@ -120,20 +120,25 @@ void SignConnector::ReplyStoringParams(const ReplyPayload& reply)
     form_.Parameters().StoringParamsIntoDialog(reply);
     if (!form_.Exchange.StoreReadByUser)
         form_.Progress().Close();
-    if (form_.Exchange.StoreReadByUser)
+    if (form_.Exchange.StoreReadByUser) {
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
-    else if (form_.MenuAutoTime->isChecked())
+    } else if (form_.MenuAutoTime->isChecked()) {
         TimeForm->SendPcTime();
-    else if (IsRazovudRadar())
-        form_.RadarUnit().ScheduleRadarInfo();
-    else
-        form_.ShowInfoPopup(form_.Texts().PopupFinish);
+    } else {
+        // The connection ends here; the radar information is a deferred command of its own.
+        form_.Link().GiveBackLine(LineOperation::Connection);
+        if (IsRazovudRadar())
+            form_.RadarUnit().ScheduleRadarInfo();
+        else
+            form_.ShowInfoPopup(form_.Texts().PopupFinish);
+    }
     form_.Exchange.StoreReadByUser = false;
 }
 
 // Steps 7 and 8: the clock that the connection set ('}' with seconds, 'j' without).
 void SignConnector::ClockSetByConnection(uint8_t reply)
 {
+    form_.Link().GiveBackLine(LineOperation::Connection);
     if (reply == Reply::ClockWithSecondsSet) {
         if (IsRazovudRadar())
             form_.RadarUnit().ScheduleRadarInfo();

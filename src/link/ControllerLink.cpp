@@ -5,6 +5,7 @@
 
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
+#include "app/Services.h"
 #include "data/DownloadState.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
@@ -114,4 +115,71 @@ void ControllerLink::EndExchange()
     form_.Download().LastPageReply.clear();
     if (TimeForm)
         TimeForm->ForgetPendingRequests();
+    // No operation outlives the exchange that ended it.
+    SetLineHolder(LineOperation::None);
+}
+
+void ControllerLink::TakeLine(LineOperation operation)
+{
+    SetLineHolder(operation);
+}
+
+void ControllerLink::GiveBackLine(LineOperation operation)
+{
+    if (line_.holder() == operation)
+        SetLineHolder(LineOperation::None);
+}
+
+void ControllerLink::SetLineHolder(LineOperation operation)
+{
+    if (line_.holder() == operation)
+        return;
+    line_.take(operation);
+    form_.LineHolderChanged();
+}
+
+bool ControllerLink::RefuseWhileLineHeld()
+{
+    if (!line_.held())
+        return false;
+    // Every long operation awaits a reply or a prompt while it runs; a line held with
+    // nothing awaited is left over from an end that did not give it back.
+    if (!ReplyAwaited()) {
+        form_.WriteLog(QStringLiteral("The line was held with nothing awaited; given back.\r\n"));
+        SetLineHolder(LineOperation::None);
+        return false;
+    }
+    Services::prompter().message(LineBusyText(), {}, Prompter::Icon::Warning);
+    return true;
+}
+
+bool ControllerLink::AbortLineOperation()
+{
+    if (line_.holder() != LineOperation::MemoryDump)
+        return false;
+    MemoryReadForm->AbortDump();
+    return true;
+}
+
+QString ControllerLink::LineBusyText() const
+{
+    const MainFormTexts& texts = form_.Texts();
+    switch (line_.holder()) {
+    case LineOperation::Connection:
+        return texts.LineBusyConnection;
+    case LineOperation::CollectorDownload:
+    case LineOperation::RadarDownload:
+        return texts.LineBusyDownload;
+    case LineOperation::ControllerFirmware:
+        return texts.LineBusyControllerFirmware;
+    case LineOperation::RadarFirmware:
+        return texts.LineBusyRadarFirmware;
+    case LineOperation::RadarVariables:
+        return texts.LineBusyRadarVariables;
+    case LineOperation::MemoryDump:
+        return texts.LineBusyMemoryDump;
+    case LineOperation::None:
+        break;
+    }
+    return {};
 }

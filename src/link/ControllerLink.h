@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainFormPart.h"
+#include "link/LineOperation.h"
 #include "link/PendingExchange.h"
 
 #include <QByteArray>
@@ -60,6 +61,20 @@ public:
     void ResetTimeout();
     // The exchange ends with the chain flags that only its reply would have cleared.
     void EndChainAfterTimeout();
+    // ---- the line's owner: the long operation that holds the line, if any
+    // Its first request takes the line; its end gives it back, however it ends.
+    // EndExchange (a timeout, a disconnect, a new connection) frees it whoever held it.
+    void TakeLine(LineOperation operation);
+    void GiveBackLine(LineOperation operation);
+    LineOperation LineHolder() const { return line_.holder(); }
+    // The guard of every action that talks to the sign: true, and the user told
+    // what runs and how to stop it, while a long operation holds the line.
+    bool RefuseWhileLineHeld();
+    // The progress window's Abort, for an operation that ends at once (the dump);
+    // false when the operation in hand ends its own way (a download at its next reply).
+    bool AbortLineOperation();
+    // The message of the refusal: what runs, and how to stop it.
+    QString LineBusyText() const;
 
     // ---- receive dispatcher (every complete frame of what the port holds)
     // A reply or a bootloader prompt is due: the timeout runs, or an upload or bootloader wait.
@@ -80,4 +95,9 @@ public:
     // The sign's memory: the block (']') and the write's acknowledge (')').
     void ReplyMemoryBlock(const ReplyPayload& reply);
     void ReplyMemoryWritten(const ReplyPayload& reply);
+
+private:
+    void SetLineHolder(LineOperation operation);
+
+    LineOwner line_;
 };

@@ -28,6 +28,7 @@ void SignConnector::ListSerialPorts(QStringList& list)
 
 void SignConnector::StartConnection()
 {
+    form_.Link().TakeLine(LineOperation::Connection);
     form_.Connection().PortSearchIndex = 0;
     form_.Connection().PortSearchActive = true;
     form_.Connection().PortSearchCancelled = false;
@@ -54,11 +55,13 @@ bool SignConnector::SearchNextPort()
     progress.SetLayout(ProgressLayout::Search);
     progress.Show();
     form_.Connection().PortSearchActive = true;
+    form_.Link().TakeLine(LineOperation::Connection);
     // The index is one byte: past 255 entries it would start again and never end.
     const int count = std::min(SerialForm->SerialComboBox->count(), 255);
     for (;;) {
         if (form_.Connection().PortSearchIndex >= count) {
             form_.Connection().PortSearchActive = false;
+            form_.Link().GiveBackLine(LineOperation::Connection);
             progress.Close();
             form_.SetStatusText(form_.Texts().StatusTimeout);
             form_.Prompts.message(form_.Texts().SignNotFoundMsg);

@@ -100,6 +100,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         form_.Connection().BootloaderWaiting = false;
         form_.Firmware().FirmwareUpdateRequested = 0;
         form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
+        form_.Link().GiveBackLine(LineOperation::ControllerFirmware);
         form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
         form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": negative page count"));
         return;
@@ -125,6 +126,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
     form_.Firmware().FirmwareUpdateRequested = 0;
     form_.Connection().PortSearchActive = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
+    form_.Link().GiveBackLine(LineOperation::ControllerFirmware);
     if (!headerSent) {
         form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
         form_.SetStatusText(form_.Texts().StatusError);
@@ -160,6 +162,7 @@ void ControllerFirmwareUpdate::EndControllerUpload()
     // stale update request would turn a later 'w' timeout into a firmware error.
     form_.Connection().BootloaderWaiting = false;
     form_.Firmware().FirmwareUpdateRequested = 0;
+    form_.Link().GiveBackLine(LineOperation::ControllerFirmware);
 }
 
 void ControllerFirmwareUpdate::BootloaderNoAnswer()
@@ -235,6 +238,8 @@ void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
         return;
     }
     form_.Firmware().FirmwareUploadActive = true;
+    // The connection to a controller without firmware becomes its upload.
+    form_.Link().TakeLine(LineOperation::ControllerFirmware);
     form_.Connection().RxScanner.clear();
     form_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
                             ControllerFirmware::PageCount(form_.Firmware().FirmwareSize));

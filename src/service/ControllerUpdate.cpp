@@ -32,6 +32,7 @@ void TMainForm::MenuFirmUpdateClick()
                                                    QStringLiteral("The file is missing")))
         return;
     Link().BeginUserExchange();
+    Link().TakeLine(LineOperation::ControllerFirmware);
     if (!Link().SendRequest(restartCommand(), Reply::BootloaderRestart))
         return;
     Firmware().FirmwareUpdateRequested = 1;

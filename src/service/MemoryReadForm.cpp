@@ -6,6 +6,7 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "app/OperationProgress.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "link/SignMemory.h"
 #include "service/MemoryMap.h"
@@ -303,6 +304,7 @@ void TMemoryReadForm::ButtonMDumpClick()
         return;
     }
     MainForm->Link().BeginUserExchange();
+    MainForm->Link().TakeLine(LineOperation::MemoryDump);
     DumpFile = std::move(file);
     DumpActive = true;
     DumpEndAddress = MemoryAddressMax;
@@ -348,10 +350,23 @@ void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
         MainForm->Prompts.message(MemoryReadFileWriteError + QLatin1Char(' ') + error);
 }
 
+void TMemoryReadForm::AbortDump()
+{
+    if (!DumpActive)
+        return;
+    MainForm->TimeOut.setEnabled(false);
+    MainForm->TimeOut.Tag = 0;
+    MainForm->Link().EndExchange();
+    abandonDump();
+    MainForm->SetStatusText(MainForm->Texts().StatusFinish);
+    MainForm->Prompts.message(MainForm->Texts().MemoryDumpAborted);
+}
+
 void TMemoryReadForm::EndDump()
 {
     DumpActive = false;
     DumpAddress = DumpEndAddress;
+    MainForm->Link().GiveBackLine(LineOperation::MemoryDump);
     if (DumpFile)
         DumpFile->close();
     DumpFile.reset();

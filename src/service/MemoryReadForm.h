@@ -45,6 +45,8 @@ public:
     void WriteSecondHalf();
     // Ends a dump, closing its file (also the reply timeout's way out).
     void EndDump();
+    // The progress window's Abort: the dump ends with the blocks written so far.
+    void AbortDump();
     void FillByteEdits(bool asCharacter);
 
     // Address low, address high, 16 data bytes, the rest zero.

@@ -79,6 +79,9 @@ void TMainForm::MenuRazovudFirmwareClick()
         return;
     }
     Firmware().RadarFirmwareImage = *image;
+    // Nothing armed before (a deferred command) may go out into the bootloader.
+    Link().BeginUserExchange();
+    Link().TakeLine(LineOperation::RadarFirmware);
     WriteLog(QStringLiteral("Radar firmware frissítés indul.\r\n"));
     Firmware().RadarFirmwareMode = true;
     RxTimer.setInterval(Connection().RxIntervalNormal);
@@ -132,6 +135,7 @@ void RadarFirmwareUpload::EndRadarUpload()
     form_.Firmware().RadarBootState = BootIdle;
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
+    form_.Link().GiveBackLine(LineOperation::RadarFirmware);
     form_.Progress().Close();
 }
 

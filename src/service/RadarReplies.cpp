@@ -249,6 +249,7 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     form_.Progress().SetPageText(QString());
     form_.Progress().Close();
     form_.Download().UnsavedData = true;
+    form_.Link().GiveBackLine(LineOperation::RadarDownload);
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
     const bool aborted = form_.Exchange.AbortDownload;
     form_.Exchange.AbortDownload = false;
@@ -260,6 +261,8 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     const RowProcessing processed = form_.Statistics().ProcessRadarRecords();
     if (processed != RowProcessing::NotCorrectable && form_.Grid()->RowCount() > 2)
         form_.AdatokGrid->setCurrentIndex(form_.Grid()->index(0, 0));
+    if (aborted)
+        form_.Prompts.message(form_.Texts().DownloadAborted);
     if (processed == RowProcessing::NotCorrectable)
         form_.Prompts.message(form_.Texts().Rosszradarfw);
     // Rows the user stopped from being built exist only on the sign.

@@ -90,6 +90,7 @@ bool RadarVariableWalk::SendNextRadarVarStep(bool error, bool set)
 void RadarVariableWalk::StartRadarVarWalk(bool set)
 {
     form_.Link().BeginUserExchange();
+    form_.Link().TakeLine(LineOperation::RadarVariables);
     form_.Radar().RadarVarQueue.clear();
     for (size_t i = 0; i < RadarVariableNames.size(); ++i)
         form_.Radar().RadarVarQueue.push_back(
@@ -110,6 +111,7 @@ void RadarVariableWalk::StartRadarVarWalk(bool set)
 
 void RadarVariableWalk::FinishRadarVarWalk(bool set)
 {
+    form_.Link().GiveBackLine(LineOperation::RadarVariables);
     form_.SetStatusText(form_.Texts().StatusFinish);
     form_.Progress().Close();
     const QString skipped = form_.Radar().RadarVarSkipped.isEmpty()

@@ -87,10 +87,13 @@ void TProgressForm::SetLayout(ProgressLayout layout, int barMaximum)
         PageCaption->setText(QStringLiteral("0"));
         break;
     case ProgressLayout::CollectorHeader:
-        apply({LabelProgSearch}, {LabelProgress, ProgressBar, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        // Abort shows in every layout of an operation that it stops.
+        apply({LabelProgSearch, ButtonAbort},
+              {LabelProgress, ProgressBar, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
         break;
     case ProgressLayout::CollectorRecords:
-        apply({LabelProgress, ProgressBar}, {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        apply({LabelProgress, ProgressBar, ButtonAbort},
+              {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
         range(barMaximum);
         break;
     case ProgressLayout::TemporaryInfo:
@@ -122,7 +125,8 @@ void TProgressForm::SetLayout(ProgressLayout layout, int barMaximum)
         apply({LabelSearchDevice}, {LabelProgress, ProgressBar, LabelProgSearch, LabelMoment, LabelFirmUpdate});
         break;
     case ProgressLayout::MemoryDump:
-        apply({LabelProgress, ProgressBar}, {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
+        apply({LabelProgress, ProgressBar, ButtonAbort},
+              {LabelProgSearch, LabelSearchDevice, LabelMoment, LabelFirmUpdate});
         range(barMaximum);
         ProgressBar->setValue(0);
         break;

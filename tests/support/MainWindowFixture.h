@@ -6,6 +6,7 @@
 #include "app/MainForm.h"
 #include "app/CodePage.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
@@ -29,6 +30,8 @@ protected:
         MainForm->TimeOut.setEnabled(false);
         MainForm->TimeOut.Tag = 0;
         MainForm->Connection().PortSearchActive = false;
+        // The connection that creation started ends here, as its timeout would end it.
+        MainForm->Link().EndExchange();
         MainForm->Connection().PortHandle = OpenSerialPort(QStringLiteral("COM1:115200,8,N,1"));
         MainForm->Connection().RxClockMs = [this] { return nowMs; };
         prompter.shown.clear();
