@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -416,6 +417,20 @@ TEST_F(FileWindowTest, SettingsThatCannotBeSavedAtExitKeepTheOldFileAndAreReport
     EXPECT_TRUE(prompter.texts().value(0).contains(QStringLiteral("space"), Qt::CaseInsensitive));
     EXPECT_TRUE(log().contains(prompter.texts().value(0) + QStringLiteral("\r\n")));
     ProgramFolder::setPath(folder.path());
+}
+
+TEST_F(FileWindowTest, SettingsThatCannotBeReadAreNotWrittenOverAndTheReportSaysSo)
+{
+    const QString settings = makeFifo(dir, QStringLiteral("rizu.ini"));
+    ProgramFolder::setPath(dir.path());
+    MainForm->show();
+    EXPECT_TRUE(MainForm->close()) << "the program still ends";
+    ProgramFolder::setPath(folder.path());
+    EXPECT_FALSE(QFileInfo(settings).isFile()) << "the FIFO is not replaced";
+    const QString expected = MainForm->Texts().SettingsNotRead.arg(QDir::toNativeSeparators(settings),
+                                                                   QStringLiteral("it is not a regular file"));
+    EXPECT_EQ(prompter.texts(), QStringList{expected});
+    EXPECT_TRUE(log().contains(expected + QStringLiteral("\r\n")));
 }
 
 } // namespace
