@@ -127,7 +127,6 @@ void TStoreForm::showEvent(QShowEvent* event)
 
 void TStoreForm::FormShow()
 {
-    centreOn(MainForm);
     ButtonReadClick();
 }
 

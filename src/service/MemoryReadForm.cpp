@@ -141,8 +141,6 @@ void TMemoryReadForm::FormCreate()
 void TMemoryReadForm::showEvent(QShowEvent* event)
 {
     const bool shownByCode = !event->spontaneous() && MainForm;
-    if (shownByCode)
-        centreOn(MainForm);
     TForm::showEvent(event);
     if (shownByCode)
         runGuarded([this] { FormShow(); });
