@@ -19,10 +19,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,55 @@ TEST(CheckedFile, AWriteThatDoesNotFitLeavesTheFileAsItWas)
     file.close();
     EXPECT_TRUE(error.contains(QStringLiteral("space"), Qt::CaseInsensitive)) << error.toStdString();
     EXPECT_EQ(disk.read(QStringLiteral("appended")), QByteArray("old rows\r\n")) << "no half row stays";
+}
+
+TEST(CheckedFile, AWriteThatDoesNotFitLeavesNoFileWhereThereWasNone)
+{
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why().toStdString();
+    disk.write(QStringLiteral("empty"), {});
+    disk.fill();
+    const QByteArray more(64 * 1024, 'x');
+
+    EXPECT_FALSE(CheckedFile::Replace(disk.file(QStringLiteral("new.csv")), more).isEmpty());
+    EXPECT_FALSE(QFile::exists(disk.file(QStringLiteral("new.csv"))));
+
+    // Appending: a file this write made goes again; one that was there, even empty, stays.
+    for (const char* name : {"new.dfs", "empty"}) {
+        SCOPED_TRACE(name);
+        const bool existed = QFile::exists(disk.file(QString::fromLatin1(name)));
+        QFile file(disk.file(QString::fromLatin1(name)));
+        bool created = false;
+        ASSERT_TRUE(CheckedFile::OpenToAppend(file, created));
+        EXPECT_EQ(created, !existed);
+        EXPECT_FALSE(CheckedFile::Append(file, more, created).isEmpty());
+        file.close();
+        EXPECT_EQ(QFile::exists(disk.file(QString::fromLatin1(name))), existed);
+    }
+    EXPECT_EQ(disk.read(QStringLiteral("empty")), QByteArray());
+}
+
+TEST(CheckedFile, OpenToAppendAddsToAFileOrMakesIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rows.txt"));
+    for (const QByteArray& rows : {QByteArray("first\r\n"), QByteArray("second\r\n")}) {
+        QFile file(path);
+        bool created = false;
+        ASSERT_TRUE(CheckedFile::OpenToAppend(file, created));
+        EXPECT_EQ(created, rows.startsWith("first"));
+        EXPECT_TRUE(CheckedFile::Append(file, rows, created).isEmpty());
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("first\r\nsecond\r\n"));
+
+    QFile nowhere(dir.filePath(QStringLiteral("no folder/rows.txt")));
+    bool created = true;
+    EXPECT_FALSE(CheckedFile::OpenToAppend(nowhere, created));
+    EXPECT_FALSE(created);
+    EXPECT_TRUE(nowhere.errorString().contains(QStringLiteral("No such file"))) << nowhere.errorString().toStdString();
 }
 
 // Where no tmpfs can be mounted, a device whose writes fail still shows that
@@ -309,6 +361,45 @@ TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
 }
 
+TEST_F(FileWindowTest, AFullDiskLeavesNoFileWhereASaveOrExportWouldHaveMadeOne)
+{
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why().toStdString();
+    fillTable(MainForm->Grid()->Table());
+    disk.fill();
+    const auto files = [&disk] {
+        return QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
+    };
+    const std::string before = files();
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> save;
+    } saves[] = {
+        {"day.dfs", [] { MainForm->MenuSavedataClick(); }},
+        {"day.txt", [] { MainForm->MenuSavedataTXTClick(); }},
+        {"day.csv",
+         [] {
+             QTimer::singleShot(0, [] { ExportForm->ExportButton->click(); });
+             MainForm->MenuExportDataClick();
+         }},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.name);
+        MainForm->Download().UnsavedData = true;
+        prompter.shown.clear();
+        prompter.fileNames = {disk.file(QString::fromLatin1(save.name))};
+        save.save();
+        ASSERT_EQ(prompter.texts().size(), 1) << "the cause is shown";
+        EXPECT_TRUE(prompter.texts().value(0).contains(QStringLiteral("space"), Qt::CaseInsensitive))
+            << prompter.texts().value(0).toStdString();
+        EXPECT_EQ(files(), before) << "no empty file stays";
+        EXPECT_TRUE(MainForm->Download().UnsavedData);
+    }
+}
+
 TEST_F(FileWindowTest, SettingsThatCannotBeSavedAtExitKeepTheOldFileAndAreReported)
 {
     FullDisk disk;
@@ -326,6 +417,20 @@ TEST_F(FileWindowTest, SettingsThatCannotBeSavedAtExitKeepTheOldFileAndAreReport
     EXPECT_TRUE(prompter.texts().value(0).contains(QStringLiteral("space"), Qt::CaseInsensitive));
     EXPECT_TRUE(log().contains(prompter.texts().value(0) + QStringLiteral("\r\n")));
     ProgramFolder::setPath(folder.path());
+}
+
+TEST_F(FileWindowTest, SettingsThatCannotBeReadAreNotWrittenOverAndTheReportSaysSo)
+{
+    const QString settings = makeFifo(dir, QStringLiteral("rizu.ini"));
+    ProgramFolder::setPath(dir.path());
+    MainForm->show();
+    EXPECT_TRUE(MainForm->close()) << "the program still ends";
+    ProgramFolder::setPath(folder.path());
+    EXPECT_FALSE(QFileInfo(settings).isFile()) << "the FIFO is not replaced";
+    const QString expected = MainForm->Texts().SettingsNotRead.arg(QDir::toNativeSeparators(settings),
+                                                                   QStringLiteral("it is not a regular file"));
+    EXPECT_EQ(prompter.texts(), QStringList{expected});
+    EXPECT_TRUE(log().contains(expected + QStringLiteral("\r\n")));
 }
 
 } // namespace

@@ -170,6 +170,21 @@ TEST_F(LogWriterTest, AFullDiskAddsNoHalfEntryAndTheTextWaitsForTheNext)
               "old\r\n03.10.2017 9:05:07.045  " + QByteArray(6000, 'a') + "\r\nnext\r\n");
 }
 
+TEST_F(LogWriterTest, AFullDiskLeavesNoEmptyFileForANewMonth)
+{
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why().toStdString();
+    disk.fill();
+    LogWriter log(disk.path());
+    EXPECT_FALSE(log.write(QString(6000, u'a') + QStringLiteral("\r\n")));
+    EXPECT_FALSE(QFile::exists(disk.file("Log2017_10.txt")));
+
+    ASSERT_TRUE(QFile::remove(disk.file(".filler")));
+    EXPECT_TRUE(log.write("next\r\n"));
+    EXPECT_EQ(disk.read("Log2017_10.txt"), "03.10.2017 9:05:07.045  " + QByteArray(6000, 'a') + "\r\nnext\r\n");
+}
+
 TEST_F(LogWriterTest, KeepsOnlyTheNewestTextWhileWritesFail)
 {
     const QString missing = QDir(folder()).filePath("later");

@@ -15,6 +15,7 @@
 #include "shell/ProgressForm.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorProcess.h"
+#include "support/FullDisk.h"
 #include "support/MainWindowFixture.h"
 
 #include <QCheckBox>
@@ -504,6 +505,44 @@ TEST_F(ServiceEndToEnd, AReadDuringADumpEndsItAndClosesTheFile)
     EXPECT_EQ(MemoryReadForm->LabelR[3]->text(), QStringLiteral("0x1c"));
     EXPECT_EQ(QFile(path).size() % 16, 0);
     EXPECT_LT(QFile(path).size(), 1024);
+}
+
+TEST_F(ServiceEndToEnd, ADumpThatCannotBeWrittenMakesNoFileAndKeepsAnOldOneWhole)
+{
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why().toStdString();
+    disk.write(QStringLiteral("old.dmp"), "the dump before");
+    disk.fill();
+    startEmulator(scenarioOf(patternMemory()));
+    for (const char* name : {"new.dmp", "old.dmp"}) {
+        SCOPED_TRACE(name);
+        const bool existed = QFile::exists(disk.file(QString::fromLatin1(name)));
+        prompter.shown.clear();
+        prompter.fileNames.push_back(disk.file(QString::fromLatin1(name)));
+        MemoryReadForm->ButtonMDumpClick();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !MemoryReadForm->DumpActive; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.texts().isEmpty(); }, 2000));
+        EXPECT_TRUE(prompter.texts().value(0).contains(QStringLiteral("space"), Qt::CaseInsensitive))
+            << prompter.texts().value(0).toStdString();
+        EXPECT_EQ(QFile::exists(disk.file(QString::fromLatin1(name))), existed);
+        EXPECT_FALSE(ProgressForm->isVisible());
+        ASSERT_TRUE(waitForQuiet(static_cast<int>(received().size())));
+    }
+    EXPECT_EQ(disk.read(QStringLiteral("old.dmp")), QByteArray("the dump before"));
+}
+
+TEST_F(ServiceEndToEnd, ADumpThatGetsNoBlockMakesNoFile)
+{
+    startEmulator({}, {QStringLiteral("--silent")});
+    const QString path = files.filePath(QStringLiteral("none.dmp"));
+    prompter.fileNames.push_back(path);
+    MemoryReadForm->ButtonMDumpClick();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MemoryReadForm->DumpActive; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.texts().isEmpty(); }, 2000));
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
+    EXPECT_FALSE(MemoryReadForm->DumpFile);
+    EXPECT_FALSE(QFile::exists(path));
 }
 
 TEST_F(ServiceEndToEnd, TheHiddenWriteSendsOnlyTheHalvesThatChanged)

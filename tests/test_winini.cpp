@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,6 +32,13 @@ protected:
 
     QTemporaryDir m_dir;
 };
+
+QByteArray settingsFile(const QString& name)
+{
+    QFile file(QStringLiteral(SIGNDESK_SOURCE_DIR "/tests/data/settings/") + name);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+    return file.readAll();
+}
 
 TEST_F(WinIniFileTest, ReadsStringsAsTheProfileFunctionsDo)
 {
@@ -222,6 +232,67 @@ TEST_F(WinIniFileTest, WritesLinesInPlaceAndKeepsEveryOtherByte)
         ASSERT_TRUE(WinIniFile(path()).writeString(c.section, c.key, c.value));
         EXPECT_EQ(fileBytes(), c.after);
     }
+}
+
+TEST_F(WinIniFileTest, ReadsAndWritesLinesEndedByCrLfByLfOrByCrAlone)
+{
+    // Changed and new lines end as all the file's lines do; in a file of mixed ends, in CR LF.
+    for (const char* kind : {"crlf", "lf", "cr", "mixed"}) {
+        SCOPED_TRACE(kind);
+        setFile(settingsFile(QStringLiteral("%1.ini").arg(QLatin1String(kind))));
+        WinIniFile ini(path());
+        EXPECT_FALSE(ini.readBool("Serial", "AutoScan", true));
+        EXPECT_EQ(ini.readString("Serial", "Port"), "COM4:115200,8,N,1");
+        EXPECT_EQ(ini.readInteger("Form", "Top", 0), 40);
+        EXPECT_EQ(ini.readInteger("Form", "Left", 0), 30);
+        EXPECT_EQ(ini.readString("Foreign", "Kept"), "yes");
+        EXPECT_EQ(ini.readSectionKeys("Form"), (QStringList{"Top", "Left"}));
+
+        ASSERT_TRUE(ini.writeInteger("Form", "Top", 60));
+        ASSERT_TRUE(ini.writeInteger("Form", "Width", 900));
+        ASSERT_TRUE(ini.writeInteger("Status", "RecalculationMethod", 1));
+        EXPECT_EQ(fileBytes(), settingsFile(QStringLiteral("%1-written.ini").arg(QLatin1String(kind))));
+        const WinIniFile reread(path());
+        EXPECT_EQ(reread.readInteger("Form", "Top", 0), 60);
+        EXPECT_EQ(reread.readInteger("Form", "Width", 0), 900);
+        EXPECT_EQ(reread.readString("Serial", "Port"), "COM4:115200,8,N,1");
+    }
+}
+
+TEST_F(WinIniFileTest, AFileThatCannotBeReadIsNotWrittenAndSaysWhy)
+{
+    const QString fifo = m_dir.filePath("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString large = m_dir.filePath("large.ini");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Form]\r\nTop=40\r\n");
+        file.resize(5 * 1024 * 1024); // sparse: no disk taken
+    }
+    const struct
+    {
+        const char* what;
+        QString path;
+        const char* cause;
+    } cases[] = {
+        {"a FIFO", fifo, "it is not a regular file"},
+        {"above 4 MiB", large, "it is larger than 4194304 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WinIniFile ini(c.path);
+        EXPECT_EQ(ini.readInteger("Form", "Top", 7), 7);
+        EXPECT_FALSE(ini.writeInteger("Form", "Top", 60));
+        EXPECT_TRUE(ini.readFailed());
+        EXPECT_EQ(ini.errorString(), c.cause);
+    }
+    EXPECT_EQ(QFileInfo(large).size(), 5 * 1024 * 1024);
+
+    // A write that fails for another cause is no read failure.
+    WinIniFile inMissingFolder(m_dir.filePath("no/such/folder/rizu.ini"));
+    EXPECT_FALSE(inMissingFolder.writeString("S", "k", "v"));
+    EXPECT_FALSE(inMissingFolder.readFailed());
 }
 
 TEST_F(WinIniFileTest, WritesIntegersAndBooleans)

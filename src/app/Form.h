@@ -14,10 +14,6 @@ public:
     virtual void FormCreate() {}
 
     // Shows the window modally; the receive and timeout timers keep running meanwhile.
+    // Where it appears is DialogPlacement's: centred on the main window.
     int ShowModal();
-
-protected:
-    // Top = owner top + owner height / 2 - own height / 2, left likewise, then
-    // moved into the available area of the owner's screen; nothing without an owner.
-    void centreOn(const QWidget* owner);
 };

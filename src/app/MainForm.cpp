@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/Application.h"
+#include "app/DialogPlacement.h"
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
@@ -54,6 +55,8 @@ TMainForm::TMainForm(QWidget* parent)
       clock_(std::make_unique<ClockExchanges>(*this))
 {
     setupUi(this);
+    // Every box and dialog from now on is centred on this window.
+    new DialogPlacement(this);
     // The menu of the service functions is hidden in the layout; creation shows it.
     SzervizMenu->menuAction()->setVisible(false);
 

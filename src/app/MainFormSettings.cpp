@@ -48,8 +48,9 @@ QString SettingsFilePath()
 
 QString TMainForm::LogSettingsNotSaved(const WinIniFile& settings)
 {
-    const QString text =
-        Texts().SettingsNotSaved.arg(QDir::toNativeSeparators(SettingsFilePath()), settings.errorString());
+    // A file that could not be read is not written over: say so, not that the disk refused.
+    const QString text = (settings.readFailed() ? Texts().SettingsNotRead : Texts().SettingsNotSaved)
+                             .arg(QDir::toNativeSeparators(SettingsFilePath()), settings.errorString());
     WriteLog(text + QStringLiteral("\r\n"));
     return text;
 }

@@ -146,6 +146,8 @@ void MainFormTexts::Read(const LangTexts& lang)
     readTexts(*this, lang, furtherMessages);
     static const TextMember fileTexts[] = {
         {"SettingsNotSaved", &MainFormTexts::SettingsNotSaved, "The settings could not be saved in %1: %2"},
+        {"SettingsNotRead", &MainFormTexts::SettingsNotRead,
+         "The settings could not be read from %1, so they were not saved: %2"},
         {"FileWriteError", &MainFormTexts::FileWriteError, "Cannot write %1: %2"},
         {"AppendRowsConfirm", &MainFormTexts::AppendRowsConfirm,
          "%1 already exists. Do you want to add the rows to its end?"},

@@ -44,7 +44,8 @@ struct MainFormTexts
     QString ConfigAdatgyujtL, ConfigAdatgyujtS, ConfigAdatgyujtH, ConfigAdatgyujt0, AgyDivoRedu, AgyKVD;
     QString ResetFactoryConfirm, MemoryReadNotSupported, TimeOffsetNotSupported, FlashConfigNotSupported;
     QString InternalErrorMsg, ObsoleteTavenorMsg;
-    QString SettingsNotSaved, FileWriteError, AppendRowsConfirm, OpenDiscardsUnsaved, FileNotRegular, FileTooLarge;
+    QString SettingsNotSaved, SettingsNotRead;
+    QString FileWriteError, AppendRowsConfirm, OpenDiscardsUnsaved, FileNotRegular, FileTooLarge;
     QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;

@@ -1,5 +1,7 @@
 #include "app/Services.h"
 
+#include "app/DialogPlacement.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -7,9 +9,11 @@
 
 namespace {
 
+// Owned by a window of the program, so that it is placed on the main window
+// (DialogPlacement) and, where the desktop draws it, kept above the program.
 QWidget* dialogParent()
 {
-    return QApplication::activeWindow();
+    return DialogPlacement::dialogParent();
 }
 
 class DesktopPrompter final : public Prompter

@@ -83,7 +83,7 @@ void TBlueForm::showEvent(QShowEvent* event)
 
 void TBlueForm::FormShow()
 {
-    centreOn(MainForm);
+    // The edits keep what was typed before; DialogPlacement places the window.
 }
 
 void TBlueForm::EditBluePassChange()

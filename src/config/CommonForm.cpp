@@ -74,7 +74,6 @@ void TCommonForm::offerModes()
 void TCommonForm::FormShow()
 {
     offerModes();
-    centreOn(MainForm);
     SpeedCeiling = ParameterRules::SpeedCeiling(MainForm->Sign().DigitCode);
     LabelDotFlashError = QString(LabelDotFlashErrorC).replace(QStringLiteral("%d"), QString::number(SpeedCeiling));
     ButtonReadClick();

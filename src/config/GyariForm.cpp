@@ -48,13 +48,6 @@ void TGyariForm::FormCreate()
     lang.caption(ButtonClose, QStringLiteral("ButtonClose"));
 }
 
-void TGyariForm::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    if (!event->spontaneous())
-        centreOn(MainForm);
-}
-
 void TGyariForm::ButtonLetoltClick()
 {
     constexpr int FactoryIdTimeoutMs = 1000;

@@ -20,9 +20,6 @@ public:
     QLineEdit* EditGyari;
     QPushButton* ButtonLetolt;
     QPushButton* ButtonClose;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 extern TGyariForm* GyariForm;

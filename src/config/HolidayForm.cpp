@@ -121,13 +121,6 @@ void TSpecDaysForm::FormCreate()
                                RowHeight * GridRowsWithHeader + 2 * GridSpecDays->frameWidth());
 }
 
-void TSpecDaysForm::showEvent(QShowEvent* event)
-{
-    TForm::showEvent(event);
-    if (!event->spontaneous())
-        centreOn(MainForm);
-}
-
 QStringList TSpecDaysForm::DayNames() const
 {
     QStringList names;

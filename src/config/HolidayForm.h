@@ -40,9 +40,6 @@ public:
     QFrame* Panel1;
 
     QString SpecialDaysWarning;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 extern TSpecDaysForm* SpecDaysForm;

@@ -181,7 +181,6 @@ void TModeForm::FormShow()
         gridHeight += GridTable->isRowHidden(r) ? 0 : GridTable->rowHeight(r);
     GridTable->setFixedSize(ModeColumnWidth + 5 * BandColumnWidth + 2 * GridTable->frameWidth(), gridHeight);
     setFixedSize(ClientWidth, GridTop + gridHeight + GridTop / 2);
-    centreOn(MainForm);
     if (CommonForm)
         CommonForm->UpdateModeTableHeader();
 }

@@ -176,7 +176,6 @@ void TModemForm::showEvent(QShowEvent* event)
 
 void TModemForm::FormShow()
 {
-    centreOn(MainForm);
     CheckBoxModem->setChecked(false);
     CheckBoxModemClick();
     LabelStatus->setText(QStringLiteral("-"));

@@ -132,7 +132,6 @@ void TStoreForm::showEvent(QShowEvent* event)
 
 void TStoreForm::FormShow()
 {
-    centreOn(MainForm);
     OfferPeriods();
     ButtonReadClick();
 }

@@ -131,7 +131,6 @@ bool TTimeForm::eventFilter(QObject* watched, QEvent* event)
 
 void TTimeForm::FormShow()
 {
-    centreOn(MainForm);
     LabelNincsMpUzenet->setVisible(!withSeconds());
     // Only a block read while this window shows may be written back.
     TimezoneBlockValid = false;

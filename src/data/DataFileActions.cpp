@@ -117,7 +117,8 @@ void DataFileActions::SaveDataFile(bool dfs)
         return;
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    bool created = false;
+    if (!CheckedFile::OpenToAppend(file, created)) {
         // The table stays unsaved: closing the program must still warn.
         Services::prompter().message(dfs ? QStringLiteral("Cannot create DFS file.") : QStringLiteral("Cannot create text file."));
         return;
@@ -132,11 +133,12 @@ void DataFileActions::SaveDataFile(bool dfs)
     for (const QString& cell : dateErrors)
         form_.WriteLog(QStringLiteral("Date conversion error: %1\r\n").arg(cell));
     // The cause is taken before the close, which forgets it.
-    const QString error = CheckedFile::Append(file, bytes);
+    const QString error = CheckedFile::Append(file, bytes, created);
     file.close();
     EndWriteProgress();
     if (!error.isEmpty()) {
-        // Nothing is lost on screen: the table stays unsaved, the file as it was.
+        // Nothing is lost on screen: the table stays unsaved, the file as it was
+        // (or not there, when this save would have made it).
         Services::prompter().message(form_.Texts().FileWriteError.arg(QDir::toNativeSeparators(path), error), {},
                                      Prompter::Icon::Error);
         return;

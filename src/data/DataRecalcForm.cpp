@@ -85,7 +85,6 @@ void TDataRecalcForm::showEvent(QShowEvent* event)
 
 void TDataRecalcForm::FormShow()
 {
-    centreOn(MainForm);
     (MainForm->Statistics().GetRecalculationMethod() != 0 ? RadioOldMethod : RadioNewMethod)->setChecked(true);
     // Only a DivoRedu download ("H") has intervals that are merged.
     const bool choosable = MainForm->Statistics().IsDivoReduCollector();

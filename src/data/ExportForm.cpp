@@ -87,12 +87,6 @@ void TExportForm::BitBtn1Click()
     MainForm->Download().ExportConfirmed = false;
 }
 
-void TExportForm::showEvent(QShowEvent* event)
-{
-    centreOn(MainForm);
-    TForm::showEvent(event);
-}
-
 void TExportForm::keyPressEvent(QKeyEvent* event)
 {
     // Escape is the Cancel button here, not a close that goes on with the export.

@@ -27,7 +27,6 @@ public:
     QPushButton* BitBtn1;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

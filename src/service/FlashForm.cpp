@@ -165,7 +165,6 @@ void TFlashForm::showEvent(QShowEvent* event)
 void TFlashForm::FormShow()
 {
     ResetControls();
-    centreOn(MainForm);
     ReadTiming();
 }
 

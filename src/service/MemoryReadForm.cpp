@@ -11,7 +11,7 @@
 #include "link/SignMemory.h"
 #include "service/MemoryMap.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -143,8 +143,6 @@ void TMemoryReadForm::FormCreate()
 void TMemoryReadForm::showEvent(QShowEvent* event)
 {
     const bool shownByCode = !event->spontaneous() && MainForm;
-    if (shownByCode)
-        centreOn(MainForm);
     TForm::showEvent(event);
     if (shownByCode)
         runGuarded([this] { FormShow(); });
@@ -298,8 +296,8 @@ void TMemoryReadForm::ButtonMDumpClick()
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".dmp");
     abandonDump();
-    auto file = std::make_unique<QFile>(name);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    auto file = std::make_unique<QSaveFile>(name);
+    if (!file->open(QIODevice::WriteOnly)) {
         Services::prompter().message(MemoryReadFileOpenError + QLatin1Char(' ') + file->errorString());
         return;
     }
@@ -314,8 +312,9 @@ void TMemoryReadForm::ButtonMDumpClick()
     ReadMemory(DumpAddress);
 }
 
-void TMemoryReadForm::failDump(const QString& text)
+void TMemoryReadForm::failDump(const QString& text, bool keepBlocks)
 {
+    closeDumpFile(keepBlocks);
     EndDump();
     MainForm->Progress().Close();
     MainForm->Prompts.message(text);
@@ -327,12 +326,13 @@ void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
                                         static_cast<int>(DumpEndAddress));
     if (DumpFile) {
         if (length < MemoryBlockLength || MemoryBlockAddress(block) != DumpAddress) {
-            failDump(MemoryReadReadBackError);
+            // The blocks read so far are the sign's own: they stay.
+            failDump(MemoryReadReadBackError, true);
             return;
         }
         const auto data = reinterpret_cast<const char*>(block + DataOffset);
         if (!CheckedFile::WriteAll(*DumpFile, QByteArrayView(data, MemoryBlockDataLength))) {
-            failDump(MemoryReadFileWriteError + QLatin1Char(' ') + DumpFile->errorString());
+            failDump(MemoryReadFileWriteError + QLatin1Char(' ') + DumpFile->errorString(), false);
             return;
         }
     }
@@ -342,12 +342,24 @@ void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
         return;
     }
     // The last block is in: a file that cannot be completed on disk is an error too.
-    const bool flushed = !DumpFile || DumpFile->flush();
-    const QString error = DumpFile ? DumpFile->errorString() : QString();
+    const QString error = closeDumpFile(true);
     EndDump();
     MainForm->Progress().Close();
-    if (!flushed)
+    if (!error.isEmpty())
         MainForm->Prompts.message(MemoryReadFileWriteError + QLatin1Char(' ') + error);
+}
+
+QString TMemoryReadForm::closeDumpFile(bool keep)
+{
+    if (!DumpFile)
+        return {};
+    QString error;
+    // commit() would put a file whose flush failed in place.
+    if (keep && DumpFile->pos() > 0 && (!DumpFile->flush() || !DumpFile->commit()))
+        error = DumpFile->errorString();
+    // Not committed: the file aside goes, and nothing changes at the name.
+    DumpFile.reset();
+    return error;
 }
 
 void TMemoryReadForm::AbortDump()
@@ -367,7 +379,5 @@ void TMemoryReadForm::EndDump()
     DumpActive = false;
     DumpAddress = DumpEndAddress;
     MainForm->Link().GiveBackLine(LineOperation::MemoryDump);
-    if (DumpFile)
-        DumpFile->close();
-    DumpFile.reset();
+    closeDumpFile(true);
 }

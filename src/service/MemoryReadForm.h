@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-class QFile;
+class QSaveFile;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,7 +43,8 @@ public:
     void ShowReadData(const uint8_t* block, int length);
     void DumpStep(const uint8_t* block, int length);
     void WriteSecondHalf();
-    // Ends a dump, closing its file (also the reply timeout's way out).
+    // Ends a dump, closing its file (also the reply timeout's way out). The
+    // blocks written so far are put in place; a dump that wrote none makes no file.
     void EndDump();
     // The progress window's Abort: the dump ends with the blocks written so far.
     void AbortDump();
@@ -54,7 +55,9 @@ public:
     std::array<uint8_t, 64> LastReadBlock{};
     bool SecondHalfPending = false;
     bool DumpActive = false;
-    std::unique_ptr<QFile> DumpFile;
+    // Written aside and put in place when the dump ends: a dump that cannot be
+    // written leaves no file, and an old one of that name stays whole.
+    std::unique_ptr<QSaveFile> DumpFile;
     uint32_t DumpAddress = 0;
     uint32_t DumpEndAddress = 0;
     QString MemoryReadFileOpenError, MemoryReadFileWriteError, MemoryReadReadBackError;
@@ -83,7 +86,11 @@ private:
     void writeHalf(uint32_t address, int half);
     // A dump stops when the user turns to another read or write: its file is closed.
     void abandonDump();
-    void failDump(const QString& text);
+    // `keepBlocks` false: the file is not written at all (an old one stays whole).
+    void failDump(const QString& text, bool keepBlocks);
+    // Closes DumpFile, putting what it holds in place when `keep` and it holds
+    // anything; empty, or why that failed.
+    QString closeDumpFile(bool keep);
 };
 
 extern TMemoryReadForm* MemoryReadForm;

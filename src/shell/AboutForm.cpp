@@ -59,11 +59,3 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
     }
     return TForm::eventFilter(watched, event);
 }
-
-void TAboutForm::showEvent(QShowEvent* event)
-{
-    // Centred on the main window each time it is shown.
-    if (!event->spontaneous())
-        centreOn(MainForm);
-    TForm::showEvent(event);
-}

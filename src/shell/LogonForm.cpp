@@ -1,5 +1,6 @@
 #include "shell/LogonForm.h"
 
+#include "app/DialogPlacement.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
@@ -73,6 +74,8 @@ void TLogonForm::FormCreate()
     ShowOnlyPictureAndVersion(this, ImageEn, VersionLabel);
 
     if (logonScreen) {
+        // Centred on the screen: the main window is not shown yet.
+        DialogPlacement::keepOwnPlace(this);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QRect area = screen->geometry();
             move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);

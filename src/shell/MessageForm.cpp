@@ -1,5 +1,6 @@
 #include "shell/MessageForm.h"
 
+#include "app/DialogPlacement.h"
 #include "app/HandlerGuard.h"
 #include "app/MainForm.h"
 
@@ -23,6 +24,7 @@ void TMessageForm::FormCreate()
 {
     // Above the main window although it does not take the focus.
     setParent(MainForm, windowFlags());
+    DialogPlacement::keepOwnPlace(this);
     move(0, 0);
 }
 

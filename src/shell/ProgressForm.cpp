@@ -142,8 +142,6 @@ void TProgressForm::ShowTemporaryCaption(const QString& caption)
 
 void TProgressForm::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
-        centreOn(MainForm);
     TForm::showEvent(event);
     if (!event->spontaneous())
         runGuarded([this] { FormShow(); });

@@ -43,13 +43,6 @@ void TSerialForm::FormCreate()
     SerialComboBox->setCurrentIndex(-1);
 }
 
-void TSerialForm::showEvent(QShowEvent* event)
-{
-    if (!event->spontaneous())
-        centreOn(MainForm);
-    TForm::showEvent(event);
-}
-
 void TSerialForm::SerialOKClick()
 {
     if (SerialComboBox->currentIndex() < 0) {

@@ -14,9 +14,6 @@ public:
     void FormCreate() override;
     void SerialOKClick();
     void SerialCancelClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 extern TSerialForm* SerialForm;

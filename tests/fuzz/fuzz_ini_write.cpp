@@ -38,9 +38,15 @@ QString expectedRead(QString value)
     return value.left(WinIniFile::MaxValueLength);
 }
 
+// Lines as the reader takes them: each ends at CR LF, LF or CR alone.
 qsizetype lineCount(const QByteArray& bytes)
 {
-    return bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1);
+    qsizetype ends = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+            ++ends;
+    }
+    return ends + (bytes.isEmpty() || bytes.endsWith('\n') || bytes.endsWith('\r') ? 0 : 1);
 }
 
 } // namespace

@@ -48,7 +48,18 @@ QString Replace(const QString& path, QByteArrayView bytes, bool directWriteFallb
     return {};
 }
 
-QString Append(QFile& file, QByteArrayView bytes)
+bool OpenToAppend(QFile& file, bool& created)
+{
+    created = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::NewOnly);
+    if (created)
+        return true;
+    // The first attempt's cause stands when there is no file to add to.
+    if (!file.exists())
+        return false;
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly);
+}
+
+QString Append(QFile& file, QByteArrayView bytes, bool created)
 {
     const qint64 oldSize = file.size();
     if (WriteAll(file, bytes))
@@ -58,7 +69,10 @@ QString Append(QFile& file, QByteArrayView bytes)
     // Cutting back frees what the failed write took, so it succeeds on a full disk too.
     const QString name = file.fileName();
     file.close();
-    QFile::resize(name, oldSize);
+    if (created)
+        QFile::remove(name);
+    else
+        QFile::resize(name, oldSize);
     return error;
 }
 

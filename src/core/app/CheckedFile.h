@@ -24,10 +24,15 @@ bool WriteAll(QFileDevice& file, QByteArrayView bytes);
 // atomically).
 QString Replace(const QString& path, QByteArrayView bytes, bool directWriteFallback = false, bool* created = nullptr);
 
+// Opens `file` (named already) to add to its end, making it when it is
+// missing; `created` tells which, for Append.
+bool OpenToAppend(QFile& file, bool& created);
+
 // Appends `bytes` to a file opened by name; on failure the file is closed and
-// cut back to its old size, so no half line stays. Empty on success,
-// otherwise the cause.
-QString Append(QFile& file, QByteArrayView bytes);
+// cut back to its old size, so no half line stays, and removed when `created`
+// says that this write made it, so that a failed write leaves nothing behind.
+// Empty on success, otherwise the cause.
+QString Append(QFile& file, QByteArrayView bytes, bool created = false);
 
 struct Read
 {

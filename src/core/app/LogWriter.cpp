@@ -37,8 +37,10 @@ bool LogWriter::appendEntry(const QDateTime& now) const
         CodePage::fromUnicode(entryPrefix(now, locale.shortDateFormat(), locale.timeFormat())) + m_pending;
     const QString folder = m_folder.isEmpty() ? QDir::currentPath() : m_folder;
     QFile file(QDir(folder).filePath(fileName(now)));
-    // A failed entry is cut back: its text is kept and written whole with the next one.
-    return file.open(QIODevice::WriteOnly | QIODevice::Append) && CheckedFile::Append(file, entry).isEmpty();
+    // A failed entry is cut back (a month's file it began goes again): its text
+    // is kept and written whole with the next one.
+    bool created = false;
+    return CheckedFile::OpenToAppend(file, created) && CheckedFile::Append(file, entry, created).isEmpty();
 }
 
 QString LogWriter::fileName(const QDateTime& localTime)

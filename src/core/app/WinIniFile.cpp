@@ -110,18 +110,24 @@ QString singleLine(QString text)
 // Far above any settings or language file; a larger one is not read.
 constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
-// Missing file: empty and true. A file that is there but cannot be read (or
-// is no regular file, or too large): false.
-bool readBytes(const QString& fileName, QByteArray& bytes)
+// Missing file: empty, and no cause. A file that is there but cannot be read
+// (or is no regular file, or too large): the cause.
+QString readBytes(const QString& fileName, QByteArray& bytes)
 {
     bytes.clear();
     if (!QFileInfo::exists(fileName) && !QFileInfo(fileName).isSymLink())
-        return true;
+        return {};
     CheckedFile::Read read = CheckedFile::ReadRegular(fileName, MaxFileBytes);
-    if (read.Outcome != CheckedFile::Read::Status::Ok)
-        return false;
+    switch (read.Outcome) {
+    case CheckedFile::Read::Status::Ok: break;
+    case CheckedFile::Read::Status::NotRegular: return QStringLiteral("it is not a regular file");
+    case CheckedFile::Read::Status::TooLarge:
+        return QStringLiteral("it is larger than %1 bytes").arg(MaxFileBytes);
+    case CheckedFile::Read::Status::CannotOpen:
+        return read.Error.isEmpty() ? QStringLiteral("cannot read the file") : read.Error;
+    }
     bytes = std::move(read.Bytes);
-    return true;
+    return {};
 }
 
 } // namespace
@@ -131,7 +137,7 @@ struct WinIniFile::Document
     struct Line
     {
         QString text;
-        QString end; // "\r\n", "\n", or empty on a last line without one
+        QString end; // "\r\n", "\n", "\r", or empty on a last line without one
     };
     struct Entry
     {
@@ -149,24 +155,42 @@ struct WinIniFile::Document
     QByteArray bytes;
     QList<Line> lines;
     QList<Section> sections;
+    QString lineEnd; // of the lines a write adds or changes
 
     explicit Document(QByteArray fileBytes)
         : bytes(std::move(fileBytes))
     {
         // Every byte decodes to one character and back, so writing the lines
-        // out again reproduces the file exactly.
+        // out again reproduces the file exactly. A line ends at CR LF, LF or CR.
         const QString text = CodePage::toUnicode(bytes);
+        const qsizetype size = text.size();
         qsizetype start = 0;
-        while (start < text.size()) {
-            qsizetype lf = text.indexOf(u'\n', start);
-            if (lf < 0) {
+        while (start < size) {
+            qsizetype end = start;
+            while (end < size && text[end] != u'\n' && text[end] != u'\r')
+                ++end;
+            if (end == size) {
                 lines.append({text.sliced(start), {}});
                 break;
             }
-            const bool cr = lf > start && text[lf - 1] == u'\r';
-            lines.append({text.sliced(start, lf - start - (cr ? 1 : 0)), cr ? kCrLf : QStringLiteral("\n")});
-            start = lf + 1;
+            const qsizetype next = text[end] == u'\r' && end + 1 < size && text[end + 1] == u'\n' ? end + 2 : end + 1;
+            lines.append({text.sliced(start, end - start), text.sliced(end, next - end)});
+            start = next;
         }
+        // New and changed lines end as all lines of the file do (so a file of CR
+        // or LF alone stays one), otherwise in CR LF.
+        for (const Line& line : lines) {
+            if (line.end.isEmpty())
+                continue;
+            if (lineEnd.isEmpty()) {
+                lineEnd = line.end;
+            } else if (line.end != lineEnd) {
+                lineEnd = kCrLf;
+                break;
+            }
+        }
+        if (lineEnd.isEmpty())
+            lineEnd = kCrLf;
 
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QStringView line = trimmed(lines[i].text);
@@ -214,12 +238,12 @@ struct WinIniFile::Document
         return nullptr;
     }
 
-    // Inserts a CRLF-ended line before index `at`, giving an unended last line its line end.
+    // Inserts a line before index `at`, giving an unended last line its line end.
     void insertLine(qsizetype at, const QString& text)
     {
         if (at > 0 && lines[at - 1].end.isEmpty())
-            lines[at - 1].end = kCrLf;
-        lines.insert(at, {text, kCrLf});
+            lines[at - 1].end = lineEnd;
+        lines.insert(at, {text, lineEnd});
     }
 
     QByteArray toBytes() const
@@ -245,7 +269,7 @@ std::shared_ptr<const WinIniFile::Document> WinIniFile::current() const
 {
     if (!m_cache) {
         QByteArray bytes;
-        if (!readBytes(m_fileName, bytes))
+        if (!readBytes(m_fileName, bytes).isEmpty())
             bytes.clear(); // an unreadable file reads as empty
         m_cache = std::make_shared<const Document>(std::move(bytes));
     }
@@ -305,15 +329,15 @@ bool WinIniFile::writeString(const QString& rawSection, const QString& rawKey, c
     const QString key = singleLine(rawKey);
     const QString value = singleLine(rawValue);
     QByteArray bytes;
-    if (!readBytes(m_fileName, bytes)) {
-        m_error = QStringLiteral("cannot read the file");
+    m_error = readBytes(m_fileName, bytes);
+    m_readFailed = !m_error.isEmpty();
+    if (m_readFailed)
         return false; // never overwrite a file we could not read
-    }
     Document document(std::move(bytes));
 
     const QString line = key + u'=' + value;
     if (const Document::Entry* entry = document.entry(section, key)) {
-        document.lines[entry->line] = {entry->key + u'=' + value, kCrLf};
+        document.lines[entry->line] = {entry->key + u'=' + value, document.lineEnd};
     } else if (const Document::Section* s = document.section(section)) {
         const qsizetype after = s->entries.isEmpty() ? s->lastContentLine : s->entries.back().line;
         document.insertLine(after + 1, line);

@@ -10,7 +10,7 @@
 // names match without regard to case, the first matching section and key win,
 // values are trimmed and lose one pair of enclosing quotes, and a write changes
 // one line in place and leaves every other byte of the file alone. The file is
-// in code page 1250.
+// in code page 1250; its lines end in CR LF, LF or CR alone.
 //
 // Reads come from one reading of the file, taken at the object's first read:
 // a window reads all its keys from that. Each write reads the file on disk
@@ -45,6 +45,8 @@ public:
     bool writeBool(const QString& section, const QString& key, bool value);
     // Why the last write failed (a full disk, a file that could not be read, ...).
     QString errorString() const { return m_error; }
+    // The last write failed because the file could not be read: nothing was written.
+    bool readFailed() const { return m_readFailed; }
 
 private:
     struct Document;
@@ -56,5 +58,6 @@ private:
 
     QString m_fileName;
     QString m_error;
+    bool m_readFailed = false;
     mutable std::shared_ptr<const Document> m_cache;
 };
