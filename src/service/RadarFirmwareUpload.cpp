@@ -141,7 +141,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
     form_.RadarTimer.setEnabled(false);
     form_.Link().ResetTimeout();
     form_.SetStatusText(form_.Texts().StatusTimeout);
-    if (tag == EntryTag) {
+    if (tag == AwaitTag::RadarBootloaderEntry) {
         form_.Connection().BootloaderWaiting = false;
         form_.Firmware().AwaitRestart = false;
     } else {
@@ -150,7 +150,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
     form_.Progress().Close();
-    form_.WriteLog(tag == EntryTag ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
+    form_.WriteLog(tag == AwaitTag::RadarBootloaderEntry ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
                                    : QStringLiteral("Radar fimrware update timeout ('0x02')\r\n"));
     form_.Prompts.message(form_.Texts().PopupTimeout);
 }
