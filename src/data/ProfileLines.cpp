@@ -1,8 +1,10 @@
 #include "data/ProfileLines.h"
 
 #include <QChart>
+#include <QHash>
 #include <QPainter>
 #include <QPen>
+#include <QSet>
 
 ProfileLines::ProfileLines(QChart* chart)
     : QGraphicsObject(chart)
@@ -54,21 +56,33 @@ void ProfileLines::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
     const QPointF perCount = chart_->mapToPosition(QPointF(0, 1), anchor_) - origin;
     painter->save();
     painter->setClipRect(chart_->plotArea());
-    QPen pen(Qt::NoPen);
-    pen.setWidth(2);
-    QList<QPointF> points;
+    // Many rows share their strokes: a segment that another one already drew
+    // to within half a pixel at both ends is drawn once. Stroking every row's
+    // line took seconds for thousands of rows; the distinct segments are
+    // bounded by the plot's height, not by the rows.
+    struct Strokes
+    {
+        QSet<quint64> Drawn;
+        QList<QLineF> Segments;
+    };
+    QHash<QRgb, Strokes> byColour;
+    const auto halfPixels = [](double y) { return static_cast<quint64>(qRound64(y * 2)) & 0xFFFFFFF; };
     for (const Line& line : lines_) {
-        if (line.Values.size() < 2)
-            continue;
-        if (pen.color() != line.Colour || pen.style() == Qt::NoPen) {
-            pen.setStyle(Qt::SolidLine);
-            pen.setColor(line.Colour);
-            painter->setPen(pen);
+        Strokes& strokes = byColour[line.Colour.rgba()];
+        for (qsizetype i = 1; i < line.Values.size(); ++i) {
+            const QPointF from = origin + perClass * static_cast<double>(i - 1) + perCount * line.Values[i - 1];
+            const QPointF to = origin + perClass * static_cast<double>(i) + perCount * line.Values[i];
+            const quint64 key = quint64(i) << 56 | halfPixels(from.y()) << 28 | halfPixels(to.y());
+            if (!strokes.Drawn.contains(key)) {
+                strokes.Drawn.insert(key);
+                strokes.Segments.append(QLineF(from, to));
+            }
         }
-        points.resize(line.Values.size());
-        for (qsizetype i = 0; i < line.Values.size(); ++i)
-            points[i] = origin + perClass * static_cast<double>(i) + perCount * line.Values[i];
-        painter->drawPolyline(points.constData(), static_cast<int>(points.size()));
+    }
+    for (auto it = byColour.cbegin(); it != byColour.cend(); ++it) {
+        // Round ends join the segments of a line as a polyline would.
+        painter->setPen(QPen(QColor::fromRgba(it.key()), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->drawLines(it.value().Segments.constData(), static_cast<int>(it.value().Segments.size()));
     }
     painter->restore();
 }
