@@ -79,9 +79,15 @@ void ProfileLines::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWi
             }
         }
     }
+    qsizetype segments = 0;
+    for (const Strokes& strokes : std::as_const(byColour))
+        segments += strokes.Segments.size();
+    // A wide antialiased stroke costs far more than a thin one: thousands of
+    // them took seconds. A crowd of lines is drawn thin; a few keep the usual width.
+    const int width = segments <= WideSegments ? 2 : 1;
     for (auto it = byColour.cbegin(); it != byColour.cend(); ++it) {
         // Round ends join the segments of a line as a polyline would.
-        painter->setPen(QPen(QColor::fromRgba(it.key()), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setPen(QPen(QColor::fromRgba(it.key()), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->drawLines(it.value().Segments.constData(), static_cast<int>(it.value().Segments.size()));
     }
     painter->restore();

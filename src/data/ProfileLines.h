@@ -30,6 +30,8 @@ public:
     void Append(Line line);
     void Clear();
     const QList<Line>& Lines() const { return lines_; }
+    // Up to this many distinct segments the lines are drawn 2 wide, beyond it 1.
+    static constexpr qsizetype WideSegments = 1000;
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
