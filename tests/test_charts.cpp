@@ -16,6 +16,7 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QGraphicsScene>
 #include <QItemSelectionModel>
 #include <QLineSeries>
 #include <QTableView>
@@ -256,7 +257,11 @@ TEST_F(ChartWindowTest, RowsChartThenBarsOnDoubleClick)
     ASSERT_EQ(series().size(), 3);
     EXPECT_EQ(series()[0]->name(), QStringLiteral("day 3"));
     EXPECT_EQ(series()[2]->name(), QStringLiteral("day 5"));
-    EXPECT_EQ(static_cast<QLineSeries*>(series()[0])->count(), 18);
+    ASSERT_EQ(GrafikonForm->RowLines().size(), 3);
+    EXPECT_EQ(GrafikonForm->RowLines()[0].Values.size(), 18);
+    EXPECT_EQ(GrafikonForm->RowLines()[0].Values[0], 31);
+    EXPECT_EQ(GrafikonForm->RowLines()[2].Title, QStringLiteral("day 5"));
+    EXPECT_EQ(GrafikonForm->RowLines()[2].Colour, QColor(0, 0, 126));
     EXPECT_TRUE(GrafikonForm->isVisible());
     EXPECT_TRUE(GrafikonForm->CheckBoxMax->isHidden());
 
@@ -318,6 +323,8 @@ TEST_F(ChartWindowTest, ACellThatIsNotANumberStopsTheRowsChart)
     MainForm->MenuLinesClick();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Adatkonverziós hiba")});
     EXPECT_EQ(series().size(), 2); // the first row and the broken one so far
+    ASSERT_EQ(GrafikonForm->RowLines().size(), 2);
+    EXPECT_EQ(GrafikonForm->RowLines()[1].Values.size(), 4); // the classes before the broken cell
     EXPECT_FALSE(GrafikonForm->isVisible());
 }
 
@@ -409,4 +416,40 @@ TEST_F(ChartWindowTest, TheSummaryTakesARowsTimeFromItsRecordAndFromItsTextWitho
     ASSERT_TRUE(axis);
     EXPECT_EQ(axis->categoriesLabels(), (QStringList{"2026.01.01 12:00", "2026.01.02 00:00", "2026.01.02 12:00",
                                                      "2026.01.03 00:00", "2026.01.03 12:00", "2026.01.04 00:00"}));
+}
+
+TEST_F(ChartWindowTest, TheRowsChartsItemsDoNotGrowWithItsRows)
+{
+    // A series per row is a graphics item and a legend entry each, and QtCharts
+    // adds and removes them at a cost that grows with those already there: a
+    // chart of many rows took minutes.
+    DataTable& table = MainForm->Grid()->Table();
+    for (int i = 6; i <= 400; ++i) {
+        QStringList row = table.Row(1);
+        row[0] = QStringLiteral("day %1").arg(i);
+        row[1] = QString::number(i);
+        table.SetRow(table.AppendDataRow(), row);
+    }
+    const auto itemsFor = [this](int rows) {
+        selectRows(1, rows);
+        MainForm->MenuLinesClick();
+        EXPECT_EQ(GrafikonForm->RowLines().size(), rows);
+        // The axes of the chart before go, and the new ones are laid out, in the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        return std::pair(series().size(), GrafikonForm->Chart1->scene()->items().size());
+    };
+    const auto many = itemsFor(400);
+    EXPECT_EQ(itemsFor(TGrafikonForm::LegendRows + 1), many);
+    EXPECT_EQ(itemsFor(400), many);
+    // One legend entry for all of them, named by the first row and the last.
+    ASSERT_EQ(series().size(), 1);
+    EXPECT_EQ(series()[0]->name(), QStringLiteral("day 1 \u2013 day 400"));
+    EXPECT_EQ(GrafikonForm->RowLines()[399].Values[0], 400);
+    const qsizetype few = itemsFor(TGrafikonForm::LegendRows).first;
+    EXPECT_EQ(few, TGrafikonForm::LegendRows);
+
+    GrafikonForm->RemoveAllSeries();
+    EXPECT_TRUE(GrafikonForm->RowLines().isEmpty());
+    EXPECT_TRUE(series().isEmpty());
 }

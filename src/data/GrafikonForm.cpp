@@ -56,6 +56,7 @@ TGrafikonForm::TGrafikonForm(QWidget* parent)
     Chart1->setRenderHint(QPainter::Antialiasing);
     Chart1->setRubberBand(QChartView::RectangleRubberBand);
     Chart1->setAccessibleName(QStringLiteral("Chart"));
+    rowLines_ = new ProfileLines(chart);
 
     auto* controls = new QHBoxLayout;
     for (QCheckBox* box : {CheckBoxMax, CheckBox85, CheckBoxAvg, CheckBoxMin}) {
@@ -149,11 +150,15 @@ void TGrafikonForm::RemoveAllSeries()
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis), delete axis;
+    rowLines_->Clear();
+    rowAnchor_ = nullptr;
     classAxis_ = nullptr;
     rowAxis_ = nullptr;
     leftAxis_ = new QValueAxis(chart);
     leftAxis_->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(leftAxis_, Qt::AlignLeft);
+    // A zoom moves the axes: the lines follow.
+    connect(leftAxis_, &QValueAxis::rangeChanged, rowLines_, [this] { rowLines_->update(); });
     minValue_ = maxValue_ = 0;
 }
 
@@ -166,6 +171,33 @@ void TGrafikonForm::attach(QAbstractSeries* series)
     if (rowAxis_)
         series->attachAxis(rowAxis_);
     series->attachAxis(leftAxis_);
+}
+
+QLineSeries* TGrafikonForm::legendEntry(const QString& title, const QColor& colour)
+{
+    auto* entry = new QLineSeries(Chart1->chart());
+    entry->setColor(colour);
+    entry->setName(title);
+    attach(entry);
+    return entry;
+}
+
+const QList<ProfileLines::Line>& TGrafikonForm::RowLines() const
+{
+    return rowLines_->Lines();
+}
+
+void TGrafikonForm::LabelRowLines()
+{
+    const QList<ProfileLines::Line>& lines = rowLines_->Lines();
+    if (!rowAnchor_ || lines.isEmpty())
+        return;
+    if (lines.size() > LegendRows) {
+        rowAnchor_->setName(lines.first().Title + QStringLiteral(" \u2013 ") + lines.last().Title);
+        return;
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        legendEntry(lines[i].Title, lines[i].Colour);
 }
 
 void TGrafikonForm::FitLeftAxis()
@@ -192,6 +224,7 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
         // Class titles such as "100-110" stay readable side by side.
         classAxis_->setLabelsAngle(-90);
         chart->addAxis(classAxis_, Qt::AlignBottom);
+        connect(classAxis_, &QBarCategoryAxis::rangeChanged, rowLines_, [this] { rowLines_->update(); });
     }
     if (classAxis_ && classAxis_->count() < values.Points.size()) {
         QStringList labels;
@@ -199,7 +232,6 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
             labels << p.Label;
         classAxis_->setCategories(labels);
     }
-    QAbstractSeries* added = nullptr;
     if (bars) {
         auto* set = new QBarSet(values.Title);
         set->setColor(darkBlue);
@@ -208,15 +240,18 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
         auto* series = new QBarSeries(chart);
         series->append(set);
         series->setName(values.Title);
-        added = series;
+        attach(series);
     } else {
-        auto* series = new QLineSeries(chart);
-        series->setColor(darkBlue);
-        series->replace(linePoints(values));
-        series->setName(values.Title);
-        added = series;
+        if (!rowAnchor_) {
+            rowAnchor_ = legendEntry(values.Title, darkBlue);
+            rowLines_->SetAnchor(rowAnchor_);
+        }
+        ProfileLines::Line line{values.Title, darkBlue, {}};
+        line.Values.reserve(values.Points.size());
+        for (const ChartValues::Point& p : values.Points)
+            line.Values.append(p.Value);
+        rowLines_->Append(std::move(line));
     }
-    attach(added);
     for (const ChartValues::Point& p : values.Points) {
         minValue_ = std::min(minValue_, p.Value);
         maxValue_ = std::max(maxValue_, p.Value);

@@ -3,6 +3,7 @@
 #include "app/Form.h"
 #include "data/ChartTimeAxis.h"
 #include "data/ChartValues.h"
+#include "data/ProfileLines.h"
 
 #include <QColor>
 
@@ -11,6 +12,7 @@ class QBarCategoryAxis;
 class QCategoryAxis;
 class QChartView;
 class QCheckBox;
+class QLineSeries;
 class QPushButton;
 class QValueAxis;
 
@@ -33,8 +35,16 @@ public:
     // Chart operations the main window's commands use.
     void RemoveAllSeries();
     // Lines or bars of a class profile; false when a cell stopped it. The left
-    // axis is not fitted: FitLeftAxis once after the last series.
+    // axis is not fitted: FitLeftAxis once after the last series. Lines go
+    // into one item that draws them all (RowLines); the legend names them
+    // once LabelRowLines is called after the last.
     bool AddProfile(const ChartValues::Series& values, bool bars);
+    // One legend entry per line when there are at most LegendRows of them,
+    // else one for all, titled with the first and the last line's title.
+    void LabelRowLines();
+    static constexpr int LegendRows = 12;
+    // The lines drawn, in the order added.
+    const QList<ProfileLines::Line>& RowLines() const;
     // The first line of a chart lays out the row axis: at the ticks when there
     // are any, else at rows spread evenly, labelled with their cell 0. The left
     // axis is not fitted, as with AddProfile.
@@ -63,7 +73,12 @@ public:
 private:
     void switchSeries(int index, QCheckBox* box);
     void attach(QAbstractSeries* series);
+    // An empty line that only carries a legend entry.
+    QLineSeries* legendEntry(const QString& title, const QColor& colour);
 
+    ProfileLines* rowLines_ = nullptr;
+    // The first line's legend entry; the lines are placed as its points would be.
+    QAbstractSeries* rowAnchor_ = nullptr;
     QBarCategoryAxis* classAxis_ = nullptr;
     QCategoryAxis* rowAxis_ = nullptr;
 

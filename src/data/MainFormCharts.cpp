@@ -34,14 +34,12 @@ void TMainForm::MenuLinesClick()
     if (top < 0)
         return;
     const DataTable& table = Grid()->Table();
-    // The legend lays itself out again for every entry added while it shows.
-    QLegend* legend = GrafikonForm->Chart1->chart()->legend();
-    legend->setVisible(false);
+    GrafikonForm->Chart1->chart()->legend()->setVisible(true);
     bool complete = true;
     for (int row = top + 1; row <= bottom + 1 && complete; ++row)
         complete = GrafikonForm->AddProfile(ChartValues::ClassProfile(table, row, ChartValues::RowsBound), false);
+    GrafikonForm->LabelRowLines();
     GrafikonForm->FitLeftAxis();
-    legend->setVisible(true);
     if (!complete) {
         Services::prompter().message(ConversionError);
         return;

@@ -112,9 +112,9 @@ int main(int argc, char** argv)
             GrafikonForm->RemoveAllSeries();
             GrafikonForm->hide();
             f.rowsHidden = timed([] { MainForm->MenuLinesClick(); });
-            drawn = drawn && GrafikonForm->Chart1->chart()->series().size() == rows;
+            drawn = drawn && GrafikonForm->RowLines().size() == rows;
             f.rowsOpen = timed([] { MainForm->MenuLinesClick(); });
-            drawn = drawn && GrafikonForm->Chart1->chart()->series().size() == rows;
+            drawn = drawn && GrafikonForm->RowLines().size() == rows;
         }
 
         GrafikonForm->RemoveAllSeries();
