@@ -8,7 +8,7 @@
 #include "link/SignState.h"
 #include "link/TimeoutRoute.h"
 #include "service/FirmwareUploadState.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "support/ControllerBytes.h"
 #include "support/MainWindowFixture.h"
 
@@ -202,7 +202,7 @@ TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
     const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
     // As the radar information request arms it.
     MainForm->TimeOut.Tag = 0xF3;
-    MainForm->Radar().AwaitedRadarReply = 0x0E;
+    MainForm->RadarUnit().State().AwaitedRadarReply = 0x0E;
     MainForm->TimeOut.setEnabled(true);
     port.queueRead("\x00" + radar + frameOf(memoryBlock(1)));
     MainForm->RxTimerTimer();

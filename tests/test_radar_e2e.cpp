@@ -8,7 +8,6 @@
 #include "link/RadarPages.h"
 #include "link/SignState.h"
 #include "service/RadarCodes.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
@@ -84,7 +83,7 @@ protected:
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
         MainForm->RadarUnit().SendRadarPageRequest();
-        return QTest::qWaitFor([] { return MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
+        return QTest::qWaitFor([] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
                                30000);
     }
 
@@ -253,7 +252,7 @@ TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
     MainForm->ButtonDownloadClick();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return received(sign).contains(QStringLiteral("<11>")) && MainForm->Radar().AwaitedRadarReply == 0 &&
+            return received(sign).contains(QStringLiteral("<11>")) && MainForm->RadarUnit().State().AwaitedRadarReply == 0 &&
                    !MainForm->TimeOut.Enabled() && !MainForm->Download().ProcessingData;
         },
         30000));

@@ -8,7 +8,6 @@
 #include "link/SignState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFrame.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
@@ -336,7 +335,7 @@ TEST_F(RadarReplyTest, AnAcknowledgeToTheVariableDialogsReadIsARefusal)
 {
     RazovudSetVarForm->RazovudSetVarEdit1->setText(QStringLiteral("HI"));
     RazovudSetVarForm->ButtonHVReadClick();
-    ASSERT_EQ(MainForm->Radar().AwaitedRadarReply, RadarReply::Variable);
+    ASSERT_EQ(MainForm->RadarUnit().State().AwaitedRadarReply, RadarReply::Variable);
     reply(QByteArray("\x13\x00", 2));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(boxes(), QStringList{RazovudSetVarForm->Error1});

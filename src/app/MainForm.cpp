@@ -20,7 +20,6 @@
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarFirmwareUpload.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 
@@ -37,7 +36,6 @@ TMainForm::TMainForm(QWidget* parent)
       connection_(std::make_unique<ConnectionState>()),
       sign_(std::make_unique<SignState>()),
       download_(std::make_unique<DownloadState>()),
-      radar_(std::make_unique<RadarState>()),
       firmware_(std::make_unique<FirmwareUploadState>()),
       texts_(std::make_unique<MainFormTexts>()),
       link_(std::make_unique<ControllerLink>(*this)),

@@ -32,7 +32,6 @@ struct ConnectionState;
 struct DownloadState;
 struct FirmwareUploadState;
 struct MainFormTexts;
-struct RadarState;
 struct SignState;
 
 // The main window: its widgets, handlers, timers and the state the subsystems share.
@@ -154,8 +153,6 @@ public:
     const SignState& Sign() const { return *sign_; }
     DownloadState& Download() { return *download_; }
     const DownloadState& Download() const { return *download_; }
-    RadarState& Radar() { return *radar_; }
-    const RadarState& Radar() const { return *radar_; }
     FirmwareUploadState& Firmware() { return *firmware_; }
     const FirmwareUploadState& Firmware() const { return *firmware_; }
     // The texts and factory defaults that FormCreate reads from the language file.
@@ -206,7 +203,6 @@ private:
     std::unique_ptr<ConnectionState> connection_;
     std::unique_ptr<SignState> sign_;
     std::unique_ptr<DownloadState> download_;
-    std::unique_ptr<RadarState> radar_;
     std::unique_ptr<FirmwareUploadState> firmware_;
     std::unique_ptr<MainFormTexts> texts_;
     std::unique_ptr<ControllerLink> link_;

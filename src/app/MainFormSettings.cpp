@@ -19,7 +19,7 @@
 #include "link/SerialPort.h"
 #include "link/SignConnector.h"
 #include "service/FirmwareUploadState.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -253,7 +253,7 @@ void TMainForm::FormCreate()
     Download().RadarPagesPerRequest = 1;
     ParancsTimer.setEnabled(false);
     Exchange.PendingRadarCommand = 0;
-    Radar().reset();
+    RadarUnit().State().reset();
     Download().ProcessingData = false;
     Download().WarnUnknownRecordFormat = true;
 

@@ -15,7 +15,7 @@
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 
 #include <utility>
 
@@ -53,7 +53,7 @@ bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int i
     // Whatever came before the request (a late reply to one that timed out) is not its answer.
     DiscardReceived();
     // A controller request: no radar reply is awaited any more.
-    form_.Radar().AwaitedRadarReply = 0;
+    form_.RadarUnit().State().AwaitedRadarReply = 0;
     WritePort(frame);
     form_.TimeOut.Tag = awaitedReply;
     if (intervalMs > 0)
@@ -70,7 +70,7 @@ void ControllerLink::NoAnswer()
     // A probe of the stored port or of the port dialog went unanswered: the
     // search is over, and a later 'y' answers nothing.
     form_.Connection().PortSearchActive = false;
-    form_.Radar().RadarPageRetries = 0;
+    form_.RadarUnit().State().RadarPageRetries = 0;
     form_.Connection().BootloaderWaiting = false;
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
@@ -110,8 +110,8 @@ void ControllerLink::EndExchange()
 {
     form_.Exchange.clear();
     form_.ParancsTimer.setEnabled(false);
-    form_.Radar().AwaitedRadarReply = 0;
-    form_.Radar().RadarVarSetSent = 0;
+    form_.RadarUnit().State().AwaitedRadarReply = 0;
+    form_.RadarUnit().State().RadarVarSetSent = 0;
     form_.Download().LastPageReply.clear();
     if (TimeForm)
         TimeForm->ForgetPendingRequests();

@@ -7,7 +7,7 @@
 #include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 
 void SignConnector::ResetLinkState()
 {
@@ -22,8 +22,8 @@ void SignConnector::ResetLinkState()
     form_.Sign().ShortScheduleRows = true;
     form_.Sign().ScheduleRowSizeKnown = false;
     form_.Sign().LastGeneralParams.clear();
-    form_.Radar().RadarPageRetries = 0;
-    form_.Radar().RadarCapabilityPending = false;
+    form_.RadarUnit().State().RadarPageRetries = 0;
+    form_.RadarUnit().State().RadarCapabilityPending = false;
     form_.Download().RecordWarnings = 0;
     ClearSignVersionAndTexts();
 }

@@ -21,7 +21,7 @@
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 
 #include <QElapsedTimer>
 
@@ -103,7 +103,7 @@ bool ControllerLink::ReplyIsAwaited(uint8_t code) const
 bool ControllerLink::RadarReplyAwaited() const
 {
     // Only while a radar request awaits its reply: a controller exchange takes no radar frame.
-    return (form_.TimeOut.Enabled() && form_.Radar().AwaitedRadarReply != 0) || form_.Firmware().RadarFirmwareMode ||
+    return (form_.TimeOut.Enabled() && form_.RadarUnit().State().AwaitedRadarReply != 0) || form_.Firmware().RadarFirmwareMode ||
            form_.RadarTimer.Enabled();
 }
 

@@ -16,7 +16,6 @@
 #include "service/RadarCodes.h"
 #include "service/RadarFirmwareFile.h"
 #include "service/RadarFirmwareUpload.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 
 #include <QFile>
@@ -89,7 +88,7 @@ void TMainForm::MenuRazovudFirmwareClick()
     Link().WritePort(Firmware().RadarBootloaderEntry);
     Firmware().RadarBootState = BootPolling;
     Firmware().RadarBootPage = -1;
-    Radar().RadarPageRetries = 0;
+    RadarUnit().State().RadarPageRetries = 0;
     Progress().SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
     Progress().Show();
     TimeOut.setEnabled(false);
@@ -131,7 +130,7 @@ void RadarFirmwareUpload::EndRadarUpload()
     form_.TimeOut.setEnabled(false);
     form_.TimeOut.Tag = 0;
     form_.TimeOut.setInterval(DefaultTimeoutMs);
-    form_.Radar().RadarPageRetries = 0;
+    form_.RadarUnit().State().RadarPageRetries = 0;
     form_.Firmware().RadarBootState = BootIdle;
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
@@ -149,7 +148,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
         form_.Connection().BootloaderWaiting = false;
         form_.Firmware().AwaitRestart = false;
     } else {
-        form_.Radar().RadarPageRetries = 0;
+        form_.RadarUnit().State().RadarPageRetries = 0;
     }
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
@@ -162,7 +161,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
 void RadarFirmwareUpload::RadarPageWriteRefused()
 {
     form_.WriteLog(QStringLiteral("Radar, page letöltés hiba\r\n"));
-    if (++form_.Radar().RadarPageRetries >= MaxPageRefusals) {
+    if (++form_.RadarUnit().State().RadarPageRetries >= MaxPageRefusals) {
         form_.WriteLog(QStringLiteral("Radar, oldalletöltés sikertelen\r\n"));
         EndRadarUpload();
         form_.Prompts.message(form_.Texts().FirmwarePageDownloadError);
@@ -192,7 +191,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
         form_.TimeOut.setEnabled(false);
         form_.Firmware().RadarBootState = BootPages;
         form_.Firmware().RadarBootPage = -1;
-        form_.Radar().RadarPageRetries = 0;
+        form_.RadarUnit().State().RadarPageRetries = 0;
         // The highest page with data is blanked before any page is written.
         SendRadarFirmwarePage(highestBlankedRadarPage(form_.Firmware().RadarFirmwareImage), true);
         return;
@@ -202,7 +201,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
             RadarPageWriteRefused();
             return;
         }
-        form_.Radar().RadarPageRetries = 0;
+        form_.RadarUnit().State().RadarPageRetries = 0;
         do {
             ++form_.Firmware().RadarBootPage;
             form_.Progress().SetPosition(std::min(form_.Firmware().RadarBootPage, RadarImagePages - 1));

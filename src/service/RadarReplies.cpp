@@ -22,7 +22,6 @@
 #include "service/RadarDataPages.h"
 #include "service/RadarFirmwareUpload.h"
 #include "service/RadarFrame.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 
@@ -102,7 +101,7 @@ void TMainForm::RxTimer2Timer()
 
 bool RadarUnitLink::RadarPagesAwaited() const
 {
-    return isPageReply(form_.Radar().AwaitedRadarReply) && form_.TimeOut.Enabled() &&
+    return isPageReply(state_.AwaitedRadarReply) && form_.TimeOut.Enabled() &&
            form_.TimeOut.Tag == RadarPageTag;
 }
 
@@ -111,20 +110,20 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
     const QByteArrayView payload = frame.sliced(1, frame.size() - RadarFrameOverhead);
     const auto code = static_cast<uint8_t>(payload[0]);
     // Set only while the last radar command was a variable write.
-    const bool variableAck = form_.Radar().RadarVarSetSent != 0;
+    const bool variableAck = state_.RadarVarSetSent != 0;
 
     switch (code) {
     case RadarReply::Information:
-        if (form_.Radar().AwaitedRadarReply != code || !form_.TimeOut.Enabled() ||
+        if (state_.AwaitedRadarReply != code || !form_.TimeOut.Enabled() ||
             form_.TimeOut.Tag != RadarReplyTag)
             break;
         form_.TimeOut.setEnabled(false);
-        form_.Radar().AwaitedRadarReply = 0;
+        state_.AwaitedRadarReply = 0;
         RadarInfoReply(frame);
         return;
     case RadarReply::Page:
     case RadarReply::Pages:
-        if (form_.Radar().AwaitedRadarReply != code || !RadarPagesAwaited())
+        if (state_.AwaitedRadarReply != code || !RadarPagesAwaited())
             break;
         // The same reply once more is the answer to a request before this one (a retry
         // crossed it on the line): this request still awaits its own.
@@ -138,16 +137,16 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
         return;
     case RadarReply::Acknowledge:
         // A variable read answered with an acknowledge: the radar refused it.
-        if (variableAck || form_.Radar().AwaitedRadarReply == RadarReply::Variable) {
+        if (variableAck || state_.AwaitedRadarReply == RadarReply::Variable) {
             form_.RadarVariables().RadarVariableReply(payload);
             return;
         }
-        if (form_.Radar().AwaitedRadarReply != code)
+        if (state_.AwaitedRadarReply != code)
             break;
         // The controller's own 'u' may have stopped the shared tag first.
         if (form_.TimeOut.Tag == RadarEraseTag)
             form_.TimeOut.setEnabled(false);
-        form_.Radar().AwaitedRadarReply = 0;
+        state_.AwaitedRadarReply = 0;
         RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
         return;
     case RadarReply::Variable:
@@ -180,7 +179,7 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
         form_.Download().RadarPagesPerRequest = 1;
         form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
     }
-    form_.Radar().RadarCapabilityPending = false;
+    state_.RadarCapabilityPending = false;
     if (std::exchange(form_.Exchange.RadarPagesAfterInfo, false)) {
         // A download asked: its pages go on in the mode just learnt, in its own window.
         SendRadarPageRequest();
@@ -243,7 +242,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
 
 void RadarUnitLink::EndRadarDownload(bool multiPage)
 {
-    form_.Radar().AwaitedRadarReply = 0;
+    state_.AwaitedRadarReply = 0;
     form_.SetStatusText(form_.Texts().StatusFinish);
     form_.Download().RadarPage = 0;
     form_.Progress().SetPageText(QString());
@@ -326,7 +325,7 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     const bool otherAwaited =
         form_.TimeOut.Enabled() &&
         (form_.TimeOut.Tag == RadarReplyTag || AwaitTag::isRadarUpload(form_.TimeOut.Tag) ||
-         (form_.TimeOut.Tag == RadarEraseTag && form_.Radar().AwaitedRadarReply == RadarReply::Acknowledge));
+         (form_.TimeOut.Tag == RadarEraseTag && state_.AwaitedRadarReply == RadarReply::Acknowledge));
     if (!pages && !otherAwaited) {
         logDropped(form_, reason);
         return;

@@ -11,7 +11,6 @@
 #include "link/RadarPages.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFrame.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 
 #include <algorithm>
@@ -26,8 +25,8 @@ constexpr int EraseTimeoutMs = 30000;
 void RadarUnitLink::SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
 {
     form_.Link().WritePort(BuildRadarFrame(payload));
-    form_.Radar().AwaitedRadarReply = awaitedReply;
-    form_.Radar().RadarVarSetSent = 0;
+    state_.AwaitedRadarReply = awaitedReply;
+    state_.RadarVarSetSent = 0;
     form_.TimeOut.Tag = tag;
     if (intervalMs > 0)
         form_.TimeOut.setInterval(intervalMs);
@@ -55,7 +54,7 @@ void TMainForm::MenuRazovudReadClick()
 
 void RadarUnitLink::ScheduleRadarInfo()
 {
-    form_.Radar().RadarCapabilityPending = true;
+    state_.RadarCapabilityPending = true;
     form_.Exchange.PendingRadarCommand = RadarDeferredInfo;
     form_.ParancsTimer.setEnabled(true);
     form_.Progress().ShowTemporaryCaption(form_.Texts().CaptionRadarSysInfo);
@@ -112,7 +111,7 @@ void RadarUnitLink::ResendRadarPageRequest()
 
 void RadarUnitLink::StartRadarPages()
 {
-    if (!form_.Radar().RadarCapabilityPending) {
+    if (!state_.RadarCapabilityPending) {
         SendRadarPageRequest();
         return;
     }

@@ -6,7 +6,6 @@
 #include "data/DataTableModel.h"
 #include "data/DownloadState.h"
 #include "link/SignState.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "support/BenchLink.h"
 
@@ -33,7 +32,7 @@ int main(int argc, char** argv)
     QElapsedTimer elapsed;
     elapsed.start();
     MainForm->RadarUnit().SendRadarPageRequest();
-    RunUntil(elapsed, 120000, [] { return MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
+    RunUntil(elapsed, 120000, [] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     // The records are quarter hours of one unit: each becomes a row.
     const int received = MainForm->Grid()->Table().DataRowCount();
