@@ -1,5 +1,5 @@
 #include "app/MainFormTexts.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -416,7 +416,7 @@ TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
         {"modem read", 'w', [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
         {"update asked, another tag", 'a', [f] { f->Firmware().FirmwareUpdateRequested = 1; }, TimeoutRoute::General,
          "Communication timeout.\r\n"},
-        {"radar page", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("H"); f->Download().RadarPage = 12; },
+        {"radar page", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("H"); f->Statistics().State().RadarPage = 12; },
          TimeoutRoute::DataPages, "Download++\r\n"},
         {"collector block", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("S"); }, TimeoutRoute::DataPages,
          "Data download timeout ('x')\r\n"},
@@ -437,7 +437,7 @@ TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
         MainForm->TimeOut.setEnabled(false);
         MainForm->Firmware().FirmwareUpdateRequested = 0;
         MainForm->Sign().DataCollectorCode.clear();
-        MainForm->Download().PageRetries = 0;
+        MainForm->Statistics().State().PageRetries = 0;
         MainForm->Connection().AutoScan = true;
         showPrompts();
     }
@@ -446,13 +446,13 @@ TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
 TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
 {
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
-    MainForm->Download().RadarPage = 12;
+    MainForm->Statistics().State().RadarPage = 12;
     for (int i = 0; i < 5; ++i) {
         fire('x');
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     }
-    EXPECT_EQ(MainForm->Download().PageRetries, 5);
+    EXPECT_EQ(MainForm->Statistics().State().PageRetries, 5);
     EXPECT_EQ(log().count(QStringLiteral("Download++\r\n")), 5);
     showPrompts();
     EXPECT_TRUE(prompter.shown.empty());

@@ -1,7 +1,7 @@
 // The maintenance commands: erase, factory defaults and Bluetooth reset, in the
 // window against a scripted port and end to end against the sign emulator.
 #include "app/MainFormTexts.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/FactoryDefaults.h"
@@ -145,7 +145,7 @@ TEST_F(MaintenanceTest, AQuestionWhoseYesDestroysSomethingDefaultsToNo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MainForm->Download().UnsavedData = true;
+        MainForm->Statistics().State().UnsavedData = true;
         prompter.shown.clear();
         prompter.answers = {false};
         EXPECT_TRUE(sent(c.ask).isEmpty());

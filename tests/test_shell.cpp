@@ -1,6 +1,6 @@
 #include "app/Forms.h"
 #include "app/MainForm.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
@@ -309,7 +309,7 @@ TEST_F(ShellWindows, TemporaryCaptionKeepsTheSearchCaption)
     start();
     ProgressForm->LabelSearchDevice->setText(QStringLiteral("Searching sign...: ttyUSB0"));
     ProgressForm->ShowTemporaryCaption(QStringLiteral("Radar system information..."));
-    EXPECT_EQ(MainForm->Download().SavedProgressLabel, QStringLiteral("Searching sign...: ttyUSB0"));
+    EXPECT_EQ(MainForm->Statistics().State().SavedProgressLabel, QStringLiteral("Searching sign...: ttyUSB0"));
     EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), QStringLiteral("Radar system information..."));
     EXPECT_TRUE(ProgressForm->LabelSearchDevice->isVisibleTo(ProgressForm));
     EXPECT_TRUE(ProgressForm->LabelMoment->isVisibleTo(ProgressForm));

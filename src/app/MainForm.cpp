@@ -8,7 +8,6 @@
 #include "config/ParameterExchanges.h"
 #include "data/DataFileActions.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
@@ -35,7 +34,6 @@ TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent),
       connection_(std::make_unique<ConnectionState>()),
       sign_(std::make_unique<SignState>()),
-      download_(std::make_unique<DownloadState>()),
       firmware_(std::make_unique<FirmwareUploadState>()),
       texts_(std::make_unique<MainFormTexts>()),
       link_(std::make_unique<ControllerLink>(*this)),
@@ -76,7 +74,7 @@ TMainForm::TMainForm(QWidget* parent)
 
     Connection().RxIntervalSlow = 200;
     Connection().RxIntervalNormal = 5;
-    Download().RecalculationMethod = 0;
+    Statistics().State().RecalculationMethod = 0;
     Connector().ResetLinkState();
 
     setSerialLogSink([this](const QString& text) { WriteLog(text); });
@@ -256,7 +254,7 @@ void TMainForm::FormShow()
 
 void TMainForm::FormActivate()
 {
-    if (Download().ProcessingData)
+    if (Statistics().State().ProcessingData)
         return;
     GridView().SetGridRedraw(true);
     AdatokGrid->viewport()->repaint();
@@ -271,7 +269,7 @@ bool TMainForm::FormCloseQuery()
         return Services::prompter().askYesNo(Texts().FirmwareUploadCloseConfirm, {}, Prompter::Icon::Warning,
                                              Prompter::Default::No);
     // The rows of a running download are not saved either.
-    if (!Download().UnsavedData && !LineOwner::fillsTable(holder))
+    if (!Statistics().State().UnsavedData && !LineOwner::fillsTable(holder))
         return true;
     return Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No);
 }

@@ -29,7 +29,6 @@ class OperationProgress;
 class WinIniFile;
 class QLabel;
 struct ConnectionState;
-struct DownloadState;
 struct FirmwareUploadState;
 struct MainFormTexts;
 struct SignState;
@@ -151,8 +150,6 @@ public:
     const ConnectionState& Connection() const { return *connection_; }
     SignState& Sign() { return *sign_; }
     const SignState& Sign() const { return *sign_; }
-    DownloadState& Download() { return *download_; }
-    const DownloadState& Download() const { return *download_; }
     FirmwareUploadState& Firmware() { return *firmware_; }
     const FirmwareUploadState& Firmware() const { return *firmware_; }
     // The texts and factory defaults that FormCreate reads from the language file.
@@ -169,6 +166,7 @@ public:
     RadarVariableWalk& RadarVariables() { return *radarVariables_; }
     RadarFirmwareUpload& RadarUpload() { return *radarUpload_; }
     StatisticsDownload& Statistics() { return *statistics_; }
+    const StatisticsDownload& Statistics() const { return *statistics_; }
     StatisticsGrid& GridView() { return *gridView_; }
     DataFileActions& Files() { return *files_; }
     ParameterExchanges& Parameters() { return *parameters_; }
@@ -202,7 +200,6 @@ private:
 
     std::unique_ptr<ConnectionState> connection_;
     std::unique_ptr<SignState> sign_;
-    std::unique_ptr<DownloadState> download_;
     std::unique_ptr<FirmwareUploadState> firmware_;
     std::unique_ptr<MainFormTexts> texts_;
     std::unique_ptr<ControllerLink> link_;

@@ -3,7 +3,6 @@
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
 #include "config/ParameterExchanges.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ControllerLink.h"
@@ -63,15 +62,15 @@ void StatisticsDownload::ShowDetectorHeaderOfSign()
 
 void TMainForm::ButtonDownloadClick()
 {
-    if (Download().UnsavedData &&
+    if (Statistics().State().UnsavedData &&
         !Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     // An Abort, a deferred command, anything armed belongs to the exchange before.
     Link().BeginUserExchange();
-    Download().PageRetries = 0;
-    Download().CollectorRecordsMissing = 0;
+    Statistics().State().PageRetries = 0;
+    Statistics().State().CollectorRecordsMissing = 0;
     Grid()->ClearData();
-    Download().DataRecords.clear();
+    Statistics().State().DataRecords.clear();
     Exchange.CollectorPhase = CollectorDownloadPhase::Header;
     const bool radar = Statistics().IsDivoReduCollector();
     Link().TakeLine(radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload);
@@ -80,9 +79,9 @@ void TMainForm::ButtonDownloadClick()
         SetStatusText(Texts().StatusProgress);
         WriteLog(QStringLiteral("Starting data download.\r\n"));
         Progress().SetLayout(ProgressLayout::RadarDownload);
-        Download().DownloadCaption = Progress().Caption();
+        Statistics().State().DownloadCaption = Progress().Caption();
         Progress().Show();
-        Download().RadarPage = 0;
+        Statistics().State().RadarPage = 0;
         if (!Link().SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
                          RadarHeaderTimeoutMs))
             Progress().Close();
@@ -149,7 +148,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
         form_.RadarUnit().StartRadarPages();
         form_.WriteLog(QStringLiteral("Download command sent...\r\n"));
         form_.StoreAlsoH->setText(QStringLiteral("0"));
-        form_.Download().StoringPeriod = header->PeriodCode;
+        state_.StoringPeriod = header->PeriodCode;
         form_.Progress().ShowPageText();
         return;
     }
@@ -181,14 +180,14 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
     const auto block = CollectorDownload::DecodeBlock(reply.bytes());
     const int held = block ? static_cast<int>(block->Records.size()) : 0;
     if (!block || held < block->DeclaredCount) {
-        form_.Download().CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
+        state_.CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
         form_.WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
                      .arg(reply.size())
                      .arg(held)
                      .arg(block ? block->DeclaredCount : 0));
     }
     form_.Progress().SetPosition(form_.Progress().Position() + held);
-    form_.Download().PageRetries = 0;
+    state_.PageRetries = 0;
     // The next block is asked for first: its bytes cross the line while these rows are built.
     const bool nextAsked = RequestNextDataBlock();
 
@@ -229,9 +228,9 @@ void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
     if (!form_.CheckBoxDelete->isChecked())
         return;
     // Records the sign announced but did not send would be lost for good.
-    if (form_.Download().CollectorRecordsMissing > 0) {
+    if (state_.CollectorRecordsMissing > 0) {
         form_.WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
-                     .arg(form_.Download().CollectorRecordsMissing));
+                     .arg(state_.CollectorRecordsMissing));
         form_.Prompts.message(form_.Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
         return;
     }
@@ -258,7 +257,7 @@ void StatisticsDownload::DataBlockNoAnswer()
     form_.AdatokGrid->viewport()->repaint();
     form_.Prompts.message(form_.Texts().DownloadInterrupted);
     form_.Progress().Close();
-    form_.Download().WarnUnknownRecordFormat = true;
+    state_.WarnUnknownRecordFormat = true;
 }
 
 void StatisticsDownload::AbortRequested()
@@ -266,7 +265,7 @@ void StatisticsDownload::AbortRequested()
     const bool collecting = form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
     const bool pagesAwaited = form_.RadarUnit().RadarPagesAwaited();
     const bool blockAwaited = form_.TimeOut.Enabled() && form_.TimeOut.Tag == Reply::DataBlock;
-    if (!collecting && !pagesAwaited && !blockAwaited && !form_.Download().ProcessingData)
+    if (!collecting && !pagesAwaited && !blockAwaited && !state_.ProcessingData)
         return;
     // The download parts see the flag at their next record or page.
     form_.Exchange.AbortDownload = true;
@@ -287,7 +286,7 @@ void StatisticsDownload::EndCollectorDownload()
     form_.AdatokGrid->viewport()->update();
     form_.Progress().Close();
     form_.SetStatusText(form_.Texts().StatusFinish);
-    form_.Download().UnsavedData = true;
+    state_.UnsavedData = true;
     if (aborted)
         form_.Prompts.message(form_.Texts().DownloadAborted);
 }

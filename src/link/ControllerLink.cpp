@@ -6,7 +6,7 @@
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
 #include "app/Services.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -82,7 +82,7 @@ void ControllerLink::NoAnswer()
     EndChainAfterTimeout();
     form_.Connection().ClockFormOpen = false;
     form_.Prompts.message(form_.Texts().PopupTimeout);
-    form_.Progress().SetLabel(form_.Download().SavedProgressLabel);
+    form_.Progress().SetLabel(form_.Statistics().State().SavedProgressLabel);
     form_.WriteLog(QStringLiteral("Communication timeout.\r\n"));
 }
 
@@ -112,7 +112,7 @@ void ControllerLink::EndExchange()
     form_.ParancsTimer.setEnabled(false);
     form_.RadarUnit().State().AwaitedRadarReply = 0;
     form_.RadarUnit().State().RadarVarSetSent = 0;
-    form_.Download().LastPageReply.clear();
+    form_.Statistics().State().LastPageReply.clear();
     if (TimeForm)
         TimeForm->ForgetPendingRequests();
     // No operation outlives the exchange that ended it.

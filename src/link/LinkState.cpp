@@ -1,7 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/SignConnector.h"
@@ -24,7 +24,7 @@ void SignConnector::ResetLinkState()
     form_.Sign().LastGeneralParams.clear();
     form_.RadarUnit().State().RadarPageRetries = 0;
     form_.RadarUnit().State().RadarCapabilityPending = false;
-    form_.Download().RecordWarnings = 0;
+    form_.Statistics().State().RecordWarnings = 0;
     ClearSignVersionAndTexts();
 }
 

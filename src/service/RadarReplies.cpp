@@ -7,7 +7,6 @@
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
@@ -127,12 +126,12 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
             break;
         // The same reply once more is the answer to a request before this one (a retry
         // crossed it on the line): this request still awaits its own.
-        if (frame == QByteArrayView(form_.Download().LastPageReply)) {
+        if (frame == QByteArrayView(form_.Statistics().State().LastPageReply)) {
             form_.WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
             return;
         }
         form_.TimeOut.setEnabled(false);
-        form_.Download().LastPageReply = frame.toByteArray();
+        form_.Statistics().State().LastPageReply = frame.toByteArray();
         RadarPageReply(frame);
         return;
     case RadarReply::Acknowledge:
@@ -171,12 +170,12 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
         return;
     }
     form_.WriteLog(SignText::visible(text, SignText::LineBreaks::Blank) + QStringLiteral("\r\n"));
-    form_.Download().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
-    if (form_.Download().RadarMultiPage) {
-        form_.Download().RadarPagesPerRequest = form_.Download().RazovudPages;
+    form_.Statistics().State().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
+    if (form_.Statistics().State().RadarMultiPage) {
+        form_.Statistics().State().RadarPagesPerRequest = form_.Statistics().State().RazovudPages;
         form_.SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
     } else {
-        form_.Download().RadarPagesPerRequest = 1;
+        form_.Statistics().State().RadarPagesPerRequest = 1;
         form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
     }
     state_.RadarCapabilityPending = false;
@@ -186,7 +185,7 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
         return;
     }
     form_.Progress().Close();
-    form_.Progress().SetLabel(form_.Download().SavedProgressLabel);
+    form_.Progress().SetLabel(form_.Statistics().State().SavedProgressLabel);
     form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
@@ -199,26 +198,26 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
         return;
     }
     const RadarPageScan scan =
-        multiPage ? scanMultiPage(frame, form_.Download().RadarPagesPerRequest) : scanSinglePage(frame);
-    const int replyPage = form_.Download().RadarPage;
-    const int next = form_.Download().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
-    form_.Download().PageRetries = 0;
+        multiPage ? scanMultiPage(frame, form_.Statistics().State().RadarPagesPerRequest) : scanSinglePage(frame);
+    const int replyPage = form_.Statistics().State().RadarPage;
+    const int next = form_.Statistics().State().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    form_.Statistics().State().PageRetries = 0;
     // Every page has been read once past the last one: nothing beyond it is asked for.
     const bool lastRead = next > RadarLastPage;
     if (!lastRead) {
         // The next page is asked for first: its bytes cross the line while this reply's
         // records are kept.
-        form_.Download().RadarPage = static_cast<uint16_t>(next);
-        form_.Progress().SetPageText(QString::number(form_.Download().RadarPage));
+        form_.Statistics().State().RadarPage = static_cast<uint16_t>(next);
+        form_.Progress().SetPageText(QString::number(form_.Statistics().State().RadarPage));
         const int bar = form_.Progress().Position() + ProgressStep;
         form_.Progress().SetPosition(bar >= ProgressTop ? 0 : bar);
         SendRadarPageRequest();
     }
     for (int version : scan.unknownVersions) {
         form_.WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
-        if (form_.Download().WarnUnknownRecordFormat) {
+        if (form_.Statistics().State().WarnUnknownRecordFormat) {
             form_.Prompts.message(form_.Texts().UnknownRecordFormat);
-            form_.Download().WarnUnknownRecordFormat = false;
+            form_.Statistics().State().WarnUnknownRecordFormat = false;
         }
     }
     for (int i = 0; i < scan.zeroLengthRecords; ++i)
@@ -227,7 +226,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
         form_.Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset,
                                           record.dataBytes);
     for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
-        ++form_.Download().RejectedRadarRecords;
+        ++form_.Statistics().State().RejectedRadarRecords;
         form_.WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply "
                                       "from page %3), the rest of that page is skipped.\r\n")
                            .arg(broken.length)
@@ -235,7 +234,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
                            .arg(replyPage));
     }
     if (lastRead) {
-        form_.Download().RadarPage = static_cast<uint16_t>(RadarLastPage);
+        form_.Statistics().State().RadarPage = static_cast<uint16_t>(RadarLastPage);
         EndRadarDownload(multiPage);
     }
 }
@@ -244,15 +243,15 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
 {
     state_.AwaitedRadarReply = 0;
     form_.SetStatusText(form_.Texts().StatusFinish);
-    form_.Download().RadarPage = 0;
+    form_.Statistics().State().RadarPage = 0;
     form_.Progress().SetPageText(QString());
     form_.Progress().Close();
-    form_.Download().UnsavedData = true;
+    form_.Statistics().State().UnsavedData = true;
     form_.Link().GiveBackLine(LineOperation::RadarDownload);
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
     const bool aborted = form_.Exchange.AbortDownload;
     form_.Exchange.AbortDownload = false;
-    form_.Download().LastPageReply.clear();
+    form_.Statistics().State().LastPageReply.clear();
     form_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                              : QStringLiteral("Download completed, data processing.\r\n"));
 
@@ -275,11 +274,11 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
             {}, Prompter::Icon::Warning, Prompter::Default::No);
 
     if (multiPage)
-        form_.Download().WarnUnknownRecordFormat = true;
-    int warnings = multiPage ? form_.Download().RecordWarnings : 0;
-    if (form_.Download().RejectedRadarRecords > 0)
+        form_.Statistics().State().WarnUnknownRecordFormat = true;
+    int warnings = multiPage ? form_.Statistics().State().RecordWarnings : 0;
+    if (form_.Statistics().State().RejectedRadarRecords > 0)
         warnings |= WarningInvalid;
-    form_.Download().RejectedRadarRecords = 0;
+    form_.Statistics().State().RejectedRadarRecords = 0;
     if (warnings == 0)
         return;
     QString text;
@@ -297,7 +296,7 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     if (warnings != 0)
         text +=
             form_.Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
-    form_.Download().RecordWarnings = 0;
+    form_.Statistics().State().RecordWarnings = 0;
     form_.Prompts.message(text);
 }
 
@@ -331,8 +330,8 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
         return;
     }
     form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
-    if (pages && form_.Download().RadarPage != 0 && form_.Download().PageRetries < MaxPageRetries) {
-        ++form_.Download().PageRetries;
+    if (pages && form_.Statistics().State().RadarPage != 0 && form_.Statistics().State().PageRetries < MaxPageRetries) {
+        ++form_.Statistics().State().PageRetries;
         form_.WriteLog(QStringLiteral("Download++ [2]\r\n"));
         SendRadarPageRequest();
         return;
@@ -343,11 +342,11 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     form_.Link().EndExchange();
     form_.SetStatusText(form_.Texts().StatusTimeout);
     if (pages) {
-        form_.Download().LastPageReply.clear();
+        form_.Statistics().State().LastPageReply.clear();
         form_.Statistics().KeepInterruptedDownloadRows(true);
-        form_.Download().WarnUnknownRecordFormat = true;
-        form_.Download().RejectedRadarRecords = 0;
-        form_.Download().RadarPage = 0;
+        form_.Statistics().State().WarnUnknownRecordFormat = true;
+        form_.Statistics().State().RejectedRadarRecords = 0;
+        form_.Statistics().State().RadarPage = 0;
     }
     form_.Prompts.message(form_.Texts().StatusTimeout);
     form_.Progress().Close();
@@ -358,11 +357,11 @@ bool RadarUnitLink::RetryPageAfterTimeout()
     // Only the radar's own collector knows page requests, and past the last page
     // there is nothing left to ask for.
     if (!DataCollector::isRadarCollector(form_.Sign().DataCollectorCode) ||
-        form_.Download().PageRetries >= MaxPageRetries || form_.Download().RadarPage >= RadarPageCount ||
+        form_.Statistics().State().PageRetries >= MaxPageRetries || form_.Statistics().State().RadarPage >= RadarPageCount ||
         form_.Exchange.AbortDownload)
         return false;
     ResendRadarPageRequest();
-    ++form_.Download().PageRetries;
+    ++form_.Statistics().State().PageRetries;
     form_.WriteLog(QStringLiteral("Download++\r\n"));
     return true;
 }

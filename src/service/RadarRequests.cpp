@@ -6,7 +6,7 @@
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ControllerLink.h"
 #include "link/RadarPages.h"
 #include "service/RadarCodes.h"
@@ -80,7 +80,7 @@ void TMainForm::ParancsTimerTimer()
     case RadarDeferredInfo:
         // Its turn may come after other exchanges changed the interval.
         RadarUnit().RequestRadarInfo(RadarInfoTimeoutMs);
-        Progress().SetLabel(Download().SavedProgressLabel);
+        Progress().SetLabel(Statistics().State().SavedProgressLabel);
         break;
     case RadarDeferredErase:
         RadarUnit().RadarErase();
@@ -94,8 +94,8 @@ void TMainForm::ParancsTimerTimer()
 
 void RadarUnitLink::SendRadarPageRequest()
 {
-    const bool multiPage = form_.Download().RadarMultiPage != 0;
-    SendRadarCommand(RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest),
+    const bool multiPage = form_.Statistics().State().RadarMultiPage != 0;
+    SendRadarCommand(RadarPageRequest(form_.Statistics().State().RadarPage, multiPage, form_.Statistics().State().RadarPagesPerRequest),
                      multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
                      multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
 }
@@ -103,10 +103,10 @@ void RadarUnitLink::SendRadarPageRequest()
 void RadarUnitLink::ResendRadarPageRequest()
 {
     // TimeOut keeps running with its tag; only the interval follows the paging mode.
-    const bool multiPage = form_.Download().RadarMultiPage != 0;
+    const bool multiPage = form_.Statistics().State().RadarMultiPage != 0;
     form_.TimeOut.setInterval(multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
     form_.Link().WritePort(BuildRadarFrame(
-        RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest)));
+        RadarPageRequest(form_.Statistics().State().RadarPage, multiPage, form_.Statistics().State().RadarPagesPerRequest)));
 }
 
 void RadarUnitLink::StartRadarPages()
@@ -127,8 +127,8 @@ void RadarUnitLink::StartRadarPages()
 
 void RadarUnitLink::RadarErase()
 {
-    form_.Download().PageRetries = 0;
-    form_.Download().RadarPage = 0;
+    form_.Statistics().State().PageRetries = 0;
+    form_.Statistics().State().RadarPage = 0;
     SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
                      EraseTimeoutMs);
     form_.Progress().SetLayout(ProgressLayout::RadarErase);
@@ -139,13 +139,13 @@ void TMainForm::RadarTesztBtnClick()
 {
     Link().BeginUserExchange();
     RadarTesztBtn->setEnabled(false);
-    Download().DataRecords.clear();
+    Statistics().State().DataRecords.clear();
     Grid()->ClearData();
-    Download().PageRetries = 0;
-    Download().RadarPage = 0;
-    Download().RejectedRadarRecords = 0;
-    Download().RadarMultiPage = 1;
-    Download().RadarPagesPerRequest = Download().RazovudPages;
+    Statistics().State().PageRetries = 0;
+    Statistics().State().RadarPage = 0;
+    Statistics().State().RejectedRadarRecords = 0;
+    Statistics().State().RadarMultiPage = 1;
+    Statistics().State().RadarPagesPerRequest = Statistics().State().RazovudPages;
     RadarUnit().SendRadarPageRequest();
     WriteLog(QStringLiteral("radarnak adatkérés kiküldve\r\n"));
     Progress().ShowPageText();

@@ -4,7 +4,7 @@
 // would be the line itself.
 #include "app/MainForm.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
 #include "support/BenchLink.h"
@@ -25,9 +25,9 @@ int main(int argc, char** argv)
     if (!link.open())
         return 1;
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
-    MainForm->Download().RadarMultiPage = 1;
-    MainForm->Download().RadarPagesPerRequest = 5;
-    MainForm->Download().RadarPage = 0;
+    MainForm->Statistics().State().RadarMultiPage = 1;
+    MainForm->Statistics().State().RadarPagesPerRequest = 5;
+    MainForm->Statistics().State().RadarPage = 0;
 
     QElapsedTimer elapsed;
     elapsed.start();
