@@ -384,12 +384,12 @@ TEST_F(DownloadWindowTest, AbortBeforeTheHeaderEndsTheDownloadAtTheHeader)
             ProgressForm->ButtonAbortClick();
         else
             ProgressForm->close();
-        EXPECT_TRUE(MainForm->Exchange.AbortDownload);
+        EXPECT_TRUE(MainForm->Link().Exchange().AbortDownload);
         const qsizetype writes = port.writes().size();
         MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
         EXPECT_EQ(port.writes().size(), writes); // nothing more asked for
-        EXPECT_EQ(MainForm->Exchange.CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
-        EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+        EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
+        EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
         EXPECT_FALSE(MainForm->TimeOut.Enabled());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(log().endsWith(QStringLiteral("Download aborted before its header.\r\n")));
@@ -405,8 +405,8 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     ProgressForm->ButtonAbortClick();
     MainForm->TimeOutTimer();
-    EXPECT_EQ(MainForm->Exchange.CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
-    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+    EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
+    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
     // The row kept is unsaved: leaving or a new download asks first.
     EXPECT_EQ(table().DataRowCount(), 1);
     EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);

@@ -3,6 +3,7 @@
 // window that alone takes input while it works, Abort, a second run refused,
 // the hidden manual merge and the recalculation dialog.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "config/CommonForm.h"
 #include "config/RadioGroup.h"
 #include "data/DataRecalcForm.h"
@@ -131,7 +132,7 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
     // Stopped before the first row: the records wait unbuilt.
     EXPECT_EQ(MainForm->Grid()->Table().DataRowCount(), 0);
     EXPECT_EQ(MainForm->Statistics().State().DataRecords.size(), static_cast<size_t>(Records));
-    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
     EXPECT_FALSE(MainForm->Statistics().State().ProcessingData);
     // The box waited for the work; no erase is offered for rows never built.
     showPrompts();

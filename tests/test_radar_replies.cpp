@@ -138,7 +138,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         const qsizetype before = port.writes().size();
         ProgressForm->LabelSearchDevice->setText(QStringLiteral("before"));
         MainForm->RadarUnit().ScheduleRadarInfo();
-        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 1);
+        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 1);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);
         EXPECT_TRUE(ProgressForm->isVisible());
@@ -146,7 +146,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
 
         MainForm->ParancsTimerTimer();
         EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
-        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
+        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
         EXPECT_EQ(writtenSince(before), hex("F30ECEE1FC"));
         EXPECT_EQ(MainForm->TimeOut.Tag, 0xF3);
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
@@ -173,7 +173,7 @@ TEST_F(RadarReplyTest, InformationAskedFromTheMenuIsOnlyShown)
     EXPECT_EQ(boxes(), QStringList{QStringLiteral("RZV 2.05\nCAP=0")});
     EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
     EXPECT_EQ(MainForm->Statistics().State().RadarPagesPerRequest, 5);
-    EXPECT_FALSE(MainForm->Exchange.RadarInfoRequested);
+    EXPECT_FALSE(MainForm->Link().Exchange().RadarInfoRequested);
 }
 
 TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
@@ -262,7 +262,7 @@ TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
     reply(singlePage(11));  // the reply in flight ends the download unread
     EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
     EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
-    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
     // No erase offered; the rows kept are said to be unsaved.
     EXPECT_EQ(boxes(), QStringList{MainForm->Texts().DownloadAborted});
 }
@@ -311,7 +311,7 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
         prompter.shown.clear();
         const qsizetype before = port.writes().size();
         MainForm->RadarUnit().ScheduleRadarErase();
-        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 2);
+        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 2);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         MainForm->ParancsTimerTimer();
         EXPECT_EQ(writtenSince(before), hex("F3127332FC"));
@@ -339,7 +339,7 @@ TEST_F(RadarReplyTest, AnAcknowledgeToTheVariableDialogsReadIsARefusal)
     reply(QByteArray("\x13\x00", 2));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(boxes(), QStringList{RazovudSetVarForm->Error1});
-    EXPECT_FALSE(MainForm->Exchange.OnAck || MainForm->Exchange.OnFail);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnAck || MainForm->Link().Exchange().OnFail);
 }
 
 TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
@@ -354,11 +354,11 @@ TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
 
 TEST_F(RadarReplyTest, UnknownDeferredCommandsAreLogged)
 {
-    MainForm->Exchange.PendingRadarCommand = 7;
+    MainForm->Link().Exchange().PendingRadarCommand = 7;
     MainForm->ParancsTimer.setEnabled(true);
     MainForm->ParancsTimerTimer();
     EXPECT_TRUE(log().endsWith(QStringLiteral("Unknown Razovud radar command: 7\r\n")));
-    EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
+    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
     EXPECT_TRUE(port.writes().isEmpty());
 }
 

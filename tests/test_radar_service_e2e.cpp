@@ -2,6 +2,7 @@
 // emulator: the walks with refusals, the dialog's requests, and an upload that
 // leaves the emulator holding exactly the image srec_cat made.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "link/ConnectionState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
@@ -168,7 +169,7 @@ TEST_F(RadarServiceEndToEnd, DialogChecksItsInputBeforeArmingTheSlots)
             RazovudSetVarForm->ButtonHVReadClick();
         else
             RazovudSetVarForm->ButtonHVSetClick();
-        EXPECT_FALSE(MainForm->Exchange.OnAck || MainForm->Exchange.OnFail) << c.name << "/" << c.value;
+        EXPECT_FALSE(MainForm->Link().Exchange().OnAck || MainForm->Link().Exchange().OnFail) << c.name << "/" << c.value;
         EXPECT_EQ(MainForm->RadarUnit().State().RadarVarState, RadarVarIdle);
     }
     QTest::qWait(200);

@@ -1,4 +1,5 @@
 #include "app/Forms.h"
+#include "link/ControllerLink.h"
 #include "app/MainForm.h"
 #include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
@@ -228,7 +229,7 @@ TEST_F(ShellWindows, AbortStopsTheReplyTimeoutAndLeavesTheWindowOpen)
     MainForm->TimeOut.Tag = 'x';
     MainForm->TimeOut.setEnabled(true);
     ProgressForm->ButtonAbort->click();
-    EXPECT_TRUE(MainForm->Exchange.AbortDownload);
+    EXPECT_TRUE(MainForm->Link().Exchange().AbortDownload);
     EXPECT_EQ(MainForm->TimeOut.Tag, 0);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_TRUE(ProgressForm->isVisible());

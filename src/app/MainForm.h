@@ -141,8 +141,6 @@ public:
     bool WindowsCreated() const { return windowsCreated_; }
     void SetWindowsCreated() { windowsCreated_ = true; }
 
-    // ---- the exchange in hand: what it armed, cleared whole when it ends
-    PendingExchange Exchange;
     using CollectorDownloadPhase = PendingExchange::CollectorDownloadPhase;
 
     // ---- the subsystems' state, each in its own header

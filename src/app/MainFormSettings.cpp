@@ -1,5 +1,6 @@
 // Creation and close of the main window: settings, texts and the first connection.
 #include "app/MainForm.h"
+#include "link/ControllerLink.h"
 
 #include "app/Application.h"
 #include "app/LangTexts.h"
@@ -242,17 +243,17 @@ void TMainForm::FormCreate()
 
     // 12. State.
     Statistics().State().UnsavedData = false;
-    Exchange.FactoryResetPending = false;
+    Link().Exchange().FactoryResetPending = false;
     Firmware().reset();
-    Exchange.AbortDownload = false;
-    Exchange.RadarInfoRequested = false;
-    Exchange.FwServiceRead = false;
-    Exchange.StoreReadByUser = false;
+    Link().Exchange().AbortDownload = false;
+    Link().Exchange().RadarInfoRequested = false;
+    Link().Exchange().FwServiceRead = false;
+    Link().Exchange().StoreReadByUser = false;
     Connection().ClockFormOpen = false;
     Statistics().State().RadarMultiPage = 0;
     Statistics().State().RadarPagesPerRequest = 1;
     ParancsTimer.setEnabled(false);
-    Exchange.PendingRadarCommand = 0;
+    Link().Exchange().PendingRadarCommand = 0;
     RadarUnit().State().reset();
     Statistics().State().ProcessingData = false;
     Statistics().State().WarnUnknownRecordFormat = true;

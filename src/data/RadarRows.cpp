@@ -3,6 +3,7 @@
 // marked where the sign restarted. The work itself is plain (RadarRecords,
 // RowCorrection); this is the download's side of it.
 #include "app/MainForm.h"
+#include "link/ControllerLink.h"
 
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
@@ -118,9 +119,9 @@ StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
         bool aborted = false;
         build.KeepGoing = [this, &aborted](int index) {
             RowWorkStep(index);
-            if (!form_.Exchange.AbortDownload)
+            if (!form_.Link().Exchange().AbortDownload)
                 return true;
-            form_.Exchange.AbortDownload = false;
+            form_.Link().Exchange().AbortDownload = false;
             aborted = true;
             return false;
         };

@@ -71,7 +71,7 @@ void TMainForm::ButtonDownloadClick()
     Statistics().State().CollectorRecordsMissing = 0;
     Grid()->ClearData();
     Statistics().State().DataRecords.clear();
-    Exchange.CollectorPhase = CollectorDownloadPhase::Header;
+    Link().Exchange().CollectorPhase = CollectorDownloadPhase::Header;
     const bool radar = Statistics().IsDivoReduCollector();
     Link().TakeLine(radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload);
 
@@ -105,16 +105,16 @@ bool StatisticsDownload::RequestNextDataBlock()
 void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 {
     // Only the header of the download in hand.
-    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Header) {
+    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Header) {
         form_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
         return;
     }
     // Given up before anything was read: the download ends here, with no rows.
-    if (form_.Exchange.AbortDownload) {
-        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-        form_.Exchange.AbortDownload = false;
+    if (form_.Link().Exchange().AbortDownload) {
+        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.Link().Exchange().AbortDownload = false;
         form_.TimeOut.setEnabled(false);
-        form_.TimeOut.Tag = 0;
+        form_.Link().SetAwaitedReply(0);
         form_.Progress().Close();
         form_.SetStatusText(form_.Texts().StatusFinish);
         form_.WriteLog(QStringLiteral("Download aborted before its header.\r\n"));
@@ -122,9 +122,9 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     }
     const auto header = CollectorDownload::DecodeHeader(reply.bytes());
     if (!header) {
-        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
         form_.TimeOut.setEnabled(false);
-        form_.TimeOut.Tag = 0;
+        form_.Link().SetAwaitedReply(0);
         form_.Link().GiveBackLine(LineOperation::CollectorDownload);
         form_.Link().GiveBackLine(LineOperation::RadarDownload);
         form_.Progress().Close();
@@ -144,7 +144,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
-        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
         form_.RadarUnit().StartRadarPages();
         form_.WriteLog(QStringLiteral("Download command sent...\r\n"));
         form_.StoreAlsoH->setText(QStringLiteral("0"));
@@ -159,21 +159,21 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     form_.StoreLepcso->setText(QString::number(header->ClassStep));
     SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts()
                                        : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep));
-    form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
+    form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
     if (!RequestNextDataBlock())
         EndCollectorDownload();
 }
 
 void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 {
-    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
         form_.WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
         return;
     }
     // The window closed or Abort pressed: the download ends with the rows it has.
-    if (IsDivoReduCollector() || form_.Exchange.AbortDownload) {
+    if (IsDivoReduCollector() || form_.Link().Exchange().AbortDownload) {
         form_.TimeOut.setEnabled(false);
-        form_.TimeOut.Tag = 0;
+        form_.Link().SetAwaitedReply(0);
         EndCollectorDownload();
         return;
     }
@@ -220,7 +220,7 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 
 void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
 {
-    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
         form_.WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
         return;
     }
@@ -262,24 +262,24 @@ void StatisticsDownload::DataBlockNoAnswer()
 
 void StatisticsDownload::AbortRequested()
 {
-    const bool collecting = form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
+    const bool collecting = form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
     const bool pagesAwaited = form_.RadarUnit().RadarPagesAwaited();
-    const bool blockAwaited = form_.TimeOut.Enabled() && form_.TimeOut.Tag == Reply::DataBlock;
+    const bool blockAwaited = form_.TimeOut.Enabled() && form_.Link().AwaitedReply() == Reply::DataBlock;
     if (!collecting && !pagesAwaited && !blockAwaited && !state_.ProcessingData)
         return;
     // The download parts see the flag at their next record or page.
-    form_.Exchange.AbortDownload = true;
+    form_.Link().Exchange().AbortDownload = true;
     // A download ends at the reply in flight, or at its timeout when none comes.
     if (collecting || pagesAwaited)
         return;
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setEnabled(false);
 }
 
 void StatisticsDownload::EndCollectorDownload()
 {
-    form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-    const bool aborted = std::exchange(form_.Exchange.AbortDownload, false);
+    form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+    const bool aborted = std::exchange(form_.Link().Exchange().AbortDownload, false);
     form_.Link().GiveBackLine(LineOperation::CollectorDownload);
     form_.GridView().SetGridRedraw(true);
     form_.GridView().GridRedrawOn = true;

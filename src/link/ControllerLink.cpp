@@ -41,6 +41,16 @@ int ControllerLink::WritePort(QByteArrayView bytes)
                        static_cast<int>(bytes.size()));
 }
 
+int ControllerLink::AwaitedReply() const
+{
+    return form_.TimeOut.Tag;
+}
+
+void ControllerLink::SetAwaitedReply(int code)
+{
+    form_.TimeOut.Tag = code;
+}
+
 bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs)
 {
     QByteArray frame;
@@ -55,7 +65,7 @@ bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int i
     // A controller request: no radar reply is awaited any more.
     form_.RadarUnit().State().AwaitedRadarReply = 0;
     WritePort(frame);
-    form_.TimeOut.Tag = awaitedReply;
+    SetAwaitedReply(awaitedReply);
     if (intervalMs > 0)
         form_.TimeOut.setInterval(intervalMs);
     form_.TimeOut.setEnabled(true);
@@ -89,16 +99,16 @@ void ControllerLink::NoAnswer()
 void ControllerLink::BeginUserExchange()
 {
     // The deferred command is no part of the exchange before: it waits its turn.
-    const int32_t deferred = form_.Exchange.PendingRadarCommand;
+    const int32_t deferred = exchange_.PendingRadarCommand;
     const bool waiting = form_.ParancsTimer.Enabled();
     EndExchange();
-    form_.Exchange.PendingRadarCommand = deferred;
+    exchange_.PendingRadarCommand = deferred;
     form_.ParancsTimer.setEnabled(waiting);
 }
 
 void ControllerLink::EndHandedOverChain(bool ready)
 {
-    const ReplyCallback callback = std::exchange(form_.Exchange.OnChainEnd, nullptr);
+    const ReplyCallback callback = std::exchange(exchange_.OnChainEnd, nullptr);
     if (!callback)
         return;
     callback();
@@ -108,7 +118,7 @@ void ControllerLink::EndHandedOverChain(bool ready)
 
 void ControllerLink::EndExchange()
 {
-    form_.Exchange.clear();
+    exchange_.clear();
     form_.ParancsTimer.setEnabled(false);
     form_.RadarUnit().State().AwaitedRadarReply = 0;
     form_.RadarUnit().State().RadarVarSetSent = 0;

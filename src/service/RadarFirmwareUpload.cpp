@@ -93,7 +93,7 @@ void TMainForm::MenuRazovudFirmwareClick()
     Progress().Show();
     TimeOut.setEnabled(false);
     TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
-    TimeOut.Tag = AwaitTag::RadarBootloaderEntry;
+    Link().SetAwaitedReply(AwaitTag::RadarBootloaderEntry);
     TimeOut.setEnabled(true);
     RadarTimer.setEnabled(true);
 }
@@ -120,7 +120,7 @@ void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
                        RadarImagePageBytes);
     form_.Link().WritePort(form_.RadarUnit().BuildRadarFrame(payload));
     form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
-    form_.TimeOut.Tag = AwaitTag::RadarPageWrite;
+    form_.Link().SetAwaitedReply(AwaitTag::RadarPageWrite);
     form_.TimeOut.setEnabled(true);
 }
 
@@ -128,7 +128,7 @@ void RadarFirmwareUpload::EndRadarUpload()
 {
     form_.RadarTimer.setEnabled(false);
     form_.TimeOut.setEnabled(false);
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setInterval(DefaultTimeoutMs);
     form_.RadarUnit().State().RadarPageRetries = 0;
     form_.Firmware().RadarBootState = BootIdle;
@@ -178,7 +178,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
 {
     // Only an answer the upload waits for moves it on; after a timeout nothing does.
     if (form_.Firmware().RadarBootState == BootIdle || !form_.TimeOut.Enabled() ||
-        !AwaitTag::isRadarUpload(form_.TimeOut.Tag)) {
+        !AwaitTag::isRadarUpload(form_.Link().AwaitedReply())) {
         form_.WriteLog(QStringLiteral("Radar bootloader answer not awaited, dropped\r\n"));
         return;
     }
@@ -210,7 +210,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
                     form_.RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
                 form_.Firmware().RadarBootState = BootReleasing;
                 form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
-                form_.TimeOut.Tag = AwaitTag::RadarPageWrite;
+                form_.Link().SetAwaitedReply(AwaitTag::RadarPageWrite);
                 form_.TimeOut.setEnabled(true);
                 return;
             }

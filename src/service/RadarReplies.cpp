@@ -101,7 +101,7 @@ void TMainForm::RxTimer2Timer()
 bool RadarUnitLink::RadarPagesAwaited() const
 {
     return isPageReply(state_.AwaitedRadarReply) && form_.TimeOut.Enabled() &&
-           form_.TimeOut.Tag == RadarPageTag;
+           form_.Link().AwaitedReply() == RadarPageTag;
 }
 
 void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
@@ -114,7 +114,7 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
     switch (code) {
     case RadarReply::Information:
         if (state_.AwaitedRadarReply != code || !form_.TimeOut.Enabled() ||
-            form_.TimeOut.Tag != RadarReplyTag)
+            form_.Link().AwaitedReply() != RadarReplyTag)
             break;
         form_.TimeOut.setEnabled(false);
         state_.AwaitedRadarReply = 0;
@@ -143,7 +143,7 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
         if (state_.AwaitedRadarReply != code)
             break;
         // The controller's own 'u' may have stopped the shared tag first.
-        if (form_.TimeOut.Tag == RadarEraseTag)
+        if (form_.Link().AwaitedReply() == RadarEraseTag)
             form_.TimeOut.setEnabled(false);
         state_.AwaitedRadarReply = 0;
         RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
@@ -164,8 +164,8 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
 {
     const QString text = CodePage::toUnicode(radarInfoText(frame));
     form_.SetStatusText(form_.Texts().StatusFinish);
-    if (form_.Exchange.RadarInfoRequested) {
-        form_.Exchange.RadarInfoRequested = false;
+    if (form_.Link().Exchange().RadarInfoRequested) {
+        form_.Link().Exchange().RadarInfoRequested = false;
         form_.Prompts.message(SignText::visible(text, SignText::LineBreaks::Keep));
         return;
     }
@@ -179,7 +179,7 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
         form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
     }
     state_.RadarCapabilityPending = false;
-    if (std::exchange(form_.Exchange.RadarPagesAfterInfo, false)) {
+    if (std::exchange(form_.Link().Exchange().RadarPagesAfterInfo, false)) {
         // A download asked: its pages go on in the mode just learnt, in its own window.
         SendRadarPageRequest();
         return;
@@ -193,7 +193,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
 {
     const auto code = static_cast<uint8_t>(frame[1]);
     const bool multiPage = code == RadarReply::Pages;
-    if (!radarReplyHasRecords(frame) || form_.Exchange.AbortDownload) {
+    if (!radarReplyHasRecords(frame) || form_.Link().Exchange().AbortDownload) {
         EndRadarDownload(multiPage);
         return;
     }
@@ -249,8 +249,8 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     form_.Statistics().State().UnsavedData = true;
     form_.Link().GiveBackLine(LineOperation::RadarDownload);
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
-    const bool aborted = form_.Exchange.AbortDownload;
-    form_.Exchange.AbortDownload = false;
+    const bool aborted = form_.Link().Exchange().AbortDownload;
+    form_.Link().Exchange().AbortDownload = false;
     form_.Statistics().State().LastPageReply.clear();
     form_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                              : QStringLiteral("Download completed, data processing.\r\n"));
@@ -315,7 +315,7 @@ void RadarUnitLink::RadarEraseReply(uint8_t status)
 void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
 {
     if (form_.Firmware().RadarBootState != 0 && form_.TimeOut.Enabled() &&
-        AwaitTag::isRadarUpload(form_.TimeOut.Tag)) {
+        AwaitTag::isRadarUpload(form_.Link().AwaitedReply())) {
         form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
         form_.RadarUpload().RadarUploadFrameInvalid();
         return;
@@ -323,8 +323,8 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     const bool pages = RadarPagesAwaited();
     const bool otherAwaited =
         form_.TimeOut.Enabled() &&
-        (form_.TimeOut.Tag == RadarReplyTag || AwaitTag::isRadarUpload(form_.TimeOut.Tag) ||
-         (form_.TimeOut.Tag == RadarEraseTag && state_.AwaitedRadarReply == RadarReply::Acknowledge));
+        (form_.Link().AwaitedReply() == RadarReplyTag || AwaitTag::isRadarUpload(form_.Link().AwaitedReply()) ||
+         (form_.Link().AwaitedReply() == RadarEraseTag && state_.AwaitedRadarReply == RadarReply::Acknowledge));
     if (!pages && !otherAwaited) {
         logDropped(form_, reason);
         return;
@@ -337,7 +337,7 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
         return;
     }
     form_.TimeOut.setEnabled(false);
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setInterval(DefaultTimeoutMs);
     form_.Link().EndExchange();
     form_.SetStatusText(form_.Texts().StatusTimeout);
@@ -358,7 +358,7 @@ bool RadarUnitLink::RetryPageAfterTimeout()
     // there is nothing left to ask for.
     if (!DataCollector::isRadarCollector(form_.Sign().DataCollectorCode) ||
         form_.Statistics().State().PageRetries >= MaxPageRetries || form_.Statistics().State().RadarPage >= RadarPageCount ||
-        form_.Exchange.AbortDownload)
+        form_.Link().Exchange().AbortDownload)
         return false;
     ResendRadarPageRequest();
     ++form_.Statistics().State().PageRetries;

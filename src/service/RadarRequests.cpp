@@ -27,7 +27,7 @@ void RadarUnitLink::SendRadarCommand(QByteArrayView payload, uint8_t awaitedRepl
     form_.Link().WritePort(BuildRadarFrame(payload));
     state_.AwaitedRadarReply = awaitedReply;
     state_.RadarVarSetSent = 0;
-    form_.TimeOut.Tag = tag;
+    form_.Link().SetAwaitedReply(tag);
     if (intervalMs > 0)
         form_.TimeOut.setInterval(intervalMs);
     form_.TimeOut.setEnabled(true);
@@ -49,13 +49,13 @@ void TMainForm::MenuRazovudReadClick()
 {
     Link().BeginUserExchange();
     RadarUnit().RequestRadarInfo();
-    Exchange.RadarInfoRequested = true;
+    Link().Exchange().RadarInfoRequested = true;
 }
 
 void RadarUnitLink::ScheduleRadarInfo()
 {
     state_.RadarCapabilityPending = true;
-    form_.Exchange.PendingRadarCommand = RadarDeferredInfo;
+    form_.Link().Exchange().PendingRadarCommand = RadarDeferredInfo;
     form_.ParancsTimer.setEnabled(true);
     form_.Progress().ShowTemporaryCaption(form_.Texts().CaptionRadarSysInfo);
     form_.Progress().Show();
@@ -64,7 +64,7 @@ void RadarUnitLink::ScheduleRadarInfo()
 
 void RadarUnitLink::ScheduleRadarErase()
 {
-    form_.Exchange.PendingRadarCommand = RadarDeferredErase;
+    form_.Link().Exchange().PendingRadarCommand = RadarDeferredErase;
     form_.ParancsTimer.setEnabled(true);
 }
 
@@ -76,7 +76,7 @@ void TMainForm::ParancsTimerTimer()
         ParancsTimer.setEnabled(true);
         return;
     }
-    switch (Exchange.PendingRadarCommand) {
+    switch (Link().Exchange().PendingRadarCommand) {
     case RadarDeferredInfo:
         // Its turn may come after other exchanges changed the interval.
         RadarUnit().RequestRadarInfo(RadarInfoTimeoutMs);
@@ -86,10 +86,10 @@ void TMainForm::ParancsTimerTimer()
         RadarUnit().RadarErase();
         break;
     default:
-        WriteLog(QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(Exchange.PendingRadarCommand));
+        WriteLog(QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(Link().Exchange().PendingRadarCommand));
         break;
     }
-    Exchange.PendingRadarCommand = 0;
+    Link().Exchange().PendingRadarCommand = 0;
 }
 
 void RadarUnitLink::SendRadarPageRequest()
@@ -116,13 +116,13 @@ void RadarUnitLink::StartRadarPages()
         return;
     }
     // The download asks for it now: the connection's deferred request is not needed.
-    if (form_.Exchange.PendingRadarCommand == RadarDeferredInfo) {
-        form_.Exchange.PendingRadarCommand = 0;
+    if (form_.Link().Exchange().PendingRadarCommand == RadarDeferredInfo) {
+        form_.Link().Exchange().PendingRadarCommand = 0;
         form_.ParancsTimer.setEnabled(false);
     }
     form_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
     RequestRadarInfo(RadarInfoTimeoutMs);
-    form_.Exchange.RadarPagesAfterInfo = true;
+    form_.Link().Exchange().RadarPagesAfterInfo = true;
 }
 
 void RadarUnitLink::RadarErase()

@@ -144,8 +144,8 @@ void RadarVariableWalk::RadarVarDialogDone(bool ok)
 {
     form_.SetStatusText(form_.Texts().StatusFinish);
     form_.Progress().Close();
-    const ReplyCallback onAck = std::exchange(form_.Exchange.OnAck, nullptr);
-    const ReplyCallback onFail = std::exchange(form_.Exchange.OnFail, nullptr);
+    const ReplyCallback onAck = std::exchange(form_.Link().Exchange().OnAck, nullptr);
+    const ReplyCallback onFail = std::exchange(form_.Link().Exchange().OnFail, nullptr);
     const ReplyCallback call = ok ? onAck : onFail;
     if (!call)
         return;
@@ -163,7 +163,7 @@ void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
     // A value answers only the read of its name: a doubled or late one of the item
     // before must not move the walk on.
     const bool otherName = code == RadarReply::Variable && value.name != form_.RadarUnit().State().RadarVarAsked;
-    if (!form_.TimeOut.Enabled() || form_.TimeOut.Tag != RadarReplyTag ||
+    if (!form_.TimeOut.Enabled() || form_.Link().AwaitedReply() != RadarReplyTag ||
         (form_.RadarUnit().State().AwaitedRadarReply != code && !readRefused) || otherName) {
         form_.WriteLog(QStringLiteral("Radar variable reply 0x%1%2 not awaited, dropped\r\n")
                            .arg(code, 2, 16, QLatin1Char('0'))

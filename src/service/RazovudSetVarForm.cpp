@@ -95,8 +95,8 @@ void beginDialogRequest(int state)
 // Its reply goes to these; armed only once the request is out.
 void armDialogReply(ReplyCallback ack, ReplyCallback fail)
 {
-    MainForm->Exchange.OnAck = std::move(ack);
-    MainForm->Exchange.OnFail = std::move(fail);
+    MainForm->Link().Exchange().OnAck = std::move(ack);
+    MainForm->Link().Exchange().OnFail = std::move(fail);
 }
 
 } // namespace
