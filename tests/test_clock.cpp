@@ -1,6 +1,7 @@
 // The sign's clock: BCD, the clock blocks, the clock settings in sign memory,
 // the time zone of the PC, the clock window and the time offset window.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "config/ClockCodec.h"
 #include "config/TimeForm.h"
 #include "config/TimeOffsetForm.h"
@@ -264,7 +265,7 @@ TEST_F(ClockWindowTest, ShowingReadsTheClockAndThenTheClockSettings)
     EXPECT_EQ(TimeForm->EditTimezone->text(), QStringLiteral("+3"));
     EXPECT_FALSE(TimeForm->CheckBoxDST->isChecked());
     EXPECT_TRUE(TimeForm->EditTimezone->isEnabled());
-    EXPECT_FALSE(MainForm->Exchange.OnBlock);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnBlock);
     EXPECT_TRUE(prompter.shown.empty());
 
     TimeForm->hide();
@@ -376,7 +377,7 @@ TEST_F(ClockWindowTest, AManualDateGoesWithSecondZeroAndTheTypedZone)
     reply(QByteArray(")"));
     EXPECT_TRUE(log().contains(QStringLiteral("Time zone set.\r\n")));
     EXPECT_TRUE(log().endsWith(QStringLiteral("Time set.\r\n")));
-    EXPECT_FALSE(MainForm->Exchange.OnAck);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnAck);
 }
 
 TEST_F(ClockWindowTest, AWriteBeforeTheClockSettingsCameSetsTheClockOnly)
@@ -463,7 +464,7 @@ TEST_F(ClockWindowTest, TheTimeOffsetWindowReadsAndRefusesToWrite)
 {
     TimeOffsetForm->show();
     EXPECT_EQ(lastPayload(), QByteArray("[\x6A\x00", 3));
-    EXPECT_FALSE(MainForm->Exchange.OnBlock);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnBlock);
     const int writes = writeCount();
     TimeOffsetForm->TOWriteBtnClick();
     EXPECT_EQ(prompter.texts(), QStringList{TimeOffsetForm->TOReadFirstMsg});

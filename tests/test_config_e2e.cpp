@@ -2,6 +2,7 @@
 // against the sign emulator, opened from the menu as the user opens them;
 // and no secret typed into them ever reaches the log.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "config/BlueForm.h"
 #include "config/GyariForm.h"
 #include "config/ModemForm.h"
@@ -46,7 +47,7 @@ protected:
 
     static bool waitIdle()
     {
-        return QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && !MainForm->Exchange.OnBlock && !MainForm->Exchange.OnAck; }, 8000);
+        return QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && !MainForm->Link().Exchange().OnBlock && !MainForm->Link().Exchange().OnAck; }, 8000);
     }
 
     // Opens the window from its menu handler and runs `inside` while it stands

@@ -1,6 +1,7 @@
 // The storing, Bluetooth, factory-identifier and modem windows against a
 // scripted port: what each sends, what each reply does to the controls.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "config/BlueForm.h"
 #include "config/CommonForm.h"
 #include "config/DialogParts.h"
@@ -71,7 +72,7 @@ protected:
 TEST_F(ConfigWindows, StoringReadFillsTheWindowAndEndsWithReady)
 {
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonReadClick(); })), QByteArray("T"));
-    EXPECT_TRUE(MainForm->Exchange.StoreReadByUser);
+    EXPECT_TRUE(MainForm->Link().Exchange().StoreReadByUser);
     EXPECT_EQ(MainForm->TimeOut.Tag, 't');
     EXPECT_EQ(MainForm->TimeOut.Interval(), 1000);
 
@@ -86,7 +87,7 @@ TEST_F(ConfigWindows, StoringReadFillsTheWindowAndEndsWithReady)
     EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("450"));
     EXPECT_EQ(StoreForm->EditUttol->text(), QStringLiteral("300"));
     EXPECT_EQ(StoreForm->EditTavolsag->text(), QStringLiteral("40"));
-    EXPECT_FALSE(MainForm->Exchange.StoreReadByUser);
+    EXPECT_FALSE(MainForm->Link().Exchange().StoreReadByUser);
     EXPECT_TRUE(MessageForm->isVisible());
     // The user's read is never followed by the clock, whatever the menu says.
     MainForm->MenuAutoTime->setChecked(true);
@@ -229,9 +230,9 @@ TEST_F(ConfigWindows, LeavingAGeometryEditChecksIt)
 
 TEST_F(ConfigWindows, ConnectSequenceStoringReadGoesThroughTheWindow)
 {
-    MainForm->Exchange.StoreReadByUser = true;
+    MainForm->Link().Exchange().StoreReadByUser = true;
     EXPECT_EQ(payloadOf(sent([] { MainForm->Connector().ReadStoringParameters(); })), QByteArray("T"));
-    EXPECT_FALSE(MainForm->Exchange.StoreReadByUser);
+    EXPECT_FALSE(MainForm->Link().Exchange().StoreReadByUser);
     tick(QByteArray::fromHex("74 64 01 0A 0A 10 00 20 00 30 00"));
     EXPECT_EQ(StoreForm->EditMagassag->text(), QStringLiteral("16"));
     EXPECT_EQ(StoreForm->RadioPeriod->ItemIndex(), 1);
@@ -354,7 +355,7 @@ TEST_F(ConfigWindows, AModemReplyNobodyAskedForChangesNothing)
     EXPECT_EQ(ModemForm->EditIP->text(), QStringLiteral("10.0.0.1"));
     EXPECT_TRUE(ModemForm->CheckBoxModem->isChecked());
     EXPECT_EQ(ModemForm->ModemVersion, 106);
-    EXPECT_FALSE(MainForm->Exchange.OnBlock);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnBlock);
 }
 
 TEST_F(ConfigWindows, ModemStatusTextsComeFromTheLanguageFile)
@@ -396,7 +397,7 @@ TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
     EXPECT_TRUE(tick(clockBlock(0xB0)).isEmpty());
     EXPECT_TRUE(ModemForm->CheckBoxModemTS->isEnabled());
     EXPECT_FALSE(ModemForm->CheckBoxModemTS->isChecked());
-    EXPECT_FALSE(MainForm->Exchange.OnBlock);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnBlock);
 
     ModemForm->CheckBoxModemTS->setChecked(true);
     const QByteArray modem = payloadOf(sent([] { ModemForm->ButtonWriteClick(); }));
@@ -413,7 +414,7 @@ TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
     // A second '#' writes nothing more.
     EXPECT_TRUE(tick("#").isEmpty());
     tick(")");
-    EXPECT_FALSE(MainForm->Exchange.OnAck);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnAck);
     MainForm->WriteLog(QStringLiteral("\r\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("Modem time sync enabled")));
 }

@@ -7,7 +7,7 @@
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "support/DataTableSample.h"
 #include "support/MainWindowFixture.h"
 #include "support/PinnedTimeZone.h"
@@ -259,11 +259,11 @@ TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsa
     DataTable& table = MainForm->Grid()->Table();
     fillTable(table);
     MainForm->LabelIdent->setText(QStringLiteral("Road 7"));
-    MainForm->Download().UnsavedData = true;
+    MainForm->Statistics().State().UnsavedData = true;
     const QString path = folder.file(QStringLiteral("out.dfs"));
     prompter.fileNames = {path, path, folder.file(QStringLiteral("missing/dir/out.txt"))};
     MainForm->MenuSavedataClick();
-    EXPECT_FALSE(MainForm->Download().UnsavedData);
+    EXPECT_FALSE(MainForm->Statistics().State().UnsavedData);
     prompter.answers = {true}; // add the rows to the file's end
     MainForm->MenuSavedataClick();
     QFile file(path);
@@ -273,9 +273,9 @@ TEST_F(DataFileWindowTest, SavingAppendsAndAFileThatCannotBeMadeKeepsTheDataUnsa
     EXPECT_EQ(bytes, once + TableBytes(table, MainForm->Files().DataFileHeader(), Format::Dfs, false));
     EXPECT_EQ(log().count(QStringLiteral("Date conversion error: 03.10.2017 15:42\r\n")), 2);
 
-    MainForm->Download().UnsavedData = true;
+    MainForm->Statistics().State().UnsavedData = true;
     MainForm->MenuSavedataTXTClick();
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("Cannot create text file."));
 }
 

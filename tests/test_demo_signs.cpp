@@ -2,9 +2,9 @@
 // connects and its download fills the table.
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/SignState.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorWindows.h"
 
@@ -48,7 +48,7 @@ TEST_F(DemoSigns, EachConnectsAndItsDownloadGivesRows)
         ASSERT_TRUE(QTest::qWaitFor(
             [] {
                 return !ProgressForm->isVisible() && !MainForm->TimeOut.Enabled() &&
-                       MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->Download().ProcessingData;
+                       MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !MainForm->Statistics().State().ProcessingData;
             },
             30000));
         EXPECT_EQ(MainForm->Grid()->Table().DataRowCount(), c.rows);

@@ -1,5 +1,5 @@
 #include "app/MainFormTexts.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -8,7 +8,7 @@
 #include "link/SignState.h"
 #include "link/TimeoutRoute.h"
 #include "service/FirmwareUploadState.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "support/ControllerBytes.h"
 #include "support/MainWindowFixture.h"
 
@@ -30,8 +30,8 @@ protected:
     // Arms the read slot and records the blocks it receives.
     void armRead()
     {
-        MainForm->Exchange.MemoryReadAddress = 0x10;  // the address of memoryBlock()
-        MainForm->Exchange.OnBlock = [this](const uint8_t* block, int length) {
+        MainForm->Link().Exchange().MemoryReadAddress = 0x10;  // the address of memoryBlock()
+        MainForm->Link().Exchange().OnBlock = [this](const uint8_t* block, int length) {
             blocks.append(QByteArray(reinterpret_cast<const char*>(block), length));
         };
     }
@@ -184,7 +184,7 @@ TEST_F(DispatcherTest, EachFrameIsCheckedAgainstWhatIsAwaitedWhenItsTurnComes)
     // 'N' awaits 'n'; the reply to it sends the next request, after which an
     // 'n' further on in the same read answers nothing.
     int ends = 0;
-    MainForm->Exchange.OnChainEnd = [&] {
+    MainForm->Link().Exchange().OnChainEnd = [&] {
         ++ends;
         ASSERT_TRUE(MainForm->Link().SendRequest(QByteArray("T"), 't'));
     };
@@ -202,7 +202,7 @@ TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
     const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
     // As the radar information request arms it.
     MainForm->TimeOut.Tag = 0xF3;
-    MainForm->Radar().AwaitedRadarReply = 0x0E;
+    MainForm->RadarUnit().State().AwaitedRadarReply = 0x0E;
     MainForm->TimeOut.setEnabled(true);
     port.queueRead("\x00" + radar + frameOf(memoryBlock(1)));
     MainForm->RxTimerTimer();
@@ -260,11 +260,11 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
 {
     // A closure that replaces its own slot while it runs.
     int calls = 0;
-    MainForm->Exchange.MemoryReadAddress = 0x10;
-    MainForm->Exchange.OnBlock = [&](const uint8_t*, int length) {
+    MainForm->Link().Exchange().MemoryReadAddress = 0x10;
+    MainForm->Link().Exchange().OnBlock = [&](const uint8_t*, int length) {
         ++calls;
         EXPECT_EQ(length, 18);
-        MainForm->Exchange.OnBlock = [](const uint8_t*, int) {};
+        MainForm->Link().Exchange().OnBlock = [](const uint8_t*, int) {};
     };
     const auto await = [](int tag) {
         MainForm->TimeOut.Tag = tag;
@@ -274,15 +274,15 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
     port.queueRead(frameOf(memoryBlock(7)));
     MainForm->RxTimerTimer();
     EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(MainForm->Exchange.OnBlock); // what the closure armed while it ran stays
-    MainForm->Exchange.OnBlock = nullptr;
+    EXPECT_TRUE(MainForm->Link().Exchange().OnBlock); // what the closure armed while it ran stays
+    MainForm->Link().Exchange().OnBlock = nullptr;
 
     // A write sequence: a closure that writes again arms the next acknowledge; the
     // last one leaves nothing armed.
     int acks = 0;
-    MainForm->Exchange.OnAck = [&] {
+    MainForm->Link().Exchange().OnAck = [&] {
         if (++acks == 1)
-            MainForm->Exchange.OnAck = [&] { ++acks; };
+            MainForm->Link().Exchange().OnAck = [&] { ++acks; };
     };
     await(')');
     port.queueRead(frameOf(QByteArray(")")));
@@ -291,7 +291,7 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
     port.queueRead(frameOf(QByteArray(")")));
     MainForm->RxTimerTimer();
     EXPECT_EQ(acks, 2);
-    EXPECT_FALSE(MainForm->Exchange.OnAck);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnAck);
 }
 
 TEST_F(DispatcherTest, ChainEndRouting)
@@ -299,13 +299,13 @@ TEST_F(DispatcherTest, ChainEndRouting)
     for (const char code : {'n', 'p'}) {
         SCOPED_TRACE(code);
         int ends = 0;
-        MainForm->Exchange.OnChainEnd = [&] { ++ends; };
+        MainForm->Link().Exchange().OnChainEnd = [&] { ++ends; };
         MainForm->TimeOut.Tag = code;
         MainForm->TimeOut.setEnabled(true);
         port.queueRead(frameOf(QByteArray(1, code)));
         MainForm->RxTimerTimer();
         EXPECT_EQ(ends, 1);
-        EXPECT_FALSE(MainForm->Exchange.OnChainEnd);
+        EXPECT_FALSE(MainForm->Link().Exchange().OnChainEnd);
     }
 }
 
@@ -357,10 +357,10 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         SCOPED_TRACE(c.what);
         prompter.shown.clear();
         MainForm->TimeOut.setInterval(1234);
-        MainForm->Exchange.OnChainEnd = [] {};
-        MainForm->Exchange.OnBlock = [](const uint8_t*, int) {};
-        MainForm->Exchange.OnFail = [] {};
-        MainForm->Exchange.RowSizeProbe = true;
+        MainForm->Link().Exchange().OnChainEnd = [] {};
+        MainForm->Link().Exchange().OnBlock = [](const uint8_t*, int) {};
+        MainForm->Link().Exchange().OnFail = [] {};
+        MainForm->Link().Exchange().RowSizeProbe = true;
         c.before();
         const int purges = port.purgeCount();
         fire(c.tag);
@@ -373,29 +373,29 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         showPrompts();
         EXPECT_EQ(prompter.texts(), QStringList{c.box()});
         // Nothing the exchange armed outlives it.
-        EXPECT_FALSE(MainForm->Exchange.OnChainEnd);
-        EXPECT_FALSE(MainForm->Exchange.OnBlock);
-        EXPECT_FALSE(MainForm->Exchange.OnFail);
-        EXPECT_FALSE(MainForm->Exchange.RowSizeProbe);
+        EXPECT_FALSE(MainForm->Link().Exchange().OnChainEnd);
+        EXPECT_FALSE(MainForm->Link().Exchange().OnBlock);
+        EXPECT_FALSE(MainForm->Link().Exchange().OnFail);
+        EXPECT_FALSE(MainForm->Link().Exchange().RowSizeProbe);
         MainForm->Firmware().FirmwareUpdateRequested = 0;
         MainForm->Sign().DataCollectorCode.clear();
         MainForm->Connection().AutoScan = true;
     }
     // The chain state is back at rest after a communication timeout.
-    MainForm->Exchange.ParamFormRead = true;
-    MainForm->Exchange.StoreReadByUser = true;
-    MainForm->Exchange.OnAck = [] {};
-    MainForm->Exchange.ConnectSequence = true;
-    MainForm->Exchange.RadarInfoRequested = true;
-    MainForm->Exchange.PendingRadarCommand = 1;
+    MainForm->Link().Exchange().ParamFormRead = true;
+    MainForm->Link().Exchange().StoreReadByUser = true;
+    MainForm->Link().Exchange().OnAck = [] {};
+    MainForm->Link().Exchange().ConnectSequence = true;
+    MainForm->Link().Exchange().RadarInfoRequested = true;
+    MainForm->Link().Exchange().PendingRadarCommand = 1;
     MainForm->ParancsTimer.setEnabled(true);
     fire('t');
-    EXPECT_FALSE(MainForm->Exchange.ParamFormRead);
-    EXPECT_FALSE(MainForm->Exchange.StoreReadByUser);
-    EXPECT_FALSE(MainForm->Exchange.OnAck);
-    EXPECT_FALSE(MainForm->Exchange.ConnectSequence);
-    EXPECT_FALSE(MainForm->Exchange.RadarInfoRequested);
-    EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
+    EXPECT_FALSE(MainForm->Link().Exchange().ParamFormRead);
+    EXPECT_FALSE(MainForm->Link().Exchange().StoreReadByUser);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnAck);
+    EXPECT_FALSE(MainForm->Link().Exchange().ConnectSequence);
+    EXPECT_FALSE(MainForm->Link().Exchange().RadarInfoRequested);
+    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
     EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
 }
 
@@ -416,7 +416,7 @@ TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
         {"modem read", 'w', [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
         {"update asked, another tag", 'a', [f] { f->Firmware().FirmwareUpdateRequested = 1; }, TimeoutRoute::General,
          "Communication timeout.\r\n"},
-        {"radar page", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("H"); f->Download().RadarPage = 12; },
+        {"radar page", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("H"); f->Statistics().State().RadarPage = 12; },
          TimeoutRoute::DataPages, "Download++\r\n"},
         {"collector block", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("S"); }, TimeoutRoute::DataPages,
          "Data download timeout ('x')\r\n"},
@@ -437,7 +437,7 @@ TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
         MainForm->TimeOut.setEnabled(false);
         MainForm->Firmware().FirmwareUpdateRequested = 0;
         MainForm->Sign().DataCollectorCode.clear();
-        MainForm->Download().PageRetries = 0;
+        MainForm->Statistics().State().PageRetries = 0;
         MainForm->Connection().AutoScan = true;
         showPrompts();
     }
@@ -446,13 +446,13 @@ TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
 TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
 {
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
-    MainForm->Download().RadarPage = 12;
+    MainForm->Statistics().State().RadarPage = 12;
     for (int i = 0; i < 5; ++i) {
         fire('x');
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     }
-    EXPECT_EQ(MainForm->Download().PageRetries, 5);
+    EXPECT_EQ(MainForm->Statistics().State().PageRetries, 5);
     EXPECT_EQ(log().count(QStringLiteral("Download++\r\n")), 5);
     showPrompts();
     EXPECT_TRUE(prompter.shown.empty());
@@ -468,7 +468,7 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
     // A late block of a read that timed out, already in the port when the same
     // address is read again, must not answer the new read.
     int blocks = 0;
-    MainForm->Exchange.OnBlock = [&](const uint8_t*, int) { ++blocks; };
+    MainForm->Link().Exchange().OnBlock = [&](const uint8_t*, int) { ++blocks; };
     MainForm->Connection().RxScanner.feed(QByteArray("\xAA\xFF\x01", 3), nowMs);
     fire(']');
     EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
@@ -481,10 +481,10 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
 
 TEST_F(TimeoutTest, ARequestThatDoesNotFitAFrameArmsNothing)
 {
-    MainForm->Exchange.RowSizeProbe = true;
+    MainForm->Link().Exchange().RowSizeProbe = true;
     EXPECT_FALSE(MainForm->Link().SendRequest(QByteArray(300, 'R'), 'r'));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
-    EXPECT_FALSE(MainForm->Exchange.RowSizeProbe);  // the exchange it would have continued is over
+    EXPECT_FALSE(MainForm->Link().Exchange().RowSizeProbe);  // the exchange it would have continued is over
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("Command too long for a frame: 300 bytes")));
     showPrompts();

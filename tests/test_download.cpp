@@ -8,7 +8,6 @@
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
@@ -307,7 +306,7 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
 
     MainForm->Statistics().ReplyDownloadEnd(ReplyPayload(QByteArray("v")));
     EXPECT_FALSE(ProgressForm->isVisible());
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     shownPrompts();
     EXPECT_TRUE(prompter.shown.empty()); // no erase asked without CheckBoxDelete
@@ -325,7 +324,7 @@ TEST_F(DownloadWindowTest, UnsavedDataAndNoLeavesEverything)
 {
     table().SetRowCount(3);
     table().SetCell(1, 1, QStringLiteral("7"));
-    MainForm->Download().UnsavedData = true;
+    MainForm->Statistics().State().UnsavedData = true;
     prompter.answers = {false};
     MainForm->ButtonDownloadClick();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().NoSave});
@@ -378,19 +377,19 @@ TEST_F(DownloadWindowTest, AbortBeforeTheHeaderEndsTheDownloadAtTheHeader)
     // Closing the window by hand, or Abort for the radar's collector: the header ends it.
     for (const char* collector : {"S", "H"}) {
         SCOPED_TRACE(collector);
-        MainForm->Download().UnsavedData = false;
+        MainForm->Statistics().State().UnsavedData = false;
         MainForm->Sign().DataCollectorCode = QString::fromLatin1(collector);
         MainForm->ButtonDownloadClick();
         if (MainForm->Statistics().IsDivoReduCollector())
             ProgressForm->ButtonAbortClick();
         else
             ProgressForm->close();
-        EXPECT_TRUE(MainForm->Exchange.AbortDownload);
+        EXPECT_TRUE(MainForm->Link().Exchange().AbortDownload);
         const qsizetype writes = port.writes().size();
         MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
         EXPECT_EQ(port.writes().size(), writes); // nothing more asked for
-        EXPECT_EQ(MainForm->Exchange.CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
-        EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+        EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
+        EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
         EXPECT_FALSE(MainForm->TimeOut.Enabled());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(log().endsWith(QStringLiteral("Download aborted before its header.\r\n")));
@@ -399,30 +398,30 @@ TEST_F(DownloadWindowTest, AbortBeforeTheHeaderEndsTheDownloadAtTheHeader)
 
 TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
 {
-    MainForm->Download().UnsavedData = false;
+    MainForm->Statistics().State().UnsavedData = false;
     MainForm->CheckBoxDelete->setChecked(true);
     MainForm->ButtonDownloadClick();
     MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     ProgressForm->ButtonAbortClick();
     MainForm->TimeOutTimer();
-    EXPECT_EQ(MainForm->Exchange.CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
-    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+    EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
+    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
     // The row kept is unsaved: leaving or a new download asks first.
     EXPECT_EQ(table().DataRowCount(), 1);
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});
 
     // A 'v' that comes later, while a memory read waits, is no answer to anything.
     prompter.shown.clear();
-    MainForm->Download().UnsavedData = false;
+    MainForm->Statistics().State().UnsavedData = false;
     ASSERT_TRUE(MainForm->Link().readMemory(0x10));
     const QByteArray wrote = tick(*buildControllerFrame(QByteArray("v")) + '\n');
     EXPECT_TRUE(wrote.isEmpty());
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(MainForm->TimeOut.Tag, ']');
-    EXPECT_FALSE(MainForm->Download().UnsavedData);
+    EXPECT_FALSE(MainForm->Statistics().State().UnsavedData);
     showPrompts();
     EXPECT_TRUE(prompter.shown.empty());
 }
@@ -433,7 +432,7 @@ TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
     for (const bool shortBlock : {false, true}) {
         prompter.shown.clear();
         prompter.answers = {true, true};
-        MainForm->Download().UnsavedData = false;
+        MainForm->Statistics().State().UnsavedData = false;
         MainForm->ButtonDownloadClick();
         MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 2)));
         const RecordBytes r = recordBytes({0x26, 1, 1, 0, 0});
@@ -484,7 +483,7 @@ TEST_F(DownloadWindowTest, ARadarCollectorAsksForItsFirstPageAfterTheHeader)
     EXPECT_EQ(sent()[0], bytesOf({'L', 0x08, 0x01, 0x01, 0x00, 0x00}));
     EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
     MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(2, 10, 10, 0, "X", 0)));
-    EXPECT_EQ(MainForm->Download().StoringPeriod, 2);
+    EXPECT_EQ(MainForm->Statistics().State().StoringPeriod, 2);
     EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     EXPECT_TRUE(log().contains(QStringLiteral("Download command sent...\r\n")));
 }
@@ -562,7 +561,7 @@ TEST_F(DownloadEndToEnd, TheTableEqualsTheSignsRecords)
             continue;
         ASSERT_TRUE(lines[5 + i].startsWith(DataFiles::DfsTimeText(record.Time).toLatin1() + ',')) << "row " << i + 1;
     }
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), 1 + 76 + 1); // 'L', 76 blocks, the 'O' for 'v'
 }
@@ -733,7 +732,7 @@ TEST_P(DfsRoundTrip, RadarRows)
 {
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
     CommonForm->SetUnitByCode(1);
-    MainForm->Download().StoringPeriod = 0;
+    MainForm->Statistics().State().StoringPeriod = 0;
     const QDateTime walls[] = {QDateTime(QDate(2026, 3, 29), QTime(1, 45)), QDateTime(QDate(2026, 3, 29), QTime(2, 0)),
                                QDateTime(QDate(2026, 3, 29), QTime(2, 15)), QDateTime(QDate(2026, 3, 29), QTime(2, 30)),
                                QDateTime(QDate(2026, 10, 25), QTime(2, 30)), QDateTime(QDate(2026, 12, 1), QTime(0, 0))};
@@ -780,7 +779,7 @@ TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFullAfterEitherDownload
          [this] {
              MainForm->Sign().DataCollectorCode = QStringLiteral("H");
              CommonForm->SetUnitByCode(0);
-             MainForm->Download().StoringPeriod = 0;
+             MainForm->Statistics().State().StoringPeriod = 0;
              MainForm->ButtonDownloadClick();
              for (const QDateTime& wall : {QDateTime(QDate(2026, 9, 28), QTime(22, 45)),
                                            QDateTime(QDate(2026, 12, 1), QTime(0, 0))}) {
@@ -806,7 +805,7 @@ TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFullAfterEitherDownload
             MainForm->show();
             QCoreApplication::processEvents();
             QTableView* view = MainForm->AdatokGrid;
-            MainForm->Download().UnsavedData = false;
+            MainForm->Statistics().State().UnsavedData = false;
             c.download();
             QCoreApplication::processEvents();
             // A look for the developer (not compared); run under Xvfb for the fonts of an X server.

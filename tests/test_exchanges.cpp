@@ -10,7 +10,7 @@
 #include "config/StringGrid.h"
 #include "config/TimeForm.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/SignConnector.h"
 #include "link/SignState.h"
@@ -68,7 +68,7 @@ QString tableSummary()
     return QStringLiteral("%1 rows, %2 distinct, unsaved %3, first %4, last %5")
         .arg(rows.size())
         .arg(distinct.size())
-        .arg(MainForm->Download().UnsavedData)
+        .arg(MainForm->Statistics().State().UnsavedData)
         .arg(rows.value(0), rows.value(rows.size() - 1));
 }
 
@@ -85,7 +85,7 @@ QString gridText(StringGrid* grid)
 bool idle()
 {
     return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0 && MainForm->Prompts.pendingCount() == 0 &&
-           !MainForm->Prompts.isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->Download().ProcessingData &&
+           !MainForm->Prompts.isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->Statistics().State().ProcessingData &&
            !MainForm->RxTimer2.Enabled();
 }
 
@@ -283,7 +283,7 @@ const ExchangeCase Cases[] = {
      [](QTemporaryDir&) { MainForm->ButtonDownloadClick(); }, [](QTemporaryDir&) { return tableSummary(); }},
     {"radarInformation", QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n"), "0x0E", 2300,
      [](QTemporaryDir&) { MainForm->MenuRazovudReadClick(); },
-     [](QTemporaryDir&) { return QString::number(MainForm->Download().RadarMultiPage) + MainForm->StatusText(); }},
+     [](QTemporaryDir&) { return QString::number(MainForm->Statistics().State().RadarMultiPage) + MainForm->StatusText(); }},
     {"radarDownloadSingle",
      QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 1.10\\x0ACAP=0\"\n") + radarRecords(40), "0x11", 2300,
      [](QTemporaryDir&) { MainForm->ButtonDownloadClick(); }, [](QTemporaryDir&) { return tableSummary(); }},
@@ -368,7 +368,7 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
     // 't' has come and the radar information waits its two seconds: the user presses Download.
     ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
                                 20000));
-    ASSERT_EQ(MainForm->Download().RadarMultiPage, 0);
+    ASSERT_EQ(MainForm->Statistics().State().RadarMultiPage, 0);
     const QStringList sent = run(sign, [] { MainForm->ButtonDownloadClick(); }, 2300);
     const std::string trace = sent.join(' ').toStdString();
     // The header, the radar's capability once, then its pages five at a time:
@@ -379,7 +379,7 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
     EXPECT_EQ(sent.count(QStringLiteral("<11>")), 0) << trace;
     EXPECT_EQ(sent.count(QStringLiteral("#")), sent.size() - 2) << trace;
     EXPECT_LE(sent.count(QStringLiteral("#")), 3) << trace;
-    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
     EXPECT_EQ(MainForm->Grid()->Table().Records().size(), 60u);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     EXPECT_FALSE(ProgressForm->isVisible());
@@ -427,7 +427,7 @@ TEST_F(ExchangeFaults, TheDeferredRadarInformationWaitsForAnActionPressedBeforeI
     EXPECT_EQ(sent.value(0), QStringLiteral("A")) << trace;
     EXPECT_EQ(sent.count(QStringLiteral("<0E>")), 1) << trace;
     EXPECT_EQ(sent.value(sent.size() - 1), QStringLiteral("<0E>")) << trace;
-    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
     EXPECT_EQ(MainForm->StatusText(), QStringLiteral("OK (Razovud Multipage)"));
     EXPECT_FALSE(ProgressForm->isVisible());
 }
@@ -457,12 +457,12 @@ TEST_F(ExchangeFaults, ARadarInformationThatTimedOutLeavesTheNextConnectionsAlon
     connect(sign);
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault silent cmd=0x0E once")));
     run(sign, [] { MainForm->MenuRazovudReadClick(); });
-    MainForm->Download().RadarMultiPage = 0;
+    MainForm->Statistics().State().RadarMultiPage = 0;
     prompter.shown.clear();
 
     const QStringList sent = run(sign, [] { MainForm->Connector().StartConnection(); }, 2500);
     EXPECT_TRUE(sent.contains(QStringLiteral("<0E>")));
-    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
     EXPECT_EQ(MainForm->StatusText(), QStringLiteral("OK (Razovud Multipage)"));
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join(' ').toStdString();
@@ -473,7 +473,7 @@ TEST_F(ExchangeFaults, ARadarDownloadThatTimesOutKeepsItsRowsUnsaved)
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 1.10\\x0ACAP=0\"\n") +
                          radarRecords(60));
     connect(sign);
-    MainForm->Download().UnsavedData = false;
+    MainForm->Statistics().State().UnsavedData = false;
     MainForm->ButtonDownloadClick();
     // Three pages come, then the radar goes silent.
     ASSERT_TRUE(QTest::qWaitFor([&] { return received(sign).count(QStringLiteral("<11>")) >= 3; }, 10000));
@@ -483,7 +483,7 @@ TEST_F(ExchangeFaults, ARadarDownloadThatTimesOutKeepsItsRowsUnsaved)
     const size_t rows = MainForm->Grid()->Table().Records().size();
     EXPECT_GE(rows, 22u);
     EXPECT_LT(rows, 60u);
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "data/CsvExport.h"
 #include "data/DataFileActions.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "data/ExportForm.h"
 #include "support/DataTableSample.h"
 #include "support/MainWindowFixture.h"
@@ -104,7 +104,7 @@ protected:
         MainWindowFixture::SetUp();
         fillTable(MainForm->Grid()->Table());
         MainForm->LabelIdent->setText(QStringLiteral("Road 7"));
-        MainForm->Download().UnsavedData = true;
+        MainForm->Statistics().State().UnsavedData = true;
     }
 
     // Runs the export, answering the separator dialog with `item` (-1: Cancel).
@@ -139,8 +139,8 @@ TEST_F(ExportWindowTest, TheFileIsWrittenAndOpenedTwoSecondsLater)
     prompter.fileNames = {path};
     exportWith(2);
     EXPECT_EQ(MainForm->Texts().SeparatorCSV, QStringLiteral("\t"));
-    EXPECT_FALSE(MainForm->Download().UnsavedData);
-    EXPECT_EQ(MainForm->Download().ExportFileName, path);
+    EXPECT_FALSE(MainForm->Statistics().State().UnsavedData);
+    EXPECT_EQ(MainForm->Statistics().State().ExportFileName, path);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), TableBytes(MainForm->Grid()->Table(), MainForm->Files().DataFileHeader(), Format::Csv,
@@ -169,7 +169,7 @@ TEST_F(ExportWindowTest, CancelWritesNothing)
     EXPECT_TRUE(prompter.fileDialogs.isEmpty());
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("out.csv"))));
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
 }
 
 TEST_F(ExportWindowTest, EscapeCancelsAsCancelDoesAndNeitherComplainsAboutTheName)
@@ -191,11 +191,11 @@ TEST_F(ExportWindowTest, EscapeCancelsAsCancelDoesAndNeitherComplainsAboutTheNam
         QTimer::singleShot(0, c.cancel);
         MainForm->MenuExportDataClick();
         EXPECT_FALSE(ExportForm->isVisible());
-        EXPECT_FALSE(MainForm->Download().ExportConfirmed);
+        EXPECT_FALSE(MainForm->Statistics().State().ExportConfirmed);
         EXPECT_TRUE(prompter.fileDialogs.isEmpty());
         EXPECT_TRUE(prompter.texts().isEmpty());
         EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("out.csv"))));
-        EXPECT_TRUE(MainForm->Download().UnsavedData);
+        EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     }
     // Going on, the name is checked after the dialog.
     prompter.fileNames = {folder.file(QStringLiteral("out.csv"))};
@@ -210,6 +210,6 @@ TEST_F(ExportWindowTest, TheDefaultNameLiesInTheProgramFolderAndAFileThatCannotB
     EXPECT_EQ(prompter.suggestedPaths,
               QStringList{QDir(ProgramFolder::path()).filePath(QStringLiteral("Road 7_17_10_03_09_05"))});
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Can't create the temp file!")});
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
 }

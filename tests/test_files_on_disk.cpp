@@ -9,7 +9,7 @@
 #include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "data/ExportForm.h"
 #include "link/ControllerFirmware.h"
 #include "service/RadarFirmwareFile.h"
@@ -278,7 +278,7 @@ TEST_F(FileWindowTest, TheDataReaderTakesAWholeLargeDownloadAndAsksBeforeUnsaved
     ASSERT_GT(file.size(), 1024 * 1024);
     const QString path = makeFile(dir, QStringLiteral("big.dfs"), file);
 
-    MainForm->Download().UnsavedData = true;
+    MainForm->Statistics().State().UnsavedData = true;
     prompter.fileNames = {path};
     prompter.answers = {false};
     MainForm->MenuOpenDataClick();
@@ -300,7 +300,7 @@ TEST_F(FileWindowTest, SavingIntoAnExistingFileAsksToAddTheRowsAndNoGoesBackToTh
     fillTable(MainForm->Grid()->Table());
     const QString path = makeFile(dir, QStringLiteral("day1.dfs"), "kept\r\n");
     const QString other = dir.filePath(QStringLiteral("day2.dfs"));
-    MainForm->Download().UnsavedData = true;
+    MainForm->Statistics().State().UnsavedData = true;
 
     // No: the dialog comes again; a new name is written without a question.
     prompter.fileNames = {path, other};
@@ -338,7 +338,7 @@ TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)
     disk.fill();
 
     // ".dfs": the real cause, the file not grown by half a table.
-    MainForm->Download().UnsavedData = true;
+    MainForm->Statistics().State().UnsavedData = true;
     prompter.fileNames = {disk.file(QStringLiteral("day.dfs"))};
     prompter.answers = {true};
     MainForm->MenuSavedataClick();
@@ -347,7 +347,7 @@ TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)
     EXPECT_TRUE(saveError.contains(QStringLiteral("space"), Qt::CaseInsensitive)) << saveError.toStdString();
     EXPECT_FALSE(saveError.contains(QStringLiteral("Unknown error")));
     EXPECT_EQ(disk.read(QStringLiteral("day.dfs")), rows);
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
 
     // ".csv": the export replaces the file only with a complete one.
     prompter.shown.clear();
@@ -357,7 +357,7 @@ TEST_F(FileWindowTest, AFullDiskKeepsEveryFileAsItWasAndSaysWhy)
     ASSERT_EQ(prompter.texts().size(), 1);
     EXPECT_TRUE(prompter.texts().value(0).startsWith(QStringLiteral("Can't create the temp file! ")));
     EXPECT_EQ(disk.read(QStringLiteral("day.csv")), QByteArray("exported before\r\n"));
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());
 }
 

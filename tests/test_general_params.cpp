@@ -4,6 +4,7 @@
 // order check, the mode offers, the mode-table header, and the read and write
 // against the sign emulator.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "config/CommonForm.h"
 #include "config/GeneralParameterBlock.h"
 #include "config/ModeForm.h"
@@ -413,7 +414,7 @@ TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)
 
 TEST_F(CommonFormTest, TheReplyFillsTheDialogAndTheSplashLeavesItsUnitAlone)
 {
-    MainForm->Exchange.ParamFormRead = true;
+    MainForm->Link().Exchange().ParamFormRead = true;
     MainForm->Sign().ScheduleRowSizeKnown = true;  // else the read asks the record size next
     MainForm->TimeOut.Tag = 'a';
     MainForm->TimeOut.setEnabled(true);

@@ -3,6 +3,7 @@
 // The sign's identification: version gates, reply 'n', the firmware
 // configuration block and the identification text.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "link/ControllerFrame.h"
 #include "link/Identification.h"
 #include "link/IdentificationDecoder.h"
@@ -365,14 +366,14 @@ TEST_F(IdentificationTest, TheUserReadsTheTextInABoxAndTheChainStops)
         expected << MainForm->Connector().IdentificationText(!c.configBlock.isEmpty());
         EXPECT_EQ(prompter.texts(), expected);
         EXPECT_FALSE(sent().contains(QByteArray("A")));
-        EXPECT_FALSE(MainForm->Exchange.IdentReadByUser);
+        EXPECT_FALSE(MainForm->Link().Exchange().IdentReadByUser);
     }
 }
 
 TEST_F(IdentificationTest, ADialogThatTookTheReplyOverGetsItInstead)
 {
     int ends = 0;
-    MainForm->Exchange.OnChainEnd = [&] { ++ends; };
+    MainForm->Link().Exchange().OnChainEnd = [&] { ++ends; };
     receive(identReply(5, 137, 'P'));
     EXPECT_EQ(ends, 1);
     EXPECT_TRUE(port.writes().isEmpty());  // neither the block nor 'A'

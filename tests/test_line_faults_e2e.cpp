@@ -25,7 +25,7 @@ TEST_F(Faults, AMenuItemDuringACollectorDownloadLeavesItWhole)
     for (const QString& code : received(sign).mid(before))
         EXPECT_TRUE(code == QStringLiteral("L") || code == QStringLiteral("O")) << code.toStdString();
     EXPECT_FALSE(ProgressForm->isVisible());
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     // Closing now asks about the rows, with No the default.
     EXPECT_FALSE(MainForm->FormCloseQuery());
     EXPECT_EQ(prompter.defaultOf(MainForm->Texts().NoSave), Prompter::Default::No);
@@ -43,7 +43,7 @@ TEST_F(Faults, AMenuItemDuringARadarDownloadLeavesItWhole)
     ASSERT_TRUE(idle());
     EXPECT_EQ(rows(), RadarRecords);
     EXPECT_EQ(received(sign).mid(before).count(QStringLiteral("<0E>")), 0);
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
 }
 
 TEST_F(Faults, OtherActionsDuringARadarUploadLeaveItWhole)

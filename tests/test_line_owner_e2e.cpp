@@ -234,7 +234,7 @@ TEST_F(LineOwnerEndToEnd, AbortEndsAnOperationThroughItsInterruptedPath)
             EXPECT_EQ(size % 16, 0);
         } else {
             EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadAborted});
-            EXPECT_TRUE(MainForm->Download().UnsavedData);
+            EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
             EXPECT_GT(rows(), 0);
             EXPECT_LT(rows(), c.line == LineOperation::RadarDownload ? RadarRecords : CollectorRecords);
         }

@@ -1,7 +1,8 @@
 // The maintenance commands: erase, factory defaults and Bluetooth reset, in the
 // window against a scripted port and end to end against the sign emulator.
 #include "app/MainFormTexts.h"
-#include "data/DownloadState.h"
+#include "link/ControllerLink.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
 #include "link/FactoryDefaults.h"
@@ -145,7 +146,7 @@ TEST_F(MaintenanceTest, AQuestionWhoseYesDestroysSomethingDefaultsToNo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MainForm->Download().UnsavedData = true;
+        MainForm->Statistics().State().UnsavedData = true;
         prompter.shown.clear();
         prompter.answers = {false};
         EXPECT_TRUE(sent(c.ask).isEmpty());
@@ -166,18 +167,18 @@ TEST_F(MaintenanceTest, FactoryDefaultsSendRThenS)
     prompter.answers = {false};
     EXPECT_TRUE(sent([] { MainForm->MenuAlapClick(); }).isEmpty());
     EXPECT_EQ(prompter.shown.at(0).text, MainForm->Texts().ResetFactoryConfirm);
-    EXPECT_FALSE(MainForm->Exchange.FactoryResetPending);
+    EXPECT_FALSE(MainForm->Link().Exchange().FactoryResetPending);
     EXPECT_TRUE(tick(reply("r")).isEmpty());
 
     prompter.answers = {true};
     const QByteArray general = payloadOf(sent([] { MainForm->MenuAlapClick(); }));
     EXPECT_EQ(general.left(9), QByteArray("RLocation"));
     EXPECT_EQ(general.mid(31), builtInGeneralTail);
-    EXPECT_TRUE(MainForm->Exchange.FactoryResetPending);
+    EXPECT_TRUE(MainForm->Link().Exchange().FactoryResetPending);
     EXPECT_EQ(MainForm->TimeOut.Tag, 'r');
 
     EXPECT_EQ(payloadOf(tick(reply("r"))), builtInStoring);
-    EXPECT_FALSE(MainForm->Exchange.FactoryResetPending);
+    EXPECT_FALSE(MainForm->Link().Exchange().FactoryResetPending);
     EXPECT_EQ(MainForm->TimeOut.Tag, 's');
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
 

@@ -4,7 +4,7 @@
 #include "app/MainFormTexts.h"
 #include "app/VclTimer.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
@@ -187,12 +187,12 @@ TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedDataAndNoKeepsEverything)
     MainForm->show();
     MainForm->Grid()->SetRowCount(3);
     MainForm->Grid()->SetCell(1, 1, QStringLiteral("7"));
-    MainForm->Download().UnsavedData = true;
+    MainForm->Statistics().State().UnsavedData = true;
 
     prompter.answers = {false};
     EXPECT_FALSE(MainForm->close());
     EXPECT_TRUE(MainForm->isVisible());
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_EQ(MainForm->Grid()->Cell(1, 1), QStringLiteral("7"));
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, QStringLiteral("No saved data"));
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, CloseAsksOnlyWithUnsavedDataAndNoKeepsEverything)
     EXPECT_EQ(prompter.shown.size(), 2u);
 
     MainForm->show();
-    MainForm->Download().UnsavedData = false;
+    MainForm->Statistics().State().UnsavedData = false;
     EXPECT_TRUE(MainForm->close());
     EXPECT_EQ(prompter.shown.size(), 2u);
 }
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, AFailingCloseQueryRefusesOnceAndTheSecondCloseGoesAhead)
         }
     } throwing;
     MainForm->show();
-    MainForm->Download().UnsavedData = true;
+    MainForm->Statistics().State().UnsavedData = true;
     EXPECT_FALSE(MainForm->close());
     EXPECT_TRUE(MainForm->isVisible());
     EXPECT_TRUE(throwing.texts().contains(QStringLiteral("no box")));

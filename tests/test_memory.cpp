@@ -68,7 +68,7 @@ TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
 
     reply(0x100);  // late: a read before this one asked for it
     EXPECT_TRUE(got.isEmpty());
-    EXPECT_TRUE(MainForm->Exchange.OnBlock);
+    EXPECT_TRUE(MainForm->Link().Exchange().OnBlock);
     EXPECT_TRUE(MainForm->TimeOut.Enabled());  // the read in hand still waits
     EXPECT_EQ(MainForm->TimeOut.Tag, ']');
     EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x100 dropped (awaited: 0x200)\r\n")));
@@ -116,7 +116,7 @@ TEST_F(MemoryRequestTest, ABlockOfAnotherAddressIsTheMemoryMapsErrorWordedForIts
         EXPECT_FALSE(MainForm->TimeOut.Enabled());  // no "Time out" later
         showPrompts();
         EXPECT_EQ(prompter.texts(), QStringList{c.shown});
-        EXPECT_EQ(MainForm->Exchange.MemoryReadAddress, -1);
+        EXPECT_EQ(MainForm->Link().Exchange().MemoryReadAddress, -1);
         EXPECT_FALSE(MemoryReadForm->DumpActive);
     }
     // The English wording of a Read says nothing of a dump.

@@ -3,12 +3,10 @@
 // multi pages, a corrupted page, a hostile length byte and the erase.
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "link/RadarPages.h"
 #include "link/SignState.h"
 #include "service/RadarCodes.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
@@ -78,13 +76,13 @@ protected:
     // What the download header does for a DivoRedu sign, then the pages until the end.
     bool download(int firstPage = 0)
     {
-        MainForm->Download().DataRecords.clear();
-        MainForm->Download().RadarPage = static_cast<uint16_t>(firstPage);
-        MainForm->Download().PageRetries = 0;
+        MainForm->Statistics().State().DataRecords.clear();
+        MainForm->Statistics().State().RadarPage = static_cast<uint16_t>(firstPage);
+        MainForm->Statistics().State().PageRetries = 0;
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
         MainForm->RadarUnit().SendRadarPageRequest();
-        return QTest::qWaitFor([] { return MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
+        return QTest::qWaitFor([] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
                                30000);
     }
 
@@ -124,8 +122,8 @@ TEST_F(RadarEndToEnd, TheConnectionEndsWithTheRadarInformation)
         ASSERT_TRUE(sign.isReady());
         connect(sign, "RazovudPages=3\n");
         EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T", "<0E>"}));
-        EXPECT_EQ(MainForm->Download().RadarMultiPage, c.multiPage);
-        EXPECT_EQ(MainForm->Download().RadarPagesPerRequest, c.perRequest);
+        EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, c.multiPage);
+        EXPECT_EQ(MainForm->Statistics().State().RadarPagesPerRequest, c.perRequest);
         EXPECT_EQ(MainForm->StatusText(), QString::fromLatin1(c.status));
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(MessageForm->isVisible());
@@ -142,14 +140,14 @@ TEST_F(RadarEndToEnd, ASinglePageDownloadHoldsTheRecordsOfTheStore)
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV\\x0ACAP=0\"\n") + store.scenario);
     ASSERT_TRUE(sign.isReady());
     connect(sign);
-    ASSERT_EQ(MainForm->Download().RadarMultiPage, 0);
+    ASSERT_EQ(MainForm->Statistics().State().RadarMultiPage, 0);
     ASSERT_TRUE(download());
     EXPECT_EQ(rawRecords(), store.records);
-    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
+    EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 25);
     EXPECT_EQ(MainForm->LabelUnit1->text(), QStringLiteral("kmh"));
     EXPECT_EQ(requestedPages(sign, QStringLiteral("<11>")), (QList<int>{0, 1, 2, 3}));
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -160,7 +158,7 @@ TEST_F(RadarEndToEnd, AMultiPageDownloadHoldsTheRecordsOfTheStore)
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\n") + store.scenario);
     ASSERT_TRUE(sign.isReady());
     connect(sign, "RazovudPages=2\n");
-    ASSERT_EQ(MainForm->Download().RadarMultiPage, 1);
+    ASSERT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
     ASSERT_TRUE(download());
     // The sign counts in km/h: its mph records make no rows, and each gap they
     // leave is marked as a restart.
@@ -181,8 +179,8 @@ TEST_F(RadarEndToEnd, TheLargestMultiPageReplyComesThroughWhateverItsEscapes)
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\n") + store.scenario);
     ASSERT_TRUE(sign.isReady());
     connect(sign, "RazovudPages=30\n");
-    ASSERT_EQ(MainForm->Download().RadarMultiPage, 1);
-    ASSERT_EQ(MainForm->Download().RadarPagesPerRequest, RadarMaxPagesPerRequest);
+    ASSERT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
+    ASSERT_EQ(MainForm->Statistics().State().RadarPagesPerRequest, RadarMaxPagesPerRequest);
     ASSERT_TRUE(download());
     qsizetype longest = 0;
     for (const EmulatorProcess::Frame& f : sign.frames(Direction::FromSign))
@@ -253,11 +251,11 @@ TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
     MainForm->ButtonDownloadClick();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return received(sign).contains(QStringLiteral("<11>")) && MainForm->Radar().AwaitedRadarReply == 0 &&
-                   !MainForm->TimeOut.Enabled() && !MainForm->Download().ProcessingData;
+            return received(sign).contains(QStringLiteral("<11>")) && MainForm->RadarUnit().State().AwaitedRadarReply == 0 &&
+                   !MainForm->TimeOut.Enabled() && !MainForm->Statistics().State().ProcessingData;
         },
         30000));
-    EXPECT_EQ(MainForm->Download().StoringPeriod, 1);
+    EXPECT_EQ(MainForm->Statistics().State().StoringPeriod, 1);
     const DataTable& table = MainForm->Grid()->Table();
     // 12 pairs and the last quarter, which starts a half hour of its own.
     ASSERT_EQ(table.DataRowCount(), 13);
@@ -271,7 +269,7 @@ TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
         EXPECT_TRUE(table.Cell(0, r).endsWith(r % 2 == 1 ? QStringLiteral(":00") : QStringLiteral(":30")));
     }
     EXPECT_TRUE(log().contains(QStringLiteral("Félórás összevonás következik.\r\n")));
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_TRUE(boxes().isEmpty());
 }
 

@@ -3,11 +3,11 @@
 // window that alone takes input while it works, Abort, a second run refused,
 // the hidden manual merge and the recalculation dialog.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "config/CommonForm.h"
 #include "config/RadioGroup.h"
 #include "data/DataRecalcForm.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
@@ -82,13 +82,13 @@ TEST_F(RadarProcessingTest, RowsAreMergedToTheStoringPeriodByTheChosenMethod)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "period " << int(c.period) << " method " << c.method);
         MainForm->Grid()->Table().ClearData();
-        MainForm->Download().StoringPeriod = c.period;
+        MainForm->Statistics().State().StoringPeriod = c.period;
         MainForm->Statistics().SetRecalculationMethod(c.method);
         receiveQuarters(c.quarters);
         MainForm->RadarUnit().EndRadarDownload(false);
         EXPECT_EQ(minutesAndTotals(), c.rows);
-        EXPECT_TRUE(MainForm->Download().DataRecords.empty());
-        EXPECT_FALSE(MainForm->Download().ProcessingData);
+        EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
+        EXPECT_FALSE(MainForm->Statistics().State().ProcessingData);
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->windowModality(), Qt::NonModal);
         EXPECT_EQ(MainForm->LabelUnit1->text(), QStringLiteral("kmh"));
@@ -112,7 +112,7 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
     } seen;
     // Runs at the first turn of the events inside the work, before the first row.
     QTimer::singleShot(0, [&seen, this] {
-        seen.ran = MainForm->Download().ProcessingData;
+        seen.ran = MainForm->Statistics().State().ProcessingData;
         seen.modal = ProgressForm->isVisible() && ProgressForm->windowModality() == Qt::ApplicationModal;
         seen.abortShown = ProgressForm->ButtonAbort->isVisibleTo(ProgressForm);
         MainForm->Prompts.message(QStringLiteral("queued meanwhile"));
@@ -131,9 +131,9 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
     EXPECT_TRUE(log().contains(QStringLiteral("Data processing is already running.\r\n")));
     // Stopped before the first row: the records wait unbuilt.
     EXPECT_EQ(MainForm->Grid()->Table().DataRowCount(), 0);
-    EXPECT_EQ(MainForm->Download().DataRecords.size(), static_cast<size_t>(Records));
-    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
-    EXPECT_FALSE(MainForm->Download().ProcessingData);
+    EXPECT_EQ(MainForm->Statistics().State().DataRecords.size(), static_cast<size_t>(Records));
+    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
+    EXPECT_FALSE(MainForm->Statistics().State().ProcessingData);
     // The box waited for the work; no erase is offered for rows never built.
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("queued meanwhile")});
@@ -142,15 +142,15 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
 TEST_F(RadarProcessingTest, TheHiddenButtonMergesTheTableIntoHours)
 {
     receiveQuarters(8);
-    MainForm->Download().StoringPeriod = 0;
+    MainForm->Statistics().State().StoringPeriod = 0;
     MainForm->RadarUnit().EndRadarDownload(false);
     ASSERT_EQ(MainForm->Grid()->Table().DataRowCount(), 8);
-    MainForm->Download().UnsavedData = false;
+    MainForm->Statistics().State().UnsavedData = false;
 
     MainForm->Button1Click();
     EXPECT_EQ(minutesAndTotals(), (QStringList{"00 68", "00 68"}));
-    EXPECT_EQ(MainForm->Download().StoringPeriod, 0);
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_EQ(MainForm->Statistics().State().StoringPeriod, 0);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_TRUE(log().contains(QStringLiteral("Egyórás összevonás következik.\r\n")));
 
     // Rows that cannot be put on the quarter-hour grid: nothing is merged.

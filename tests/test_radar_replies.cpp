@@ -2,13 +2,12 @@
 // receive tick, information, data pages, invalid frames and the erase.
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/SignState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFrame.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
@@ -80,11 +79,11 @@ protected:
 
     void startDownload(bool multiPage, int page = 0)
     {
-        MainForm->Download().RadarMultiPage = multiPage;
-        MainForm->Download().RadarPagesPerRequest = multiPage ? 5 : 1;
-        MainForm->Download().RadarPage = static_cast<uint16_t>(page);
-        MainForm->Download().PageRetries = 0;
-        MainForm->Download().DataRecords.clear();
+        MainForm->Statistics().State().RadarMultiPage = multiPage;
+        MainForm->Statistics().State().RadarPagesPerRequest = multiPage ? 5 : 1;
+        MainForm->Statistics().State().RadarPage = static_cast<uint16_t>(page);
+        MainForm->Statistics().State().PageRetries = 0;
+        MainForm->Statistics().State().DataRecords.clear();
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
         MainForm->RadarUnit().SendRadarPageRequest();
@@ -115,14 +114,14 @@ TEST_F(RadarReplyTest, AReplyNoRequestAwaitsChangesNothing)
         EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
     }
     EXPECT_TRUE(port.writes().isEmpty());
-    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
+    EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
     EXPECT_TRUE(boxes().isEmpty());
-    EXPECT_FALSE(MainForm->Download().UnsavedData);
+    EXPECT_FALSE(MainForm->Statistics().State().UnsavedData);
 }
 
 TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
 {
-    MainForm->Download().RazovudPages = 7;
+    MainForm->Statistics().State().RazovudPages = 7;
     const struct
     {
         QByteArray text;
@@ -139,7 +138,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         const qsizetype before = port.writes().size();
         ProgressForm->LabelSearchDevice->setText(QStringLiteral("before"));
         MainForm->RadarUnit().ScheduleRadarInfo();
-        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 1);
+        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 1);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);
         EXPECT_TRUE(ProgressForm->isVisible());
@@ -147,15 +146,15 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
 
         MainForm->ParancsTimerTimer();
         EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
-        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
+        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
         EXPECT_EQ(writtenSince(before), hex("F30ECEE1FC"));
         EXPECT_EQ(MainForm->TimeOut.Tag, 0xF3);
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
 
         reply(hex("0E") + c.text);
         EXPECT_FALSE(MainForm->TimeOut.Enabled());
-        EXPECT_EQ(MainForm->Download().RadarMultiPage, c.multiPage);
-        EXPECT_EQ(MainForm->Download().RadarPagesPerRequest, c.perRequest);
+        EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, c.multiPage);
+        EXPECT_EQ(MainForm->Statistics().State().RadarPagesPerRequest, c.perRequest);
         EXPECT_EQ(MainForm->StatusText(), QString::fromLatin1(c.status));
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), QStringLiteral("before"));
@@ -166,15 +165,15 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
 
 TEST_F(RadarReplyTest, InformationAskedFromTheMenuIsOnlyShown)
 {
-    MainForm->Download().RadarMultiPage = 1;
-    MainForm->Download().RadarPagesPerRequest = 5;
+    MainForm->Statistics().State().RadarMultiPage = 1;
+    MainForm->Statistics().State().RadarPagesPerRequest = 5;
     MainForm->MenuRazovudReadClick();
     EXPECT_EQ(port.written(), hex("F30ECEE1FC"));
     reply(hex("0E") + "RZV 2.05\nCAP=0");
     EXPECT_EQ(boxes(), QStringList{QStringLiteral("RZV 2.05\nCAP=0")});
-    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
-    EXPECT_EQ(MainForm->Download().RadarPagesPerRequest, 5);
-    EXPECT_FALSE(MainForm->Exchange.RadarInfoRequested);
+    EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->Statistics().State().RadarPagesPerRequest, 5);
+    EXPECT_FALSE(MainForm->Link().Exchange().RadarInfoRequested);
 }
 
 TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
@@ -185,9 +184,9 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
     EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
     reply(singlePage(11));
     reply(singlePage(4, 900000 + 11 * 900));
-    EXPECT_EQ(MainForm->Download().DataRecords.size(), 15u);
-    EXPECT_EQ(MainForm->Download().DataRecords[11].Raw.left(4), QByteArray("\x4C\xE2\x0D\x00", 4));
-    EXPECT_EQ(MainForm->Download().RadarPage, 2);
+    EXPECT_EQ(MainForm->Statistics().State().DataRecords.size(), 15u);
+    EXPECT_EQ(MainForm->Statistics().State().DataRecords[11].Raw.left(4), QByteArray("\x4C\xE2\x0D\x00", 4));
+    EXPECT_EQ(MainForm->Statistics().State().RadarPage, 2);
     EXPECT_EQ(ProgressForm->PageCaption->text(), QStringLiteral("2"));
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("110200")));
     EXPECT_TRUE(MainForm->TimeOut.Enabled());
@@ -197,13 +196,13 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
     reply(singlePage(0));
     EXPECT_EQ(port.writes().size(), writes);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
-    EXPECT_EQ(MainForm->Download().RadarPage, 0);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
+    EXPECT_EQ(MainForm->Statistics().State().RadarPage, 0);
     EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, data processing.\r\n")));
     EXPECT_TRUE(boxes().isEmpty());
     // The records became the rows, one a quarter hour.
-    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
+    EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
     ASSERT_EQ(MainForm->Grid()->RowCount(), 2 + 15);
     EXPECT_EQ(MainForm->Grid()->Table().Records()[11].Raw.left(4), QByteArray("\x4C\xE2\x0D\x00", 4));
 }
@@ -215,7 +214,7 @@ TEST_F(RadarReplyTest, TheLastPageIsReadAndNothingBeyondItAsked)
     reply(singlePage(2));
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 2);
     EXPECT_EQ(port.writes().size(), writes);
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
 }
 
@@ -236,7 +235,7 @@ TEST_F(RadarReplyTest, InvalidPagesAreAskedForAgainFiveTimesButNotTheFirstPage)
     EXPECT_EQ(lastWrite(), request);
     for (int i = 1; i <= 5; ++i) {
         deliver(buildRadarFrame(hex("24AA")).replace(3, 1, "\x00", 1));  // CRC spoiled
-        EXPECT_EQ(MainForm->Download().PageRetries, i);
+        EXPECT_EQ(MainForm->Statistics().State().PageRetries, i);
         EXPECT_EQ(lastWrite(), request);
         EXPECT_TRUE(MainForm->TimeOut.Enabled());
         EXPECT_EQ(MainForm->TimeOut.Interval(), 5000);
@@ -261,9 +260,9 @@ TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
     startDownload(false, 5);
     ProgressForm->ButtonAbortClick();
     reply(singlePage(11));  // the reply in flight ends the download unread
-    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
-    EXPECT_TRUE(MainForm->Download().UnsavedData);
-    EXPECT_FALSE(MainForm->Exchange.AbortDownload);
+    EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
+    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
     // No erase offered; the rows kept are said to be unsaved.
     EXPECT_EQ(boxes(), QStringList{MainForm->Texts().DownloadAborted});
 }
@@ -287,8 +286,8 @@ TEST_F(RadarReplyTest, MultiPageRecordsWarningsAndHostileLengths)
     };
     startDownload(true);
     reply(hex("24") + page(record(1) + record(2, 1) + record(3), 1) + page(record(4) + record(5), 9));
-    EXPECT_EQ(MainForm->Download().DataRecords.size(), 3u);  // 1, then page 2: 4 and 5
-    EXPECT_EQ(MainForm->Download().RadarPage, 2);
+    EXPECT_EQ(MainForm->Statistics().State().DataRecords.size(), 3u);  // 1, then page 2: 4 and 5
+    EXPECT_EQ(MainForm->Statistics().State().RadarPage, 2);
     EXPECT_TRUE(log().contains(QStringLiteral("Unknown Razovud record format version: 9\r\n")));
     EXPECT_TRUE(log().contains(QStringLiteral("Radar data record of length 1 does not fit its page")));
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("23020005")));
@@ -297,7 +296,7 @@ TEST_F(RadarReplyTest, MultiPageRecordsWarningsAndHostileLengths)
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 4);
     EXPECT_TRUE(log().endsWith(QStringLiteral("Download completed, processing data.\r\n")));
     EXPECT_EQ(boxes(), (QStringList{MainForm->Texts().UnknownRecordFormat, MainForm->Texts().InvalidDataRecord + '\n'}));
-    EXPECT_TRUE(MainForm->Download().WarnUnknownRecordFormat);
+    EXPECT_TRUE(MainForm->Statistics().State().WarnUnknownRecordFormat);
 }
 
 TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
@@ -312,7 +311,7 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
         prompter.shown.clear();
         const qsizetype before = port.writes().size();
         MainForm->RadarUnit().ScheduleRadarErase();
-        EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 2);
+        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 2);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         MainForm->ParancsTimerTimer();
         EXPECT_EQ(writtenSince(before), hex("F3127332FC"));
@@ -336,11 +335,11 @@ TEST_F(RadarReplyTest, AnAcknowledgeToTheVariableDialogsReadIsARefusal)
 {
     RazovudSetVarForm->RazovudSetVarEdit1->setText(QStringLiteral("HI"));
     RazovudSetVarForm->ButtonHVReadClick();
-    ASSERT_EQ(MainForm->Radar().AwaitedRadarReply, RadarReply::Variable);
+    ASSERT_EQ(MainForm->RadarUnit().State().AwaitedRadarReply, RadarReply::Variable);
     reply(QByteArray("\x13\x00", 2));
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_EQ(boxes(), QStringList{RazovudSetVarForm->Error1});
-    EXPECT_FALSE(MainForm->Exchange.OnAck || MainForm->Exchange.OnFail);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnAck || MainForm->Link().Exchange().OnFail);
 }
 
 TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
@@ -355,25 +354,25 @@ TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
 
 TEST_F(RadarReplyTest, UnknownDeferredCommandsAreLogged)
 {
-    MainForm->Exchange.PendingRadarCommand = 7;
+    MainForm->Link().Exchange().PendingRadarCommand = 7;
     MainForm->ParancsTimer.setEnabled(true);
     MainForm->ParancsTimerTimer();
     EXPECT_TRUE(log().endsWith(QStringLiteral("Unknown Razovud radar command: 7\r\n")));
-    EXPECT_EQ(MainForm->Exchange.PendingRadarCommand, 0);
+    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
     EXPECT_TRUE(port.writes().isEmpty());
 }
 
 TEST_F(RadarReplyTest, TheHiddenTestButtonAsksForMultiPages)
 {
-    MainForm->Download().RazovudPages = 4;
-    MainForm->Download().DataRecords.push_back({});
+    MainForm->Statistics().State().RazovudPages = 4;
+    MainForm->Statistics().State().DataRecords.push_back({});
     MainForm->Grid()->SetRowCount(5);
     MainForm->RadarTesztBtn->setEnabled(true);
     MainForm->RadarTesztBtnClick();
     EXPECT_FALSE(MainForm->RadarTesztBtn->isEnabled());
-    EXPECT_TRUE(MainForm->Download().DataRecords.empty());
+    EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2);
-    EXPECT_EQ(MainForm->Download().RadarMultiPage, 1);
+    EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
     EXPECT_EQ(port.written(), buildRadarFrame(hex("23000004")));
     EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
     EXPECT_EQ(MainForm->TimeOut.Interval(), 5000);

@@ -2,10 +2,11 @@
 // emulator: the walks with refusals, the dialog's requests, and an upload that
 // leaves the emulator holding exactly the image srec_cat made.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "link/ConnectionState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorWindows.h"
@@ -71,7 +72,7 @@ TEST_F(RadarServiceEndToEnd, ReadAllShowsEveryValueAndNamesTheRefusedOne)
     EmulatorProcess sign("radar.var.SP = 120\nradar.var-refuse.RS = 99\n");
     ASSERT_TRUE(sign.isReady());
     connect(sign);
-    MainForm->Radar().RadarReplyText = QStringLiteral("left over from before\n");
+    MainForm->RadarUnit().State().RadarReplyText = QStringLiteral("left over from before\n");
     MainForm->MenuRazovudRadarSettingsReadClick();
     const QStringList shown = boxes(1);
     QStringList expectedNames = AllNames;
@@ -81,7 +82,7 @@ TEST_F(RadarServiceEndToEnd, ReadAllShowsEveryValueAndNamesTheRefusedOne)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0], QStringLiteral("HI: 199\nLO: 5\nSP: 120\nSF: 1\nST: 99\nUN: 1\nBN: 15\nRA: 33\nMO: 6\n") +
                             MainForm->Texts().RazovudVarRefused + QStringLiteral(" RS"));
-    EXPECT_TRUE(MainForm->Radar().RadarReplyText.isEmpty());
+    EXPECT_TRUE(MainForm->RadarUnit().State().RadarReplyText.isEmpty());
     EXPECT_FALSE(ProgressForm->isVisible());
 }
 
@@ -140,7 +141,7 @@ TEST_F(RadarServiceEndToEnd, TimeoutEndsTheWalkAndALateDialogReplyResumesNothing
               (QStringList{"<18>", "<17>"}));
     const QList<EmulatorProcess::Frame> frames = sign.frames(Direction::ToSign);
     EXPECT_EQ(frames.last().bytes.mid(1, 6), QByteArray::fromHex("17005350" "7011"));
-    EXPECT_EQ(MainForm->Radar().RadarVarState, RadarVarIdle);
+    EXPECT_EQ(MainForm->RadarUnit().State().RadarVarState, RadarVarIdle);
 
     // And it reads it back into its value edit.
     RazovudSetVarForm->RazovudSetVarEdit2->clear();
@@ -168,8 +169,8 @@ TEST_F(RadarServiceEndToEnd, DialogChecksItsInputBeforeArmingTheSlots)
             RazovudSetVarForm->ButtonHVReadClick();
         else
             RazovudSetVarForm->ButtonHVSetClick();
-        EXPECT_FALSE(MainForm->Exchange.OnAck || MainForm->Exchange.OnFail) << c.name << "/" << c.value;
-        EXPECT_EQ(MainForm->Radar().RadarVarState, RadarVarIdle);
+        EXPECT_FALSE(MainForm->Link().Exchange().OnAck || MainForm->Link().Exchange().OnFail) << c.name << "/" << c.value;
+        EXPECT_EQ(MainForm->RadarUnit().State().RadarVarState, RadarVarIdle);
     }
     QTest::qWait(200);
     EXPECT_EQ(static_cast<int>(sign.frames(Direction::ToSign).size()), sent);

@@ -2,6 +2,7 @@
 // add and clear operations, the decoding of the replies and the read and write
 // chains against the sign emulator for signs with 8- and 9-byte records.
 #include "app/MainFormTexts.h"
+#include "link/ControllerLink.h"
 #include "config/CommonForm.h"
 #include "config/GridRows.h"
 #include "config/HolidayForm.h"
@@ -262,7 +263,7 @@ TEST_F(ScheduleGridTest, RepliesFillTheGridsAndReportImpossibleTimes)
     EXPECT_TRUE(tick(weekday).isEmpty());
     EXPECT_TRUE(times(CommonForm->GridWeekday).join(QString()).isEmpty());
 
-    MainForm->Exchange.AwaitedChainReply = 'f';
+    MainForm->Link().Exchange().AwaitedChainReply = 'f';
     // Armed as the request that asks for it arms it.
     MainForm->TimeOut.Tag = 'f';
     MainForm->TimeOut.setEnabled(true);
@@ -326,7 +327,7 @@ TEST_F(ScheduleGridTest, SpecialDaysAddReplaceSortAndDecode)
     QByteArray reply = bytesOf({'q', 0x17, 0x02, 0x30, 0x00});
     for (int i = 1; i < 10; ++i)
         reply += i == 3 ? bytesOf({0x1A, 0x12, 0x31, 7}) : bytesOf({0xFF, 0, 0, 0});
-    MainForm->Exchange.AwaitedChainReply = 'q';
+    MainForm->Link().Exchange().AwaitedChainReply = 'q';
     // Armed as the request that asks for it arms it.
     MainForm->TimeOut.Tag = 'q';
     MainForm->TimeOut.setEnabled(true);

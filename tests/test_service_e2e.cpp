@@ -334,8 +334,8 @@ TEST_F(FwServiceEndToEnd, ARadarCollectorSendsTheUnitAndKeepsTheSchedules)
     EXPECT_EQ(r[31], 1) << "mph from the radar unit";
     EXPECT_EQ(r[40], 1) << "the schedules stay switched on";
     EXPECT_EQ(emulatorMemory().mid(0x200, 6), QByteArray("HhME5R"));
-    EXPECT_FALSE(MainForm->Exchange.OnChainEnd);
-    EXPECT_FALSE(MainForm->Exchange.GeneralParamsAloneWrite);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnChainEnd);
+    EXPECT_FALSE(MainForm->Link().Exchange().GeneralParamsAloneWrite);
     FwServiceForm->close();
 }
 

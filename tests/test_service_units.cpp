@@ -1,6 +1,7 @@
 // The computations of the service windows that need no window, and the
 // windows' own checks that need no sign.
 #include "link/Identification.h"
+#include "link/ControllerLink.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/FlashForm.h"
@@ -128,7 +129,7 @@ TEST_F(ServiceWindows, AWriteBeforeAnyReadIsRefused)
     MainForm->Sign().ParameterisedMask = P_DC;
     FwServiceForm->FWCWriteClick();
     EXPECT_EQ(prompter.texts(), QStringList{FwServiceForm->InputErrorText});
-    EXPECT_FALSE(MainForm->Exchange.OnAck);
+    EXPECT_FALSE(MainForm->Link().Exchange().OnAck);
     EXPECT_TRUE(port.written().isEmpty());
 }
 

@@ -12,7 +12,7 @@
 #include "config/HolidayForm.h"
 #include "config/TimeForm.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
@@ -111,8 +111,8 @@ TEST_F(StartupTest, SettingsAreReadWithTheirDefaultsAndBounds)
         EXPECT_EQ(MainForm->MenuPortSearch->isChecked(), c.autoScan);
         EXPECT_EQ(MainForm->Connection().PortName, QString::fromLatin1(c.port));
         EXPECT_EQ(MainForm->Connection().AutoSearchTimeout, c.autoSearchTimeout);
-        EXPECT_EQ(MainForm->Download().RecalculationMethod, c.recalculation);
-        EXPECT_EQ(MainForm->Download().RazovudPages, c.razovudPages);
+        EXPECT_EQ(MainForm->Statistics().State().RecalculationMethod, c.recalculation);
+        EXPECT_EQ(MainForm->Statistics().State().RazovudPages, c.razovudPages);
         const QString logged = CodePage::toUnicode(caseFolder.read(LogWriter::fileName(clock.now())));
         EXPECT_EQ(logged.contains(QStringLiteral("RazovudPages=")), *c.pagesLogged != '\0');
         if (*c.pagesLogged != '\0') {

@@ -1,6 +1,7 @@
 #include "app/Forms.h"
+#include "link/ControllerLink.h"
 #include "app/MainForm.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
@@ -228,7 +229,7 @@ TEST_F(ShellWindows, AbortStopsTheReplyTimeoutAndLeavesTheWindowOpen)
     MainForm->TimeOut.Tag = 'x';
     MainForm->TimeOut.setEnabled(true);
     ProgressForm->ButtonAbort->click();
-    EXPECT_TRUE(MainForm->Exchange.AbortDownload);
+    EXPECT_TRUE(MainForm->Link().Exchange().AbortDownload);
     EXPECT_EQ(MainForm->TimeOut.Tag, 0);
     EXPECT_FALSE(MainForm->TimeOut.Enabled());
     EXPECT_TRUE(ProgressForm->isVisible());
@@ -309,7 +310,7 @@ TEST_F(ShellWindows, TemporaryCaptionKeepsTheSearchCaption)
     start();
     ProgressForm->LabelSearchDevice->setText(QStringLiteral("Searching sign...: ttyUSB0"));
     ProgressForm->ShowTemporaryCaption(QStringLiteral("Radar system information..."));
-    EXPECT_EQ(MainForm->Download().SavedProgressLabel, QStringLiteral("Searching sign...: ttyUSB0"));
+    EXPECT_EQ(MainForm->Statistics().State().SavedProgressLabel, QStringLiteral("Searching sign...: ttyUSB0"));
     EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), QStringLiteral("Radar system information..."));
     EXPECT_TRUE(ProgressForm->LabelSearchDevice->isVisibleTo(ProgressForm));
     EXPECT_TRUE(ProgressForm->LabelMoment->isVisibleTo(ProgressForm));

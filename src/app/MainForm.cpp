@@ -9,7 +9,6 @@
 #include "config/ParameterExchanges.h"
 #include "data/DataFileActions.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
@@ -21,7 +20,6 @@
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarFirmwareUpload.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 
@@ -37,8 +35,6 @@ TMainForm::TMainForm(QWidget* parent)
     : QMainWindow(parent),
       connection_(std::make_unique<ConnectionState>()),
       sign_(std::make_unique<SignState>()),
-      download_(std::make_unique<DownloadState>()),
-      radar_(std::make_unique<RadarState>()),
       firmware_(std::make_unique<FirmwareUploadState>()),
       texts_(std::make_unique<MainFormTexts>()),
       link_(std::make_unique<ControllerLink>(*this)),
@@ -81,7 +77,7 @@ TMainForm::TMainForm(QWidget* parent)
 
     Connection().RxIntervalSlow = 200;
     Connection().RxIntervalNormal = 5;
-    Download().RecalculationMethod = 0;
+    Statistics().State().RecalculationMethod = 0;
     Connector().ResetLinkState();
 
     setSerialLogSink([this](const QString& text) { WriteLog(text); });
@@ -261,7 +257,7 @@ void TMainForm::FormShow()
 
 void TMainForm::FormActivate()
 {
-    if (Download().ProcessingData)
+    if (Statistics().State().ProcessingData)
         return;
     GridView().SetGridRedraw(true);
     AdatokGrid->viewport()->repaint();
@@ -276,7 +272,7 @@ bool TMainForm::FormCloseQuery()
         return Services::prompter().askYesNo(Texts().FirmwareUploadCloseConfirm, {}, Prompter::Icon::Warning,
                                              Prompter::Default::No);
     // The rows of a running download are not saved either.
-    if (!Download().UnsavedData && !LineOwner::fillsTable(holder))
+    if (!Statistics().State().UnsavedData && !LineOwner::fillsTable(holder))
         return true;
     return Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No);
 }

@@ -29,10 +29,8 @@ class OperationProgress;
 class WinIniFile;
 class QLabel;
 struct ConnectionState;
-struct DownloadState;
 struct FirmwareUploadState;
 struct MainFormTexts;
-struct RadarState;
 struct SignState;
 
 // The main window: its widgets, handlers, timers and the state the subsystems share.
@@ -143,8 +141,6 @@ public:
     bool WindowsCreated() const { return windowsCreated_; }
     void SetWindowsCreated() { windowsCreated_ = true; }
 
-    // ---- the exchange in hand: what it armed, cleared whole when it ends
-    PendingExchange Exchange;
     using CollectorDownloadPhase = PendingExchange::CollectorDownloadPhase;
 
     // ---- the subsystems' state, each in its own header
@@ -152,10 +148,6 @@ public:
     const ConnectionState& Connection() const { return *connection_; }
     SignState& Sign() { return *sign_; }
     const SignState& Sign() const { return *sign_; }
-    DownloadState& Download() { return *download_; }
-    const DownloadState& Download() const { return *download_; }
-    RadarState& Radar() { return *radar_; }
-    const RadarState& Radar() const { return *radar_; }
     FirmwareUploadState& Firmware() { return *firmware_; }
     const FirmwareUploadState& Firmware() const { return *firmware_; }
     // The texts and factory defaults that FormCreate reads from the language file.
@@ -172,6 +164,7 @@ public:
     RadarVariableWalk& RadarVariables() { return *radarVariables_; }
     RadarFirmwareUpload& RadarUpload() { return *radarUpload_; }
     StatisticsDownload& Statistics() { return *statistics_; }
+    const StatisticsDownload& Statistics() const { return *statistics_; }
     StatisticsGrid& GridView() { return *gridView_; }
     DataFileActions& Files() { return *files_; }
     ParameterExchanges& Parameters() { return *parameters_; }
@@ -205,8 +198,6 @@ private:
 
     std::unique_ptr<ConnectionState> connection_;
     std::unique_ptr<SignState> sign_;
-    std::unique_ptr<DownloadState> download_;
-    std::unique_ptr<RadarState> radar_;
     std::unique_ptr<FirmwareUploadState> firmware_;
     std::unique_ptr<MainFormTexts> texts_;
     std::unique_ptr<ControllerLink> link_;

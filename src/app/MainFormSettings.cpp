@@ -1,5 +1,6 @@
 // Creation and close of the main window: settings, texts and the first connection.
 #include "app/MainForm.h"
+#include "link/ControllerLink.h"
 
 #include "app/Application.h"
 #include "app/LangTexts.h"
@@ -12,14 +13,14 @@
 #include "app/WinIniFile.h"
 #include "app/WindowGeometry.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ConnectionState.h"
 #include "link/RadarPages.h"
 #include "link/SerialPort.h"
 #include "link/SignConnector.h"
 #include "service/FirmwareUploadState.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -102,18 +103,18 @@ void TMainForm::FormCreate()
         else
             setWindowState(windowState() & ~Qt::WindowMaximized);
         gridModel_->SetColCount(26);
-        Download().RecalculationMethod = settings.readInteger(SectionStatus, QStringLiteral("RecalculationMethod"), 0);
-        if (Download().RecalculationMethod < 0 || Download().RecalculationMethod > 1)
-            Download().RecalculationMethod = 0;
+        Statistics().State().RecalculationMethod = settings.readInteger(SectionStatus, QStringLiteral("RecalculationMethod"), 0);
+        if (Statistics().State().RecalculationMethod < 0 || Statistics().State().RecalculationMethod > 1)
+            Statistics().State().RecalculationMethod = 0;
         // The radar sends at most this many pages to one request, and the
         // frame scanner is sized for a reply of that many.
         const int32_t pages = settings.readInteger(SectionStatus, QStringLiteral("RazovudPages"), 5);
-        Download().RazovudPages = std::clamp(pages, 1, RadarMaxPagesPerRequest);
-        if (Download().RazovudPages != pages)
+        Statistics().State().RazovudPages = std::clamp(pages, 1, RadarMaxPagesPerRequest);
+        if (Statistics().State().RazovudPages != pages)
             WriteLog(QStringLiteral("RazovudPages=%1 is outside 1 to %2: %3 used.\r\n")
                          .arg(pages)
                          .arg(RadarMaxPagesPerRequest)
-                         .arg(Download().RazovudPages));
+                         .arg(Statistics().State().RazovudPages));
         CheckBoxDelete->setChecked(settings.readBool(SectionStatus, QStringLiteral("CheckBoxDelete"), false));
         MenuAutoTime->setChecked(settings.readBool(SectionStatus, QStringLiteral("AutoTime"), false));
         MenuPortSearch->setChecked(Connection().AutoScan);
@@ -217,7 +218,7 @@ void TMainForm::FormCreate()
     lang.caption(Button1, QStringLiteral("Button1"));
 
     LabelAdatgyujt->setText(QString());
-    Download().SavedProgressLabel.clear();
+    Statistics().State().SavedProgressLabel.clear();
 
     // 8. The first connection.
     Connector().StartConnection();
@@ -242,21 +243,21 @@ void TMainForm::FormCreate()
     TimePicker->setTime(start.time());
 
     // 12. State.
-    Download().UnsavedData = false;
-    Exchange.FactoryResetPending = false;
+    Statistics().State().UnsavedData = false;
+    Link().Exchange().FactoryResetPending = false;
     Firmware().reset();
-    Exchange.AbortDownload = false;
-    Exchange.RadarInfoRequested = false;
-    Exchange.FwServiceRead = false;
-    Exchange.StoreReadByUser = false;
+    Link().Exchange().AbortDownload = false;
+    Link().Exchange().RadarInfoRequested = false;
+    Link().Exchange().FwServiceRead = false;
+    Link().Exchange().StoreReadByUser = false;
     Connection().ClockFormOpen = false;
-    Download().RadarMultiPage = 0;
-    Download().RadarPagesPerRequest = 1;
+    Statistics().State().RadarMultiPage = 0;
+    Statistics().State().RadarPagesPerRequest = 1;
     ParancsTimer.setEnabled(false);
-    Exchange.PendingRadarCommand = 0;
-    Radar().reset();
-    Download().ProcessingData = false;
-    Download().WarnUnknownRecordFormat = true;
+    Link().Exchange().PendingRadarCommand = 0;
+    RadarUnit().State().reset();
+    Statistics().State().ProcessingData = false;
+    Statistics().State().WarnUnknownRecordFormat = true;
 
     // 13. The application's activation redraws the grid (connected in the constructor).
 
@@ -287,7 +288,7 @@ void TMainForm::FormClose()
     writeInteger(SectionSerial, QStringLiteral("AutoScan"), MenuPortSearch->isChecked() ? 1 : 0);
     writeInteger(SectionStatus, QStringLiteral("CheckBoxDelete"), CheckBoxDelete->isChecked() ? 1 : 0);
     writeInteger(SectionStatus, QStringLiteral("AutoTime"), MenuAutoTime->isChecked() ? 1 : 0);
-    writeInteger(SectionStatus, QStringLiteral("RecalculationMethod"), Download().RecalculationMethod);
+    writeInteger(SectionStatus, QStringLiteral("RecalculationMethod"), Statistics().State().RecalculationMethod);
     // At exit the box is shown at once: no event loop is left to show a queued one.
     if (!saved)
         Services::prompter().message(LogSettingsNotSaved(settings), {}, Prompter::Icon::Error);

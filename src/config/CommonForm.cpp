@@ -88,7 +88,7 @@ void TCommonForm::ButtonReadClick()
     MainForm->Link().BeginUserExchange();
     if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadGeneralParams)), Reply::GeneralParams,
                               ReadTimeoutMs))
-        MainForm->Exchange.ParamFormRead = true;
+        MainForm->Link().Exchange().ParamFormRead = true;
     RadioUnit->Tag = 0;
 }
 
@@ -183,7 +183,7 @@ void TCommonForm::ButtonWriteClick()
     if (MainForm->Link().SendRequest(
             QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
             Reply::GeneralParamsWritten))
-        MainForm->Exchange.AwaitedChainReply = Reply::GeneralParamsWritten;
+        MainForm->Link().Exchange().AwaitedChainReply = Reply::GeneralParamsWritten;
 }
 
 void TCommonForm::RadioUnitClick()

@@ -2,6 +2,7 @@
 // clearing switch points, the sort, and the grids' part of the reading and
 // writing chains.
 #include "config/CommonForm.h"
+#include "link/ControllerLink.h"
 
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
@@ -190,9 +191,9 @@ void TCommonForm::ButtonAddClick()
 bool TCommonForm::DecodeSchedule(const ReplyPayload& reply)
 {
     const uint8_t code = reply.code();
-    if (code != MainForm->Exchange.AwaitedChainReply)
+    if (code != MainForm->Link().Exchange().AwaitedChainReply)
         return false;
-    MainForm->Exchange.AwaitedChainReply = 0;
+    MainForm->Link().Exchange().AwaitedChainReply = 0;
     const DayGrid day = code == Reply::WeekdaySchedule    ? DayGrid{GridWeekday, 2}
                         : code == Reply::SaturdaySchedule ? DayGrid{GridSaturday, 3}
                                                           : DayGrid{GridSunday, 4};
@@ -223,9 +224,9 @@ bool TCommonForm::DecodeSchedule(const ReplyPayload& reply)
 
 bool TCommonForm::DecodeSpecialDays(const ReplyPayload& reply)
 {
-    if (reply.code() != MainForm->Exchange.AwaitedChainReply)
+    if (reply.code() != MainForm->Link().Exchange().AwaitedChainReply)
         return false;
-    MainForm->Exchange.AwaitedChainReply = 0;
+    MainForm->Link().Exchange().AwaitedChainReply = 0;
     SpecDaysForm->DecodeReply(reply);
     return true;
 }

@@ -30,7 +30,7 @@ void sendScheduleWrite(TMainForm& form, uint8_t code)
     if (command.isEmpty()) {
         // Rows edited while the chain ran: better stop than send a half chain as whole.
         form.TimeOut.setEnabled(false);
-        form.TimeOut.Tag = 0;
+        form.Link().SetAwaitedReply(0);
         form.Link().EndExchange();
         form.WriteLog(QStringLiteral("Schedule write stopped: a row cannot be sent\r\n"));
         form.Prompts.message(CommonForm->WeeklyDataError);
@@ -38,22 +38,22 @@ void sendScheduleWrite(TMainForm& form, uint8_t code)
     }
     const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));
     if (form.Link().SendRequest(command, reply))
-        form.Exchange.AwaitedChainReply = reply;
+        form.Link().Exchange().AwaitedChainReply = reply;
 }
 
 void sendScheduleRead(TMainForm& form, uint8_t code)
 {
     const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));
     if (form.Link().SendRequest(QByteArray(1, static_cast<char>(code)), reply))
-        form.Exchange.AwaitedChainReply = reply;
+        form.Link().Exchange().AwaitedChainReply = reply;
 }
 
 // The reply the chain waits for has come: true once, and the wait is over.
 bool awaited(TMainForm& form, uint8_t code)
 {
-    if (form.Exchange.AwaitedChainReply != code)
+    if (form.Link().Exchange().AwaitedChainReply != code)
         return false;
-    form.Exchange.AwaitedChainReply = 0;
+    form.Link().Exchange().AwaitedChainReply = 0;
     return true;
 }
 
@@ -79,7 +79,7 @@ void ParameterExchanges::TickScheduleBox()
 {
     CommonForm->CheckBoxAdv->setChecked(true);
     // The connect sequence takes its 'f' itself, for the record size alone.
-    form_.Exchange.AwaitedChainReply = form_.Exchange.ConnectSequence ? 0 : Reply::WeekdaySchedule;
+    form_.Link().Exchange().AwaitedChainReply = form_.Link().Exchange().ConnectSequence ? 0 : Reply::WeekdaySchedule;
 }
 
 void ParameterExchanges::RefreshModeTableHeader()
@@ -90,9 +90,9 @@ void ParameterExchanges::RefreshModeTableHeader()
 
 void ParameterExchanges::WeekdayScheduleIntoGrid(const ReplyPayload& reply)
 {
-    if (form_.Exchange.RowSizeProbe && form_.Exchange.AwaitedChainReply == reply.code()) {
+    if (form_.Link().Exchange().RowSizeProbe && form_.Link().Exchange().AwaitedChainReply == reply.code()) {
         // Asked only for the record size: the write goes on with the weekday records.
-        form_.Exchange.RowSizeProbe = false;
+        form_.Link().Exchange().RowSizeProbe = false;
         sendScheduleWrite(form_, Cmd::WriteWeekdaySchedule);
         return;
     }
@@ -120,13 +120,13 @@ void ParameterExchanges::ReplySpecialDays(const ReplyPayload& reply)
 
 void ParameterExchanges::SendWeekdayScheduleWrite()
 {
-    // Whoever sends 'R' for the whole chain names 'r' as awaited (Exchange.AwaitedChainReply).
+    // Whoever sends 'R' for the whole chain names 'r' as awaited (Link().Exchange().AwaitedChainReply).
     if (!awaited(form_, Reply::GeneralParamsWritten))
         return;
-    form_.Exchange.RowSizeProbe = false;
+    form_.Link().Exchange().RowSizeProbe = false;
     if (!form_.Sign().ScheduleRowSizeKnown) {
         // The record size is asked, never guessed: 8-byte records would garble a 9-byte sign's schedules.
-        form_.Exchange.RowSizeProbe = true;
+        form_.Link().Exchange().RowSizeProbe = true;
         sendScheduleRead(form_, Cmd::ReadWeekdaySchedule);
         return;
     }
@@ -166,7 +166,7 @@ void ParameterExchanges::FinishParameterWrite()
 void ParameterExchanges::ReplySpecialDaysWritten(const ReplyPayload&)
 {
     // A dialog that took the chain's end over ends it the way its lone 'R' would.
-    if (form_.Exchange.OnChainEnd)
+    if (form_.Link().Exchange().OnChainEnd)
         form_.Link().EndHandedOverChain();
     else
         FinishParameterWrite();

@@ -152,7 +152,7 @@ void TStoreForm::ButtonReadClick()
 {
     MainForm->Link().BeginUserExchange();
     if (RequestStoringParameters())
-        MainForm->Exchange.StoreReadByUser = true;
+        MainForm->Link().Exchange().StoreReadByUser = true;
 }
 
 bool TStoreForm::RequestStoringParameters()

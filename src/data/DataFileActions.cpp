@@ -11,7 +11,7 @@
 #include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 
 #include <QDir>
@@ -143,7 +143,7 @@ void DataFileActions::SaveDataFile(bool dfs)
                                      Prompter::Icon::Error);
         return;
     }
-    form_.Download().UnsavedData = false;
+    form_.Statistics().State().UnsavedData = false;
 }
 
 QString DataFileActions::FileRefusalText(CheckedFile::Read::Status status, const QString& name, qint64 maxBytes) const
@@ -162,7 +162,7 @@ QString DataFileActions::FileRefusalText(CheckedFile::Read::Status status, const
 void TMainForm::MenuOpenDataClick()
 {
     // The file's rows replace the table's.
-    if (Download().UnsavedData &&
+    if (Statistics().State().UnsavedData &&
         !Services::prompter().askYesNo(Texts().OpenDiscardsUnsaved, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     const QString path = Services::prompter().openFileName({}, {}, QtFileFilter(Texts().OpenDialogDatFilter));
@@ -180,7 +180,7 @@ void TMainForm::MenuOpenDataClick()
         Services::prompter().message(QStringLiteral("Unsupported legacy .DFS file format."));
         return;
     }
-    Download().DataRecords.clear();
+    Statistics().State().DataRecords.clear();
     StorePeriod->setText(result.Period);
     StoreAlsoH->setText(result.Bound);
     StoreLepcso->setText(result.Step);

@@ -5,7 +5,7 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "data/CsvExport.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -84,7 +84,7 @@ void TExportForm::ExportButtonClick()
 
 void TExportForm::BitBtn1Click()
 {
-    MainForm->Download().ExportConfirmed = false;
+    MainForm->Statistics().State().ExportConfirmed = false;
 }
 
 void TExportForm::keyPressEvent(QKeyEvent* event)

@@ -9,7 +9,7 @@
 #include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "data/ExportForm.h"
 
 #include <QDir>
@@ -18,18 +18,18 @@
 void TMainForm::MenuExportDataClick()
 {
     const QDateTime started = Services::clock().now();
-    Download().ExportConfirmed = true;
+    Statistics().State().ExportConfirmed = true;
     ExportForm->ShowModal();
-    if (!Download().ExportConfirmed)
+    if (!Statistics().State().ExportConfirmed)
         return;
     // After the dialog: a cancelled export has no name to complain about.
     const QString name = Files().DefaultDataFileName(started);
-    Download().ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
+    Statistics().State().ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
     const QString path =
-        Files().AskDataFileName(Texts().SaveDialogTitleXls, Download().ExportFileName, 2, QStringLiteral("csv"), true);
+        Files().AskDataFileName(Texts().SaveDialogTitleXls, Statistics().State().ExportFileName, 2, QStringLiteral("csv"), true);
     if (path.isEmpty())
         return;
-    Download().ExportFileName = path;
+    Statistics().State().ExportFileName = path;
 
     Files().ShowWriteProgress();
     const QByteArray bytes =
@@ -37,7 +37,7 @@ void TMainForm::MenuExportDataClick()
                               Texts().SeparatorCSV);
     // An existing file is replaced only by a complete new one.
     bool created = false;
-    const QString error = CheckedFile::Replace(Download().ExportFileName, bytes, false, &created);
+    const QString error = CheckedFile::Replace(Statistics().State().ExportFileName, bytes, false, &created);
     Files().EndWriteProgress();
     if (!error.isEmpty()) {
         // The old file, if any, stays as it was; the table stays unsaved.
@@ -46,12 +46,12 @@ void TMainForm::MenuExportDataClick()
         return;
     }
     ExcelTimer.setEnabled(true);
-    Download().UnsavedData = false;
+    Statistics().State().UnsavedData = false;
 }
 
 void TMainForm::ExcelTimerTimer()
 {
     ExcelTimer.setEnabled(false);
-    if (!Services::prompter().openUrl(QUrl::fromLocalFile(Download().ExportFileName)))
+    if (!Services::prompter().openUrl(QUrl::fromLocalFile(Statistics().State().ExportFileName)))
         Prompts.message(Texts().NoExcel);
 }

@@ -3,6 +3,7 @@
 // marked where the sign restarted. The work itself is plain (RadarRecords,
 // RowCorrection); this is the download's side of it.
 #include "app/MainForm.h"
+#include "link/ControllerLink.h"
 
 #include "app/HandlerGuard.h"
 #include "app/MainFormTexts.h"
@@ -12,7 +13,6 @@
 #include "config/RadioGroup.h"
 #include "data/DataRecalcForm.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
 #include "data/StatisticsDownload.h"
@@ -53,34 +53,34 @@ void StatisticsDownload::AddRadarRecord(const uint8_t* record, int dataBytes)
 {
     if (record == nullptr || record[0] != RadarRecords::RecordMarker || dataBytes < 0)
         return;
-    form_.Progress().SetCaption(form_.Download().DownloadCaption);
+    form_.Progress().SetCaption(state_.DownloadCaption);
     const auto decoded =
         RadarRecords::DecodeRecord(QByteArrayView(reinterpret_cast<const char*>(record), 2 + dataBytes));
     if (!decoded) {
-        form_.Progress().SetCaption(form_.Download().DownloadCaption + QStringLiteral(" - ") +
+        form_.Progress().SetCaption(state_.DownloadCaption + QStringLiteral(" - ") +
                                     form_.Texts().DataRecordError.toLower());
         form_.WriteLog(QStringLiteral("Conversion Error [1]: \r\n"));
         return;
     }
-    form_.Download().DataRecords.push_back(*decoded);
+    state_.DataRecords.push_back(*decoded);
 }
 
 bool StatisticsDownload::RunRowWork(const std::function<void()>& work)
 {
-    if (form_.Download().ProcessingData) {
+    if (state_.ProcessingData) {
         form_.WriteLog(QStringLiteral("Data processing is already running.\r\n"));
         return false;
     }
-    form_.Download().ProcessingData = true;
+    state_.ProcessingData = true;
     form_.GridView().SetGridRedraw(false);
     form_.Grid()->BeginBulkChange();
     // Boxes wait until the rows are done; the user's input goes to the
     // progress window alone, so nothing else can touch the table meanwhile.
     form_.Prompts.hold();
     form_.Progress().BeginModalWork();
-    form_.Download().RowWorkEvents.invalidate();
+    state_.RowWorkEvents.invalidate();
     runGuarded(work);
-    form_.Download().ProcessingData = false;
+    state_.ProcessingData = false;
     form_.Progress().Close();
     form_.Progress().EndModalWork();
     form_.Progress().SetMaximum(100);
@@ -97,18 +97,18 @@ void StatisticsDownload::RowWorkStep(int position)
 {
     // At once the first time, so the window shows before the work is done. The bar
     // moves with the events: a value set for every row repaints it for every row.
-    if (form_.Download().RowWorkEvents.isValid() && form_.Download().RowWorkEvents.elapsed() < RowWorkEventsMs)
+    if (state_.RowWorkEvents.isValid() && state_.RowWorkEvents.elapsed() < RowWorkEventsMs)
         return;
     form_.Progress().SetPosition(position);
     QCoreApplication::processEvents();
-    form_.Download().RowWorkEvents.start();
+    state_.RowWorkEvents.start();
 }
 
 StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
 {
     RowProcessing result = RowProcessing::Busy;
     RunRowWork([&] {
-        showRowProgress(form_.Progress(), ProgressText::FillCaption, static_cast<int>(form_.Download().DataRecords.size()),
+        showRowProgress(form_.Progress(), ProgressText::FillCaption, static_cast<int>(state_.DataRecords.size()),
                         true);
 
         RadarRecords::BuildContext build;
@@ -119,15 +119,15 @@ StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
         bool aborted = false;
         build.KeepGoing = [this, &aborted](int index) {
             RowWorkStep(index);
-            if (!form_.Exchange.AbortDownload)
+            if (!form_.Link().Exchange().AbortDownload)
                 return true;
-            form_.Exchange.AbortDownload = false;
+            form_.Link().Exchange().AbortDownload = false;
             aborted = true;
             return false;
         };
         const RadarRecords::BuildResult built =
-            RadarRecords::BuildRowsFromRecords(form_.Grid()->Table(), form_.Download().DataRecords, build);
-        form_.Download().RecordWarnings = built.Warnings;
+            RadarRecords::BuildRowsFromRecords(form_.Grid()->Table(), state_.DataRecords, build);
+        state_.RecordWarnings = built.Warnings;
         if (built.LastUnitCode == RadarRecords::UnitMph || built.LastUnitCode == RadarRecords::UnitKmh) {
             const bool mph = built.LastUnitCode == RadarRecords::UnitMph;
             form_.StoreLepcso->setText(mph ? QStringLiteral("5") : QStringLiteral("10"));
@@ -140,8 +140,8 @@ StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
         showRowProgress(form_.Progress(), ProgressText::SummaryCaption, form_.Grid()->Table().DataRowCount(), false);
         RowCorrection::Context correction = correctionContext(form_);
         const bool corrected =
-            RowCorrection::ProcessDivoReduRows(form_.Grid()->Table(), form_.Download().StoringPeriod,
-                                               form_.Download().RecalculationMethod, correction);
+            RowCorrection::ProcessDivoReduRows(form_.Grid()->Table(), state_.StoringPeriod,
+                                               state_.RecalculationMethod, correction);
         if (correction.DateConversionFailed)
             form_.Prompts.message(form_.Texts().DateConvError);
         result = !corrected ? RowProcessing::NotCorrectable : aborted ? RowProcessing::Aborted : RowProcessing::Done;
@@ -158,7 +158,7 @@ void TMainForm::Button1Click()
         showRowProgress(Progress(), ProgressText::SummaryCaption, Grid()->Table().DataRowCount(), false);
         constexpr uint8_t HourPeriod = 2;
         corrected =
-            RowCorrection::ProcessDivoReduRows(Grid()->Table(), HourPeriod, Download().RecalculationMethod, correction);
+            RowCorrection::ProcessDivoReduRows(Grid()->Table(), HourPeriod, Statistics().State().RecalculationMethod, correction);
     });
     if (!ran)
         return;
@@ -167,7 +167,7 @@ void TMainForm::Button1Click()
     if (!corrected)
         Prompts.message(Texts().Rosszradarfw);
     else
-        Download().UnsavedData = true;
+        Statistics().State().UnsavedData = true;
 }
 
 void TMainForm::MenuDataRecalcClick()
@@ -177,26 +177,26 @@ void TMainForm::MenuDataRecalcClick()
 
 void StatisticsDownload::SetRecalculationMethod(int value)
 {
-    form_.Download().RecalculationMethod = value == 1 ? 1 : 0;
+    state_.RecalculationMethod = value == 1 ? 1 : 0;
 }
 
 int StatisticsDownload::GetRecalculationMethod() const
 {
-    return form_.Download().RecalculationMethod;
+    return state_.RecalculationMethod;
 }
 
 void StatisticsDownload::KeepInterruptedDownloadRows(bool radar)
 {
     // A radar download builds its rows from the records that came, with the same
     // correction and merges as at its end.
-    if (radar && !form_.Download().DataRecords.empty()) {
-        form_.Download().RadarPage = 0;
+    if (radar && !state_.DataRecords.empty()) {
+        state_.RadarPage = 0;
         form_.Progress().SetPageText(QString());
         ProcessRadarRecords();
-        form_.Download().RejectedRadarRecords = 0;
-        form_.Download().RecordWarnings = 0;
+        state_.RejectedRadarRecords = 0;
+        state_.RecordWarnings = 0;
     }
-    form_.Download().DataRecords.clear();
+    state_.DataRecords.clear();
     if (form_.Grid()->RowCount() > 2)
-        form_.Download().UnsavedData = true;
+        state_.UnsavedData = true;
 }

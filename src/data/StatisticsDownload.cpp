@@ -3,7 +3,6 @@
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
 #include "config/ParameterExchanges.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "data/StatisticsGrid.h"
 #include "link/ControllerLink.h"
@@ -63,16 +62,16 @@ void StatisticsDownload::ShowDetectorHeaderOfSign()
 
 void TMainForm::ButtonDownloadClick()
 {
-    if (Download().UnsavedData &&
+    if (Statistics().State().UnsavedData &&
         !Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
     // An Abort, a deferred command, anything armed belongs to the exchange before.
     Link().BeginUserExchange();
-    Download().PageRetries = 0;
-    Download().CollectorRecordsMissing = 0;
+    Statistics().State().PageRetries = 0;
+    Statistics().State().CollectorRecordsMissing = 0;
     Grid()->ClearData();
-    Download().DataRecords.clear();
-    Exchange.CollectorPhase = CollectorDownloadPhase::Header;
+    Statistics().State().DataRecords.clear();
+    Link().Exchange().CollectorPhase = CollectorDownloadPhase::Header;
     const bool radar = Statistics().IsDivoReduCollector();
     Link().TakeLine(radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload);
 
@@ -80,9 +79,9 @@ void TMainForm::ButtonDownloadClick()
         SetStatusText(Texts().StatusProgress);
         WriteLog(QStringLiteral("Starting data download.\r\n"));
         Progress().SetLayout(ProgressLayout::RadarDownload);
-        Download().DownloadCaption = Progress().Caption();
+        Statistics().State().DownloadCaption = Progress().Caption();
         Progress().Show();
-        Download().RadarPage = 0;
+        Statistics().State().RadarPage = 0;
         if (!Link().SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
                          RadarHeaderTimeoutMs))
             Progress().Close();
@@ -106,16 +105,16 @@ bool StatisticsDownload::RequestNextDataBlock()
 void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 {
     // Only the header of the download in hand.
-    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Header) {
+    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Header) {
         form_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
         return;
     }
     // Given up before anything was read: the download ends here, with no rows.
-    if (form_.Exchange.AbortDownload) {
-        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-        form_.Exchange.AbortDownload = false;
+    if (form_.Link().Exchange().AbortDownload) {
+        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.Link().Exchange().AbortDownload = false;
         form_.TimeOut.setEnabled(false);
-        form_.TimeOut.Tag = 0;
+        form_.Link().SetAwaitedReply(0);
         form_.Progress().Close();
         form_.SetStatusText(form_.Texts().StatusFinish);
         form_.WriteLog(QStringLiteral("Download aborted before its header.\r\n"));
@@ -123,9 +122,9 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     }
     const auto header = CollectorDownload::DecodeHeader(reply.bytes());
     if (!header) {
-        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
         form_.TimeOut.setEnabled(false);
-        form_.TimeOut.Tag = 0;
+        form_.Link().SetAwaitedReply(0);
         form_.Link().GiveBackLine(LineOperation::CollectorDownload);
         form_.Link().GiveBackLine(LineOperation::RadarDownload);
         form_.Progress().Close();
@@ -145,11 +144,11 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
-        form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
         form_.RadarUnit().StartRadarPages();
         form_.WriteLog(QStringLiteral("Download command sent...\r\n"));
         form_.StoreAlsoH->setText(QStringLiteral("0"));
-        form_.Download().StoringPeriod = header->PeriodCode;
+        state_.StoringPeriod = header->PeriodCode;
         form_.Progress().ShowPageText();
         return;
     }
@@ -160,35 +159,35 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     form_.StoreLepcso->setText(QString::number(header->ClassStep));
     SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts()
                                        : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep));
-    form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
+    form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
     if (!RequestNextDataBlock())
         EndCollectorDownload();
 }
 
 void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 {
-    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
         form_.WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
         return;
     }
     // The window closed or Abort pressed: the download ends with the rows it has.
-    if (IsDivoReduCollector() || form_.Exchange.AbortDownload) {
+    if (IsDivoReduCollector() || form_.Link().Exchange().AbortDownload) {
         form_.TimeOut.setEnabled(false);
-        form_.TimeOut.Tag = 0;
+        form_.Link().SetAwaitedReply(0);
         EndCollectorDownload();
         return;
     }
     const auto block = CollectorDownload::DecodeBlock(reply.bytes());
     const int held = block ? static_cast<int>(block->Records.size()) : 0;
     if (!block || held < block->DeclaredCount) {
-        form_.Download().CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
+        state_.CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
         form_.WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
                      .arg(reply.size())
                      .arg(held)
                      .arg(block ? block->DeclaredCount : 0));
     }
     form_.Progress().SetPosition(form_.Progress().Position() + held);
-    form_.Download().PageRetries = 0;
+    state_.PageRetries = 0;
     // The next block is asked for first: its bytes cross the line while these rows are built.
     const bool nextAsked = RequestNextDataBlock();
 
@@ -221,7 +220,7 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 
 void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
 {
-    if (form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
         form_.WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
         return;
     }
@@ -229,9 +228,9 @@ void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
     if (!form_.CheckBoxDelete->isChecked())
         return;
     // Records the sign announced but did not send would be lost for good.
-    if (form_.Download().CollectorRecordsMissing > 0) {
+    if (state_.CollectorRecordsMissing > 0) {
         form_.WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
-                     .arg(form_.Download().CollectorRecordsMissing));
+                     .arg(state_.CollectorRecordsMissing));
         form_.Prompts.message(form_.Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
         return;
     }
@@ -258,36 +257,36 @@ void StatisticsDownload::DataBlockNoAnswer()
     form_.AdatokGrid->viewport()->repaint();
     form_.Prompts.message(form_.Texts().DownloadInterrupted);
     form_.Progress().Close();
-    form_.Download().WarnUnknownRecordFormat = true;
+    state_.WarnUnknownRecordFormat = true;
 }
 
 void StatisticsDownload::AbortRequested()
 {
-    const bool collecting = form_.Exchange.CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
+    const bool collecting = form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
     const bool pagesAwaited = form_.RadarUnit().RadarPagesAwaited();
-    const bool blockAwaited = form_.TimeOut.Enabled() && form_.TimeOut.Tag == Reply::DataBlock;
-    if (!collecting && !pagesAwaited && !blockAwaited && !form_.Download().ProcessingData)
+    const bool blockAwaited = form_.TimeOut.Enabled() && form_.Link().AwaitedReply() == Reply::DataBlock;
+    if (!collecting && !pagesAwaited && !blockAwaited && !state_.ProcessingData)
         return;
     // The download parts see the flag at their next record or page.
-    form_.Exchange.AbortDownload = true;
+    form_.Link().Exchange().AbortDownload = true;
     // A download ends at the reply in flight, or at its timeout when none comes.
     if (collecting || pagesAwaited)
         return;
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setEnabled(false);
 }
 
 void StatisticsDownload::EndCollectorDownload()
 {
-    form_.Exchange.CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-    const bool aborted = std::exchange(form_.Exchange.AbortDownload, false);
+    form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+    const bool aborted = std::exchange(form_.Link().Exchange().AbortDownload, false);
     form_.Link().GiveBackLine(LineOperation::CollectorDownload);
     form_.GridView().SetGridRedraw(true);
     form_.GridView().GridRedrawOn = true;
     form_.AdatokGrid->viewport()->update();
     form_.Progress().Close();
     form_.SetStatusText(form_.Texts().StatusFinish);
-    form_.Download().UnsavedData = true;
+    state_.UnsavedData = true;
     if (aborted)
         form_.Prompts.message(form_.Texts().DownloadAborted);
 }

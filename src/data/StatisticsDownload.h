@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainFormPart.h"
+#include "data/DownloadState.h"
 
 #include <QStringList>
 
@@ -9,12 +10,16 @@
 
 class ReplyPayload;
 
-// The statistics download: controller blocks, radar records into rows, recalculation; owned by the
-// main window, reached through TMainForm::Statistics().
+// The statistics download: controller blocks, radar records into rows, recalculation, and the
+// download's state; owned by the main window, reached through TMainForm::Statistics().
 class StatisticsDownload : public MainFormPart
 {
 public:
     using MainFormPart::MainFormPart;
+
+    // The download in hand, the paging mode, the row work, unsaved data, the export.
+    DownloadState& State() { return state_; }
+    const DownloadState& State() const { return state_; }
 
     // ---- controller-collector download (src/data/StatisticsDownload.cpp)
     // 'O', awaiting the next 'x' with the interval in force; false when it could not go out.
@@ -59,4 +64,6 @@ public:
 
 private:
     QStringList detectorHeaderTexts() const;
+
+    DownloadState state_;
 };

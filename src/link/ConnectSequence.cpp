@@ -54,7 +54,7 @@ void SignConnector::RequestSettings()
 
 void SignConnector::ReadStoringParameters()
 {
-    form_.Exchange.StoreReadByUser = false;
+    form_.Link().Exchange().StoreReadByUser = false;
     TStoreForm::RequestStoringParameters();
 }
 
@@ -64,30 +64,30 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
     form_.Sign().GeneralParamsReceived = true;
     form_.Sign().LastGeneralParams = reply.mid(1, 41);
     // Only the connection's own 'F' is taken for the record size alone.
-    form_.Exchange.ConnectSequence = false;
-    if (reply[ScheduleSwitchOffset] != 0 && !form_.Exchange.FwServiceRead) {
-        form_.Exchange.ConnectSequence = !form_.Exchange.ParamFormRead;
+    form_.Link().Exchange().ConnectSequence = false;
+    if (reply[ScheduleSwitchOffset] != 0 && !form_.Link().Exchange().FwServiceRead) {
+        form_.Link().Exchange().ConnectSequence = !form_.Link().Exchange().ParamFormRead;
         form_.Parameters().TickScheduleBox();
         if (!form_.Link().SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
-    } else if (form_.Exchange.ParamFormRead && !form_.Sign().ScheduleRowSizeKnown) {
+    } else if (form_.Link().Exchange().ParamFormRead && !form_.Sign().ScheduleRowSizeKnown) {
         // The schedule is off, yet switch points added before a write need the sign's record size.
         if (!form_.Link().SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
-        form_.Exchange.RowSizeRead = true;
-    } else if (form_.Exchange.ParamFormRead) {
+        form_.Link().Exchange().RowSizeRead = true;
+    } else if (form_.Link().Exchange().ParamFormRead) {
         form_.TimeOut.setEnabled(false);
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
     }
     form_.Parameters().RefreshModeTableHeader();
-    if (!form_.Exchange.ParamFormRead)
+    if (!form_.Link().Exchange().ParamFormRead)
         form_.Statistics().ShowDetectorHeaderOfSign();
-    if (!form_.Exchange.ParamFormRead &&
+    if (!form_.Link().Exchange().ParamFormRead &&
         VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
         form_.Prompts.message(form_.Texts().ObsoleteTavenorMsg);
-    if (form_.Exchange.ParamFormRead || form_.Exchange.FwServiceRead) {
-        form_.Exchange.ParamFormRead = false;
-        form_.Exchange.FwServiceRead = false;
+    if (form_.Link().Exchange().ParamFormRead || form_.Link().Exchange().FwServiceRead) {
+        form_.Link().Exchange().ParamFormRead = false;
+        form_.Link().Exchange().FwServiceRead = false;
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
         return;
     }
@@ -100,14 +100,14 @@ void SignConnector::ReplyWeekdaySchedule(const ReplyPayload& reply)
 {
     form_.Sign().ShortScheduleRows = form_.Connection().RxLength <= ShortScheduleReplyLength;
     form_.Sign().ScheduleRowSizeKnown = true;
-    if (form_.Exchange.ConnectSequence) {
+    if (form_.Link().Exchange().ConnectSequence) {
         // The connection only wanted the row size; the rows are not decoded.
-        form_.Exchange.ConnectSequence = false;
+        form_.Link().Exchange().ConnectSequence = false;
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
         readStoringStep(form_);
         return;
     }
-    if (std::exchange(form_.Exchange.RowSizeRead, false)) {
+    if (std::exchange(form_.Link().Exchange().RowSizeRead, false)) {
         // The dialog's read asked for the record size alone: its rows stay as they are.
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
         return;
@@ -118,9 +118,9 @@ void SignConnector::ReplyWeekdaySchedule(const ReplyPayload& reply)
 void SignConnector::ReplyStoringParams(const ReplyPayload& reply)
 {
     form_.Parameters().StoringParamsIntoDialog(reply);
-    if (!form_.Exchange.StoreReadByUser)
+    if (!form_.Link().Exchange().StoreReadByUser)
         form_.Progress().Close();
-    if (form_.Exchange.StoreReadByUser) {
+    if (form_.Link().Exchange().StoreReadByUser) {
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
     } else if (form_.MenuAutoTime->isChecked()) {
         TimeForm->SendPcTime();
@@ -132,7 +132,7 @@ void SignConnector::ReplyStoringParams(const ReplyPayload& reply)
         else
             form_.ShowInfoPopup(form_.Texts().PopupFinish);
     }
-    form_.Exchange.StoreReadByUser = false;
+    form_.Link().Exchange().StoreReadByUser = false;
 }
 
 // Steps 7 and 8: the clock that the connection set ('}' with seconds, 'j' without).

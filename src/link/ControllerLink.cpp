@@ -6,7 +6,7 @@
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
 #include "app/Services.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerFrame.h"
@@ -15,7 +15,7 @@
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 
 #include <utility>
 
@@ -41,6 +41,16 @@ int ControllerLink::WritePort(QByteArrayView bytes)
                        static_cast<int>(bytes.size()));
 }
 
+int ControllerLink::AwaitedReply() const
+{
+    return form_.TimeOut.Tag;
+}
+
+void ControllerLink::SetAwaitedReply(int code)
+{
+    form_.TimeOut.Tag = code;
+}
+
 bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs)
 {
     QByteArray frame;
@@ -53,9 +63,9 @@ bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int i
     // Whatever came before the request (a late reply to one that timed out) is not its answer.
     DiscardReceived();
     // A controller request: no radar reply is awaited any more.
-    form_.Radar().AwaitedRadarReply = 0;
+    form_.RadarUnit().State().AwaitedRadarReply = 0;
     WritePort(frame);
-    form_.TimeOut.Tag = awaitedReply;
+    SetAwaitedReply(awaitedReply);
     if (intervalMs > 0)
         form_.TimeOut.setInterval(intervalMs);
     form_.TimeOut.setEnabled(true);
@@ -70,7 +80,7 @@ void ControllerLink::NoAnswer()
     // A probe of the stored port or of the port dialog went unanswered: the
     // search is over, and a later 'y' answers nothing.
     form_.Connection().PortSearchActive = false;
-    form_.Radar().RadarPageRetries = 0;
+    form_.RadarUnit().State().RadarPageRetries = 0;
     form_.Connection().BootloaderWaiting = false;
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
@@ -82,23 +92,23 @@ void ControllerLink::NoAnswer()
     EndChainAfterTimeout();
     form_.Connection().ClockFormOpen = false;
     form_.Prompts.message(form_.Texts().PopupTimeout);
-    form_.Progress().SetLabel(form_.Download().SavedProgressLabel);
+    form_.Progress().SetLabel(form_.Statistics().State().SavedProgressLabel);
     form_.WriteLog(QStringLiteral("Communication timeout.\r\n"));
 }
 
 void ControllerLink::BeginUserExchange()
 {
     // The deferred command is no part of the exchange before: it waits its turn.
-    const int32_t deferred = form_.Exchange.PendingRadarCommand;
+    const int32_t deferred = exchange_.PendingRadarCommand;
     const bool waiting = form_.ParancsTimer.Enabled();
     EndExchange();
-    form_.Exchange.PendingRadarCommand = deferred;
+    exchange_.PendingRadarCommand = deferred;
     form_.ParancsTimer.setEnabled(waiting);
 }
 
 void ControllerLink::EndHandedOverChain(bool ready)
 {
-    const ReplyCallback callback = std::exchange(form_.Exchange.OnChainEnd, nullptr);
+    const ReplyCallback callback = std::exchange(exchange_.OnChainEnd, nullptr);
     if (!callback)
         return;
     callback();
@@ -108,11 +118,11 @@ void ControllerLink::EndHandedOverChain(bool ready)
 
 void ControllerLink::EndExchange()
 {
-    form_.Exchange.clear();
+    exchange_.clear();
     form_.ParancsTimer.setEnabled(false);
-    form_.Radar().AwaitedRadarReply = 0;
-    form_.Radar().RadarVarSetSent = 0;
-    form_.Download().LastPageReply.clear();
+    form_.RadarUnit().State().AwaitedRadarReply = 0;
+    form_.RadarUnit().State().RadarVarSetSent = 0;
+    form_.Statistics().State().LastPageReply.clear();
     if (TimeForm)
         TimeForm->ForgetPendingRequests();
     // No operation outlives the exchange that ended it.

@@ -13,7 +13,7 @@ class ReplyPayload;
 
 // The controller link: frames, the one write path, requests and the exchange in hand,
 // the sign's memory, the receive dispatcher; owned by the main window, reached through
-// TMainForm::Link(). The exchange's state (`Exchange`) and the timers stay the window's.
+// TMainForm::Link(). It owns the exchange in hand; the timers stay the window's.
 class ControllerLink : public MainFormPart
 {
 public:
@@ -21,6 +21,13 @@ public:
 
     // Bytes one read of the port takes at most.
     static constexpr int ReadChunk = 4096;
+
+    // ---- the exchange in hand: what it armed, cleared whole when it ends
+    PendingExchange& Exchange() { return exchange_; }
+    const PendingExchange& Exchange() const { return exchange_; }
+    // The reply code (or other awaited tag) the reply timeout runs for; 0 nothing.
+    int AwaitedReply() const;
+    void SetAwaitedReply(int code);
 
     // ---- controller frames and requests
     // Wraps a payload (first byte the command code) into a controller frame;
@@ -49,7 +56,7 @@ public:
     void EndExchange();
     // Drops what the port and the scanner hold: nothing received before a request answers it.
     void DiscardReceived();
-    // A chain that a dialog took over ends: its closure (`Exchange.OnChainEnd`) runs once,
+    // A chain that a dialog took over ends: its closure (`Link().Exchange().OnChainEnd`) runs once,
     // then "Ready"; `ready` false when its last write was not sent.
     void EndHandedOverChain(bool ready = true);
 
@@ -99,5 +106,6 @@ public:
 private:
     void SetLineHolder(LineOperation operation);
 
+    PendingExchange exchange_;
     LineOwner line_;
 };

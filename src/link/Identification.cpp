@@ -83,13 +83,13 @@ void TMainForm::MenuIdentReadClick()
     Link().BeginUserExchange();
     Connector().RequestIdentification();
     if (TimeOut.Enabled())
-        Exchange.IdentReadByUser = true;
+        Link().Exchange().IdentReadByUser = true;
 }
 
 void SignConnector::ReplySystemInfo(const ReplyPayload& reply)
 {
     DecodeSystemInfo(reply);
-    if (form_.Exchange.OnChainEnd)
+    if (form_.Link().Exchange().OnChainEnd)
         form_.Link().EndHandedOverChain();
     else
         ContinueAfterSystemInfo();
@@ -125,14 +125,14 @@ void SignConnector::ContinueAfterSystemInfo()
     form_.WriteLog(QStringLiteral("\r\n"));
     form_.RadarMenu->menuAction()->setEnabled(
         IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
-    if (form_.Exchange.IdentReadByUser) {
-        form_.Exchange.IdentReadByUser = false;
+    if (form_.Link().Exchange().IdentReadByUser) {
+        form_.Link().Exchange().IdentReadByUser = false;
         if (VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
             form_.Prompts.message(form_.Texts().ObsoleteTavenorMsg);
         form_.Prompts.message(text);
         return;
     }
-    form_.Exchange.ParamFormRead = false;
+    form_.Link().Exchange().ParamFormRead = false;
     RequestSettings();
 }
 
@@ -164,11 +164,11 @@ void SignConnector::ShowIdentification(const uint8_t* block, int length)
     form_.WriteLog(QStringLiteral("\r\n"));
     form_.RadarMenu->menuAction()->setVisible(
         IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
-    if (form_.Exchange.IdentReadByUser) {
-        form_.Exchange.IdentReadByUser = false;
+    if (form_.Link().Exchange().IdentReadByUser) {
+        form_.Link().Exchange().IdentReadByUser = false;
         form_.Prompts.message(text);
         return;
     }
-    form_.Exchange.ParamFormRead = false;
+    form_.Link().Exchange().ParamFormRead = false;
     RequestSettings();
 }

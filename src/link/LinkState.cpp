@@ -1,13 +1,13 @@
 #include "app/MainForm.h"
 
 #include "app/MainFormTexts.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 
 void SignConnector::ResetLinkState()
 {
@@ -22,9 +22,9 @@ void SignConnector::ResetLinkState()
     form_.Sign().ShortScheduleRows = true;
     form_.Sign().ScheduleRowSizeKnown = false;
     form_.Sign().LastGeneralParams.clear();
-    form_.Radar().RadarPageRetries = 0;
-    form_.Radar().RadarCapabilityPending = false;
-    form_.Download().RecordWarnings = 0;
+    form_.RadarUnit().State().RadarPageRetries = 0;
+    form_.RadarUnit().State().RadarCapabilityPending = false;
+    form_.Statistics().State().RecordWarnings = 0;
     ClearSignVersionAndTexts();
 }
 

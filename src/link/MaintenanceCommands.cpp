@@ -77,21 +77,21 @@ void TMainForm::MenuAlapClick()
         return;
     Link().BeginUserExchange();
     if (Link().SendRequest(FactoryGeneralParamsPayload(factoryDefaultsOf(*this)), Reply::GeneralParamsWritten))
-        Exchange.FactoryResetPending = true;
+        Link().Exchange().FactoryResetPending = true;
 }
 
 void MaintenanceCommands::ReplyGeneralParamsWritten(const ReplyPayload&)
 {
-    const bool alone = std::exchange(form_.Exchange.GeneralParamsAloneWrite, false);
-    if (!form_.Exchange.FactoryResetPending) {
-        if (alone && form_.Exchange.OnChainEnd) {
+    const bool alone = std::exchange(form_.Link().Exchange().GeneralParamsAloneWrite, false);
+    if (!form_.Link().Exchange().FactoryResetPending) {
+        if (alone && form_.Link().Exchange().OnChainEnd) {
             form_.Link().EndHandedOverChain();
             return;
         }
         form_.Parameters().SendWeekdayScheduleWrite();
         return;
     }
-    form_.Exchange.FactoryResetPending = false;
+    form_.Link().Exchange().FactoryResetPending = false;
     (void)form_.Link().SendRequest(FactoryStoringParamsPayload(factoryDefaultsOf(form_)), Reply::StoringParamsWritten);
 }
 

@@ -31,8 +31,8 @@ bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock)
     form_.Connection().PreviousMemoryReadAddress = form_.Connection().LastMemoryReadAddress;
     form_.Connection().LastMemoryReadAddress = static_cast<int32_t>(address);
     // The block that answers it must carry this address.
-    form_.Exchange.MemoryReadAddress = static_cast<int32_t>(address);
-    form_.Exchange.OnBlock = std::move(onBlock);
+    exchange_.MemoryReadAddress = static_cast<int32_t>(address);
+    exchange_.OnBlock = std::move(onBlock);
     return true;
 }
 
@@ -46,7 +46,7 @@ bool ControllerLink::writeMemory(uint32_t address, QByteArrayView bytes, ReplyCa
                                                   static_cast<uint32_t>(bytes.size()));
     if (!SendRequest(request, Reply::MemoryWritten))
         return false;
-    form_.Exchange.OnAck = std::move(onAck);
+    exchange_.OnAck = std::move(onAck);
     return true;
 }
 

@@ -36,12 +36,12 @@ void SignConnector::StartConnection()
     if (form_.Connection().AutoScan) {
         // The first expiry starts the search; no port is open until then.
         form_.MenuPortSearch->setChecked(true);
-        form_.TimeOut.Tag = Reply::ProbeAnswer;
+        form_.Link().SetAwaitedReply(Reply::ProbeAnswer);
     } else {
         form_.Connection().PortHandle = OpenSerialPort(PortDeviceText(form_.Connection().PortName));
         if (!form_.Connection().PortHandle) {
             // Until the program ends; the menu mark, saved at the end, stays as it was.
-            form_.TimeOut.Tag = Reply::ProbeAnswer;
+            form_.Link().SetAwaitedReply(Reply::ProbeAnswer);
             form_.Connection().AutoScan = true;
         }
     }
@@ -76,7 +76,7 @@ bool SignConnector::SearchNextPort()
         if (!form_.Connection().PortHandle)
             continue;
         progress.SetLabel(progress.Text(ProgressText::SearchDevice) + QStringLiteral(": ") + bare);
-        form_.TimeOut.Tag = Reply::ProbeAnswer;
+        form_.Link().SetAwaitedReply(Reply::ProbeAnswer);
         SendProbe(form_.Connection().ProbeTimeoutMs);
         return true;
     }
@@ -98,7 +98,7 @@ void SignConnector::ReplyProbeAnswer(const ReplyPayload&)
     form_.SaveSetting(QStringLiteral("Serial"), QStringLiteral("Port"), form_.Connection().PortName);
     form_.Progress().Close();
     form_.WriteLog(QStringLiteral("Sign found on port: ") + form_.Connection().PortName + QStringLiteral("\r\n"));
-    form_.Exchange.IdentReadByUser = false;
+    form_.Link().Exchange().IdentReadByUser = false;
     RequestIdentification();
 }
 
@@ -106,7 +106,7 @@ void SignConnector::ProbeNoAnswer()
 {
     form_.Link().EndExchange();
     form_.TimeOut.setEnabled(false);
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setInterval(form_.Connection().AutoSearchTimeout);
     CloseSerialPort(form_.Connection().PortHandle);
     if (!form_.Connection().AutoScan) {

@@ -21,7 +21,7 @@
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 
 #include <QElapsedTimer>
 
@@ -97,13 +97,13 @@ bool ControllerLink::ReplyIsAwaited(uint8_t code) const
     // The probe of the stored port and of the port dialog leave the tag as it was.
     if (code == Reply::ProbeAnswer && form_.Connection().PortSearchActive)
         return true;
-    return code == form_.TimeOut.Tag || (code == Reply::DownloadEnd && form_.TimeOut.Tag == Reply::DataBlock);
+    return code == AwaitedReply() || (code == Reply::DownloadEnd && AwaitedReply() == Reply::DataBlock);
 }
 
 bool ControllerLink::RadarReplyAwaited() const
 {
     // Only while a radar request awaits its reply: a controller exchange takes no radar frame.
-    return (form_.TimeOut.Enabled() && form_.Radar().AwaitedRadarReply != 0) || form_.Firmware().RadarFirmwareMode ||
+    return (form_.TimeOut.Enabled() && form_.RadarUnit().State().AwaitedRadarReply != 0) || form_.Firmware().RadarFirmwareMode ||
            form_.RadarTimer.Enabled();
 }
 
@@ -294,13 +294,13 @@ void ControllerLink::DispatchReply(const QByteArray& frame, qint64 nowMs)
     // The stored port's probe leaves the tag as it was, but its answer ends its wait all
     // the same: a running timer is not restarted, so the next request would get only
     // what the probe left of it.
-    if (code == form_.TimeOut.Tag || (code == Reply::ProbeAnswer && form_.Connection().PortSearchActive)) {
+    if (code == AwaitedReply() || (code == Reply::ProbeAnswer && form_.Connection().PortSearchActive)) {
         form_.TimeOut.setEnabled(false);
-        form_.TimeOut.Tag = 0;
+        SetAwaitedReply(0);
         form_.SetStatusText(form_.Texts().StatusFinish);
     } else if (code == Reply::DownloadEnd) {
         form_.TimeOut.setEnabled(false);
-        form_.TimeOut.Tag = 0;
+        SetAwaitedReply(0);
     }
     if (const ReplyHandler handler = replyHandlers()[code])
         handler(form_, reply);
@@ -318,7 +318,7 @@ void ControllerLink::ReplyMemoryBlock(const ReplyPayload& reply)
     // Only the block of the read in hand goes on: a late reply to an earlier read
     // must not reach the closure or the window of the next one.
     const uint32_t address = MemoryBlockAddress(block.data());
-    const int32_t awaitedAddress = form_.Exchange.MemoryReadAddress;
+    const int32_t awaitedAddress = exchange_.MemoryReadAddress;
     if (awaitedAddress < 0 || address != static_cast<uint32_t>(awaitedAddress)) {
         const QString awaited = awaitedAddress < 0 ? QStringLiteral("none")
                                                    : QStringLiteral("0x%1").arg(awaitedAddress, 3, 16, QLatin1Char('0'));
@@ -326,24 +326,24 @@ void ControllerLink::ReplyMemoryBlock(const ReplyPayload& reply)
                      .arg(address, 3, 16, QLatin1Char('0'))
                      .arg(awaited));
         const bool late = static_cast<int32_t>(address) == form_.Connection().PreviousMemoryReadAddress;
-        if (awaitedAddress >= 0 && (form_.Exchange.OnBlock || late)) {
+        if (awaitedAddress >= 0 && (exchange_.OnBlock || late)) {
             // The generic handling took it for the awaited reply; the read in hand still waits.
-            form_.TimeOut.Tag = Reply::MemoryBlock;
+            SetAwaitedReply(Reply::MemoryBlock);
             form_.TimeOut.setEnabled(true);
             form_.SetStatusText(form_.Texts().StatusProgress);
             return;
         }
         // The memory map's own read or dump: the sign answered another address than asked.
-        form_.Exchange.MemoryReadAddress = -1;
+        exchange_.MemoryReadAddress = -1;
         if (MemoryReadForm->DumpActive)
             MemoryReadForm->DumpStep(block.data(), 18);
         else if (awaitedAddress >= 0)
             form_.Prompts.message(MemoryReadForm->MemoryReadOtherAddress);
         return;
     }
-    form_.Exchange.MemoryReadAddress = -1;
+    exchange_.MemoryReadAddress = -1;
     // Taken out first: the closure may read again.
-    if (const MemoryReadCallback onBlock = std::exchange(form_.Exchange.OnBlock, nullptr))
+    if (const MemoryReadCallback onBlock = std::exchange(exchange_.OnBlock, nullptr))
         onBlock(block.data(), 18);
     else if (MemoryReadForm->DumpActive)
         MemoryReadForm->DumpStep(block.data(), 18);
@@ -354,8 +354,8 @@ void ControllerLink::ReplyMemoryBlock(const ReplyPayload& reply)
 
 void ControllerLink::ReplyMemoryWritten(const ReplyPayload&)
 {
-    form_.Exchange.OnFail = nullptr;
-    if (const ReplyCallback onAck = std::exchange(form_.Exchange.OnAck, nullptr)) {
+    exchange_.OnFail = nullptr;
+    if (const ReplyCallback onAck = std::exchange(exchange_.OnAck, nullptr)) {
         onAck();
         form_.ShowInfoPopup(form_.Texts().PopupFinish);
         return;

@@ -24,7 +24,7 @@ void TMainForm::TimeOutTimer()
     Connection().RxScanner.clear();
 
     // The part that asked hears that no answer came.
-    const int tag = TimeOut.Tag;
+    const int tag = Link().AwaitedReply();
     switch (TimeoutRouteFor(tag, Firmware().FirmwareUpdateRequested != 0)) {
     case TimeoutRoute::ControllerFirmware:
         ControllerUpdate().BootloaderNoAnswer();
@@ -50,7 +50,7 @@ void TMainForm::TimeOutTimer()
 void ControllerLink::ResetTimeout()
 {
     form_.TimeOut.setEnabled(false);
-    form_.TimeOut.Tag = 0;
+    SetAwaitedReply(0);
     form_.TimeOut.setInterval(DefaultTimeoutMs);
 }
 

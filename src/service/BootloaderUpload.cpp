@@ -83,7 +83,7 @@ void ControllerFirmwareUpdate::SendBootloaderHeader()
     form_.Progress().SetLayout(ProgressLayout::ControllerFirmware, pages);
     form_.Progress().Show();
     form_.Link().WritePort(ControllerFirmware::BuildHeader(form_.Firmware().FirmwareStartPage, pages));
-    form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
+    form_.Link().SetAwaitedReply(AwaitTag::ControllerBootloader);
     form_.TimeOut.setEnabled(true);
     form_.TimeOut.setInterval(PromptTimeoutMs);
     form_.SetStatusText(form_.Texts().StatusProgress);
@@ -110,7 +110,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
     form_.TimeOut.setEnabled(false);
     form_.Progress().SetPosition(form_.Progress().Maximum() - form_.Firmware().FirmwarePagesLeft);
     --form_.Firmware().FirmwarePagesLeft;
-    form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
+    form_.Link().SetAwaitedReply(AwaitTag::ControllerBootloader);
     form_.TimeOut.setEnabled(true);
 }
 
@@ -118,7 +118,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
 {
     // Only a header sent makes the page count mean anything.
     const bool headerSent = form_.Connection().BootloaderWaiting;
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setEnabled(false);
     form_.Firmware().FirmwareUploadActive = false;
     form_.Firmware().FirmwareImage = QByteArray();
@@ -154,7 +154,7 @@ void ControllerFirmwareUpdate::EndControllerUpload()
 {
     if (!form_.Firmware().FirmwareUploadActive)
         return;
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setEnabled(false);
     form_.Firmware().FirmwareUploadActive = false;
     form_.Connection().PortSearchActive = false;
@@ -182,7 +182,7 @@ void ControllerFirmwareUpdate::BootloaderNoAnswer()
 void ControllerFirmwareUpdate::HandleMissingFirmware()
 {
     form_.TimeOut.setEnabled(false);
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.SetStatusText(form_.Texts().StatusFinish);
     form_.Progress().Close();
     form_.WriteLog(QStringLiteral("No controller firmware found\r\n"));
@@ -233,7 +233,7 @@ void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
                                 QStringLiteral("Error opening firmware file."),
                                 QStringLiteral("The selected firmware file is not valid."))) {
         // Without a file the bootloader's next '?' asks again: it answers the probe still awaited.
-        form_.TimeOut.Tag = Reply::ProbeAnswer;
+        form_.Link().SetAwaitedReply(Reply::ProbeAnswer);
         form_.TimeOut.setEnabled(true);
         return;
     }
@@ -244,6 +244,6 @@ void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
     form_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
                             ControllerFirmware::PageCount(form_.Firmware().FirmwareSize));
     // The header goes out on the bootloader's next '?'.
-    form_.TimeOut.Tag = AwaitTag::ControllerBootloader;
+    form_.Link().SetAwaitedReply(AwaitTag::ControllerBootloader);
     form_.TimeOut.setEnabled(true);
 }

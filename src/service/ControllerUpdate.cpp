@@ -78,6 +78,6 @@ void TMainForm::FwUpdateTimerTimer()
     Progress().Close();
     FwUpdateTimer.setEnabled(false);
     Firmware().AwaitRestart = false;
-    Exchange.IdentReadByUser = false;
+    Link().Exchange().IdentReadByUser = false;
     Connector().RequestIdentification();
 }

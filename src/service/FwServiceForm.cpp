@@ -205,9 +205,9 @@ void TFwServiceForm::FormShow()
     WritePosition = 0;
     WriteLength = 0;
     MainForm->Link().BeginUserExchange();
-    MainForm->Exchange.OnChainEnd = [this] { Reread(); };
-    MainForm->Exchange.IdentReadByUser = false;
-    MainForm->Exchange.FwServiceRead = true;
+    MainForm->Link().Exchange().OnChainEnd = [this] { Reread(); };
+    MainForm->Link().Exchange().IdentReadByUser = false;
+    MainForm->Link().Exchange().FwServiceRead = true;
     MainForm->Connector().RequestIdentification();
     FWCResetAfterChangeCheck->setChecked(true);
 }
@@ -225,13 +225,13 @@ void TFwServiceForm::Reread()
 
 void TFwServiceForm::ParamsRead(const uint8_t* block, int length)
 {
-    const bool byUser = MainForm->Exchange.IdentReadByUser;
-    MainForm->Exchange.IdentReadByUser = false;
+    const bool byUser = MainForm->Link().Exchange().IdentReadByUser;
+    MainForm->Link().Exchange().IdentReadByUser = false;
     // Every read of this dialog ends its 'A' with "Ready", not only the first:
     // otherwise the 'a' would run on as a connect sequence (clock set and all).
-    MainForm->Exchange.FwServiceRead = true;
+    MainForm->Link().Exchange().FwServiceRead = true;
     MainForm->Connector().ShowIdentification(block, length);
-    MainForm->Exchange.IdentReadByUser = byUser;
+    MainForm->Link().Exchange().IdentReadByUser = byUser;
 
     bool allConfigurable = true;
     for (int r = 0; r < FwConfig::RowCount; ++r) {
@@ -360,9 +360,9 @@ void TFwServiceForm::WriteParams()
         }
         // The radar keeps the data: the sign's unit follows the radar's.
         if (reset)
-            MainForm->Exchange.OnChainEnd = [this] { ResetAndClose(); };
+            MainForm->Link().Exchange().OnChainEnd = [this] { ResetAndClose(); };
         else
-            MainForm->Exchange.OnChainEnd = [this] { Reread(); };
+            MainForm->Link().Exchange().OnChainEnd = [this] { Reread(); };
         SendGeneralParams();
         return;
     }
@@ -397,13 +397,13 @@ void TFwServiceForm::SendGeneralParams()
         MainForm->Link().EndHandedOverChain(false);
         return;
     }
-    ReplyCallback end = std::exchange(MainForm->Exchange.OnChainEnd, nullptr);
+    ReplyCallback end = std::exchange(MainForm->Link().Exchange().OnChainEnd, nullptr);
     if (!MainForm->Link().SendRequest(
             FwConfig::GeneralParamsWithUnit(MainForm->Sign().LastGeneralParams, ConfigBuffer[FwConfig::RadarUnitRow]),
             Reply::GeneralParamsWritten))
         return;
-    MainForm->Exchange.GeneralParamsAloneWrite = true;
-    MainForm->Exchange.OnChainEnd = std::move(end);
+    MainForm->Link().Exchange().GeneralParamsAloneWrite = true;
+    MainForm->Link().Exchange().OnChainEnd = std::move(end);
 }
 
 void TFwServiceForm::FWCCancelClick()

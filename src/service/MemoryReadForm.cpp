@@ -367,7 +367,7 @@ void TMemoryReadForm::AbortDump()
     if (!DumpActive)
         return;
     MainForm->TimeOut.setEnabled(false);
-    MainForm->TimeOut.Tag = 0;
+    MainForm->Link().SetAwaitedReply(0);
     MainForm->Link().EndExchange();
     abandonDump();
     MainForm->SetStatusText(MainForm->Texts().StatusFinish);

@@ -16,7 +16,6 @@
 #include "service/RadarCodes.h"
 #include "service/RadarFirmwareFile.h"
 #include "service/RadarFirmwareUpload.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 
 #include <QFile>
@@ -89,12 +88,12 @@ void TMainForm::MenuRazovudFirmwareClick()
     Link().WritePort(Firmware().RadarBootloaderEntry);
     Firmware().RadarBootState = BootPolling;
     Firmware().RadarBootPage = -1;
-    Radar().RadarPageRetries = 0;
+    RadarUnit().State().RadarPageRetries = 0;
     Progress().SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
     Progress().Show();
     TimeOut.setEnabled(false);
     TimeOut.setInterval(Firmware().RadarBootTimeoutMs);
-    TimeOut.Tag = AwaitTag::RadarBootloaderEntry;
+    Link().SetAwaitedReply(AwaitTag::RadarBootloaderEntry);
     TimeOut.setEnabled(true);
     RadarTimer.setEnabled(true);
 }
@@ -121,7 +120,7 @@ void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
                        RadarImagePageBytes);
     form_.Link().WritePort(form_.RadarUnit().BuildRadarFrame(payload));
     form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
-    form_.TimeOut.Tag = AwaitTag::RadarPageWrite;
+    form_.Link().SetAwaitedReply(AwaitTag::RadarPageWrite);
     form_.TimeOut.setEnabled(true);
 }
 
@@ -129,9 +128,9 @@ void RadarFirmwareUpload::EndRadarUpload()
 {
     form_.RadarTimer.setEnabled(false);
     form_.TimeOut.setEnabled(false);
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setInterval(DefaultTimeoutMs);
-    form_.Radar().RadarPageRetries = 0;
+    form_.RadarUnit().State().RadarPageRetries = 0;
     form_.Firmware().RadarBootState = BootIdle;
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
@@ -149,7 +148,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
         form_.Connection().BootloaderWaiting = false;
         form_.Firmware().AwaitRestart = false;
     } else {
-        form_.Radar().RadarPageRetries = 0;
+        form_.RadarUnit().State().RadarPageRetries = 0;
     }
     form_.Firmware().RadarFirmwareMode = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
@@ -162,7 +161,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
 void RadarFirmwareUpload::RadarPageWriteRefused()
 {
     form_.WriteLog(QStringLiteral("Radar, page letöltés hiba\r\n"));
-    if (++form_.Radar().RadarPageRetries >= MaxPageRefusals) {
+    if (++form_.RadarUnit().State().RadarPageRetries >= MaxPageRefusals) {
         form_.WriteLog(QStringLiteral("Radar, oldalletöltés sikertelen\r\n"));
         EndRadarUpload();
         form_.Prompts.message(form_.Texts().FirmwarePageDownloadError);
@@ -179,7 +178,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
 {
     // Only an answer the upload waits for moves it on; after a timeout nothing does.
     if (form_.Firmware().RadarBootState == BootIdle || !form_.TimeOut.Enabled() ||
-        !AwaitTag::isRadarUpload(form_.TimeOut.Tag)) {
+        !AwaitTag::isRadarUpload(form_.Link().AwaitedReply())) {
         form_.WriteLog(QStringLiteral("Radar bootloader answer not awaited, dropped\r\n"));
         return;
     }
@@ -192,7 +191,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
         form_.TimeOut.setEnabled(false);
         form_.Firmware().RadarBootState = BootPages;
         form_.Firmware().RadarBootPage = -1;
-        form_.Radar().RadarPageRetries = 0;
+        form_.RadarUnit().State().RadarPageRetries = 0;
         // The highest page with data is blanked before any page is written.
         SendRadarFirmwarePage(highestBlankedRadarPage(form_.Firmware().RadarFirmwareImage), true);
         return;
@@ -202,7 +201,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
             RadarPageWriteRefused();
             return;
         }
-        form_.Radar().RadarPageRetries = 0;
+        form_.RadarUnit().State().RadarPageRetries = 0;
         do {
             ++form_.Firmware().RadarBootPage;
             form_.Progress().SetPosition(std::min(form_.Firmware().RadarBootPage, RadarImagePages - 1));
@@ -211,7 +210,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
                     form_.RadarUnit().BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
                 form_.Firmware().RadarBootState = BootReleasing;
                 form_.TimeOut.setInterval(form_.Firmware().RadarBootTimeoutMs);
-                form_.TimeOut.Tag = AwaitTag::RadarPageWrite;
+                form_.Link().SetAwaitedReply(AwaitTag::RadarPageWrite);
                 form_.TimeOut.setEnabled(true);
                 return;
             }

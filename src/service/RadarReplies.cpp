@@ -7,7 +7,6 @@
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
 #include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
@@ -22,7 +21,6 @@
 #include "service/RadarDataPages.h"
 #include "service/RadarFirmwareUpload.h"
 #include "service/RadarFrame.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 
@@ -102,8 +100,8 @@ void TMainForm::RxTimer2Timer()
 
 bool RadarUnitLink::RadarPagesAwaited() const
 {
-    return isPageReply(form_.Radar().AwaitedRadarReply) && form_.TimeOut.Enabled() &&
-           form_.TimeOut.Tag == RadarPageTag;
+    return isPageReply(state_.AwaitedRadarReply) && form_.TimeOut.Enabled() &&
+           form_.Link().AwaitedReply() == RadarPageTag;
 }
 
 void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
@@ -111,43 +109,43 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
     const QByteArrayView payload = frame.sliced(1, frame.size() - RadarFrameOverhead);
     const auto code = static_cast<uint8_t>(payload[0]);
     // Set only while the last radar command was a variable write.
-    const bool variableAck = form_.Radar().RadarVarSetSent != 0;
+    const bool variableAck = state_.RadarVarSetSent != 0;
 
     switch (code) {
     case RadarReply::Information:
-        if (form_.Radar().AwaitedRadarReply != code || !form_.TimeOut.Enabled() ||
-            form_.TimeOut.Tag != RadarReplyTag)
+        if (state_.AwaitedRadarReply != code || !form_.TimeOut.Enabled() ||
+            form_.Link().AwaitedReply() != RadarReplyTag)
             break;
         form_.TimeOut.setEnabled(false);
-        form_.Radar().AwaitedRadarReply = 0;
+        state_.AwaitedRadarReply = 0;
         RadarInfoReply(frame);
         return;
     case RadarReply::Page:
     case RadarReply::Pages:
-        if (form_.Radar().AwaitedRadarReply != code || !RadarPagesAwaited())
+        if (state_.AwaitedRadarReply != code || !RadarPagesAwaited())
             break;
         // The same reply once more is the answer to a request before this one (a retry
         // crossed it on the line): this request still awaits its own.
-        if (frame == QByteArrayView(form_.Download().LastPageReply)) {
+        if (frame == QByteArrayView(form_.Statistics().State().LastPageReply)) {
             form_.WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
             return;
         }
         form_.TimeOut.setEnabled(false);
-        form_.Download().LastPageReply = frame.toByteArray();
+        form_.Statistics().State().LastPageReply = frame.toByteArray();
         RadarPageReply(frame);
         return;
     case RadarReply::Acknowledge:
         // A variable read answered with an acknowledge: the radar refused it.
-        if (variableAck || form_.Radar().AwaitedRadarReply == RadarReply::Variable) {
+        if (variableAck || state_.AwaitedRadarReply == RadarReply::Variable) {
             form_.RadarVariables().RadarVariableReply(payload);
             return;
         }
-        if (form_.Radar().AwaitedRadarReply != code)
+        if (state_.AwaitedRadarReply != code)
             break;
         // The controller's own 'u' may have stopped the shared tag first.
-        if (form_.TimeOut.Tag == RadarEraseTag)
+        if (form_.Link().AwaitedReply() == RadarEraseTag)
             form_.TimeOut.setEnabled(false);
-        form_.Radar().AwaitedRadarReply = 0;
+        state_.AwaitedRadarReply = 0;
         RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
         return;
     case RadarReply::Variable:
@@ -166,28 +164,28 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
 {
     const QString text = CodePage::toUnicode(radarInfoText(frame));
     form_.SetStatusText(form_.Texts().StatusFinish);
-    if (form_.Exchange.RadarInfoRequested) {
-        form_.Exchange.RadarInfoRequested = false;
+    if (form_.Link().Exchange().RadarInfoRequested) {
+        form_.Link().Exchange().RadarInfoRequested = false;
         form_.Prompts.message(SignText::visible(text, SignText::LineBreaks::Keep));
         return;
     }
     form_.WriteLog(SignText::visible(text, SignText::LineBreaks::Blank) + QStringLiteral("\r\n"));
-    form_.Download().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
-    if (form_.Download().RadarMultiPage) {
-        form_.Download().RadarPagesPerRequest = form_.Download().RazovudPages;
+    form_.Statistics().State().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
+    if (form_.Statistics().State().RadarMultiPage) {
+        form_.Statistics().State().RadarPagesPerRequest = form_.Statistics().State().RazovudPages;
         form_.SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
     } else {
-        form_.Download().RadarPagesPerRequest = 1;
+        form_.Statistics().State().RadarPagesPerRequest = 1;
         form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
     }
-    form_.Radar().RadarCapabilityPending = false;
-    if (std::exchange(form_.Exchange.RadarPagesAfterInfo, false)) {
+    state_.RadarCapabilityPending = false;
+    if (std::exchange(form_.Link().Exchange().RadarPagesAfterInfo, false)) {
         // A download asked: its pages go on in the mode just learnt, in its own window.
         SendRadarPageRequest();
         return;
     }
     form_.Progress().Close();
-    form_.Progress().SetLabel(form_.Download().SavedProgressLabel);
+    form_.Progress().SetLabel(form_.Statistics().State().SavedProgressLabel);
     form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }
 
@@ -195,31 +193,31 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
 {
     const auto code = static_cast<uint8_t>(frame[1]);
     const bool multiPage = code == RadarReply::Pages;
-    if (!radarReplyHasRecords(frame) || form_.Exchange.AbortDownload) {
+    if (!radarReplyHasRecords(frame) || form_.Link().Exchange().AbortDownload) {
         EndRadarDownload(multiPage);
         return;
     }
     const RadarPageScan scan =
-        multiPage ? scanMultiPage(frame, form_.Download().RadarPagesPerRequest) : scanSinglePage(frame);
-    const int replyPage = form_.Download().RadarPage;
-    const int next = form_.Download().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
-    form_.Download().PageRetries = 0;
+        multiPage ? scanMultiPage(frame, form_.Statistics().State().RadarPagesPerRequest) : scanSinglePage(frame);
+    const int replyPage = form_.Statistics().State().RadarPage;
+    const int next = form_.Statistics().State().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    form_.Statistics().State().PageRetries = 0;
     // Every page has been read once past the last one: nothing beyond it is asked for.
     const bool lastRead = next > RadarLastPage;
     if (!lastRead) {
         // The next page is asked for first: its bytes cross the line while this reply's
         // records are kept.
-        form_.Download().RadarPage = static_cast<uint16_t>(next);
-        form_.Progress().SetPageText(QString::number(form_.Download().RadarPage));
+        form_.Statistics().State().RadarPage = static_cast<uint16_t>(next);
+        form_.Progress().SetPageText(QString::number(form_.Statistics().State().RadarPage));
         const int bar = form_.Progress().Position() + ProgressStep;
         form_.Progress().SetPosition(bar >= ProgressTop ? 0 : bar);
         SendRadarPageRequest();
     }
     for (int version : scan.unknownVersions) {
         form_.WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
-        if (form_.Download().WarnUnknownRecordFormat) {
+        if (form_.Statistics().State().WarnUnknownRecordFormat) {
             form_.Prompts.message(form_.Texts().UnknownRecordFormat);
-            form_.Download().WarnUnknownRecordFormat = false;
+            form_.Statistics().State().WarnUnknownRecordFormat = false;
         }
     }
     for (int i = 0; i < scan.zeroLengthRecords; ++i)
@@ -228,7 +226,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
         form_.Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset,
                                           record.dataBytes);
     for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
-        ++form_.Download().RejectedRadarRecords;
+        ++form_.Statistics().State().RejectedRadarRecords;
         form_.WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply "
                                       "from page %3), the rest of that page is skipped.\r\n")
                            .arg(broken.length)
@@ -236,24 +234,24 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
                            .arg(replyPage));
     }
     if (lastRead) {
-        form_.Download().RadarPage = static_cast<uint16_t>(RadarLastPage);
+        form_.Statistics().State().RadarPage = static_cast<uint16_t>(RadarLastPage);
         EndRadarDownload(multiPage);
     }
 }
 
 void RadarUnitLink::EndRadarDownload(bool multiPage)
 {
-    form_.Radar().AwaitedRadarReply = 0;
+    state_.AwaitedRadarReply = 0;
     form_.SetStatusText(form_.Texts().StatusFinish);
-    form_.Download().RadarPage = 0;
+    form_.Statistics().State().RadarPage = 0;
     form_.Progress().SetPageText(QString());
     form_.Progress().Close();
-    form_.Download().UnsavedData = true;
+    form_.Statistics().State().UnsavedData = true;
     form_.Link().GiveBackLine(LineOperation::RadarDownload);
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
-    const bool aborted = form_.Exchange.AbortDownload;
-    form_.Exchange.AbortDownload = false;
-    form_.Download().LastPageReply.clear();
+    const bool aborted = form_.Link().Exchange().AbortDownload;
+    form_.Link().Exchange().AbortDownload = false;
+    form_.Statistics().State().LastPageReply.clear();
     form_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                              : QStringLiteral("Download completed, data processing.\r\n"));
 
@@ -276,11 +274,11 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
             {}, Prompter::Icon::Warning, Prompter::Default::No);
 
     if (multiPage)
-        form_.Download().WarnUnknownRecordFormat = true;
-    int warnings = multiPage ? form_.Download().RecordWarnings : 0;
-    if (form_.Download().RejectedRadarRecords > 0)
+        form_.Statistics().State().WarnUnknownRecordFormat = true;
+    int warnings = multiPage ? form_.Statistics().State().RecordWarnings : 0;
+    if (form_.Statistics().State().RejectedRadarRecords > 0)
         warnings |= WarningInvalid;
-    form_.Download().RejectedRadarRecords = 0;
+    form_.Statistics().State().RejectedRadarRecords = 0;
     if (warnings == 0)
         return;
     QString text;
@@ -298,7 +296,7 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     if (warnings != 0)
         text +=
             form_.Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
-    form_.Download().RecordWarnings = 0;
+    form_.Statistics().State().RecordWarnings = 0;
     form_.Prompts.message(text);
 }
 
@@ -317,7 +315,7 @@ void RadarUnitLink::RadarEraseReply(uint8_t status)
 void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
 {
     if (form_.Firmware().RadarBootState != 0 && form_.TimeOut.Enabled() &&
-        AwaitTag::isRadarUpload(form_.TimeOut.Tag)) {
+        AwaitTag::isRadarUpload(form_.Link().AwaitedReply())) {
         form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
         form_.RadarUpload().RadarUploadFrameInvalid();
         return;
@@ -325,30 +323,30 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     const bool pages = RadarPagesAwaited();
     const bool otherAwaited =
         form_.TimeOut.Enabled() &&
-        (form_.TimeOut.Tag == RadarReplyTag || AwaitTag::isRadarUpload(form_.TimeOut.Tag) ||
-         (form_.TimeOut.Tag == RadarEraseTag && form_.Radar().AwaitedRadarReply == RadarReply::Acknowledge));
+        (form_.Link().AwaitedReply() == RadarReplyTag || AwaitTag::isRadarUpload(form_.Link().AwaitedReply()) ||
+         (form_.Link().AwaitedReply() == RadarEraseTag && state_.AwaitedRadarReply == RadarReply::Acknowledge));
     if (!pages && !otherAwaited) {
         logDropped(form_, reason);
         return;
     }
     form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
-    if (pages && form_.Download().RadarPage != 0 && form_.Download().PageRetries < MaxPageRetries) {
-        ++form_.Download().PageRetries;
+    if (pages && form_.Statistics().State().RadarPage != 0 && form_.Statistics().State().PageRetries < MaxPageRetries) {
+        ++form_.Statistics().State().PageRetries;
         form_.WriteLog(QStringLiteral("Download++ [2]\r\n"));
         SendRadarPageRequest();
         return;
     }
     form_.TimeOut.setEnabled(false);
-    form_.TimeOut.Tag = 0;
+    form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setInterval(DefaultTimeoutMs);
     form_.Link().EndExchange();
     form_.SetStatusText(form_.Texts().StatusTimeout);
     if (pages) {
-        form_.Download().LastPageReply.clear();
+        form_.Statistics().State().LastPageReply.clear();
         form_.Statistics().KeepInterruptedDownloadRows(true);
-        form_.Download().WarnUnknownRecordFormat = true;
-        form_.Download().RejectedRadarRecords = 0;
-        form_.Download().RadarPage = 0;
+        form_.Statistics().State().WarnUnknownRecordFormat = true;
+        form_.Statistics().State().RejectedRadarRecords = 0;
+        form_.Statistics().State().RadarPage = 0;
     }
     form_.Prompts.message(form_.Texts().StatusTimeout);
     form_.Progress().Close();
@@ -359,11 +357,11 @@ bool RadarUnitLink::RetryPageAfterTimeout()
     // Only the radar's own collector knows page requests, and past the last page
     // there is nothing left to ask for.
     if (!DataCollector::isRadarCollector(form_.Sign().DataCollectorCode) ||
-        form_.Download().PageRetries >= MaxPageRetries || form_.Download().RadarPage >= RadarPageCount ||
-        form_.Exchange.AbortDownload)
+        form_.Statistics().State().PageRetries >= MaxPageRetries || form_.Statistics().State().RadarPage >= RadarPageCount ||
+        form_.Link().Exchange().AbortDownload)
         return false;
     ResendRadarPageRequest();
-    ++form_.Download().PageRetries;
+    ++form_.Statistics().State().PageRetries;
     form_.WriteLog(QStringLiteral("Download++\r\n"));
     return true;
 }

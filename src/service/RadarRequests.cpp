@@ -6,12 +6,11 @@
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/ControllerLink.h"
 #include "link/RadarPages.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFrame.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 
 #include <algorithm>
@@ -26,9 +25,9 @@ constexpr int EraseTimeoutMs = 30000;
 void RadarUnitLink::SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
 {
     form_.Link().WritePort(BuildRadarFrame(payload));
-    form_.Radar().AwaitedRadarReply = awaitedReply;
-    form_.Radar().RadarVarSetSent = 0;
-    form_.TimeOut.Tag = tag;
+    state_.AwaitedRadarReply = awaitedReply;
+    state_.RadarVarSetSent = 0;
+    form_.Link().SetAwaitedReply(tag);
     if (intervalMs > 0)
         form_.TimeOut.setInterval(intervalMs);
     form_.TimeOut.setEnabled(true);
@@ -50,13 +49,13 @@ void TMainForm::MenuRazovudReadClick()
 {
     Link().BeginUserExchange();
     RadarUnit().RequestRadarInfo();
-    Exchange.RadarInfoRequested = true;
+    Link().Exchange().RadarInfoRequested = true;
 }
 
 void RadarUnitLink::ScheduleRadarInfo()
 {
-    form_.Radar().RadarCapabilityPending = true;
-    form_.Exchange.PendingRadarCommand = RadarDeferredInfo;
+    state_.RadarCapabilityPending = true;
+    form_.Link().Exchange().PendingRadarCommand = RadarDeferredInfo;
     form_.ParancsTimer.setEnabled(true);
     form_.Progress().ShowTemporaryCaption(form_.Texts().CaptionRadarSysInfo);
     form_.Progress().Show();
@@ -65,7 +64,7 @@ void RadarUnitLink::ScheduleRadarInfo()
 
 void RadarUnitLink::ScheduleRadarErase()
 {
-    form_.Exchange.PendingRadarCommand = RadarDeferredErase;
+    form_.Link().Exchange().PendingRadarCommand = RadarDeferredErase;
     form_.ParancsTimer.setEnabled(true);
 }
 
@@ -77,26 +76,26 @@ void TMainForm::ParancsTimerTimer()
         ParancsTimer.setEnabled(true);
         return;
     }
-    switch (Exchange.PendingRadarCommand) {
+    switch (Link().Exchange().PendingRadarCommand) {
     case RadarDeferredInfo:
         // Its turn may come after other exchanges changed the interval.
         RadarUnit().RequestRadarInfo(RadarInfoTimeoutMs);
-        Progress().SetLabel(Download().SavedProgressLabel);
+        Progress().SetLabel(Statistics().State().SavedProgressLabel);
         break;
     case RadarDeferredErase:
         RadarUnit().RadarErase();
         break;
     default:
-        WriteLog(QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(Exchange.PendingRadarCommand));
+        WriteLog(QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(Link().Exchange().PendingRadarCommand));
         break;
     }
-    Exchange.PendingRadarCommand = 0;
+    Link().Exchange().PendingRadarCommand = 0;
 }
 
 void RadarUnitLink::SendRadarPageRequest()
 {
-    const bool multiPage = form_.Download().RadarMultiPage != 0;
-    SendRadarCommand(RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest),
+    const bool multiPage = form_.Statistics().State().RadarMultiPage != 0;
+    SendRadarCommand(RadarPageRequest(form_.Statistics().State().RadarPage, multiPage, form_.Statistics().State().RadarPagesPerRequest),
                      multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
                      multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
 }
@@ -104,32 +103,32 @@ void RadarUnitLink::SendRadarPageRequest()
 void RadarUnitLink::ResendRadarPageRequest()
 {
     // TimeOut keeps running with its tag; only the interval follows the paging mode.
-    const bool multiPage = form_.Download().RadarMultiPage != 0;
+    const bool multiPage = form_.Statistics().State().RadarMultiPage != 0;
     form_.TimeOut.setInterval(multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
     form_.Link().WritePort(BuildRadarFrame(
-        RadarPageRequest(form_.Download().RadarPage, multiPage, form_.Download().RadarPagesPerRequest)));
+        RadarPageRequest(form_.Statistics().State().RadarPage, multiPage, form_.Statistics().State().RadarPagesPerRequest)));
 }
 
 void RadarUnitLink::StartRadarPages()
 {
-    if (!form_.Radar().RadarCapabilityPending) {
+    if (!state_.RadarCapabilityPending) {
         SendRadarPageRequest();
         return;
     }
     // The download asks for it now: the connection's deferred request is not needed.
-    if (form_.Exchange.PendingRadarCommand == RadarDeferredInfo) {
-        form_.Exchange.PendingRadarCommand = 0;
+    if (form_.Link().Exchange().PendingRadarCommand == RadarDeferredInfo) {
+        form_.Link().Exchange().PendingRadarCommand = 0;
         form_.ParancsTimer.setEnabled(false);
     }
     form_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
     RequestRadarInfo(RadarInfoTimeoutMs);
-    form_.Exchange.RadarPagesAfterInfo = true;
+    form_.Link().Exchange().RadarPagesAfterInfo = true;
 }
 
 void RadarUnitLink::RadarErase()
 {
-    form_.Download().PageRetries = 0;
-    form_.Download().RadarPage = 0;
+    form_.Statistics().State().PageRetries = 0;
+    form_.Statistics().State().RadarPage = 0;
     SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
                      EraseTimeoutMs);
     form_.Progress().SetLayout(ProgressLayout::RadarErase);
@@ -140,13 +139,13 @@ void TMainForm::RadarTesztBtnClick()
 {
     Link().BeginUserExchange();
     RadarTesztBtn->setEnabled(false);
-    Download().DataRecords.clear();
+    Statistics().State().DataRecords.clear();
     Grid()->ClearData();
-    Download().PageRetries = 0;
-    Download().RadarPage = 0;
-    Download().RejectedRadarRecords = 0;
-    Download().RadarMultiPage = 1;
-    Download().RadarPagesPerRequest = Download().RazovudPages;
+    Statistics().State().PageRetries = 0;
+    Statistics().State().RadarPage = 0;
+    Statistics().State().RejectedRadarRecords = 0;
+    Statistics().State().RadarMultiPage = 1;
+    Statistics().State().RadarPagesPerRequest = Statistics().State().RazovudPages;
     RadarUnit().SendRadarPageRequest();
     WriteLog(QStringLiteral("radarnak adatkérés kiküldve\r\n"));
     Progress().ShowPageText();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainFormPart.h"
+#include "service/RadarState.h"
 
 #include <cstdint>
 
@@ -8,12 +9,16 @@ class QByteArray;
 class QByteArrayView;
 class QString;
 
-// The radar link: requests, replies, data pages and erase; owned by the main window, reached through
-// TMainForm::RadarUnit().
+// The radar link: requests, replies, data pages and erase, and the radar state they share; owned by
+// the main window, reached through TMainForm::RadarUnit().
 class RadarUnitLink : public MainFormPart
 {
 public:
     using MainFormPart::MainFormPart;
+
+    // What the radar requests await, the page retries and the variable walks.
+    RadarState& State() { return state_; }
+    const RadarState& State() const { return state_; }
 
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
@@ -51,4 +56,7 @@ public:
     void RadarEraseReply(uint8_t status);
     // The records into rows, the automatic erase and the record warnings.
     void EndRadarDownload(bool multiPage);
+
+private:
+    RadarState state_;
 };

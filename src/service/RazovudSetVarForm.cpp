@@ -4,7 +4,7 @@
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
 #include "app/Services.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 
 #include <QFormLayout>
@@ -86,17 +86,17 @@ namespace {
 void beginDialogRequest(int state)
 {
     MainForm->Link().BeginUserExchange();
-    MainForm->Radar().RadarVarQueue.clear();
-    MainForm->Radar().RadarVarIndex = 0;
-    MainForm->Radar().RadarVarRetries = 0;
-    MainForm->Radar().RadarVarState = state;
+    MainForm->RadarUnit().State().RadarVarQueue.clear();
+    MainForm->RadarUnit().State().RadarVarIndex = 0;
+    MainForm->RadarUnit().State().RadarVarRetries = 0;
+    MainForm->RadarUnit().State().RadarVarState = state;
 }
 
 // Its reply goes to these; armed only once the request is out.
 void armDialogReply(ReplyCallback ack, ReplyCallback fail)
 {
-    MainForm->Exchange.OnAck = std::move(ack);
-    MainForm->Exchange.OnFail = std::move(fail);
+    MainForm->Link().Exchange().OnAck = std::move(ack);
+    MainForm->Link().Exchange().OnFail = std::move(fail);
 }
 
 } // namespace
@@ -109,10 +109,10 @@ void TRazovudSetVarForm::ButtonHVReadClick()
         RazovudSetVarEdit1->setFocus();
         return;
     }
-    MainForm->Radar().RadarReplyText.clear();
+    MainForm->RadarUnit().State().RadarReplyText.clear();
     beginDialogRequest(RadarVarGet);
     if (!MainForm->RadarVariables().SendRadarVarGet(name)) {
-        MainForm->Radar().RadarVarState = RadarVarIdle;
+        MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
         return;
     }
@@ -137,7 +137,7 @@ void TRazovudSetVarForm::ButtonHVSetClick()
     }
     beginDialogRequest(RadarVarSet);
     if (!MainForm->RadarVariables().SendRadarVarSet(name, value)) {
-        MainForm->Radar().RadarVarState = RadarVarIdle;
+        MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
         return;
     }
@@ -146,17 +146,17 @@ void TRazovudSetVarForm::ButtonHVSetClick()
 
 void TRazovudSetVarForm::VariableRead()
 {
-    MainForm->Radar().RadarVarState = RadarVarIdle;
-    const QString& text = MainForm->Radar().RadarReplyText;
+    MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
+    const QString& text = MainForm->RadarUnit().State().RadarReplyText;
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     RazovudSetVarEdit2->setText(colon < 0 ? QString() : text.mid(colon + 2, text.size() - colon - 3));
-    MainForm->Radar().RadarReplyText.clear();
+    MainForm->RadarUnit().State().RadarReplyText.clear();
 }
 
 void TRazovudSetVarForm::VariableReadFailed()
 {
-    MainForm->Radar().RadarVarState = RadarVarIdle;
-    MainForm->Radar().RadarReplyText.clear();
+    MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
+    MainForm->RadarUnit().State().RadarReplyText.clear();
     MainForm->Prompts.message(Error1);
     RazovudSetVarEdit1->clear();
     RazovudSetVarEdit2->clear();
@@ -164,12 +164,12 @@ void TRazovudSetVarForm::VariableReadFailed()
 
 void TRazovudSetVarForm::VariableSet()
 {
-    MainForm->Radar().RadarVarState = RadarVarIdle;
+    MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
 }
 
 void TRazovudSetVarForm::VariableSetFailed()
 {
-    MainForm->Radar().RadarVarState = RadarVarIdle;
+    MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
     MainForm->Prompts.message(Error2);
     RazovudSetVarEdit2->clear();
 }

@@ -3,7 +3,7 @@
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
 #include "app/MainForm.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -136,7 +136,7 @@ void TProgressForm::SetLayout(ProgressLayout layout, int barMaximum)
 void TProgressForm::ShowTemporaryCaption(const QString& caption)
 {
     SetLayout(ProgressLayout::TemporaryInfo);
-    MainForm->Download().SavedProgressLabel = LabelSearchDevice->text();
+    MainForm->Statistics().State().SavedProgressLabel = LabelSearchDevice->text();
     LabelSearchDevice->setText(caption);
 }
 

@@ -4,9 +4,8 @@
 // would be the line itself.
 #include "app/MainForm.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "link/SignState.h"
-#include "service/RadarState.h"
 #include "service/RadarUnitLink.h"
 #include "support/BenchLink.h"
 
@@ -26,14 +25,14 @@ int main(int argc, char** argv)
     if (!link.open())
         return 1;
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
-    MainForm->Download().RadarMultiPage = 1;
-    MainForm->Download().RadarPagesPerRequest = 5;
-    MainForm->Download().RadarPage = 0;
+    MainForm->Statistics().State().RadarMultiPage = 1;
+    MainForm->Statistics().State().RadarPagesPerRequest = 5;
+    MainForm->Statistics().State().RadarPage = 0;
 
     QElapsedTimer elapsed;
     elapsed.start();
     MainForm->RadarUnit().SendRadarPageRequest();
-    RunUntil(elapsed, 120000, [] { return MainForm->Radar().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
+    RunUntil(elapsed, 120000, [] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     // The records are quarter hours of one unit: each becomes a row.
     const int received = MainForm->Grid()->Table().DataRowCount();

@@ -10,7 +10,6 @@
 #include "config/RadioGroup.h"
 #include "data/DataTable.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
 #include "data/StatisticsDownload.h"
@@ -97,12 +96,12 @@ bool windowPath(int count)
     MainForm->RxTimer.setEnabled(false);
     MainForm->show();
     CommonForm->RadioUnit->SetItemIndex(1);
-    MainForm->Download().StoringPeriod = HourPeriod;
+    MainForm->Statistics().State().StoringPeriod = HourPeriod;
     MainForm->Statistics().SetRecalculationMethod(0);
     for (const QByteArray& bytes : recordBytes(count))
         MainForm->Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                  static_cast<int>(bytes.size()) - 2);
-    const bool allKept = MainForm->Download().DataRecords.size() == static_cast<size_t>(count);
+    const bool allKept = MainForm->Statistics().State().DataRecords.size() == static_cast<size_t>(count);
 
     QElapsedTimer timer;
     timer.start();

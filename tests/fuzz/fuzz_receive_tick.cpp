@@ -3,6 +3,7 @@
 // Whatever comes, the tick returns, RxBuffer is empty between ticks unless a
 // radar frame was handed over, and at most one link box stands at a time.
 #include "app/Application.h"
+#include "link/ControllerLink.h"
 #include "app/Forms.h"
 #include "app/MainForm.h"
 #include "link/ConnectionState.h"
@@ -78,15 +79,15 @@ void setUpWindow(uint8_t selector)
     f.Firmware().FirmwareUploadActive = (selector % 7) == 3;
     f.Firmware().FirmwareUpdateRequested = (selector % 5) == 1;
     f.Firmware().AwaitRestart = (selector % 11) == 2;
-    f.Exchange.clear();
+    f.Link().Exchange().clear();
     if ((selector % 3) == 0) {
-        f.Exchange.OnBlock = [](const uint8_t*, int) {};
-        f.Exchange.OnAck = [] {};
+        f.Link().Exchange().OnBlock = [](const uint8_t*, int) {};
+        f.Link().Exchange().OnAck = [] {};
     }
     if ((selector % 4) == 1)
-        f.Exchange.OnChainEnd = [] {};
-    f.Exchange.ParamFormRead = selector & 0x20;
-    f.Exchange.MemoryReadAddress = (selector & 0x10) ? 0x200 : -1;
+        f.Link().Exchange().OnChainEnd = [] {};
+    f.Link().Exchange().ParamFormRead = selector & 0x20;
+    f.Link().Exchange().MemoryReadAddress = (selector & 0x10) ? 0x200 : -1;
     f.Sign().DataCollectorCode = (selector & 0x08) ? QStringLiteral("H") : QStringLiteral("S");
     if (f.Firmware().FirmwareUploadActive) {
         f.Firmware().FirmwareImage = QByteArray(65536, '\xFF');

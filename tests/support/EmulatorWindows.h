@@ -8,7 +8,7 @@
 #include "link/ConnectionState.h"
 #include "link/PortList.h"
 #include "link/SerialPort.h"
-#include "service/RadarState.h"
+#include "service/RadarUnitLink.h"
 #include "support/EmulatorProcess.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
@@ -77,7 +77,7 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 return received(emu).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
-                       MainForm->Radar().AwaitedRadarReply == 0;
+                       MainForm->RadarUnit().State().AwaitedRadarReply == 0;
             },
             15000);
     }

@@ -2,7 +2,7 @@
 
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
-#include "data/DownloadState.h"
+#include "data/StatisticsDownload.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 #include "support/EmulatorWindows.h"
@@ -47,7 +47,7 @@ protected:
         return QTest::qWaitFor(
             [] {
                 return !MainForm->TimeOut.Enabled() && !MainForm->Firmware().FirmwareUploadActive &&
-                       !MainForm->Firmware().RadarFirmwareMode && !MainForm->Download().ProcessingData &&
+                       !MainForm->Firmware().RadarFirmwareMode && !MainForm->Statistics().State().ProcessingData &&
                        MainForm->Prompts.pendingCount() == 0 && !MainForm->Prompts.isShowing() &&
                        MainForm->Connection().RxLength == 0;
             },
