@@ -388,7 +388,7 @@ TEST_F(FileWindowTest, AFullDiskLeavesNoFileWhereASaveOrExportWouldHaveMadeOne)
     };
     for (const auto& save : saves) {
         SCOPED_TRACE(save.name);
-        MainForm->Download().UnsavedData = true;
+        MainForm->Statistics().State().UnsavedData = true;
         prompter.shown.clear();
         prompter.fileNames = {disk.file(QString::fromLatin1(save.name))};
         save.save();
@@ -396,7 +396,7 @@ TEST_F(FileWindowTest, AFullDiskLeavesNoFileWhereASaveOrExportWouldHaveMadeOne)
         EXPECT_TRUE(prompter.texts().value(0).contains(QStringLiteral("space"), Qt::CaseInsensitive))
             << prompter.texts().value(0).toStdString();
         EXPECT_EQ(files(), before) << "no empty file stays";
-        EXPECT_TRUE(MainForm->Download().UnsavedData);
+        EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     }
 }
 
