@@ -530,4 +530,100 @@ TEST_F(DispatcherTest, BytesComingWakeTheTickOnlyWhereItsTimerWouldRun)
     }
 }
 
+TEST_F(DispatcherTest, TheTickSleepsUnlessThereIsWorkForIt)
+{
+    // After one tick: whether its timer still beats. Asleep it stays enabled,
+    // so that bytes coming wake it.
+    const struct
+    {
+        const char* what;
+        std::function<void()> arrange;
+        bool beats;
+    } cases[] = {
+        {"an open port, nothing awaited, nothing there", [] {}, false},
+        {"a stray partial frame nothing awaits",
+         [this] { port.queueRead(QByteArray("\xAA\xFF\x01\x02", 4)); }, false},
+        {"no port", [] { CloseSerialPort(MainForm->Connection().PortHandle); }, false},
+        {"a reply awaited", [] { MainForm->TimeOut.setEnabled(true); }, true},
+        {"a reply awaited, part of its frame held",
+         [this] {
+             armRead();
+             MainForm->TimeOut.Tag = ']';
+             MainForm->TimeOut.setEnabled(true);
+             port.queueRead(frameOf(memoryBlock(0x42)).left(7));
+         },
+         true},
+        {"more there than one tick takes",
+         [this] {
+             for (int i = 0; i < 20; ++i)
+                 port.queueRead(QByteArray(4096, '\x01'));
+         },
+         true},
+        {"the controller firmware upload", [] { MainForm->Firmware().FirmwareUploadActive = true; },
+         true},
+        {"the radar firmware upload", [] { MainForm->Firmware().RadarFirmwareMode = true; }, true},
+        // Last: the scripted port stays hung up.
+        {"a port gone away",
+         [this] {
+             port.queueHangUp();
+             MainForm->TimeOut.setEnabled(true);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!MainForm->Connection().PortHandle)
+            MainForm->Connection().PortHandle = OpenSerialPort(QStringLiteral("COM1:115200,8,N,1"));
+        c.arrange();
+        MainForm->RxTimerTimer();
+        EXPECT_TRUE(MainForm->RxTimer.Enabled());
+        EXPECT_EQ(MainForm->RxTimer.isCounting(), c.beats);
+        EXPECT_FALSE(MainForm->RxTimer2.isCounting());
+        if (c.beats) {
+            EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->Firmware().RadarFirmwareMode
+                                                        ? MainForm->Connection().RxIntervalSlow
+                                                        : MainForm->Connection().RxIntervalNormal);
+        }
+        MainForm->Firmware().FirmwareUploadActive = false;
+        MainForm->Firmware().RadarFirmwareMode = false;
+        MainForm->TimeOut.setEnabled(false);
+        MainForm->TimeOut.Tag = 0;
+        MainForm->Exchange.MemoryReadAddress = -1;
+        MainForm->Exchange.OnBlock = nullptr;
+        MainForm->Connection().RxScanner.clear();
+        MainForm->RxTimer.setEnabled(false);
+        while (port.pendingReads() > 0)
+            SerialRead(MainForm->Connection().PortHandle.get(), std::array<uint8_t, 4096>{}.data(), 4096);
+    }
+}
+
+TEST_F(DispatcherTest, BytesComingWakeTheSleepingTick)
+{
+    MainForm->RxTimerTimer();
+    ASSERT_TRUE(MainForm->RxTimer.Enabled());
+    ASSERT_FALSE(MainForm->RxTimer.isCounting());
+
+    // A request goes out and its reply comes: the port's signal runs the tick.
+    armRead();
+    MainForm->TimeOut.Tag = ']';
+    MainForm->TimeOut.setEnabled(true);
+    port.queueRead(frameOf(memoryBlock(0x42)));
+    notifySerialDataArrived();
+    EXPECT_TRUE(blocks.isEmpty());  // posted, never inside the port's signal
+    QCoreApplication::processEvents();
+    ASSERT_EQ(blocks.size(), 1);
+    // Answered, nothing more awaited: asleep again.
+    EXPECT_FALSE(MainForm->RxTimer.isCounting());
+    EXPECT_TRUE(MainForm->RxTimer.Enabled());
+
+    // During an upload the wake only starts the beat again; the tick keeps the upload's pace.
+    MainForm->Firmware().FirmwareUploadActive = true;
+    const int readsBefore = port.readCount();
+    notifySerialDataArrived();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(port.readCount(), readsBefore);
+    EXPECT_TRUE(MainForm->RxTimer.isCounting());
+    MainForm->Firmware().FirmwareUploadActive = false;
+}
+
 } // namespace

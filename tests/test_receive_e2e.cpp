@@ -37,7 +37,9 @@ Pace runIdle(int beats)
     return pace;
 }
 
-// The idle state: nothing is due, and the 5 ms tick keeps up with a 10 ms timer.
+// The idle state: nothing is due, the window answers (a 10 ms timer keeps
+// beating) and the receive tick sleeps until bytes come, at most one beat after
+// the exchange ended.
 void expectIdle()
 {
     EXPECT_FALSE(MainForm->Link().ReplyAwaited());
@@ -45,7 +47,9 @@ void expectIdle()
     EXPECT_EQ(MainForm->RxTimer.Interval(), MainForm->Connection().RxIntervalNormal);
     const Pace pace = runIdle(40);
     EXPECT_GE(pace.beats, 40) << "the test timer stopped beating";
-    EXPECT_GE(pace.ticks, pace.beats / 2) << "idle ticks fell behind";
+    EXPECT_LE(pace.ticks, 1) << "the receive tick beats while idle";
+    EXPECT_TRUE(MainForm->RxTimer.Enabled()) << "bytes coming could not wake it";
+    EXPECT_FALSE(MainForm->RxTimer.isCounting());
     EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
 }
 
@@ -144,9 +148,10 @@ TEST_F(ReceiveTickTest, AStrayPartialFrameIsDroppedByTheIdleTickWhichStaysIdle)
     MainForm->RxTimer.setEnabled(false);
     EXPECT_TRUE(MainForm->Connection().RxScanner.isEmpty());
     EXPECT_FALSE(MainForm->Link().ReplyAwaited());
-    EXPECT_GE(pace.ticks, pace.beats / 2);
-    // One read a tick that takes what is there: the frame's bytes, then a read that found nothing.
-    EXPECT_EQ(port.readCount() - readsBefore, pace.ticks + 1);
+    EXPECT_GE(pace.beats, 40);
+    // One tick takes what is there, the frame's bytes, then a read that found nothing; then it sleeps.
+    EXPECT_EQ(pace.ticks, 1);
+    EXPECT_EQ(port.readCount() - readsBefore, 2);
 }
 
 // A box that runs its own event loop for a while, as a real one does.

@@ -26,6 +26,12 @@ void VclTimer::setInterval(int intervalMs)
     update();
 }
 
+void VclTimer::resume()
+{
+    if (enabled_ && interval_ > 0 && !timer_.isActive())
+        timer_.start(interval_);
+}
+
 void VclTimer::update()
 {
     timer_.stop();

@@ -26,6 +26,11 @@ public:
 
     void setOnTimer(std::function<void()> handler) { onTimer_ = std::move(handler); }
 
+    // Stops counting while staying enabled, until resume() or a change of state
+    // or interval: a timer that only needs to beat while there is work.
+    void pause() { timer_.stop(); }
+    void resume();
+
     // True while the underlying timer counts down (enabled with a usable interval).
     bool isCounting() const { return timer_.isActive(); }
     // Milliseconds to the next tick, -1 when not counting.

@@ -92,6 +92,8 @@ public:
     bool RadarReplyAwaited() const;
     // Bytes have come: the tick runs as soon as the events allow, not at its next beat.
     void WakeReceiveTick();
+    // Whether the receive tick must keep beating; otherwise it sleeps until bytes come.
+    bool ReceiveBeatNeeded() const;
     // True when a radar frame was handed to RxTimer2.
     bool ReceiveFrames();
     bool DispatchFrames(qint64 nowMs);

@@ -174,6 +174,20 @@ void TMainForm::RxTimerTimer()
     RxTimer2.setEnabled(false);
     RxTimer.setInterval(Firmware().RadarFirmwareMode ? Connection().RxIntervalSlow : Connection().RxIntervalNormal);
     RxTimer.setEnabled(true);
+    if (!Link().ReceiveBeatNeeded())
+        RxTimer.pause();
+}
+
+bool ControllerLink::ReceiveBeatNeeded() const
+{
+    // Idle, the tick sleeps: bytes coming wake it (WakeReceiveTick), and a new
+    // port's first bytes too. It beats while a reply is due, while the scanner
+    // holds a partial frame, while the port holds more than one tick takes, and
+    // for the uploads, which read at their own pace.
+    const ConnectionState& link = form_.Connection();
+    if (!link.PortHandle || !link.PortHandle->isOpen())
+        return false;
+    return ReplyAwaited() || RadarReplyAwaited() || !link.RxScanner.isEmpty() || link.TickRxCount >= TickReadLimit;
 }
 
 void ControllerLink::WakeReceiveTick()
@@ -182,14 +196,18 @@ void ControllerLink::WakeReceiveTick()
         return;
     form_.Connection().RxWakePosted = true;
     // Posted: never inside the port's own signal. It runs only where the tick
-    // would run anyway (RxTimer counting, so not inside a tick nor during a
-    // radar hand-off); the uploads keep their own pace.
+    // would run anyway (RxTimer enabled, beating or asleep, so not inside a tick
+    // nor during a radar hand-off); the uploads keep their own pace, the wake
+    // only starts their beat again.
     QMetaObject::invokeMethod(
         &form_,
         [this] {
             form_.Connection().RxWakePosted = false;
-            if (form_.WindowsCreated() && form_.RxTimer.Enabled() && form_.RxTimer.isCounting() &&
-                !form_.Firmware().FirmwareUploadActive && !form_.Firmware().RadarFirmwareMode)
+            if (!form_.WindowsCreated() || !form_.RxTimer.Enabled() || form_.RxTimer.Interval() <= 0)
+                return;
+            if (form_.Firmware().FirmwareUploadActive || form_.Firmware().RadarFirmwareMode)
+                form_.RxTimer.resume();
+            else
                 runGuarded([this] { form_.RxTimerTimer(); });
         },
         Qt::QueuedConnection);

@@ -358,6 +358,12 @@ void setSerialDataArrived(std::function<void()> arrived)
     dataArrived() = std::move(arrived);
 }
 
+void notifySerialDataArrived()
+{
+    if (dataArrived())
+        dataArrived()();
+}
+
 void setSerialPortOpener(SerialPortOpener open)
 {
     opener() = std::move(open);

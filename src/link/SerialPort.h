@@ -97,6 +97,8 @@ void logSerialRxError(int code);
 // Called (from the event loop) whenever bytes have come on a QtSerialPort, so
 // the receive tick can run at once instead of at its next beat.
 void setSerialDataArrived(std::function<void()> arrived);
+// For ports of other kinds (the scripted one): bytes have come.
+void notifySerialDataArrived();
 
 // Tests: opens ports in place of QtSerialPort; nullptr restores it.
 using SerialPortOpener = std::function<std::unique_ptr<SerialPort>(const PortSettings&)>;

@@ -1,5 +1,7 @@
 #include "support/ScriptedPort.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 
@@ -97,6 +99,10 @@ int ScriptedPort::read(uint8_t* buf, int count)
         next.bytes.remove(0, n);
     else
         script_.pop_front();
+    // A read that found nothing while more is scripted: the rest comes later, and
+    // its coming wakes the receive path as a real port's readyRead does.
+    if (n == 0 && !script_.empty())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { notifySerialDataArrived(); }, Qt::QueuedConnection);
     return n;
 }
 
