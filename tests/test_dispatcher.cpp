@@ -588,8 +588,8 @@ TEST_F(DispatcherTest, TheTickSleepsUnlessThereIsWorkForIt)
         MainForm->Firmware().RadarFirmwareMode = false;
         MainForm->TimeOut.setEnabled(false);
         MainForm->TimeOut.Tag = 0;
-        MainForm->Exchange.MemoryReadAddress = -1;
-        MainForm->Exchange.OnBlock = nullptr;
+        MainForm->Link().Exchange().MemoryReadAddress = -1;
+        MainForm->Link().Exchange().OnBlock = nullptr;
         MainForm->Connection().RxScanner.clear();
         MainForm->RxTimer.setEnabled(false);
         while (port.pendingReads() > 0)
