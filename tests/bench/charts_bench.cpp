@@ -11,6 +11,7 @@
 #include "data/GrafikonForm.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
+#include "support/TrafficRows.h"
 
 #include <QApplication>
 #include <QChart>
@@ -30,20 +31,11 @@ namespace {
 // Rows up to `rows`, as a radar download leaves them: a quarter hour apart, each with its record.
 void fillTo(DataTable& table, int rows)
 {
-    QStringList cells;
     const double first = *DateTimeValue::Encode(2026, 1, 1, 0, 0);
     for (int row = table.DataRowCount(); row < rows; ++row) {
         const double time = first + row / 96.0;
-        cells.clear();
-        cells.append(DateTimeValue::ToQDateTime(time).toString(QStringLiteral("yyyy.MM.dd HH:mm")));
-        int sum = 0;
-        for (int k = 1; k <= 20; ++k) {
-            const int count = (row * 7 + k * 13) % 97;
-            sum += count;
-            cells.append(QString::number(count));
-        }
-        cells << QString::number(sum) << QString::number(50 + row % 40) << QString::number(60 + row % 40)
-              << QString::number(120 + row % 40) << QString::number(10 + row % 9);
+        const QStringList cells =
+            trafficRowCells(row, DateTimeValue::ToQDateTime(time).toString(QStringLiteral("yyyy.MM.dd HH:mm")));
         table.SetRow(table.AppendDataRow(MeasurementRecord{time, {}}), cells);
     }
 }

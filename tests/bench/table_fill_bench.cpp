@@ -5,6 +5,7 @@
 #include "data/DataTableModel.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
+#include "support/TrafficRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -52,19 +53,9 @@ int main(int argc, char** argv)
     QElapsedTimer elapsed;
     elapsed.start();
     DataTable& table = MainForm->Grid()->Table();
-    QStringList cells;
     for (int row = 0; row < Rows; ++row) {
-        cells.clear();
         const QDateTime time = QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(900LL * row);
-        cells.append(time.toString(QStringLiteral("yyyy.MM.dd HH:mm")));
-        int sum = 0;
-        for (int k = 1; k <= 20; ++k) {
-            const int count = (row * 7 + k * 13) % 97;
-            sum += count;
-            cells.append(QString::number(count));
-        }
-        cells << QString::number(sum) << QString::number(50 + row % 40) << QString::number(60 + row % 40)
-              << QString::number(120 + row % 40) << QString::number(10 + row % 9);
+        const QStringList cells = trafficRowCells(row, time.toString(QStringLiteral("yyyy.MM.dd HH:mm")));
         table.SetRow(table.AppendDataRow(), cells);
     }
     MainForm->AdatokGrid->scrollToBottom();
