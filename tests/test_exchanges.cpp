@@ -84,8 +84,8 @@ QString gridText(StringGrid* grid)
 // Nothing awaited, nothing deferred, no box waiting, no row work running.
 bool idle()
 {
-    return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0 && MainForm->Prompts.pendingCount() == 0 &&
-           !MainForm->Prompts.isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->Statistics().State().ProcessingData &&
+    return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0 && MainForm->Prompts().pendingCount() == 0 &&
+           !MainForm->Prompts().isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->Statistics().State().ProcessingData &&
            !MainForm->RxTimer2.Enabled();
 }
 

@@ -159,7 +159,7 @@ TEST_F(ExportWindowTest, NothingToOpenItGivesNoExcel)
     exportWith(0);
     prompter.openUrlResult = false;
     MainForm->ExcelTimerTimer();
-    EXPECT_TRUE(MainForm->Prompts.isQueuedOrShown(MainForm->Texts().NoExcel));
+    EXPECT_TRUE(MainForm->Prompts().isQueuedOrShown(MainForm->Texts().NoExcel));
 }
 
 TEST_F(ExportWindowTest, CancelWritesNothing)

@@ -75,7 +75,7 @@ TEST_F(LinkEndToEnd, FaultsAreRejectedAndTheLinkRecovers)
         EXPECT_EQ(readMemory(1500), c.accepted);
         if (!c.accepted) {
             // The box comes after the timeout handler has returned.
-            EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->Prompts.pendingCount() == 0; }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->Prompts().pendingCount() == 0; }, 2000));
             EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
         }
         // The next exchange goes through.

@@ -99,7 +99,7 @@ protected:
     QStringList boxes()
     {
         EXPECT_TRUE(QTest::qWaitFor(
-            [] { return MainForm->Prompts.pendingCount() == 0 && !MainForm->Prompts.isShowing(); }, 2000));
+            [] { return MainForm->Prompts().pendingCount() == 0 && !MainForm->Prompts().isShowing(); }, 2000));
         return prompter.texts();
     }
 };

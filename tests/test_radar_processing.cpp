@@ -115,7 +115,7 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
         seen.ran = MainForm->Statistics().State().ProcessingData;
         seen.modal = ProgressForm->isVisible() && ProgressForm->windowModality() == Qt::ApplicationModal;
         seen.abortShown = ProgressForm->ButtonAbort->isVisibleTo(ProgressForm);
-        MainForm->Prompts.message(QStringLiteral("queued meanwhile"));
+        MainForm->Prompts().message(QStringLiteral("queued meanwhile"));
         QCoreApplication::processEvents();
         seen.boxHeld = prompter.texts().isEmpty();
         seen.secondRunRefused = !MainForm->Statistics().RunRowWork([] { ADD_FAILURE() << "a second run started"; });

@@ -73,7 +73,7 @@ protected:
     QStringList boxes()
     {
         EXPECT_TRUE(QTest::qWaitFor(
-            [] { return MainForm->Prompts.pendingCount() == 0 && !MainForm->Prompts.isShowing(); }, 1000));
+            [] { return MainForm->Prompts().pendingCount() == 0 && !MainForm->Prompts().isShowing(); }, 1000));
         return prompter.texts();
     }
 

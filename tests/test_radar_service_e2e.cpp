@@ -38,8 +38,8 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return prompter.texts().size() >= atLeast && MainForm->Prompts.pendingCount() == 0 &&
-                       !MainForm->Prompts.isShowing();
+                return prompter.texts().size() >= atLeast && MainForm->Prompts().pendingCount() == 0 &&
+                       !MainForm->Prompts().isShowing();
             },
             20000));
         return prompter.texts();

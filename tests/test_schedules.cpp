@@ -279,7 +279,7 @@ TEST_F(ScheduleGridTest, RepliesFillTheGridsAndReportImpossibleTimes)
     EXPECT_TRUE(log().contains(QStringLiteral("Conversion Error [2]: \r\n")));
     EXPECT_TRUE(log().contains(QStringLiteral("Conversion Error [2]: 07:30\r\n")));
     // Boxes wait for the end of the tick.
-    EXPECT_TRUE(MainForm->Prompts.isQueuedOrShown(MainForm->Texts().DateConvError));
+    EXPECT_TRUE(MainForm->Prompts().isQueuedOrShown(MainForm->Texts().DateConvError));
 
     // The Saturday reply of an 8-byte sign; two bad records in a row: the second names the first's failure.
     MainForm->Sign().ShortScheduleRows = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DeferredPrompts.h"
+#include "app/ReportSink.h"
 #include "app/VclTimer.h"
 #include "link/CommandCodes.h"
 #include "link/PendingExchange.h"
@@ -35,7 +36,7 @@ struct SignState;
 
 // The main window: its widgets, handlers, timers and the state the subsystems share.
 // Each subsystem's work is a class of its own folder, reached through an accessor.
-class TMainForm : public QMainWindow, public Ui::TMainForm
+class TMainForm : public QMainWindow, public Ui::TMainForm, public ReportSink
 {
     Q_OBJECT
 public:
@@ -108,24 +109,24 @@ public:
 
     // ---- shared helpers
     // Appends to the monthly log; text without a final line feed waits for the rest of its line.
-    bool WriteLog(const QString& message);
+    bool WriteLog(const QString& message) override;
     // Writes one key of rizu.ini; when that fails the old file stays, and the log and a
     // box (queued: this may run inside the receive tick) say why.
     void SaveSetting(const QString& section, const QString& key, const QString& value);
     // Logs why rizu.ini could not be written and gives the text for the user.
     QString LogSettingsNotSaved(const WinIniFile& settings);
     // The pop-up message for 1500 ms ("Ready" after each completed exchange).
-    void ShowInfoPopup(const QString& text);
+    void ShowInfoPopup(const QString& text) override;
     // Fills ProductVersion from the build; false when the build carries none.
     bool ReadProductVersion();
 
     // ---- the status bar and the data grid
-    void SetStatusText(const QString& text);
+    void SetStatusText(const QString& text) override;
     QString StatusText() const;
     DataTableModel* Grid() const { return gridModel_; }
 
     // Boxes of the link code (reply handlers, timeouts): shown after the tick, one at a time.
-    DeferredPrompts Prompts;
+    DeferredPrompts& Prompts() override { return prompts_; }
 
     // ---- timers (design intervals, all off)
     VclTimer RxTimer{5};
@@ -152,7 +153,7 @@ public:
     const FirmwareUploadState& Firmware() const { return *firmware_; }
     // The texts and factory defaults that FormCreate reads from the language file.
     MainFormTexts& Texts() { return *texts_; }
-    const MainFormTexts& Texts() const { return *texts_; }
+    const MainFormTexts& Texts() const override { return *texts_; }
 
     // ---- the subsystems' work, each in a class of its own folder
     ControllerLink& Link() { return *link_; }
@@ -171,7 +172,7 @@ public:
     const ParameterExchanges& Parameters() const { return *parameters_; }
     ClockExchanges& Clock() { return *clock_; }
     // The progress window of the long operations, as the parts see it.
-    OperationProgress& Progress();
+    OperationProgress& Progress() override;
     // The user's Abort in the progress window (its button, or closing it) goes to the
     // operation it concerns; each part acts only on its own.
     void ProgressAborted();
@@ -213,6 +214,7 @@ private:
     std::unique_ptr<ParameterExchanges> parameters_;
     std::unique_ptr<ClockExchanges> clock_;
 
+    DeferredPrompts prompts_;
     bool windowsCreated_ = false;
     QHash<QObject*, ControlHandler> controlHandlers_;
 

@@ -60,7 +60,7 @@ void TMainForm::SaveSetting(const QString& section, const QString& key, const QS
 {
     WinIniFile settings(SettingsFilePath());
     if (!settings.writeString(section, key, value))
-        Prompts.message(LogSettingsNotSaved(settings));
+        Prompts().message(LogSettingsNotSaved(settings));
 }
 
 void TMainForm::FormCreate()

@@ -213,7 +213,7 @@ bool TCommonForm::DecodeSchedule(const ReplyPayload& reply)
         if (GridRows::ScheduleIntoRow(record, row, modes, shortRows, scheduleTimeFormat(), timeText)) {
             previous = timeText;
         } else {
-            MainForm->Prompts.message(MainForm->Texts().DateConvError);
+            MainForm->Prompts().message(MainForm->Texts().DateConvError);
             MainForm->WriteLog(QStringLiteral("Conversion Error [%1]: %2\r\n").arg(day.logTag).arg(previous));
             previous = ConversionErrorText;
         }

@@ -199,7 +199,7 @@ void TSpecDaysForm::DecodeReply(const ReplyPayload& reply)
         if (GridRows::SpecialDayIntoRow(day, row, names, format, dateText)) {
             previous = dateText;
         } else {
-            MainForm->Prompts.message(MainForm->Texts().DateConvError);
+            MainForm->Prompts().message(MainForm->Texts().DateConvError);
             MainForm->WriteLog(QStringLiteral("Conversion Error [5]: %1\r\n").arg(previous));
             previous = ConversionErrorText;
         }

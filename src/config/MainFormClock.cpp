@@ -46,7 +46,7 @@ void ClockExchanges::ClockSetNoAnswer()
     form_.Progress().Close();
     TimeForm->TimezoneBlockValid = false;
     form_.Link().EndChainAfterTimeout();
-    form_.Prompts.message(form_.Texts().PopupTimeout);
+    form_.Prompts().message(form_.Texts().PopupTimeout);
     form_.WriteLog(QStringLiteral("Time zone set timeout.\r\n"));
 }
 

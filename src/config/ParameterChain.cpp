@@ -33,7 +33,7 @@ void sendScheduleWrite(TMainForm& form, uint8_t code)
         form.Link().SetAwaitedReply(0);
         form.Link().EndExchange();
         form.WriteLog(QStringLiteral("Schedule write stopped: a row cannot be sent\r\n"));
-        form.Prompts.message(CommonForm->WeeklyDataError);
+        form.Prompts().message(CommonForm->WeeklyDataError);
         return;
     }
     const uint8_t reply = static_cast<uint8_t>(code + ('a' - 'A'));

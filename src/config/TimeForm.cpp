@@ -312,7 +312,7 @@ void TTimeForm::ClockRead(const ReplyPayload& reply)
         MainForm->WriteLog(QStringLiteral("Internal clock error:") + raw + QStringLiteral("\r\n"));
         const QDateTime now = Services::clock().now();
         showOnPickers(now.date(), now.time());
-        MainForm->Prompts.message(MainForm->Texts().DateConvError);
+        MainForm->Prompts().message(MainForm->Texts().DateConvError);
     }
 
     if (VersionGates::hasTimezoneBlock(MainForm->Sign().SignVersionNumber)) {

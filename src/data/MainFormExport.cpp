@@ -53,5 +53,5 @@ void TMainForm::ExcelTimerTimer()
 {
     ExcelTimer.setEnabled(false);
     if (!Services::prompter().openUrl(QUrl::fromLocalFile(Statistics().State().ExportFileName)))
-        Prompts.message(Texts().NoExcel);
+        Prompts().message(Texts().NoExcel);
 }

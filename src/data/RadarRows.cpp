@@ -76,7 +76,7 @@ bool StatisticsDownload::RunRowWork(const std::function<void()>& work)
     form_.Grid()->BeginBulkChange();
     // Boxes wait until the rows are done; the user's input goes to the
     // progress window alone, so nothing else can touch the table meanwhile.
-    form_.Prompts.hold();
+    form_.Prompts().hold();
     form_.Progress().BeginModalWork();
     state_.RowWorkEvents.invalidate();
     runGuarded(work);
@@ -89,7 +89,7 @@ bool StatisticsDownload::RunRowWork(const std::function<void()>& work)
     form_.GridView().SetGridRedraw(true);
     form_.GridView().GridRedrawOn = true;
     form_.AdatokGrid->viewport()->repaint();
-    form_.Prompts.release();
+    form_.Prompts().release();
     return true;
 }
 
@@ -143,7 +143,7 @@ StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
             RowCorrection::ProcessDivoReduRows(form_.Grid()->Table(), state_.StoringPeriod,
                                                state_.RecalculationMethod, correction);
         if (correction.DateConversionFailed)
-            form_.Prompts.message(form_.Texts().DateConvError);
+            form_.Prompts().message(form_.Texts().DateConvError);
         result = !corrected ? RowProcessing::NotCorrectable : aborted ? RowProcessing::Aborted : RowProcessing::Done;
     });
     return result;
@@ -163,9 +163,9 @@ void TMainForm::Button1Click()
     if (!ran)
         return;
     if (correction.DateConversionFailed)
-        Prompts.message(Texts().DateConvError);
+        Prompts().message(Texts().DateConvError);
     if (!corrected)
-        Prompts.message(Texts().Rosszradarfw);
+        Prompts().message(Texts().Rosszradarfw);
     else
         Statistics().State().UnsavedData = true;
 }

@@ -130,7 +130,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
         form_.Progress().Close();
         form_.SetStatusText(form_.Texts().StatusError);
         form_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
-        form_.Prompts.message(form_.Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
+        form_.Prompts().message(form_.Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
         return;
     }
 
@@ -231,10 +231,10 @@ void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
     if (state_.CollectorRecordsMissing > 0) {
         form_.WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
                      .arg(state_.CollectorRecordsMissing));
-        form_.Prompts.message(form_.Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
+        form_.Prompts().message(form_.Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
         return;
     }
-    form_.Prompts.askYesNo(
+    form_.Prompts().askYesNo(
         form_.Texts().FullEraseConfirm,
         [this](bool yes) {
             if (yes)
@@ -255,7 +255,7 @@ void StatisticsDownload::DataBlockNoAnswer()
     form_.WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
     KeepInterruptedDownloadRows(IsDivoReduCollector());
     form_.AdatokGrid->viewport()->repaint();
-    form_.Prompts.message(form_.Texts().DownloadInterrupted);
+    form_.Prompts().message(form_.Texts().DownloadInterrupted);
     form_.Progress().Close();
     state_.WarnUnknownRecordFormat = true;
 }
@@ -288,5 +288,5 @@ void StatisticsDownload::EndCollectorDownload()
     form_.SetStatusText(form_.Texts().StatusFinish);
     state_.UnsavedData = true;
     if (aborted)
-        form_.Prompts.message(form_.Texts().DownloadAborted);
+        form_.Prompts().message(form_.Texts().DownloadAborted);
 }

@@ -84,7 +84,7 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
         form_.Statistics().ShowDetectorHeaderOfSign();
     if (!form_.Link().Exchange().ParamFormRead &&
         VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
-        form_.Prompts.message(form_.Texts().ObsoleteTavenorMsg);
+        form_.Prompts().message(form_.Texts().ObsoleteTavenorMsg);
     if (form_.Link().Exchange().ParamFormRead || form_.Link().Exchange().FwServiceRead) {
         form_.Link().Exchange().ParamFormRead = false;
         form_.Link().Exchange().FwServiceRead = false;

@@ -57,7 +57,7 @@ bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int i
     if (!BuildCommandFrame(payload, frame)) {
         // Nothing went out, so nothing may wait for a reply.
         EndExchange();
-        form_.Prompts.message(form_.Texts().InternalErrorMsg);
+        form_.Prompts().message(form_.Texts().InternalErrorMsg);
         return false;
     }
     // Whatever came before the request (a late reply to one that timed out) is not its answer.
@@ -91,7 +91,7 @@ void ControllerLink::NoAnswer()
         MemoryReadForm->EndDump();
     EndChainAfterTimeout();
     form_.Connection().ClockFormOpen = false;
-    form_.Prompts.message(form_.Texts().PopupTimeout);
+    form_.Prompts().message(form_.Texts().PopupTimeout);
     form_.Progress().SetLabel(form_.Statistics().State().SavedProgressLabel);
     form_.WriteLog(QStringLiteral("Communication timeout.\r\n"));
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class ReplyPayload;
+class VclTimer;
 
 // The controller link: frames, the one write path, requests and the exchange in hand,
 // the sign's memory, the receive dispatcher; owned by the main window, reached through
@@ -66,6 +67,8 @@ public:
     void NoAnswer();
     // TimeOut off, no tag, the default interval.
     void ResetTimeout();
+    // The reply timeout (the window's TimeOut): every part arms and stops it here.
+    VclTimer& ReplyTimer();
     // The exchange ends with the chain flags that only its reply would have cleared.
     void EndChainAfterTimeout();
     // ---- the line's owner: the long operation that holds the line, if any

@@ -128,8 +128,8 @@ void SignConnector::ContinueAfterSystemInfo()
     if (form_.Link().Exchange().IdentReadByUser) {
         form_.Link().Exchange().IdentReadByUser = false;
         if (VersionGates::isObsoleteProgram(form_.Sign().SignVersionMajor, form_.Texts().ObsoleteVersion))
-            form_.Prompts.message(form_.Texts().ObsoleteTavenorMsg);
-        form_.Prompts.message(text);
+            form_.Prompts().message(form_.Texts().ObsoleteTavenorMsg);
+        form_.Prompts().message(text);
         return;
     }
     form_.Link().Exchange().ParamFormRead = false;
@@ -166,7 +166,7 @@ void SignConnector::ShowIdentification(const uint8_t* block, int length)
         IdentificationDecoder::offersRadarMenu(identityOf(form_), textsOf(form_)));
     if (form_.Link().Exchange().IdentReadByUser) {
         form_.Link().Exchange().IdentReadByUser = false;
-        form_.Prompts.message(text);
+        form_.Prompts().message(text);
         return;
     }
     form_.Link().Exchange().ParamFormRead = false;

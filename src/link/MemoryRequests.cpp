@@ -23,7 +23,7 @@ bool validAddress(uint32_t address)
 bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock)
 {
     if (!validAddress(address)) {
-        form_.Prompts.message(MemoryReadForm->InvalidAddressText);
+        form_.Prompts().message(MemoryReadForm->InvalidAddressText);
         return false;
     }
     if (!SendRequest(MemoryReadRequest(address), Reply::MemoryBlock))
@@ -39,7 +39,7 @@ bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock)
 bool ControllerLink::writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck)
 {
     if (!validAddress(address)) {
-        form_.Prompts.message(MemoryReadForm->InvalidAddressText);
+        form_.Prompts().message(MemoryReadForm->InvalidAddressText);
         return false;
     }
     const QByteArray request = MemoryWriteRequest(address, reinterpret_cast<const uint8_t*>(bytes.data()),

@@ -64,7 +64,7 @@ bool SignConnector::SearchNextPort()
             form_.Link().GiveBackLine(LineOperation::Connection);
             progress.Close();
             form_.SetStatusText(form_.Texts().StatusTimeout);
-            form_.Prompts.message(form_.Texts().SignNotFoundMsg);
+            form_.Prompts().message(form_.Texts().SignNotFoundMsg);
             form_.Connection().PortSearchIndex = 0;
             return false;
         }
@@ -123,7 +123,7 @@ void SignConnector::ProbeNoAnswer()
     form_.Link().ResetTimeout();
     form_.Connection().PortSearchIndex = 0;
     form_.WriteLog(QStringLiteral("Sign search aborted ('y')\r\n"));
-    form_.Prompts.message(form_.Texts().SignNotFoundMsg);
+    form_.Prompts().message(form_.Texts().SignNotFoundMsg);
 }
 
 void SignConnector::CancelSearch()

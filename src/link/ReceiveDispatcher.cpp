@@ -356,7 +356,7 @@ void ControllerLink::ReplyMemoryBlock(const ReplyPayload& reply)
         if (MemoryReadForm->DumpActive)
             MemoryReadForm->DumpStep(block.data(), 18);
         else if (awaitedAddress >= 0)
-            form_.Prompts.message(MemoryReadForm->MemoryReadOtherAddress);
+            form_.Prompts().message(MemoryReadForm->MemoryReadOtherAddress);
         return;
     }
     exchange_.MemoryReadAddress = -1;

@@ -60,3 +60,8 @@ void ControllerLink::EndChainAfterTimeout()
     form_.Firmware().FirmwareUpdateRequested = 0;
     EndExchange();
 }
+
+VclTimer& ControllerLink::ReplyTimer()
+{
+    return form_.TimeOut;
+}

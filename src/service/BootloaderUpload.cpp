@@ -102,7 +102,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
         form_.Link().GiveBackLine(LineOperation::ControllerFirmware);
         form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
-        form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": negative page count"));
+        form_.Prompts().message(form_.Texts().FirmError + QStringLiteral(": negative page count"));
         return;
     }
     form_.Link().WritePort(ControllerFirmware::BuildPageRecord(
@@ -131,7 +131,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
         form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
         form_.SetStatusText(form_.Texts().StatusError);
         form_.Progress().Close();
-        form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": no firmware sent"));
+        form_.Prompts().message(form_.Texts().FirmError + QStringLiteral(": no firmware sent"));
         PurgeSerialPort(form_.Connection().PortHandle.get());
         return;
     }
@@ -140,12 +140,12 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
         form_.SetStatusText(form_.Texts().StatusFinish);
         form_.Progress().Close();
         form_.WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
-        form_.Prompts.message(form_.Texts().FirmFinish);
+        form_.Prompts().message(form_.Texts().FirmFinish);
     } else {
         form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
         form_.SetStatusText(form_.Texts().StatusError);
         form_.Progress().Close();
-        form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": positive page count"));
+        form_.Prompts().message(form_.Texts().FirmError + QStringLiteral(": positive page count"));
     }
     PurgeSerialPort(form_.Connection().PortHandle.get());
 }
@@ -174,7 +174,7 @@ void ControllerFirmwareUpdate::BootloaderNoAnswer()
     form_.Firmware().FirmwareUpdateRequested = 0;
     form_.Firmware().AwaitRestart = false;
     form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
-    form_.Prompts.message(form_.Texts().FirmError + QStringLiteral(": time out"));
+    form_.Prompts().message(form_.Texts().FirmError + QStringLiteral(": time out"));
     form_.Progress().Close();
     form_.WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
 }
@@ -187,7 +187,7 @@ void ControllerFirmwareUpdate::HandleMissingFirmware()
     form_.Progress().Close();
     form_.WriteLog(QStringLiteral("No controller firmware found\r\n"));
     // Asked after the tick; meanwhile the bootloader's further '?' answer no probe.
-    form_.Prompts.askOkAbort(form_.Texts().FirmWait, [this](bool ok) {
+    form_.Prompts().askOkAbort(form_.Texts().FirmWait, [this](bool ok) {
         if (!ok) {
             form_.RxTimer.setEnabled(false);
             Application::Terminate(0);
@@ -229,7 +229,7 @@ bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(c
 
 void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
 {
-    if (!LoadControllerFirmware([this](const QString& text) { form_.Prompts.message(text); },
+    if (!LoadControllerFirmware([this](const QString& text) { form_.Prompts().message(text); },
                                 QStringLiteral("Error opening firmware file."),
                                 QStringLiteral("The selected firmware file is not valid."))) {
         // Without a file the bootloader's next '?' asks again: it answers the probe still awaited.

@@ -393,7 +393,7 @@ void TFwServiceForm::SendGeneralParams()
     if (MainForm->Sign().LastGeneralParams.size() < 41) {
         // Zeros in place of parameters never read would wipe the sign's settings.
         MainForm->WriteLog(QStringLiteral("General parameters not read from the sign: not written.\r\n"));
-        MainForm->Prompts.message(UnitNotWrittenText, {}, Prompter::Icon::Warning);
+        MainForm->Prompts().message(UnitNotWrittenText, {}, Prompter::Icon::Warning);
         MainForm->Link().EndHandedOverChain(false);
         return;
     }

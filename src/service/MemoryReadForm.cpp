@@ -317,7 +317,7 @@ void TMemoryReadForm::failDump(const QString& text, bool keepBlocks)
     closeDumpFile(keepBlocks);
     EndDump();
     MainForm->Progress().Close();
-    MainForm->Prompts.message(text);
+    MainForm->Prompts().message(text);
 }
 
 void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
@@ -346,7 +346,7 @@ void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
     EndDump();
     MainForm->Progress().Close();
     if (!error.isEmpty())
-        MainForm->Prompts.message(MemoryReadFileWriteError + QLatin1Char(' ') + error);
+        MainForm->Prompts().message(MemoryReadFileWriteError + QLatin1Char(' ') + error);
 }
 
 QString TMemoryReadForm::closeDumpFile(bool keep)
@@ -371,7 +371,7 @@ void TMemoryReadForm::AbortDump()
     MainForm->Link().EndExchange();
     abandonDump();
     MainForm->SetStatusText(MainForm->Texts().StatusFinish);
-    MainForm->Prompts.message(MainForm->Texts().MemoryDumpAborted);
+    MainForm->Prompts().message(MainForm->Texts().MemoryDumpAborted);
 }
 
 void TMemoryReadForm::EndDump()

@@ -155,7 +155,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
     form_.Progress().Close();
     form_.WriteLog(tag == AwaitTag::RadarBootloaderEntry ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
                                    : QStringLiteral("Radar fimrware update timeout ('0x02')\r\n"));
-    form_.Prompts.message(form_.Texts().PopupTimeout);
+    form_.Prompts().message(form_.Texts().PopupTimeout);
 }
 
 void RadarFirmwareUpload::RadarPageWriteRefused()
@@ -164,7 +164,7 @@ void RadarFirmwareUpload::RadarPageWriteRefused()
     if (++form_.RadarUnit().State().RadarPageRetries >= MaxPageRefusals) {
         form_.WriteLog(QStringLiteral("Radar, oldalletöltés sikertelen\r\n"));
         EndRadarUpload();
-        form_.Prompts.message(form_.Texts().FirmwarePageDownloadError);
+        form_.Prompts().message(form_.Texts().FirmwarePageDownloadError);
         return;
     }
     // The same write again; before page 0 that is the blanking write.
@@ -222,12 +222,12 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
         const bool released = hasStatus && status != 0;
         EndRadarUpload();
         if (released) {
-            form_.Prompts.message(form_.Texts().FirmFinish);
+            form_.Prompts().message(form_.Texts().FirmFinish);
             return;
         }
         form_.WriteLog(QStringLiteral("Radar bootloader állapotban maradt.\r\n"));
         form_.Firmware().RadarBootState = BootReleasing;
-        form_.Prompts.message(QStringLiteral("Radar bootloader failed to release."));
+        form_.Prompts().message(QStringLiteral("Radar bootloader failed to release."));
         return;
     }
     default:
@@ -248,7 +248,7 @@ void RadarFirmwareUpload::RadarUploadFrameInvalid()
     default:
         EndRadarUpload();
         form_.WriteLog(QStringLiteral("Radar bootloader release answer invalid\r\n"));
-        form_.Prompts.message(form_.Texts().PopupTimeout);
+        form_.Prompts().message(form_.Texts().PopupTimeout);
         return;
     }
 }

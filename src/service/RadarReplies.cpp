@@ -166,7 +166,7 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
     form_.SetStatusText(form_.Texts().StatusFinish);
     if (form_.Link().Exchange().RadarInfoRequested) {
         form_.Link().Exchange().RadarInfoRequested = false;
-        form_.Prompts.message(SignText::visible(text, SignText::LineBreaks::Keep));
+        form_.Prompts().message(SignText::visible(text, SignText::LineBreaks::Keep));
         return;
     }
     form_.WriteLog(SignText::visible(text, SignText::LineBreaks::Blank) + QStringLiteral("\r\n"));
@@ -216,7 +216,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
     for (int version : scan.unknownVersions) {
         form_.WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
         if (form_.Statistics().State().WarnUnknownRecordFormat) {
-            form_.Prompts.message(form_.Texts().UnknownRecordFormat);
+            form_.Prompts().message(form_.Texts().UnknownRecordFormat);
             form_.Statistics().State().WarnUnknownRecordFormat = false;
         }
     }
@@ -260,12 +260,12 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     if (processed != RowProcessing::NotCorrectable && form_.Grid()->RowCount() > 2)
         form_.AdatokGrid->setCurrentIndex(form_.Grid()->index(0, 0));
     if (aborted)
-        form_.Prompts.message(form_.Texts().DownloadAborted);
+        form_.Prompts().message(form_.Texts().DownloadAborted);
     if (processed == RowProcessing::NotCorrectable)
-        form_.Prompts.message(form_.Texts().Rosszradarfw);
+        form_.Prompts().message(form_.Texts().Rosszradarfw);
     // Rows the user stopped from being built exist only on the sign.
     else if (processed == RowProcessing::Done && form_.CheckBoxDelete->isChecked() && !aborted)
-        form_.Prompts.askYesNo(
+        form_.Prompts().askYesNo(
             form_.Texts().FullEraseConfirm,
             [](bool yes) {
                 if (yes)
@@ -297,7 +297,7 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
         text +=
             form_.Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
     form_.Statistics().State().RecordWarnings = 0;
-    form_.Prompts.message(text);
+    form_.Prompts().message(text);
 }
 
 void RadarUnitLink::RadarEraseReply(uint8_t status)
@@ -306,10 +306,10 @@ void RadarUnitLink::RadarEraseReply(uint8_t status)
     form_.Progress().Close();
     if (status == RadarReply::StatusError) {
         form_.WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
-        form_.Prompts.message(form_.Texts().RadarEraseFailed);
+        form_.Prompts().message(form_.Texts().RadarEraseFailed);
         return;
     }
-    form_.Prompts.message(form_.Texts().FullEraseOk);
+    form_.Prompts().message(form_.Texts().FullEraseOk);
 }
 
 void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
@@ -348,7 +348,7 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
         form_.Statistics().State().RejectedRadarRecords = 0;
         form_.Statistics().State().RadarPage = 0;
     }
-    form_.Prompts.message(form_.Texts().StatusTimeout);
+    form_.Prompts().message(form_.Texts().StatusTimeout);
     form_.Progress().Close();
 }
 

@@ -119,12 +119,12 @@ void RadarVariableWalk::FinishRadarVarWalk(bool set)
                                       form_.RadarUnit().State().RadarVarSkipped.join(QStringLiteral(", "));
     form_.RadarUnit().State().RadarVarSkipped.clear();
     if (set) {
-        form_.Prompts.message(skipped.isEmpty() ? form_.Texts().RazovudVarSetOk : skipped);
+        form_.Prompts().message(skipped.isEmpty() ? form_.Texts().RazovudVarSetOk : skipped);
         return;
     }
     QString text = form_.RadarUnit().State().RadarReplyText + skipped;
     form_.RadarUnit().State().RadarReplyText.clear();
-    form_.Prompts.message(text.isEmpty() ? form_.Texts().RazovudVarGetError : text);
+    form_.Prompts().message(text.isEmpty() ? form_.Texts().RazovudVarGetError : text);
 }
 
 void TMainForm::MenuRazovudRadarSettingsClick()

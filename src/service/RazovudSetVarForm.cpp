@@ -157,7 +157,7 @@ void TRazovudSetVarForm::VariableReadFailed()
 {
     MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
     MainForm->RadarUnit().State().RadarReplyText.clear();
-    MainForm->Prompts.message(Error1);
+    MainForm->Prompts().message(Error1);
     RazovudSetVarEdit1->clear();
     RazovudSetVarEdit2->clear();
 }
@@ -170,7 +170,7 @@ void TRazovudSetVarForm::VariableSet()
 void TRazovudSetVarForm::VariableSetFailed()
 {
     MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
-    MainForm->Prompts.message(Error2);
+    MainForm->Prompts().message(Error2);
     RazovudSetVarEdit2->clear();
 }
 

@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MainForm->Connection().RxBuffer.clear();
     MainForm->Connection().RxLength = 0;
     MainForm->Connection().UnawaitedLoggedMs = -1;
-    MainForm->Prompts.clear();
+    MainForm->Prompts().clear();
     MemoryReadForm->DumpActive = false;
     Application::ResetTermination();
     w.prompter.shown.clear();

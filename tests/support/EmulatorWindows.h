@@ -89,7 +89,7 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 return emu.frames(EmulatorProcess::Direction::ToSign).size() >= count && !MainForm->TimeOut.Enabled() &&
-                       MainForm->Connection().RxLength == 0 && MainForm->Prompts.pendingCount() == 0;
+                       MainForm->Connection().RxLength == 0 && MainForm->Prompts().pendingCount() == 0;
             },
             timeoutMs);
     }

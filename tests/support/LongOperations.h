@@ -48,7 +48,7 @@ protected:
             [] {
                 return !MainForm->TimeOut.Enabled() && !MainForm->Firmware().FirmwareUploadActive &&
                        !MainForm->Firmware().RadarFirmwareMode && !MainForm->Statistics().State().ProcessingData &&
-                       MainForm->Prompts.pendingCount() == 0 && !MainForm->Prompts.isShowing() &&
+                       MainForm->Prompts().pendingCount() == 0 && !MainForm->Prompts().isShowing() &&
                        MainForm->Connection().RxLength == 0;
             },
             timeoutMs);

@@ -46,7 +46,7 @@ protected:
     // Lets the boxes that the link queued come up (the fake prompter answers them).
     static void showPrompts()
     {
-        for (int i = 0; i < 100 && (MainForm->Prompts.pendingCount() > 0 || MainForm->Prompts.isShowing()); ++i)
+        for (int i = 0; i < 100 && (MainForm->Prompts().pendingCount() > 0 || MainForm->Prompts().isShowing()); ++i)
             QCoreApplication::processEvents();
     }
 
