@@ -37,7 +37,10 @@ TMainForm::TMainForm(QWidget* parent)
       sign_(std::make_unique<SignState>()),
       firmware_(std::make_unique<FirmwareUploadState>()),
       texts_(std::make_unique<MainFormTexts>()),
-      link_(std::make_unique<ControllerLink>(*this)),
+      link_(std::make_unique<ControllerLink>(
+          *this, *connection_, *firmware_, TimeOut, RxTimer, ParancsTimer, RadarTimer,
+          ControllerLink::WindowHooks{[this] { return WindowsCreated(); }, [this] { RxTimerTimer(); },
+                                      [this] { LineHolderChanged(); }})),
       connector_(std::make_unique<SignConnector>(*this)),
       maintenance_(std::make_unique<MaintenanceCommands>(*this)),
       controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this)),
@@ -50,6 +53,10 @@ TMainForm::TMainForm(QWidget* parent)
       parameters_(std::make_unique<ParameterExchanges>(*this)),
       clock_(std::make_unique<ClockExchanges>(*this))
 {
+    // The parts made after the one that uses them.
+    link_->ConnectParts(*connector_, *maintenance_, *controllerUpdate_, *radarUnit_, *radarUpload_, *statistics_,
+                        *parameters_, *clock_);
+
     setupUi(this);
     // Every box and dialog from now on is centred on this window.
     new DialogPlacement(this);

@@ -1,24 +1,59 @@
 #pragma once
 
-#include "app/MainFormPart.h"
 #include "link/LineOperation.h"
 #include "link/PendingExchange.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
+class ClockExchanges;
+class ControllerFirmwareUpdate;
+class MaintenanceCommands;
+class ParameterExchanges;
+class RadarFirmwareUpload;
+class RadarUnitLink;
 class ReplyPayload;
+class ReportSink;
+class SignConnector;
+class StatisticsDownload;
 class VclTimer;
+struct ConnectionState;
+struct FirmwareUploadState;
 
 // The controller link: frames, the one write path, requests and the exchange in hand,
-// the sign's memory, the receive dispatcher; owned by the main window, reached through
-// TMainForm::Link(). It owns the exchange in hand; the timers stay the window's.
-class ControllerLink : public MainFormPart
+// the sign's memory, the receive dispatcher, the reply table and the timeout router;
+// owned by the main window, reached through TMainForm::Link(). It owns the exchange in
+// hand; the timers stay the window's.
+class ControllerLink
 {
 public:
-    using MainFormPart::MainFormPart;
+    // What the link asks of the window: whether every window exists (the receive tick waits
+    // until then), the receive tick itself, and the news that the line's holder changed.
+    struct WindowHooks
+    {
+        std::function<bool()> windowsCreated;
+        std::function<void()> receiveTick;
+        std::function<void()> lineHolderChanged;
+    };
+
+    // replyTimer: the reply timeout, whose Tag is the awaited reply; rxTimer: the receive
+    // tick; parancsTimer: the deferred radar command's; radarTimer: the poll of the radar's bootloader.
+    ControllerLink(ReportSink& report, ConnectionState& connection, FirmwareUploadState& firmware,
+                   VclTimer& replyTimer, VclTimer& rxTimer, VclTimer& parancsTimer, VclTimer& radarTimer,
+                   WindowHooks window);
+    ControllerLink(const ControllerLink&) = delete;
+    ControllerLink& operator=(const ControllerLink&) = delete;
+
+    // The parts the reply table and the timeout router hand to, and whose state an ended
+    // exchange clears; they are made after the link.
+    void ConnectParts(SignConnector& connector, MaintenanceCommands& maintenance,
+                      ControllerFirmwareUpdate& controllerUpdate, RadarUnitLink& radarUnit,
+                      RadarFirmwareUpload& radarUpload, StatisticsDownload& statistics,
+                      ParameterExchanges& parameters, ClockExchanges& clock);
 
     // Bytes one read of the port takes at most.
     static constexpr int ReadChunk = 4096;
@@ -61,7 +96,10 @@ public:
     // then "Ready"; `ready` false when its last write was not sent.
     void EndHandedOverChain(bool ready = true);
 
-    // ---- reply timeouts (TMainForm::TimeOutTimer routes each by the awaited tag)
+    // ---- reply timeouts
+    // The reply timer expired: the port is purged, and the part that asked for the awaited
+    // tag hears that no answer came, as the reply table routes a reply by its code.
+    void ReplyTimedOut();
     // No answer to anything that has no timeout of its own: "Communication timeout",
     // and the link's flow state back at rest.
     void NoAnswer();
@@ -109,7 +147,33 @@ public:
     void ReplyMemoryWritten(const ReplyPayload& reply);
 
 private:
+    using ReplyHandler = void (*)(ControllerLink&, const ReplyPayload&);
+    // The reply table: one handler per reply code.
+    static const std::array<ReplyHandler, 256>& replyHandlers();
+
     void SetLineHolder(LineOperation operation);
+
+    ReportSink& report_;
+    ConnectionState& connection_;
+    FirmwareUploadState& firmware_;
+    VclTimer& replyTimer_;
+    VclTimer& rxTimer_;
+    VclTimer& parancsTimer_;
+    VclTimer& radarTimer_;
+    WindowHooks window_;
+
+    // Set by ConnectParts.
+    struct Parts
+    {
+        SignConnector* connector = nullptr;
+        MaintenanceCommands* maintenance = nullptr;
+        ControllerFirmwareUpdate* controllerUpdate = nullptr;
+        RadarUnitLink* radarUnit = nullptr;
+        RadarFirmwareUpload* radarUpload = nullptr;
+        StatisticsDownload* statistics = nullptr;
+        ParameterExchanges* parameters = nullptr;
+        ClockExchanges* clock = nullptr;
+    } parts_;
 
     PendingExchange exchange_;
     LineOwner line_;

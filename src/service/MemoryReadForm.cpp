@@ -258,6 +258,18 @@ void TMemoryReadForm::ButtonWriteClick()
     WriteSecondHalf();
 }
 
+void TMemoryReadForm::ReadMemory(uint32_t address)
+{
+    MainForm->Link().readMemory(address);
+}
+
+void TMemoryReadForm::WriteMemory(uint32_t address, const uint8_t* data, uint32_t length)
+{
+    const QByteArray bytes = data ? QByteArray(reinterpret_cast<const char*>(data), std::min(length, MemoryWriteMax))
+                                  : QByteArray(std::min(length, MemoryWriteMax), '\0');
+    MainForm->Link().writeMemory(address, bytes);
+}
+
 void TMemoryReadForm::writeHalf(uint32_t address, int half)
 {
     // The half counts as the sign's only once acknowledged: a write that timed out
