@@ -41,8 +41,12 @@ TMainForm::TMainForm(QWidget* parent)
           *this, *connection_, *firmware_, TimeOut, RxTimer, ParancsTimer, RadarTimer,
           ControllerLink::WindowHooks{[this] { return WindowsCreated(); }, [this] { RxTimerTimer(); },
                                       [this] { LineHolderChanged(); }})),
-      connector_(std::make_unique<SignConnector>(*this)),
-      maintenance_(std::make_unique<MaintenanceCommands>(*this)),
+      connector_(std::make_unique<SignConnector>(
+          *this, *link_, *connection_, *sign_, *firmware_,
+          [this](const QString& section, const QString& key, const QString& value) {
+              SaveSetting(section, key, value);
+          })),
+      maintenance_(std::make_unique<MaintenanceCommands>(*this, *link_)),
       controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this)),
       radarUnit_(std::make_unique<RadarUnitLink>(*this)),
       radarVariables_(std::make_unique<RadarVariableWalk>(*this)),
@@ -58,6 +62,15 @@ TMainForm::TMainForm(QWidget* parent)
                         *parameters_, *clock_);
 
     setupUi(this);
+    // The widgets exist now, and every part: hand each part those made after it.
+    Connector().ConnectParts({.portSearch = *MenuPortSearch,
+                              .autoTime = *MenuAutoTime,
+                              .memoryMap = *MenuMemoriaTerkep,
+                              .radarMenu = *RadarMenu,
+                              .identLabel = *LabelIdent,
+                              .collectorLabel = *LabelAdatgyujt},
+                             Parameters(), RadarUnit(), Statistics());
+    Maintenance().ConnectParts(Parameters(), RadarUnit(), Statistics());
     // Every box and dialog from now on is centred on this window.
     new DialogPlacement(this);
     // The menu of the service functions is hidden in the layout; creation shows it.

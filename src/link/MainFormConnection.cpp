@@ -1,0 +1,30 @@
+// The window's menu items of finding the sign: the identification read, the automatic
+// port search and the manual port choice; the work itself is SignConnector's.
+#include "app/MainForm.h"
+
+#include "app/VclTimer.h"
+#include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
+#include "link/SignConnector.h"
+#include "shell/SerialForm.h"
+
+void TMainForm::MenuIdentReadClick()
+{
+    Link().BeginUserExchange();
+    Connector().RequestIdentification();
+    if (Link().ReplyTimer().Enabled())
+        Link().Exchange().IdentReadByUser = true;
+}
+
+void TMainForm::MenuSerialSearchClick()
+{
+    Connector().ResetLinkState();
+    Connection().PortSearchActive = true;
+    Connection().PortSearchIndex = 0;
+    Connector().SearchNextPort();
+}
+
+void TMainForm::MenuSerialManClick()
+{
+    SerialForm->ShowModal();
+}
