@@ -1,15 +1,18 @@
-// The radar reply processor: RxTimer2 takes over from the receive tick when a
-// radar frame has come, checks the one frame in RxBuffer, handles it, and
-// hands the line back to the receive tick however it ends.
-#include "app/MainForm.h"
+// The radar behind the sign, on the sign's line: what the program asks of it (its
+// information, its data pages, the erase of its memory, each in a radar frame, and
+// the deferred commands of ParancsTimer) and the replies RxTimer2 hands over, one
+// checked frame at a time.
+#include "service/RadarUnitLink.h"
 
 #include "app/CodePage.h"
+#include "app/DeferredPrompts.h"
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
+#include "app/ReportSink.h"
+#include "app/VclTimer.h"
 #include "data/DataTableModel.h"
 #include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
-#include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/DataCollector.h"
 #include "link/MaintenanceCommands.h"
@@ -21,15 +24,18 @@
 #include "service/RadarDataPages.h"
 #include "service/RadarFirmwareUpload.h"
 #include "service/RadarFrame.h"
-#include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QTableView>
 
 #include <utility>
 
 namespace {
 
+constexpr int RadarInfoTimeoutMs = 4000;
+constexpr int EraseTimeoutMs = 30000;
 constexpr int ProgressStep = 10;
 constexpr int ProgressTop = 100;
 // RecordWarnings bits and their texts, in the order they are listed.
@@ -37,43 +43,19 @@ constexpr int WarningMixedUnits = 1;
 constexpr int WarningDebugging = 2;
 constexpr int WarningInvalid = 4;
 
-// Whatever the handling did, the buffer is emptied and the receive tick runs again.
-class ResumeReceiveTick
-{
-public:
-    explicit ResumeReceiveTick(TMainForm& form)
-        : form_(form)
-    {
-    }
-    ~ResumeReceiveTick()
-    {
-        form_.Connection().RxBuffer.clear();
-        form_.Connection().RxLength = 0;
-        form_.RxTimer2.setEnabled(false);
-        form_.RxTimer.setInterval(form_.Firmware().RadarFirmwareMode ? form_.Connection().RxIntervalSlow
-                                                                     : form_.Connection().RxIntervalNormal);
-        form_.RxTimer.setEnabled(true);
-    }
-    ResumeReceiveTick(const ResumeReceiveTick&) = delete;
-    ResumeReceiveTick& operator=(const ResumeReceiveTick&) = delete;
-
-private:
-    TMainForm& form_;
-};
-
 bool isPageReply(uint8_t code)
 {
     return code == RadarReply::Page || code == RadarReply::Pages;
 }
 
 // A late or unasked radar frame is dropped; the log hears of it at most once a second.
-void logDropped(TMainForm& form, const QString& what)
+void logDropped(ReportSink& report, const QString& what)
 {
     static QElapsedTimer last;
     if (last.isValid() && last.elapsed() < 1000)
         return;
     last.start();
-    form.WriteLog(QStringLiteral("Radar frame dropped: %1\r\n").arg(what));
+    report.WriteLog(QStringLiteral("Radar frame dropped: %1\r\n").arg(what));
 }
 
 QString hexCode(uint8_t code)
@@ -83,25 +65,141 @@ QString hexCode(uint8_t code)
 
 } // namespace
 
-void TMainForm::RxTimer2Timer()
+RadarUnitLink::RadarUnitLink(ReportSink& report, ControllerLink& link, MaintenanceCommands& maintenance,
+                             SignState& sign, FirmwareUploadState& firmware, VclTimer& parancsTimer)
+    : report_(report),
+      link_(link),
+      maintenance_(maintenance),
+      sign_(sign),
+      firmware_(firmware),
+      parancsTimer_(parancsTimer)
 {
-    const ResumeReceiveTick resume(*this);
-    RxTimer2.setEnabled(false);
-    const qsizetype held = std::min<qsizetype>(Connection().RxLength, Connection().RxBuffer.size());
-    const RadarFrameCheck check = checkRadarFrame(QByteArrayView(Connection().RxBuffer).first(held));
-    if (!check.valid()) {
-        RadarUnit().HandleInvalidRadarFrame(QString::fromLatin1(radarFrameFaultText(check.fault)));
+}
+
+void RadarUnitLink::ConnectParts(StatisticsDownload& statistics, RadarVariableWalk& variables,
+                                 RadarFirmwareUpload& upload, QTableView& grid, DataTableModel& gridModel,
+                                 QCheckBox& eraseAfterDownload)
+{
+    statistics_ = &statistics;
+    variables_ = &variables;
+    upload_ = &upload;
+    grid_ = &grid;
+    gridModel_ = &gridModel;
+    eraseAfterDownload_ = &eraseAfterDownload;
+}
+
+void RadarUnitLink::SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
+{
+    link_.WritePort(BuildRadarFrame(payload));
+    state_.AwaitedRadarReply = awaitedReply;
+    state_.RadarVarSetSent = 0;
+    link_.SetAwaitedReply(tag);
+    if (intervalMs > 0)
+        link_.ReplyTimer().setInterval(intervalMs);
+    link_.ReplyTimer().setEnabled(true);
+    report_.SetStatusText(report_.Texts().StatusProgress);
+}
+
+QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
+{
+    return buildRadarFrame(payload);
+}
+
+void RadarUnitLink::RequestRadarInfo(int intervalMs)
+{
+    SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
+                     RadarReplyTag, intervalMs);
+}
+
+void RadarUnitLink::ScheduleRadarInfo()
+{
+    state_.RadarCapabilityPending = true;
+    link_.Exchange().PendingRadarCommand = RadarDeferredInfo;
+    parancsTimer_.setEnabled(true);
+    report_.Progress().ShowTemporaryCaption(report_.Texts().CaptionRadarSysInfo);
+    report_.Progress().Show();
+    link_.ReplyTimer().setInterval(RadarInfoTimeoutMs);
+}
+
+void RadarUnitLink::ScheduleRadarErase()
+{
+    link_.Exchange().PendingRadarCommand = RadarDeferredErase;
+    parancsTimer_.setEnabled(true);
+}
+
+void RadarUnitLink::SendDeferredCommand()
+{
+    parancsTimer_.setEnabled(false);
+    // Never while another exchange awaits its reply: the command waits its turn.
+    if (link_.ReplyAwaited()) {
+        parancsTimer_.setEnabled(true);
         return;
     }
-    Connection().RxLength = static_cast<uint32_t>(check.frame.size());
-    Connection().RadarFrameLength = static_cast<uint32_t>(check.wireLength);
-    RadarUnit().HandleRadarReply(check.frame);
+    switch (link_.Exchange().PendingRadarCommand) {
+    case RadarDeferredInfo:
+        // Its turn may come after other exchanges changed the interval.
+        RequestRadarInfo(RadarInfoTimeoutMs);
+        report_.Progress().SetLabel(statistics_->State().SavedProgressLabel);
+        break;
+    case RadarDeferredErase:
+        RadarErase();
+        break;
+    default:
+        report_.WriteLog(
+            QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(link_.Exchange().PendingRadarCommand));
+        break;
+    }
+    link_.Exchange().PendingRadarCommand = 0;
+}
+
+void RadarUnitLink::SendRadarPageRequest()
+{
+    const DownloadState& download = statistics_->State();
+    const bool multiPage = download.RadarMultiPage != 0;
+    SendRadarCommand(RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest),
+                     multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
+                     multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+}
+
+void RadarUnitLink::ResendRadarPageRequest()
+{
+    // TimeOut keeps running with its tag; only the interval follows the paging mode.
+    const DownloadState& download = statistics_->State();
+    const bool multiPage = download.RadarMultiPage != 0;
+    link_.ReplyTimer().setInterval(multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+    link_.WritePort(BuildRadarFrame(RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest)));
+}
+
+void RadarUnitLink::StartRadarPages()
+{
+    if (!state_.RadarCapabilityPending) {
+        SendRadarPageRequest();
+        return;
+    }
+    // The download asks for it now: the connection's deferred request is not needed.
+    if (link_.Exchange().PendingRadarCommand == RadarDeferredInfo) {
+        link_.Exchange().PendingRadarCommand = 0;
+        parancsTimer_.setEnabled(false);
+    }
+    report_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
+    RequestRadarInfo(RadarInfoTimeoutMs);
+    link_.Exchange().RadarPagesAfterInfo = true;
+}
+
+void RadarUnitLink::RadarErase()
+{
+    statistics_->State().PageRetries = 0;
+    statistics_->State().RadarPage = 0;
+    SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
+                     EraseTimeoutMs);
+    report_.Progress().SetLayout(ProgressLayout::RadarErase);
+    report_.Progress().Show();
 }
 
 bool RadarUnitLink::RadarPagesAwaited() const
 {
-    return isPageReply(state_.AwaitedRadarReply) && form_.TimeOut.Enabled() &&
-           form_.Link().AwaitedReply() == RadarPageTag;
+    return isPageReply(state_.AwaitedRadarReply) && link_.ReplyTimer().Enabled() &&
+           link_.AwaitedReply() == RadarPageTag;
 }
 
 void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
@@ -113,10 +211,10 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
 
     switch (code) {
     case RadarReply::Information:
-        if (state_.AwaitedRadarReply != code || !form_.TimeOut.Enabled() ||
-            form_.Link().AwaitedReply() != RadarReplyTag)
+        if (state_.AwaitedRadarReply != code || !link_.ReplyTimer().Enabled() ||
+            link_.AwaitedReply() != RadarReplyTag)
             break;
-        form_.TimeOut.setEnabled(false);
+        link_.ReplyTimer().setEnabled(false);
         state_.AwaitedRadarReply = 0;
         RadarInfoReply(frame);
         return;
@@ -126,115 +224,115 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
             break;
         // The same reply once more is the answer to a request before this one (a retry
         // crossed it on the line): this request still awaits its own.
-        if (frame == QByteArrayView(form_.Statistics().State().LastPageReply)) {
-            form_.WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
+        if (frame == QByteArrayView(statistics_->State().LastPageReply)) {
+            report_.WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
             return;
         }
-        form_.TimeOut.setEnabled(false);
-        form_.Statistics().State().LastPageReply = frame.toByteArray();
+        link_.ReplyTimer().setEnabled(false);
+        statistics_->State().LastPageReply = frame.toByteArray();
         RadarPageReply(frame);
         return;
     case RadarReply::Acknowledge:
         // A variable read answered with an acknowledge: the radar refused it.
         if (variableAck || state_.AwaitedRadarReply == RadarReply::Variable) {
-            form_.RadarVariables().RadarVariableReply(payload);
+            variables_->RadarVariableReply(payload);
             return;
         }
         if (state_.AwaitedRadarReply != code)
             break;
         // The controller's own 'u' may have stopped the shared tag first.
-        if (form_.Link().AwaitedReply() == RadarEraseTag)
-            form_.TimeOut.setEnabled(false);
+        if (link_.AwaitedReply() == RadarEraseTag)
+            link_.ReplyTimer().setEnabled(false);
         state_.AwaitedRadarReply = 0;
         RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
         return;
     case RadarReply::Variable:
-        form_.RadarVariables().RadarVariableReply(payload);
+        variables_->RadarVariableReply(payload);
         return;
     case RadarReply::Bootloader:
-        form_.RadarUpload().RadarBootloaderStep(payload);
+        upload_->RadarBootloaderStep(payload);
         return;
     default:
         break;
     }
-    logDropped(form_, QStringLiteral("reply %1 not awaited").arg(hexCode(code)));
+    logDropped(report_, QStringLiteral("reply %1 not awaited").arg(hexCode(code)));
 }
 
 void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
 {
     const QString text = CodePage::toUnicode(radarInfoText(frame));
-    form_.SetStatusText(form_.Texts().StatusFinish);
-    if (form_.Link().Exchange().RadarInfoRequested) {
-        form_.Link().Exchange().RadarInfoRequested = false;
-        form_.Prompts().message(SignText::visible(text, SignText::LineBreaks::Keep));
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    if (link_.Exchange().RadarInfoRequested) {
+        link_.Exchange().RadarInfoRequested = false;
+        report_.Prompts().message(SignText::visible(text, SignText::LineBreaks::Keep));
         return;
     }
-    form_.WriteLog(SignText::visible(text, SignText::LineBreaks::Blank) + QStringLiteral("\r\n"));
-    form_.Statistics().State().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
-    if (form_.Statistics().State().RadarMultiPage) {
-        form_.Statistics().State().RadarPagesPerRequest = form_.Statistics().State().RazovudPages;
-        form_.SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
+    report_.WriteLog(SignText::visible(text, SignText::LineBreaks::Blank) + QStringLiteral("\r\n"));
+    statistics_->State().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
+    if (statistics_->State().RadarMultiPage) {
+        statistics_->State().RadarPagesPerRequest = statistics_->State().RazovudPages;
+        report_.SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
     } else {
-        form_.Statistics().State().RadarPagesPerRequest = 1;
-        form_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
+        statistics_->State().RadarPagesPerRequest = 1;
+        report_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
     }
     state_.RadarCapabilityPending = false;
-    if (std::exchange(form_.Link().Exchange().RadarPagesAfterInfo, false)) {
+    if (std::exchange(link_.Exchange().RadarPagesAfterInfo, false)) {
         // A download asked: its pages go on in the mode just learnt, in its own window.
         SendRadarPageRequest();
         return;
     }
-    form_.Progress().Close();
-    form_.Progress().SetLabel(form_.Statistics().State().SavedProgressLabel);
-    form_.ShowInfoPopup(form_.Texts().PopupFinish);
+    report_.Progress().Close();
+    report_.Progress().SetLabel(statistics_->State().SavedProgressLabel);
+    report_.ShowInfoPopup(report_.Texts().PopupFinish);
 }
 
 void RadarUnitLink::RadarPageReply(QByteArrayView frame)
 {
     const auto code = static_cast<uint8_t>(frame[1]);
     const bool multiPage = code == RadarReply::Pages;
-    if (!radarReplyHasRecords(frame) || form_.Link().Exchange().AbortDownload) {
+    if (!radarReplyHasRecords(frame) || link_.Exchange().AbortDownload) {
         EndRadarDownload(multiPage);
         return;
     }
     const RadarPageScan scan =
-        multiPage ? scanMultiPage(frame, form_.Statistics().State().RadarPagesPerRequest) : scanSinglePage(frame);
-    const int replyPage = form_.Statistics().State().RadarPage;
-    const int next = form_.Statistics().State().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
-    form_.Statistics().State().PageRetries = 0;
+        multiPage ? scanMultiPage(frame, statistics_->State().RadarPagesPerRequest) : scanSinglePage(frame);
+    const int replyPage = statistics_->State().RadarPage;
+    const int next = statistics_->State().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    statistics_->State().PageRetries = 0;
     // Every page has been read once past the last one: nothing beyond it is asked for.
     const bool lastRead = next > RadarLastPage;
     if (!lastRead) {
         // The next page is asked for first: its bytes cross the line while this reply's
         // records are kept.
-        form_.Statistics().State().RadarPage = static_cast<uint16_t>(next);
-        form_.Progress().SetPageText(QString::number(form_.Statistics().State().RadarPage));
-        const int bar = form_.Progress().Position() + ProgressStep;
-        form_.Progress().SetPosition(bar >= ProgressTop ? 0 : bar);
+        statistics_->State().RadarPage = static_cast<uint16_t>(next);
+        report_.Progress().SetPageText(QString::number(statistics_->State().RadarPage));
+        const int bar = report_.Progress().Position() + ProgressStep;
+        report_.Progress().SetPosition(bar >= ProgressTop ? 0 : bar);
         SendRadarPageRequest();
     }
     for (int version : scan.unknownVersions) {
-        form_.WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
-        if (form_.Statistics().State().WarnUnknownRecordFormat) {
-            form_.Prompts().message(form_.Texts().UnknownRecordFormat);
-            form_.Statistics().State().WarnUnknownRecordFormat = false;
+        report_.WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
+        if (statistics_->State().WarnUnknownRecordFormat) {
+            report_.Prompts().message(report_.Texts().UnknownRecordFormat);
+            statistics_->State().WarnUnknownRecordFormat = false;
         }
     }
     for (int i = 0; i < scan.zeroLengthRecords; ++i)
-        form_.WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
+        report_.WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
     for (const RadarRecordSpan& record : scan.records)
-        form_.Statistics().AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset,
-                                          record.dataBytes);
+        statistics_->AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset,
+                                    record.dataBytes);
     for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
-        ++form_.Statistics().State().RejectedRadarRecords;
-        form_.WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply "
-                                      "from page %3), the rest of that page is skipped.\r\n")
-                           .arg(broken.length)
-                           .arg((broken.offset - 2) / RadarPageBytes)
-                           .arg(replyPage));
+        ++statistics_->State().RejectedRadarRecords;
+        report_.WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply "
+                                        "from page %3), the rest of that page is skipped.\r\n")
+                             .arg(broken.length)
+                             .arg((broken.offset - 2) / RadarPageBytes)
+                             .arg(replyPage));
     }
     if (lastRead) {
-        form_.Statistics().State().RadarPage = static_cast<uint16_t>(RadarLastPage);
+        statistics_->State().RadarPage = static_cast<uint16_t>(RadarLastPage);
         EndRadarDownload(multiPage);
     }
 }
@@ -242,50 +340,50 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
 void RadarUnitLink::EndRadarDownload(bool multiPage)
 {
     state_.AwaitedRadarReply = 0;
-    form_.SetStatusText(form_.Texts().StatusFinish);
-    form_.Statistics().State().RadarPage = 0;
-    form_.Progress().SetPageText(QString());
-    form_.Progress().Close();
-    form_.Statistics().State().UnsavedData = true;
-    form_.Link().GiveBackLine(LineOperation::RadarDownload);
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    statistics_->State().RadarPage = 0;
+    report_.Progress().SetPageText(QString());
+    report_.Progress().Close();
+    statistics_->State().UnsavedData = true;
+    link_.GiveBackLine(LineOperation::RadarDownload);
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
-    const bool aborted = form_.Link().Exchange().AbortDownload;
-    form_.Link().Exchange().AbortDownload = false;
-    form_.Statistics().State().LastPageReply.clear();
-    form_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
+    const bool aborted = link_.Exchange().AbortDownload;
+    link_.Exchange().AbortDownload = false;
+    statistics_->State().LastPageReply.clear();
+    report_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                              : QStringLiteral("Download completed, data processing.\r\n"));
 
     using RowProcessing = StatisticsDownload::RowProcessing;
-    const RowProcessing processed = form_.Statistics().ProcessRadarRecords();
-    if (processed != RowProcessing::NotCorrectable && form_.Grid()->RowCount() > 2)
-        form_.AdatokGrid->setCurrentIndex(form_.Grid()->index(0, 0));
+    const RowProcessing processed = statistics_->ProcessRadarRecords();
+    if (processed != RowProcessing::NotCorrectable && gridModel_->RowCount() > 2)
+        grid_->setCurrentIndex(gridModel_->index(0, 0));
     if (aborted)
-        form_.Prompts().message(form_.Texts().DownloadAborted);
+        report_.Prompts().message(report_.Texts().DownloadAborted);
     if (processed == RowProcessing::NotCorrectable)
-        form_.Prompts().message(form_.Texts().Rosszradarfw);
+        report_.Prompts().message(report_.Texts().Rosszradarfw);
     // Rows the user stopped from being built exist only on the sign.
-    else if (processed == RowProcessing::Done && form_.CheckBoxDelete->isChecked() && !aborted)
-        form_.Prompts().askYesNo(
-            form_.Texts().FullEraseConfirm,
-            [](bool yes) {
+    else if (processed == RowProcessing::Done && eraseAfterDownload_->isChecked() && !aborted)
+        report_.Prompts().askYesNo(
+            report_.Texts().FullEraseConfirm,
+            [&maintenance = maintenance_](bool yes) {
                 if (yes)
-                    MainForm->Maintenance().EraseStatisticsConfirmed();
+                    maintenance.EraseStatisticsConfirmed();
             },
             {}, Prompter::Icon::Warning, Prompter::Default::No);
 
     if (multiPage)
-        form_.Statistics().State().WarnUnknownRecordFormat = true;
-    int warnings = multiPage ? form_.Statistics().State().RecordWarnings : 0;
-    if (form_.Statistics().State().RejectedRadarRecords > 0)
+        statistics_->State().WarnUnknownRecordFormat = true;
+    int warnings = multiPage ? statistics_->State().RecordWarnings : 0;
+    if (statistics_->State().RejectedRadarRecords > 0)
         warnings |= WarningInvalid;
-    form_.Statistics().State().RejectedRadarRecords = 0;
+    statistics_->State().RejectedRadarRecords = 0;
     if (warnings == 0)
         return;
     QString text;
     const std::pair<int, const QString*> listed[] = {
-        {WarningInvalid, &form_.Texts().InvalidDataRecord},
-        {WarningDebugging, &form_.Texts().DebuggingRecordUnits},
-        {WarningMixedUnits, &form_.Texts().MixedRecordUnits},
+        {WarningInvalid, &report_.Texts().InvalidDataRecord},
+        {WarningDebugging, &report_.Texts().DebuggingRecordUnits},
+        {WarningMixedUnits, &report_.Texts().MixedRecordUnits},
     };
     for (const auto& [bit, line] : listed) {
         if (warnings & bit) {
@@ -295,73 +393,74 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     }
     if (warnings != 0)
         text +=
-            form_.Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
-    form_.Statistics().State().RecordWarnings = 0;
-    form_.Prompts().message(text);
+            report_.Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
+    statistics_->State().RecordWarnings = 0;
+    report_.Prompts().message(text);
 }
 
 void RadarUnitLink::RadarEraseReply(uint8_t status)
 {
-    form_.SetStatusText(status == RadarReply::StatusError ? form_.Texts().StatusError : form_.Texts().StatusFinish);
-    form_.Progress().Close();
+    report_.SetStatusText(status == RadarReply::StatusError ? report_.Texts().StatusError
+                                                           : report_.Texts().StatusFinish);
+    report_.Progress().Close();
     if (status == RadarReply::StatusError) {
-        form_.WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
-        form_.Prompts().message(form_.Texts().RadarEraseFailed);
+        report_.WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
+        report_.Prompts().message(report_.Texts().RadarEraseFailed);
         return;
     }
-    form_.Prompts().message(form_.Texts().FullEraseOk);
+    report_.Prompts().message(report_.Texts().FullEraseOk);
 }
 
 void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
 {
-    if (form_.Firmware().RadarBootState != 0 && form_.TimeOut.Enabled() &&
-        AwaitTag::isRadarUpload(form_.Link().AwaitedReply())) {
-        form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
-        form_.RadarUpload().RadarUploadFrameInvalid();
+    if (firmware_.RadarBootState != 0 && link_.ReplyTimer().Enabled() &&
+        AwaitTag::isRadarUpload(link_.AwaitedReply())) {
+        report_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+        upload_->RadarUploadFrameInvalid();
         return;
     }
     const bool pages = RadarPagesAwaited();
     const bool otherAwaited =
-        form_.TimeOut.Enabled() &&
-        (form_.Link().AwaitedReply() == RadarReplyTag || AwaitTag::isRadarUpload(form_.Link().AwaitedReply()) ||
-         (form_.Link().AwaitedReply() == RadarEraseTag && state_.AwaitedRadarReply == RadarReply::Acknowledge));
+        link_.ReplyTimer().Enabled() &&
+        (link_.AwaitedReply() == RadarReplyTag || AwaitTag::isRadarUpload(link_.AwaitedReply()) ||
+         (link_.AwaitedReply() == RadarEraseTag && state_.AwaitedRadarReply == RadarReply::Acknowledge));
     if (!pages && !otherAwaited) {
-        logDropped(form_, reason);
+        logDropped(report_, reason);
         return;
     }
-    form_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
-    if (pages && form_.Statistics().State().RadarPage != 0 && form_.Statistics().State().PageRetries < MaxPageRetries) {
-        ++form_.Statistics().State().PageRetries;
-        form_.WriteLog(QStringLiteral("Download++ [2]\r\n"));
+    report_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+    if (pages && statistics_->State().RadarPage != 0 && statistics_->State().PageRetries < MaxPageRetries) {
+        ++statistics_->State().PageRetries;
+        report_.WriteLog(QStringLiteral("Download++ [2]\r\n"));
         SendRadarPageRequest();
         return;
     }
-    form_.TimeOut.setEnabled(false);
-    form_.Link().SetAwaitedReply(0);
-    form_.TimeOut.setInterval(DefaultTimeoutMs);
-    form_.Link().EndExchange();
-    form_.SetStatusText(form_.Texts().StatusTimeout);
+    link_.ReplyTimer().setEnabled(false);
+    link_.SetAwaitedReply(0);
+    link_.ReplyTimer().setInterval(DefaultTimeoutMs);
+    link_.EndExchange();
+    report_.SetStatusText(report_.Texts().StatusTimeout);
     if (pages) {
-        form_.Statistics().State().LastPageReply.clear();
-        form_.Statistics().KeepInterruptedDownloadRows(true);
-        form_.Statistics().State().WarnUnknownRecordFormat = true;
-        form_.Statistics().State().RejectedRadarRecords = 0;
-        form_.Statistics().State().RadarPage = 0;
+        statistics_->State().LastPageReply.clear();
+        statistics_->KeepInterruptedDownloadRows(true);
+        statistics_->State().WarnUnknownRecordFormat = true;
+        statistics_->State().RejectedRadarRecords = 0;
+        statistics_->State().RadarPage = 0;
     }
-    form_.Prompts().message(form_.Texts().StatusTimeout);
-    form_.Progress().Close();
+    report_.Prompts().message(report_.Texts().StatusTimeout);
+    report_.Progress().Close();
 }
 
 bool RadarUnitLink::RetryPageAfterTimeout()
 {
     // Only the radar's own collector knows page requests, and past the last page
     // there is nothing left to ask for.
-    if (!DataCollector::isRadarCollector(form_.Sign().DataCollectorCode) ||
-        form_.Statistics().State().PageRetries >= MaxPageRetries || form_.Statistics().State().RadarPage >= RadarPageCount ||
-        form_.Link().Exchange().AbortDownload)
+    if (!DataCollector::isRadarCollector(sign_.DataCollectorCode) ||
+        statistics_->State().PageRetries >= MaxPageRetries || statistics_->State().RadarPage >= RadarPageCount ||
+        link_.Exchange().AbortDownload)
         return false;
     ResendRadarPageRequest();
-    ++form_.Statistics().State().PageRetries;
-    form_.WriteLog(QStringLiteral("Download++\r\n"));
+    ++statistics_->State().PageRetries;
+    report_.WriteLog(QStringLiteral("Download++\r\n"));
     return true;
 }
