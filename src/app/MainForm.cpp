@@ -48,9 +48,10 @@ TMainForm::TMainForm(QWidget* parent)
           })),
       maintenance_(std::make_unique<MaintenanceCommands>(*this, *link_)),
       controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this)),
-      radarUnit_(std::make_unique<RadarUnitLink>(*this)),
-      radarVariables_(std::make_unique<RadarVariableWalk>(*this)),
-      radarUpload_(std::make_unique<RadarFirmwareUpload>(*this)),
+      radarUnit_(std::make_unique<RadarUnitLink>(*this, *link_, *maintenance_, *sign_, *firmware_, ParancsTimer)),
+      radarVariables_(std::make_unique<RadarVariableWalk>(*this, *link_, *radarUnit_)),
+      radarUpload_(std::make_unique<RadarFirmwareUpload>(*this, *link_, *radarUnit_, *connection_, *firmware_, RxTimer,
+                                                         RadarTimer)),
       statistics_(std::make_unique<StatisticsDownload>(*this)),
       gridView_(std::make_unique<StatisticsGrid>(*this)),
       files_(std::make_unique<DataFileActions>(*this)),
@@ -85,6 +86,8 @@ TMainForm::TMainForm(QWidget* parent)
     // without a header signal, and a reset gives the columns their default widths.
     connect(gridModel_, &QAbstractItemModel::headerDataChanged, this, [this] { GridView().FitGridColumns(); });
     connect(gridModel_, &QAbstractItemModel::modelReset, this, [this] { GridView().FitGridColumns(); });
+    // The parts made after the radar link, and the widgets made just above.
+    RadarUnit().ConnectParts(Statistics(), RadarVariables(), RadarUpload(), *AdatokGrid, *gridModel_, *CheckBoxDelete);
 
     // A permanent label: the status tip of a menu item under the mouse would wipe a temporary message.
     statusLabel_ = new QLabel(StatusBar);

@@ -1,15 +1,31 @@
 #pragma once
 
-#include "app/MainFormPart.h"
+#include "service/RadarFirmwareFile.h"
 
+class ControllerLink;
 class QByteArrayView;
+class RadarUnitLink;
+class ReportSink;
+class VclTimer;
+struct ConnectionState;
+struct FirmwareUploadState;
 
 // The radar's firmware upload; owned by the main window, reached through TMainForm::RadarUpload().
-class RadarFirmwareUpload : public MainFormPart
+class RadarFirmwareUpload
 {
 public:
-    using MainFormPart::MainFormPart;
+    // rxTimer is the receive tick (its pace during the upload); radarTimer polls the bootloader.
+    RadarFirmwareUpload(ReportSink& report, ControllerLink& link, RadarUnitLink& radarUnit,
+                        ConnectionState& connection, FirmwareUploadState& firmware, VclTimer& rxTimer,
+                        VclTimer& radarTimer);
+    RadarFirmwareUpload(const RadarFirmwareUpload&) = delete;
+    RadarFirmwareUpload& operator=(const RadarFirmwareUpload&) = delete;
 
+    // The image of a file read whole replaces the last one; the entry string goes out,
+    // then RadarTimer polls until the bootloader answers.
+    void StartUpload(const RadarImage& image);
+    // RadarTimer fired: one more poll while the bootloader has not answered.
+    void PollBootloader();
     bool IsRadarPageUsed(int page) const;
     void SendRadarFirmwarePage(int page, bool blank);
     void RadarPageWriteRefused();
@@ -21,4 +37,13 @@ public:
     // Hook: replies of the radar bootloader (0x82). TimeOut still runs; it is
     // stopped when the reply is the one awaited.
     void RadarBootloaderStep(QByteArrayView payload);
+
+private:
+    ReportSink& report_;
+    ControllerLink& link_;
+    RadarUnitLink& radarUnit_;
+    ConnectionState& connection_;
+    FirmwareUploadState& firmware_;
+    VclTimer& rxTimer_;
+    VclTimer& radarTimer_;
 };

@@ -1,20 +1,41 @@
 #pragma once
 
-#include "app/MainFormPart.h"
 #include "service/RadarState.h"
 
 #include <cstdint>
 
+class ControllerLink;
+class DataTableModel;
+class MaintenanceCommands;
 class QByteArray;
 class QByteArrayView;
+class QCheckBox;
 class QString;
+class QTableView;
+class RadarFirmwareUpload;
+class RadarVariableWalk;
+class ReportSink;
+class StatisticsDownload;
+class VclTimer;
+struct FirmwareUploadState;
+struct SignState;
 
 // The radar link: requests, replies, data pages and erase, and the radar state they share; owned by
 // the main window, reached through TMainForm::RadarUnit().
-class RadarUnitLink : public MainFormPart
+class RadarUnitLink
 {
 public:
-    using MainFormPart::MainFormPart;
+    // parancsTimer sends the deferred radar commands (the connection's information, the erase).
+    RadarUnitLink(ReportSink& report, ControllerLink& link, MaintenanceCommands& maintenance, SignState& sign,
+                  FirmwareUploadState& firmware, VclTimer& parancsTimer);
+    RadarUnitLink(const RadarUnitLink&) = delete;
+    RadarUnitLink& operator=(const RadarUnitLink&) = delete;
+
+    // What is made after this part: the download the pages fill, the parts the variable and
+    // bootloader replies go to, and the table a finished download selects in; eraseAfterDownload
+    // is the tick that offers the sign's erase.
+    void ConnectParts(StatisticsDownload& statistics, RadarVariableWalk& variables, RadarFirmwareUpload& upload,
+                      QTableView& grid, DataTableModel& gridModel, QCheckBox& eraseAfterDownload);
 
     // What the radar requests await, the page retries and the variable walks.
     RadarState& State() { return state_; }
@@ -45,6 +66,8 @@ public:
     void RadarErase();
     // The radar erase 2 s after 'U' for a DivoRedu collector (ParancsTimer).
     void ScheduleRadarErase();
+    // ParancsTimer fired: the deferred command goes out, unless another reply is awaited.
+    void SendDeferredCommand();
 
     // The steps of RxTimer2Timer on a checked frame (unescaped, F3 to FC).
     void HandleRadarReply(QByteArrayView frame);
@@ -58,5 +81,19 @@ public:
     void EndRadarDownload(bool multiPage);
 
 private:
+    ReportSink& report_;
+    ControllerLink& link_;
+    MaintenanceCommands& maintenance_;
+    SignState& sign_;
+    FirmwareUploadState& firmware_;
+    VclTimer& parancsTimer_;
+    // Set by ConnectParts.
+    StatisticsDownload* statistics_ = nullptr;
+    RadarVariableWalk* variables_ = nullptr;
+    RadarFirmwareUpload* upload_ = nullptr;
+    QTableView* grid_ = nullptr;
+    DataTableModel* gridModel_ = nullptr;
+    QCheckBox* eraseAfterDownload_ = nullptr;
+
     RadarState state_;
 };

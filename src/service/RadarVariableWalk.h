@@ -1,16 +1,20 @@
 #pragma once
 
-#include "app/MainFormPart.h"
-
+class ControllerLink;
 class QByteArrayView;
 class QString;
+class RadarUnitLink;
+class ReportSink;
+struct RadarState;
 
 // The radar variables: single reads and writes and the ten-variable walks; owned by the main window,
-// reached through TMainForm::RadarVariables().
-class RadarVariableWalk : public MainFormPart
+// reached through TMainForm::RadarVariables(). Its state is the radar link's (RadarState).
+class RadarVariableWalk
 {
 public:
-    using MainFormPart::MainFormPart;
+    RadarVariableWalk(ReportSink& report, ControllerLink& link, RadarUnitLink& radarUnit);
+    RadarVariableWalk(const RadarVariableWalk&) = delete;
+    RadarVariableWalk& operator=(const RadarVariableWalk&) = delete;
 
     // One command each; false, with nothing sent, when the name or value cannot be encoded.
     bool SendRadarVarSet(const QString& name, const QString& value);
@@ -25,4 +29,12 @@ public:
     // Hook: replies of the radar variables (0x13 of a variable write, 0x19).
     // TimeOut still runs; it is stopped when the reply is the one awaited.
     void RadarVariableReply(QByteArrayView payload);
+
+private:
+    // The walk's state, kept by the radar link.
+    RadarState& radar();
+
+    ReportSink& report_;
+    ControllerLink& link_;
+    RadarUnitLink& radarUnit_;
 };

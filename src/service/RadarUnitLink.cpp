@@ -1,0 +1,466 @@
+// The radar behind the sign, on the sign's line: what the program asks of it (its
+// information, its data pages, the erase of its memory, each in a radar frame, and
+// the deferred commands of ParancsTimer) and the replies RxTimer2 hands over, one
+// checked frame at a time.
+#include "service/RadarUnitLink.h"
+
+#include "app/CodePage.h"
+#include "app/DeferredPrompts.h"
+#include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
+#include "app/ReportSink.h"
+#include "app/VclTimer.h"
+#include "data/DataTableModel.h"
+#include "data/StatisticsDownload.h"
+#include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
+#include "link/DataCollector.h"
+#include "link/MaintenanceCommands.h"
+#include "link/RadarPages.h"
+#include "link/SignState.h"
+#include "link/SignText.h"
+#include "service/FirmwareUploadState.h"
+#include "service/RadarCodes.h"
+#include "service/RadarDataPages.h"
+#include "service/RadarFirmwareUpload.h"
+#include "service/RadarFrame.h"
+#include "service/RadarVariableWalk.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QTableView>
+
+#include <utility>
+
+namespace {
+
+constexpr int RadarInfoTimeoutMs = 4000;
+constexpr int EraseTimeoutMs = 30000;
+constexpr int ProgressStep = 10;
+constexpr int ProgressTop = 100;
+// RecordWarnings bits and their texts, in the order they are listed.
+constexpr int WarningMixedUnits = 1;
+constexpr int WarningDebugging = 2;
+constexpr int WarningInvalid = 4;
+
+bool isPageReply(uint8_t code)
+{
+    return code == RadarReply::Page || code == RadarReply::Pages;
+}
+
+// A late or unasked radar frame is dropped; the log hears of it at most once a second.
+void logDropped(ReportSink& report, const QString& what)
+{
+    static QElapsedTimer last;
+    if (last.isValid() && last.elapsed() < 1000)
+        return;
+    last.start();
+    report.WriteLog(QStringLiteral("Radar frame dropped: %1\r\n").arg(what));
+}
+
+QString hexCode(uint8_t code)
+{
+    return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+RadarUnitLink::RadarUnitLink(ReportSink& report, ControllerLink& link, MaintenanceCommands& maintenance,
+                             SignState& sign, FirmwareUploadState& firmware, VclTimer& parancsTimer)
+    : report_(report),
+      link_(link),
+      maintenance_(maintenance),
+      sign_(sign),
+      firmware_(firmware),
+      parancsTimer_(parancsTimer)
+{
+}
+
+void RadarUnitLink::ConnectParts(StatisticsDownload& statistics, RadarVariableWalk& variables,
+                                 RadarFirmwareUpload& upload, QTableView& grid, DataTableModel& gridModel,
+                                 QCheckBox& eraseAfterDownload)
+{
+    statistics_ = &statistics;
+    variables_ = &variables;
+    upload_ = &upload;
+    grid_ = &grid;
+    gridModel_ = &gridModel;
+    eraseAfterDownload_ = &eraseAfterDownload;
+}
+
+void RadarUnitLink::SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
+{
+    link_.WritePort(BuildRadarFrame(payload));
+    state_.AwaitedRadarReply = awaitedReply;
+    state_.RadarVarSetSent = 0;
+    link_.SetAwaitedReply(tag);
+    if (intervalMs > 0)
+        link_.ReplyTimer().setInterval(intervalMs);
+    link_.ReplyTimer().setEnabled(true);
+    report_.SetStatusText(report_.Texts().StatusProgress);
+}
+
+QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
+{
+    return buildRadarFrame(payload);
+}
+
+void RadarUnitLink::RequestRadarInfo(int intervalMs)
+{
+    SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
+                     RadarReplyTag, intervalMs);
+}
+
+void RadarUnitLink::ScheduleRadarInfo()
+{
+    state_.RadarCapabilityPending = true;
+    link_.Exchange().PendingRadarCommand = RadarDeferredInfo;
+    parancsTimer_.setEnabled(true);
+    report_.Progress().ShowTemporaryCaption(report_.Texts().CaptionRadarSysInfo);
+    report_.Progress().Show();
+    link_.ReplyTimer().setInterval(RadarInfoTimeoutMs);
+}
+
+void RadarUnitLink::ScheduleRadarErase()
+{
+    link_.Exchange().PendingRadarCommand = RadarDeferredErase;
+    parancsTimer_.setEnabled(true);
+}
+
+void RadarUnitLink::SendDeferredCommand()
+{
+    parancsTimer_.setEnabled(false);
+    // Never while another exchange awaits its reply: the command waits its turn.
+    if (link_.ReplyAwaited()) {
+        parancsTimer_.setEnabled(true);
+        return;
+    }
+    switch (link_.Exchange().PendingRadarCommand) {
+    case RadarDeferredInfo:
+        // Its turn may come after other exchanges changed the interval.
+        RequestRadarInfo(RadarInfoTimeoutMs);
+        report_.Progress().SetLabel(statistics_->State().SavedProgressLabel);
+        break;
+    case RadarDeferredErase:
+        RadarErase();
+        break;
+    default:
+        report_.WriteLog(
+            QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(link_.Exchange().PendingRadarCommand));
+        break;
+    }
+    link_.Exchange().PendingRadarCommand = 0;
+}
+
+void RadarUnitLink::SendRadarPageRequest()
+{
+    const DownloadState& download = statistics_->State();
+    const bool multiPage = download.RadarMultiPage != 0;
+    SendRadarCommand(RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest),
+                     multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
+                     multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+}
+
+void RadarUnitLink::ResendRadarPageRequest()
+{
+    // TimeOut keeps running with its tag; only the interval follows the paging mode.
+    const DownloadState& download = statistics_->State();
+    const bool multiPage = download.RadarMultiPage != 0;
+    link_.ReplyTimer().setInterval(multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+    link_.WritePort(BuildRadarFrame(RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest)));
+}
+
+void RadarUnitLink::StartRadarPages()
+{
+    if (!state_.RadarCapabilityPending) {
+        SendRadarPageRequest();
+        return;
+    }
+    // The download asks for it now: the connection's deferred request is not needed.
+    if (link_.Exchange().PendingRadarCommand == RadarDeferredInfo) {
+        link_.Exchange().PendingRadarCommand = 0;
+        parancsTimer_.setEnabled(false);
+    }
+    report_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
+    RequestRadarInfo(RadarInfoTimeoutMs);
+    link_.Exchange().RadarPagesAfterInfo = true;
+}
+
+void RadarUnitLink::RadarErase()
+{
+    statistics_->State().PageRetries = 0;
+    statistics_->State().RadarPage = 0;
+    SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
+                     EraseTimeoutMs);
+    report_.Progress().SetLayout(ProgressLayout::RadarErase);
+    report_.Progress().Show();
+}
+
+bool RadarUnitLink::RadarPagesAwaited() const
+{
+    return isPageReply(state_.AwaitedRadarReply) && link_.ReplyTimer().Enabled() &&
+           link_.AwaitedReply() == RadarPageTag;
+}
+
+void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
+{
+    const QByteArrayView payload = frame.sliced(1, frame.size() - RadarFrameOverhead);
+    const auto code = static_cast<uint8_t>(payload[0]);
+    // Set only while the last radar command was a variable write.
+    const bool variableAck = state_.RadarVarSetSent != 0;
+
+    switch (code) {
+    case RadarReply::Information:
+        if (state_.AwaitedRadarReply != code || !link_.ReplyTimer().Enabled() ||
+            link_.AwaitedReply() != RadarReplyTag)
+            break;
+        link_.ReplyTimer().setEnabled(false);
+        state_.AwaitedRadarReply = 0;
+        RadarInfoReply(frame);
+        return;
+    case RadarReply::Page:
+    case RadarReply::Pages:
+        if (state_.AwaitedRadarReply != code || !RadarPagesAwaited())
+            break;
+        // The same reply once more is the answer to a request before this one (a retry
+        // crossed it on the line): this request still awaits its own.
+        if (frame == QByteArrayView(statistics_->State().LastPageReply)) {
+            report_.WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
+            return;
+        }
+        link_.ReplyTimer().setEnabled(false);
+        statistics_->State().LastPageReply = frame.toByteArray();
+        RadarPageReply(frame);
+        return;
+    case RadarReply::Acknowledge:
+        // A variable read answered with an acknowledge: the radar refused it.
+        if (variableAck || state_.AwaitedRadarReply == RadarReply::Variable) {
+            variables_->RadarVariableReply(payload);
+            return;
+        }
+        if (state_.AwaitedRadarReply != code)
+            break;
+        // The controller's own 'u' may have stopped the shared tag first.
+        if (link_.AwaitedReply() == RadarEraseTag)
+            link_.ReplyTimer().setEnabled(false);
+        state_.AwaitedRadarReply = 0;
+        RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
+        return;
+    case RadarReply::Variable:
+        variables_->RadarVariableReply(payload);
+        return;
+    case RadarReply::Bootloader:
+        upload_->RadarBootloaderStep(payload);
+        return;
+    default:
+        break;
+    }
+    logDropped(report_, QStringLiteral("reply %1 not awaited").arg(hexCode(code)));
+}
+
+void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
+{
+    const QString text = CodePage::toUnicode(radarInfoText(frame));
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    if (link_.Exchange().RadarInfoRequested) {
+        link_.Exchange().RadarInfoRequested = false;
+        report_.Prompts().message(SignText::visible(text, SignText::LineBreaks::Keep));
+        return;
+    }
+    report_.WriteLog(SignText::visible(text, SignText::LineBreaks::Blank) + QStringLiteral("\r\n"));
+    statistics_->State().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
+    if (statistics_->State().RadarMultiPage) {
+        statistics_->State().RadarPagesPerRequest = statistics_->State().RazovudPages;
+        report_.SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
+    } else {
+        statistics_->State().RadarPagesPerRequest = 1;
+        report_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
+    }
+    state_.RadarCapabilityPending = false;
+    if (std::exchange(link_.Exchange().RadarPagesAfterInfo, false)) {
+        // A download asked: its pages go on in the mode just learnt, in its own window.
+        SendRadarPageRequest();
+        return;
+    }
+    report_.Progress().Close();
+    report_.Progress().SetLabel(statistics_->State().SavedProgressLabel);
+    report_.ShowInfoPopup(report_.Texts().PopupFinish);
+}
+
+void RadarUnitLink::RadarPageReply(QByteArrayView frame)
+{
+    const auto code = static_cast<uint8_t>(frame[1]);
+    const bool multiPage = code == RadarReply::Pages;
+    if (!radarReplyHasRecords(frame) || link_.Exchange().AbortDownload) {
+        EndRadarDownload(multiPage);
+        return;
+    }
+    const RadarPageScan scan =
+        multiPage ? scanMultiPage(frame, statistics_->State().RadarPagesPerRequest) : scanSinglePage(frame);
+    const int replyPage = statistics_->State().RadarPage;
+    const int next = statistics_->State().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    statistics_->State().PageRetries = 0;
+    // Every page has been read once past the last one: nothing beyond it is asked for.
+    const bool lastRead = next > RadarLastPage;
+    if (!lastRead) {
+        // The next page is asked for first: its bytes cross the line while this reply's
+        // records are kept.
+        statistics_->State().RadarPage = static_cast<uint16_t>(next);
+        report_.Progress().SetPageText(QString::number(statistics_->State().RadarPage));
+        const int bar = report_.Progress().Position() + ProgressStep;
+        report_.Progress().SetPosition(bar >= ProgressTop ? 0 : bar);
+        SendRadarPageRequest();
+    }
+    for (int version : scan.unknownVersions) {
+        report_.WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
+        if (statistics_->State().WarnUnknownRecordFormat) {
+            report_.Prompts().message(report_.Texts().UnknownRecordFormat);
+            statistics_->State().WarnUnknownRecordFormat = false;
+        }
+    }
+    for (int i = 0; i < scan.zeroLengthRecords; ++i)
+        report_.WriteLog(QStringLiteral("Radar data length error: 0\r\n"));
+    for (const RadarRecordSpan& record : scan.records)
+        statistics_->AddRadarRecord(reinterpret_cast<const uint8_t*>(frame.data()) + record.offset,
+                                    record.dataBytes);
+    for (const RadarPageScan::Broken& broken : scan.brokenRecords) {
+        ++statistics_->State().RejectedRadarRecords;
+        report_.WriteLog(QStringLiteral("Radar data record of length %1 does not fit its page (page %2 of the reply "
+                                        "from page %3), the rest of that page is skipped.\r\n")
+                             .arg(broken.length)
+                             .arg((broken.offset - 2) / RadarPageBytes)
+                             .arg(replyPage));
+    }
+    if (lastRead) {
+        statistics_->State().RadarPage = static_cast<uint16_t>(RadarLastPage);
+        EndRadarDownload(multiPage);
+    }
+}
+
+void RadarUnitLink::EndRadarDownload(bool multiPage)
+{
+    state_.AwaitedRadarReply = 0;
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    statistics_->State().RadarPage = 0;
+    report_.Progress().SetPageText(QString());
+    report_.Progress().Close();
+    statistics_->State().UnsavedData = true;
+    link_.GiveBackLine(LineOperation::RadarDownload);
+    // The user's Abort: what came is kept, but the sign is not offered for erasing.
+    const bool aborted = link_.Exchange().AbortDownload;
+    link_.Exchange().AbortDownload = false;
+    statistics_->State().LastPageReply.clear();
+    report_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
+                             : QStringLiteral("Download completed, data processing.\r\n"));
+
+    using RowProcessing = StatisticsDownload::RowProcessing;
+    const RowProcessing processed = statistics_->ProcessRadarRecords();
+    if (processed != RowProcessing::NotCorrectable && gridModel_->RowCount() > 2)
+        grid_->setCurrentIndex(gridModel_->index(0, 0));
+    if (aborted)
+        report_.Prompts().message(report_.Texts().DownloadAborted);
+    if (processed == RowProcessing::NotCorrectable)
+        report_.Prompts().message(report_.Texts().Rosszradarfw);
+    // Rows the user stopped from being built exist only on the sign.
+    else if (processed == RowProcessing::Done && eraseAfterDownload_->isChecked() && !aborted)
+        report_.Prompts().askYesNo(
+            report_.Texts().FullEraseConfirm,
+            [&maintenance = maintenance_](bool yes) {
+                if (yes)
+                    maintenance.EraseStatisticsConfirmed();
+            },
+            {}, Prompter::Icon::Warning, Prompter::Default::No);
+
+    if (multiPage)
+        statistics_->State().WarnUnknownRecordFormat = true;
+    int warnings = multiPage ? statistics_->State().RecordWarnings : 0;
+    if (statistics_->State().RejectedRadarRecords > 0)
+        warnings |= WarningInvalid;
+    statistics_->State().RejectedRadarRecords = 0;
+    if (warnings == 0)
+        return;
+    QString text;
+    const std::pair<int, const QString*> listed[] = {
+        {WarningInvalid, &report_.Texts().InvalidDataRecord},
+        {WarningDebugging, &report_.Texts().DebuggingRecordUnits},
+        {WarningMixedUnits, &report_.Texts().MixedRecordUnits},
+    };
+    for (const auto& [bit, line] : listed) {
+        if (warnings & bit) {
+            text += *line + QLatin1Char('\n');
+            warnings &= ~bit;
+        }
+    }
+    if (warnings != 0)
+        text +=
+            report_.Texts().DataRecordError + QStringLiteral(": ") + QString::number(warnings) + QLatin1Char('\n');
+    statistics_->State().RecordWarnings = 0;
+    report_.Prompts().message(text);
+}
+
+void RadarUnitLink::RadarEraseReply(uint8_t status)
+{
+    report_.SetStatusText(status == RadarReply::StatusError ? report_.Texts().StatusError
+                                                           : report_.Texts().StatusFinish);
+    report_.Progress().Close();
+    if (status == RadarReply::StatusError) {
+        report_.WriteLog(QStringLiteral("Radar erase refused (status 0xff)\r\n"));
+        report_.Prompts().message(report_.Texts().RadarEraseFailed);
+        return;
+    }
+    report_.Prompts().message(report_.Texts().FullEraseOk);
+}
+
+void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
+{
+    if (firmware_.RadarBootState != 0 && link_.ReplyTimer().Enabled() &&
+        AwaitTag::isRadarUpload(link_.AwaitedReply())) {
+        report_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+        upload_->RadarUploadFrameInvalid();
+        return;
+    }
+    const bool pages = RadarPagesAwaited();
+    const bool otherAwaited =
+        link_.ReplyTimer().Enabled() &&
+        (link_.AwaitedReply() == RadarReplyTag || AwaitTag::isRadarUpload(link_.AwaitedReply()) ||
+         (link_.AwaitedReply() == RadarEraseTag && state_.AwaitedRadarReply == RadarReply::Acknowledge));
+    if (!pages && !otherAwaited) {
+        logDropped(report_, reason);
+        return;
+    }
+    report_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+    if (pages && statistics_->State().RadarPage != 0 && statistics_->State().PageRetries < MaxPageRetries) {
+        ++statistics_->State().PageRetries;
+        report_.WriteLog(QStringLiteral("Download++ [2]\r\n"));
+        SendRadarPageRequest();
+        return;
+    }
+    link_.ReplyTimer().setEnabled(false);
+    link_.SetAwaitedReply(0);
+    link_.ReplyTimer().setInterval(DefaultTimeoutMs);
+    link_.EndExchange();
+    report_.SetStatusText(report_.Texts().StatusTimeout);
+    if (pages) {
+        statistics_->State().LastPageReply.clear();
+        statistics_->KeepInterruptedDownloadRows(true);
+        statistics_->State().WarnUnknownRecordFormat = true;
+        statistics_->State().RejectedRadarRecords = 0;
+        statistics_->State().RadarPage = 0;
+    }
+    report_.Prompts().message(report_.Texts().StatusTimeout);
+    report_.Progress().Close();
+}
+
+bool RadarUnitLink::RetryPageAfterTimeout()
+{
+    // Only the radar's own collector knows page requests, and past the last page
+    // there is nothing left to ask for.
+    if (!DataCollector::isRadarCollector(sign_.DataCollectorCode) ||
+        statistics_->State().PageRetries >= MaxPageRetries || statistics_->State().RadarPage >= RadarPageCount ||
+        link_.Exchange().AbortDownload)
+        return false;
+    ResendRadarPageRequest();
+    ++statistics_->State().PageRetries;
+    report_.WriteLog(QStringLiteral("Download++\r\n"));
+    return true;
+}

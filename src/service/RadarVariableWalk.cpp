@@ -1,0 +1,213 @@
+// The radar's variables: the read-all and reset walks over ten of them, one
+// request per reply, and the single requests of TRazovudSetVarForm. Replies
+// come from the radar reply processor inside the receive tick.
+#include "service/RadarVariableWalk.h"
+
+#include "app/DeferredPrompts.h"
+#include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
+#include "app/ReportSink.h"
+#include "app/VclTimer.h"
+#include "link/ControllerLink.h"
+#include "service/RadarCodes.h"
+#include "service/RadarUnitLink.h"
+#include "service/RadarVariables.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Refusals of one item after which the walk skips it.
+constexpr int MaxVarRefusals = 5;
+
+// An acknowledge names nothing: what came before the request (a doubled reply, the
+// answer behind a refusal) must not be taken for its answer.
+void sendVariableCommand(ControllerLink& link, RadarUnitLink& radarUnit, QByteArrayView payload,
+                         uint8_t awaitedReply)
+{
+    link.DiscardReceived();
+    radarUnit.SendRadarCommand(payload, awaitedReply, RadarReplyTag, 0);
+}
+
+} // namespace
+
+RadarVariableWalk::RadarVariableWalk(ReportSink& report, ControllerLink& link, RadarUnitLink& radarUnit)
+    : report_(report),
+      link_(link),
+      radarUnit_(radarUnit)
+{
+}
+
+RadarState& RadarVariableWalk::radar()
+{
+    return radarUnit_.State();
+}
+
+bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& value)
+{
+    const auto payload = radarVariableSetPayload(name, value);
+    if (!payload)
+        return false;
+    sendVariableCommand(link_, radarUnit_, *payload, RadarReply::Acknowledge);
+    radar().RadarVarSetSent = 1;
+    return true;
+}
+
+bool RadarVariableWalk::SendRadarVarGet(const QString& name)
+{
+    const auto payload = radarVariableGetPayload(name);
+    if (!payload)
+        return false;
+    sendVariableCommand(link_, radarUnit_, *payload, RadarReply::Variable);
+    radar().RadarVarAsked = QString::fromLatin1(payload->sliced(2, 2));
+    return true;
+}
+
+bool RadarVariableWalk::SendNextRadarVarSet(bool error)
+{
+    return SendNextRadarVarStep(error, true);
+}
+
+bool RadarVariableWalk::SendNextRadarVarGet(bool error)
+{
+    return SendNextRadarVarStep(error, false);
+}
+
+bool RadarVariableWalk::SendNextRadarVarStep(bool error, bool set)
+{
+    const auto size = static_cast<int32_t>(radar().RadarVarQueue.size());
+    if (error) {
+        radar().RadarVarIndex = std::max(0, radar().RadarVarIndex - 1);
+        if (++radar().RadarVarRetries > MaxVarRefusals) {
+            radar().RadarVarRetries = 0;
+            if (radar().RadarVarIndex < size)
+                radar().RadarVarSkipped << radar().RadarVarQueue[static_cast<size_t>(radar().RadarVarIndex)].Name;
+            ++radar().RadarVarIndex;
+        }
+    } else {
+        // Refusals count per item: a later item starts afresh.
+        radar().RadarVarRetries = 0;
+    }
+    while (radar().RadarVarIndex < size) {
+        const RadarVarItem& item = radar().RadarVarQueue[static_cast<size_t>(radar().RadarVarIndex)];
+        ++radar().RadarVarIndex;
+        if (set ? SendRadarVarSet(item.Name, item.Value) : SendRadarVarGet(item.Name))
+            return true;
+        // A default from the language file that is no number: nothing to send.
+        report_.WriteLog(
+            QStringLiteral("Radar variable %1: value \"%2\" cannot be sent\r\n").arg(item.Name, item.Value));
+        radar().RadarVarSkipped << item.Name;
+    }
+    radar().RadarVarRetries = 0;
+    return false;
+}
+
+void RadarVariableWalk::StartRadarVarWalk(bool set)
+{
+    link_.BeginUserExchange();
+    link_.TakeLine(LineOperation::RadarVariables);
+    radar().RadarVarQueue.clear();
+    for (size_t i = 0; i < RadarVariableNames.size(); ++i)
+        radar().RadarVarQueue.push_back(
+            {QString::fromLatin1(RadarVariableNames[i]),
+             set ? report_.Texts().RadarVarDefaults[i] : QStringLiteral("---")});
+    radar().RadarVarIndex = 0;
+    radar().RadarVarRetries = 0;
+    radar().RadarVarSkipped.clear();
+    radar().RadarVarSetSent = 0;
+    // A walk owns the replies: a dialog request that timed out left its state behind.
+    radar().RadarVarState = set ? RadarVarIdle : RadarVarReadAll;
+    radar().RadarReplyText.clear();
+    report_.Progress().ShowTemporaryCaption(set ? report_.Texts().CaptionRazovudVarSet
+                                                : report_.Texts().CaptionRazovudVarGet);
+    report_.Progress().Show();
+    if (!SendNextRadarVarStep(false, set))
+        FinishRadarVarWalk(set);
+}
+
+void RadarVariableWalk::FinishRadarVarWalk(bool set)
+{
+    link_.GiveBackLine(LineOperation::RadarVariables);
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    report_.Progress().Close();
+    const QString skipped = radar().RadarVarSkipped.isEmpty()
+                                ? QString()
+                                : report_.Texts().RazovudVarRefused + QLatin1Char(' ') +
+                                      radar().RadarVarSkipped.join(QStringLiteral(", "));
+    radar().RadarVarSkipped.clear();
+    if (set) {
+        report_.Prompts().message(skipped.isEmpty() ? report_.Texts().RazovudVarSetOk : skipped);
+        return;
+    }
+    QString text = radar().RadarReplyText + skipped;
+    radar().RadarReplyText.clear();
+    report_.Prompts().message(text.isEmpty() ? report_.Texts().RazovudVarGetError : text);
+}
+
+void RadarVariableWalk::RadarVarDialogDone(bool ok)
+{
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    report_.Progress().Close();
+    const ReplyCallback onAck = std::exchange(link_.Exchange().OnAck, nullptr);
+    const ReplyCallback onFail = std::exchange(link_.Exchange().OnFail, nullptr);
+    const ReplyCallback call = ok ? onAck : onFail;
+    if (!call)
+        return;
+    call();
+    report_.ShowInfoPopup(report_.Texts().PopupFinish);
+}
+
+void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
+{
+    const auto code = static_cast<uint8_t>(payload[0]);
+    // A reply whose request timed out, or that nothing asked for, changes nothing.
+    // An acknowledge in place of a variable is the radar refusing the read.
+    const bool readRefused = code == RadarReply::Acknowledge && radar().AwaitedRadarReply == RadarReply::Variable;
+    const RadarVariableValue value = parseRadarVariableReply(payload);
+    // A value answers only the read of its name: a doubled or late one of the item
+    // before must not move the walk on.
+    const bool otherName = code == RadarReply::Variable && value.name != radar().RadarVarAsked;
+    if (!link_.ReplyTimer().Enabled() || link_.AwaitedReply() != RadarReplyTag ||
+        (radar().AwaitedRadarReply != code && !readRefused) || otherName) {
+        report_.WriteLog(QStringLiteral("Radar variable reply 0x%1%2 not awaited, dropped\r\n")
+                             .arg(code, 2, 16, QLatin1Char('0'))
+                             .arg(value.name.isEmpty() ? QString() : QLatin1Char(' ') + value.name));
+        return;
+    }
+    link_.ReplyTimer().setEnabled(false);
+    radar().AwaitedRadarReply = 0;
+    radar().RadarVarAsked.clear();
+    const bool dialog = radar().RadarVarState == RadarVarGet || radar().RadarVarState == RadarVarSet;
+
+    if (readRefused) {
+        report_.WriteLog(QStringLiteral("Radar variable read refused\r\n"));
+        if (dialog) {
+            RadarVarDialogDone(false);
+            return;
+        }
+        if (!SendNextRadarVarGet(true))
+            FinishRadarVarWalk(false);
+        return;
+    }
+    if (code == RadarReply::Variable) {
+        if (value.ok)
+            radar().RadarReplyText += QStringLiteral("%1: %2\n").arg(value.name).arg(value.value);
+        if (dialog) {
+            RadarVarDialogDone(value.ok);
+            return;
+        }
+        if (!SendNextRadarVarGet(!value.ok))
+            FinishRadarVarWalk(false);
+        return;
+    }
+
+    const bool refused = payload.size() < 2 || static_cast<uint8_t>(payload[1]) == RadarReply::StatusError;
+    radar().RadarVarSetSent = 0;
+    if (dialog) {
+        RadarVarDialogDone(!refused);
+        return;
+    }
+    if (!SendNextRadarVarSet(refused))
+        FinishRadarVarWalk(true);
+}
