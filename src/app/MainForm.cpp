@@ -40,16 +40,20 @@ TMainForm::TMainForm(QWidget* parent)
       link_(std::make_unique<ControllerLink>(*this)),
       connector_(std::make_unique<SignConnector>(*this)),
       maintenance_(std::make_unique<MaintenanceCommands>(*this)),
-      controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this)),
+      controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this, *link_, *connection_, *firmware_,
+                                                                   *connector_, RxTimer, FwUpdateTimer)),
       radarUnit_(std::make_unique<RadarUnitLink>(*this)),
       radarVariables_(std::make_unique<RadarVariableWalk>(*this)),
       radarUpload_(std::make_unique<RadarFirmwareUpload>(*this)),
       statistics_(std::make_unique<StatisticsDownload>(*this)),
       gridView_(std::make_unique<StatisticsGrid>(*this)),
       files_(std::make_unique<DataFileActions>(*this)),
-      parameters_(std::make_unique<ParameterExchanges>(*this)),
-      clock_(std::make_unique<ClockExchanges>(*this))
+      parameters_(std::make_unique<ParameterExchanges>(*this, *link_, *sign_, *maintenance_)),
+      clock_(std::make_unique<ClockExchanges>(*this, *link_, *connector_))
 {
+    // The parts that need one made after them.
+    controllerUpdate_->ConnectParts(*files_);
+
     setupUi(this);
     // Every box and dialog from now on is centred on this window.
     new DialogPlacement(this);

@@ -1,22 +1,21 @@
-// The main window's part in the clock: its menu item and the replies 'i', '}'
-// and 'j'. The clock writes are told apart by who sent them, so that a write
-// from the window ends in the window and one of the connection in the chain.
-#include "app/MainForm.h"
+// The clock replies 'i', '}' and 'j'. The clock writes are told apart by who
+// sent them, so that a write from the window ends in the window and one of the
+// connection in the chain.
+#include "config/ClockExchanges.h"
 
+#include "app/DeferredPrompts.h"
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
-#include "config/ClockExchanges.h"
+#include "app/ReportSink.h"
 #include "config/TimeForm.h"
 #include "link/CommandCodes.h"
-#include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignConnector.h"
 
-void TMainForm::MenuTimeClick()
+ClockExchanges::ClockExchanges(ReportSink& report, ControllerLink& link, SignConnector& connector)
+    : report_(report), link_(link), connector_(connector)
 {
-    Connection().ClockFormOpen = true;
-    TimeForm->ShowModal();
 }
 
 void ClockExchanges::ReplyClock(const ReplyPayload& reply)
@@ -32,7 +31,7 @@ void ClockExchanges::ReplyClockWithSecondsSet(const ReplyPayload&)
         ClockDialogTimeSet();
         break;
     case TTimeForm::ClockWriter::Connection:
-        form_.Connector().ClockSetByConnection(Reply::ClockWithSecondsSet);
+        connector_.ClockSetByConnection(Reply::ClockWithSecondsSet);
         break;
     case TTimeForm::ClockWriter::Nobody:
         break;
@@ -41,13 +40,13 @@ void ClockExchanges::ReplyClockWithSecondsSet(const ReplyPayload&)
 
 void ClockExchanges::ClockSetNoAnswer()
 {
-    form_.Link().ResetTimeout();
-    form_.SetStatusText(form_.Texts().StatusTimeout);
-    form_.Progress().Close();
+    link_.ResetTimeout();
+    report_.SetStatusText(report_.Texts().StatusTimeout);
+    report_.Progress().Close();
     TimeForm->TimezoneBlockValid = false;
-    form_.Link().EndChainAfterTimeout();
-    form_.Prompts().message(form_.Texts().PopupTimeout);
-    form_.WriteLog(QStringLiteral("Time zone set timeout.\r\n"));
+    link_.EndChainAfterTimeout();
+    report_.Prompts().message(report_.Texts().PopupTimeout);
+    report_.WriteLog(QStringLiteral("Time zone set timeout.\r\n"));
 }
 
 void ClockExchanges::ReplyClockSet(const ReplyPayload&)
@@ -55,11 +54,11 @@ void ClockExchanges::ReplyClockSet(const ReplyPayload&)
     switch (TimeForm->TakeClockWrite(Reply::ClockSet).by) {
     case TTimeForm::ClockWriter::Window:
         // 'J' never carries the time zone on.
-        form_.WriteLog(QStringLiteral("Time set.\r\n"));
-        form_.ShowInfoPopup(form_.Texts().PopupFinish);
+        report_.WriteLog(QStringLiteral("Time set.\r\n"));
+        report_.ShowInfoPopup(report_.Texts().PopupFinish);
         break;
     case TTimeForm::ClockWriter::Connection:
-        form_.Connector().ClockSetByConnection(Reply::ClockSet);
+        connector_.ClockSetByConnection(Reply::ClockSet);
         break;
     case TTimeForm::ClockWriter::Nobody:
         break;
@@ -72,6 +71,6 @@ void ClockExchanges::ClockDialogTimeSet()
         TimeForm->WriteTimezone();
         return;
     }
-    form_.WriteLog(QStringLiteral("Time set.\r\n"));
-    form_.ShowInfoPopup(form_.Texts().PopupFinish);
+    report_.WriteLog(QStringLiteral("Time set.\r\n"));
+    report_.ShowInfoPopup(report_.Texts().PopupFinish);
 }

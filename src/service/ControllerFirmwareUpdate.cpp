@@ -1,12 +1,17 @@
-// The page upload to the controller's bootloader. Its prompts are single raw
+// The controller's firmware: the start of an update from the menu, the page
+// upload to the controller's bootloader, the software reset and the wait for
+// the controller's restart after it. The bootloader's prompts are single raw
 // bytes that the receive tick hands over while upload mode is on.
-#include "app/MainForm.h"
+#include "service/ControllerFirmwareUpdate.h"
 
 #include "app/Application.h"
+#include "app/DeferredPrompts.h"
 #include "app/FileDialogFilter.h"
 #include "app/MainFormTexts.h"
 #include "app/OperationProgress.h"
+#include "app/ReportSink.h"
 #include "app/Services.h"
+#include "app/VclTimer.h"
 #include "data/DataFileActions.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
@@ -14,7 +19,7 @@
 #include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SerialPort.h"
-#include "service/ControllerFirmwareUpdate.h"
+#include "link/SignConnector.h"
 #include "service/FirmwareUploadState.h"
 
 #include <array>
@@ -22,18 +27,78 @@
 namespace {
 
 constexpr int PromptTimeoutMs = 6000;
+constexpr int RestartWaitSeconds = 30;
+
+QByteArray restartCommand()
+{
+    return QByteArray(1, static_cast<char>(Cmd::RestartToBootloader));
+}
+
+QString restartWaitText(const OperationProgress& progress, int seconds)
+{
+    return progress.Text(ProgressText::RestartWait) + QStringLiteral(": ") + QString::number(seconds) +
+           QLatin1Char(' ') + progress.Text(ProgressText::RestartUnit);
+}
 
 } // namespace
+
+ControllerFirmwareUpdate::ControllerFirmwareUpdate(ReportSink& report, ControllerLink& link,
+                                                   ConnectionState& connection, FirmwareUploadState& firmware,
+                                                   SignConnector& connector, VclTimer& rxTimer,
+                                                   VclTimer& fwUpdateTimer)
+    : report_(report),
+      link_(link),
+      connection_(connection),
+      firmware_(firmware),
+      connector_(connector),
+      rxTimer_(rxTimer),
+      fwUpdateTimer_(fwUpdateTimer)
+{
+}
+
+void ControllerFirmwareUpdate::ConnectParts(DataFileActions& files)
+{
+    files_ = &files;
+}
+
+// ---- the start: the menu's update and the software reset
+
+void ControllerFirmwareUpdate::StartFirmwareUpdate()
+{
+    // A new image in the middle of an upload would mix two firmwares in the sign.
+    if (firmware_.FirmwareUploadActive)
+        return;
+    if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
+                                QStringLiteral("Error opening file"), QStringLiteral("The file is missing")))
+        return;
+    link_.BeginUserExchange();
+    link_.TakeLine(LineOperation::ControllerFirmware);
+    if (!link_.SendRequest(restartCommand(), Reply::BootloaderRestart))
+        return;
+    firmware_.FirmwareUpdateRequested = 1;
+    report_.WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
+}
+
+void ControllerFirmwareUpdate::SoftwareReset()
+{
+    firmware_.FirmwareUpdateRequested = 0;
+    if (!link_.SendRequest(restartCommand(), Reply::BootloaderRestart))
+        return;
+    firmware_.AwaitRestart = true;
+    report_.WriteLog(QStringLiteral("Software reset.\r\n"));
+}
+
+// ---- the bootloader upload (the image in FirmwareImage, FirmwareSize)
 
 void ControllerFirmwareUpdate::ReadBootloaderPrompt()
 {
     // One prompt a tick; the bootloader says one thing and waits for the answer.
     // A prompt is the first byte of what the port holds.
     std::array<uint8_t, ControllerLink::ReadChunk> chunk{};
-    const int n = SerialRead(form_.Connection().PortHandle.get(), chunk.data(), ControllerLink::ReadChunk);
+    const int n = SerialRead(connection_.PortHandle.get(), chunk.data(), ControllerLink::ReadChunk);
     if (n <= 0)
         return;
-    form_.Connection().TickRxCount = static_cast<uint32_t>(n);
+    connection_.TickRxCount = static_cast<uint32_t>(n);
     HandleBootloaderPrompt(chunk[0]);
 }
 
@@ -56,140 +121,140 @@ void ControllerFirmwareUpdate::HandleBootloaderPrompt(uint8_t prompt)
 
 void ControllerFirmwareUpdate::ReplyBootloaderRestart(const ReplyPayload&)
 {
-    if (form_.Firmware().FirmwareUpdateRequested)
+    if (firmware_.FirmwareUpdateRequested)
         StartControllerUpload();
-    else if (form_.Firmware().AwaitRestart)
+    else if (firmware_.AwaitRestart)
         StartRestartCountdown();
 }
 
 void ControllerFirmwareUpdate::StartControllerUpload()
 {
-    form_.Firmware().FirmwareUploadActive = true;
-    form_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
-                            ControllerFirmware::PageCount(form_.Firmware().FirmwareSize));
+    firmware_.FirmwareUploadActive = true;
+    report_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
+                                 ControllerFirmware::PageCount(firmware_.FirmwareSize));
     // The controller restarts into its bootloader, which takes the header without asking.
     SendBootloaderHeader();
 }
 
 void ControllerFirmwareUpdate::SendBootloaderHeader()
 {
-    form_.Connection().BootloaderWaiting = true;
-    form_.WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
-    const int pages = ControllerFirmware::PageCount(form_.Firmware().FirmwareSize);
-    form_.Firmware().FirmwareTailBytes =
-        static_cast<uint8_t>(form_.Firmware().FirmwareSize % ControllerFirmware::PageSize);
-    form_.Firmware().FirmwarePagesLeft = pages;
-    form_.Firmware().FirmwareStartPage = ControllerFirmware::FirstPage;
-    form_.Progress().SetLayout(ProgressLayout::ControllerFirmware, pages);
-    form_.Progress().Show();
-    form_.Link().WritePort(ControllerFirmware::BuildHeader(form_.Firmware().FirmwareStartPage, pages));
-    form_.Link().SetAwaitedReply(AwaitTag::ControllerBootloader);
-    form_.TimeOut.setEnabled(true);
-    form_.TimeOut.setInterval(PromptTimeoutMs);
-    form_.SetStatusText(form_.Texts().StatusProgress);
+    connection_.BootloaderWaiting = true;
+    report_.WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
+    const int pages = ControllerFirmware::PageCount(firmware_.FirmwareSize);
+    firmware_.FirmwareTailBytes =
+        static_cast<uint8_t>(firmware_.FirmwareSize % ControllerFirmware::PageSize);
+    firmware_.FirmwarePagesLeft = pages;
+    firmware_.FirmwareStartPage = ControllerFirmware::FirstPage;
+    report_.Progress().SetLayout(ProgressLayout::ControllerFirmware, pages);
+    report_.Progress().Show();
+    link_.WritePort(ControllerFirmware::BuildHeader(firmware_.FirmwareStartPage, pages));
+    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
+    link_.ReplyTimer().setEnabled(true);
+    link_.ReplyTimer().setInterval(PromptTimeoutMs);
+    report_.SetStatusText(report_.Texts().StatusProgress);
 }
 
 void ControllerFirmwareUpdate::SendNextFirmwarePage()
 {
-    if (form_.Firmware().FirmwarePagesLeft <= 0) {
+    if (firmware_.FirmwarePagesLeft <= 0) {
         // The bootloader asks for more pages than there are.
-        form_.TimeOut.setEnabled(false);
-        form_.SetStatusText(form_.Texts().StatusError);
-        form_.Progress().Close();
-        form_.Firmware().FirmwareUploadActive = false;
-        form_.Connection().BootloaderWaiting = false;
-        form_.Firmware().FirmwareUpdateRequested = 0;
-        form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
-        form_.Link().GiveBackLine(LineOperation::ControllerFirmware);
-        form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
-        form_.Prompts().message(form_.Texts().FirmError + QStringLiteral(": negative page count"));
+        link_.ReplyTimer().setEnabled(false);
+        report_.SetStatusText(report_.Texts().StatusError);
+        report_.Progress().Close();
+        firmware_.FirmwareUploadActive = false;
+        connection_.BootloaderWaiting = false;
+        firmware_.FirmwareUpdateRequested = 0;
+        rxTimer_.setInterval(connection_.RxIntervalNormal);
+        link_.GiveBackLine(LineOperation::ControllerFirmware);
+        report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
+        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": negative page count"));
         return;
     }
-    form_.Link().WritePort(ControllerFirmware::BuildPageRecord(
-        form_.Firmware().FirmwareImage, form_.Firmware().FirmwarePagesLeft - 1, form_.Firmware().FirmwareStartPage));
-    form_.TimeOut.setEnabled(false);
-    form_.Progress().SetPosition(form_.Progress().Maximum() - form_.Firmware().FirmwarePagesLeft);
-    --form_.Firmware().FirmwarePagesLeft;
-    form_.Link().SetAwaitedReply(AwaitTag::ControllerBootloader);
-    form_.TimeOut.setEnabled(true);
+    link_.WritePort(ControllerFirmware::BuildPageRecord(
+        firmware_.FirmwareImage, firmware_.FirmwarePagesLeft - 1, firmware_.FirmwareStartPage));
+    link_.ReplyTimer().setEnabled(false);
+    report_.Progress().SetPosition(report_.Progress().Maximum() - firmware_.FirmwarePagesLeft);
+    --firmware_.FirmwarePagesLeft;
+    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
+    link_.ReplyTimer().setEnabled(true);
 }
 
 void ControllerFirmwareUpdate::FinishFirmwareUpload()
 {
     // Only a header sent makes the page count mean anything.
-    const bool headerSent = form_.Connection().BootloaderWaiting;
-    form_.Link().SetAwaitedReply(0);
-    form_.TimeOut.setEnabled(false);
-    form_.Firmware().FirmwareUploadActive = false;
-    form_.Firmware().FirmwareImage = QByteArray();
-    form_.Connection().BootloaderWaiting = false;
-    form_.Firmware().FirmwareUpdateRequested = 0;
-    form_.Connection().PortSearchActive = false;
-    form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
-    form_.Link().GiveBackLine(LineOperation::ControllerFirmware);
+    const bool headerSent = connection_.BootloaderWaiting;
+    link_.SetAwaitedReply(0);
+    link_.ReplyTimer().setEnabled(false);
+    firmware_.FirmwareUploadActive = false;
+    firmware_.FirmwareImage = QByteArray();
+    connection_.BootloaderWaiting = false;
+    firmware_.FirmwareUpdateRequested = 0;
+    connection_.PortSearchActive = false;
+    rxTimer_.setInterval(connection_.RxIntervalNormal);
+    link_.GiveBackLine(LineOperation::ControllerFirmware);
     if (!headerSent) {
-        form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
-        form_.SetStatusText(form_.Texts().StatusError);
-        form_.Progress().Close();
-        form_.Prompts().message(form_.Texts().FirmError + QStringLiteral(": no firmware sent"));
-        PurgeSerialPort(form_.Connection().PortHandle.get());
+        report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
+        report_.SetStatusText(report_.Texts().StatusError);
+        report_.Progress().Close();
+        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": no firmware sent"));
+        PurgeSerialPort(connection_.PortHandle.get());
         return;
     }
 
-    if (form_.Firmware().FirmwarePagesLeft == 0) {
-        form_.SetStatusText(form_.Texts().StatusFinish);
-        form_.Progress().Close();
-        form_.WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
-        form_.Prompts().message(form_.Texts().FirmFinish);
+    if (firmware_.FirmwarePagesLeft == 0) {
+        report_.SetStatusText(report_.Texts().StatusFinish);
+        report_.Progress().Close();
+        report_.WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
+        report_.Prompts().message(report_.Texts().FirmFinish);
     } else {
-        form_.WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
-        form_.SetStatusText(form_.Texts().StatusError);
-        form_.Progress().Close();
-        form_.Prompts().message(form_.Texts().FirmError + QStringLiteral(": positive page count"));
+        report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
+        report_.SetStatusText(report_.Texts().StatusError);
+        report_.Progress().Close();
+        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": positive page count"));
     }
-    PurgeSerialPort(form_.Connection().PortHandle.get());
+    PurgeSerialPort(connection_.PortHandle.get());
 }
 
 void ControllerFirmwareUpdate::EndControllerUpload()
 {
-    if (!form_.Firmware().FirmwareUploadActive)
+    if (!firmware_.FirmwareUploadActive)
         return;
-    form_.Link().SetAwaitedReply(0);
-    form_.TimeOut.setEnabled(false);
-    form_.Firmware().FirmwareUploadActive = false;
-    form_.Connection().PortSearchActive = false;
+    link_.SetAwaitedReply(0);
+    link_.ReplyTimer().setEnabled(false);
+    firmware_.FirmwareUploadActive = false;
+    connection_.PortSearchActive = false;
     // Left set, the wait would keep every later tick at a single read, and a
     // stale update request would turn a later 'w' timeout into a firmware error.
-    form_.Connection().BootloaderWaiting = false;
-    form_.Firmware().FirmwareUpdateRequested = 0;
-    form_.Link().GiveBackLine(LineOperation::ControllerFirmware);
+    connection_.BootloaderWaiting = false;
+    firmware_.FirmwareUpdateRequested = 0;
+    link_.GiveBackLine(LineOperation::ControllerFirmware);
 }
 
 void ControllerFirmwareUpdate::BootloaderNoAnswer()
 {
-    form_.Link().ResetTimeout();
-    form_.Link().EndExchange();
-    form_.Firmware().FirmwareUploadActive = false;
-    form_.Connection().BootloaderWaiting = false;
-    form_.Firmware().FirmwareUpdateRequested = 0;
-    form_.Firmware().AwaitRestart = false;
-    form_.RxTimer.setInterval(form_.Connection().RxIntervalNormal);
-    form_.Prompts().message(form_.Texts().FirmError + QStringLiteral(": time out"));
-    form_.Progress().Close();
-    form_.WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
+    link_.ResetTimeout();
+    link_.EndExchange();
+    firmware_.FirmwareUploadActive = false;
+    connection_.BootloaderWaiting = false;
+    firmware_.FirmwareUpdateRequested = 0;
+    firmware_.AwaitRestart = false;
+    rxTimer_.setInterval(connection_.RxIntervalNormal);
+    report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": time out"));
+    report_.Progress().Close();
+    report_.WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
 }
 
 void ControllerFirmwareUpdate::HandleMissingFirmware()
 {
-    form_.TimeOut.setEnabled(false);
-    form_.Link().SetAwaitedReply(0);
-    form_.SetStatusText(form_.Texts().StatusFinish);
-    form_.Progress().Close();
-    form_.WriteLog(QStringLiteral("No controller firmware found\r\n"));
+    link_.ReplyTimer().setEnabled(false);
+    link_.SetAwaitedReply(0);
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    report_.Progress().Close();
+    report_.WriteLog(QStringLiteral("No controller firmware found\r\n"));
     // Asked after the tick; meanwhile the bootloader's further '?' answer no probe.
-    form_.Prompts().askOkAbort(form_.Texts().FirmWait, [this](bool ok) {
+    report_.Prompts().askOkAbort(report_.Texts().FirmWait, [this](bool ok) {
         if (!ok) {
-            form_.RxTimer.setEnabled(false);
+            rxTimer_.setEnabled(false);
             Application::Terminate(0);
             return;
         }
@@ -200,8 +265,8 @@ void ControllerFirmwareUpdate::HandleMissingFirmware()
 bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(const QString&)>& report,
                                                       const QString& cannotOpen, const QString& notValid)
 {
-    const QString name = Services::prompter().openFileName(form_.Texts().OpenDialogBinTitle, {},
-                                                           QtFileFilter(form_.Texts().OpenDialogBinFilter));
+    const QString name = Services::prompter().openFileName(report_.Texts().OpenDialogBinTitle, {},
+                                                           QtFileFilter(report_.Texts().OpenDialogBinFilter));
     // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
     if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
         return false;
@@ -211,8 +276,8 @@ bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(c
         report(cannotOpen);
         return false;
     case ControllerFirmware::FileStatus::NotRegular:
-        report(form_.Files().FileRefusalText(CheckedFile::Read::Status::NotRegular, name,
-                                             ControllerFirmware::ImageSize - 1));
+        report(files_->FileRefusalText(CheckedFile::Read::Status::NotRegular, name,
+                                       ControllerFirmware::ImageSize - 1));
         return false;
     case ControllerFirmware::FileStatus::TooLarge:
     case ControllerFirmware::FileStatus::Empty:
@@ -222,28 +287,54 @@ bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(c
     case ControllerFirmware::FileStatus::Loaded:
         break;
     }
-    form_.Firmware().FirmwareImage = std::move(file.image);
-    form_.Firmware().FirmwareSize = file.size;
+    firmware_.FirmwareImage = std::move(file.image);
+    firmware_.FirmwareSize = file.size;
     return true;
 }
 
 void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
 {
-    if (!LoadControllerFirmware([this](const QString& text) { form_.Prompts().message(text); },
+    if (!LoadControllerFirmware([this](const QString& text) { report_.Prompts().message(text); },
                                 QStringLiteral("Error opening firmware file."),
                                 QStringLiteral("The selected firmware file is not valid."))) {
         // Without a file the bootloader's next '?' asks again: it answers the probe still awaited.
-        form_.Link().SetAwaitedReply(Reply::ProbeAnswer);
-        form_.TimeOut.setEnabled(true);
+        link_.SetAwaitedReply(Reply::ProbeAnswer);
+        link_.ReplyTimer().setEnabled(true);
         return;
     }
-    form_.Firmware().FirmwareUploadActive = true;
+    firmware_.FirmwareUploadActive = true;
     // The connection to a controller without firmware becomes its upload.
-    form_.Link().TakeLine(LineOperation::ControllerFirmware);
-    form_.Connection().RxScanner.clear();
-    form_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
-                            ControllerFirmware::PageCount(form_.Firmware().FirmwareSize));
+    link_.TakeLine(LineOperation::ControllerFirmware);
+    connection_.RxScanner.clear();
+    report_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
+                                 ControllerFirmware::PageCount(firmware_.FirmwareSize));
     // The header goes out on the bootloader's next '?'.
-    form_.Link().SetAwaitedReply(AwaitTag::ControllerBootloader);
-    form_.TimeOut.setEnabled(true);
+    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
+    link_.ReplyTimer().setEnabled(true);
+}
+
+// ---- the restart wait after a software reset
+
+void ControllerFirmwareUpdate::StartRestartCountdown()
+{
+    report_.Progress().SetLayout(ProgressLayout::RestartWait);
+    report_.SetStatusText(QString());
+    firmware_.RestartCountdown = RestartWaitSeconds;
+    report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
+    report_.Progress().Show();
+    fwUpdateTimer_.setInterval(firmware_.RestartTickMs);
+    fwUpdateTimer_.setEnabled(true);
+}
+
+void ControllerFirmwareUpdate::RestartWaitTick()
+{
+    --firmware_.RestartCountdown;
+    report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
+    if (firmware_.RestartCountdown > 0)
+        return;
+    report_.Progress().Close();
+    fwUpdateTimer_.setEnabled(false);
+    firmware_.AwaitRestart = false;
+    link_.Exchange().IdentReadByUser = false;
+    connector_.RequestIdentification();
 }
