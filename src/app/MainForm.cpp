@@ -47,7 +47,8 @@ TMainForm::TMainForm(QWidget* parent)
               SaveSetting(section, key, value);
           })),
       maintenance_(std::make_unique<MaintenanceCommands>(*this, *link_)),
-      controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this)),
+      controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this, *link_, *connection_, *firmware_,
+                                                                   *connector_, RxTimer, FwUpdateTimer)),
       radarUnit_(std::make_unique<RadarUnitLink>(*this, *link_, *maintenance_, *sign_, *firmware_, ParancsTimer)),
       radarVariables_(std::make_unique<RadarVariableWalk>(*this, *link_, *radarUnit_)),
       radarUpload_(std::make_unique<RadarFirmwareUpload>(*this, *link_, *radarUnit_, *connection_, *firmware_, RxTimer,
@@ -55,12 +56,14 @@ TMainForm::TMainForm(QWidget* parent)
       statistics_(std::make_unique<StatisticsDownload>(*this)),
       gridView_(std::make_unique<StatisticsGrid>(*this)),
       files_(std::make_unique<DataFileActions>(*this)),
-      parameters_(std::make_unique<ParameterExchanges>(*this)),
-      clock_(std::make_unique<ClockExchanges>(*this))
+      parameters_(std::make_unique<ParameterExchanges>(*this, *link_, *sign_, *maintenance_)),
+      clock_(std::make_unique<ClockExchanges>(*this, *link_, *connector_))
 {
     // The parts made after the one that uses them.
     link_->ConnectParts(*connector_, *maintenance_, *controllerUpdate_, *radarUnit_, *radarUpload_, *statistics_,
                         *parameters_, *clock_);
+    // The parts that need one made after them.
+    controllerUpdate_->ConnectParts(*files_);
 
     setupUi(this);
     // The widgets exist now, and every part: hand each part those made after it.

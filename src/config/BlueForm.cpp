@@ -7,10 +7,8 @@
 #include "app/Services.h"
 #include "config/BluetoothPayloads.h"
 #include "config/DialogParts.h"
-#include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerLink.h"
-#include "link/ReplyPayload.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -117,14 +115,9 @@ void TBlueForm::ButtonCloseClick()
     close();
 }
 
-// ---- the main window's parts
+// ---- the main window's menu item
 
 void TMainForm::MenuBluetoothClick()
 {
     BlueForm->ShowModal();
-}
-
-void ParameterExchanges::ReplyBluetoothWritten(const ReplyPayload&)
-{
-    form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }

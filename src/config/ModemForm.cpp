@@ -8,10 +8,8 @@
 #include "config/ClockCodec.h"
 #include "config/DialogParts.h"
 #include "config/ModemSettings.h"
-#include "config/ParameterExchanges.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerLink.h"
-#include "link/ReplyPayload.h"
 #include "link/SignMemory.h"
 #include "link/SignText.h"
 #include "service/MemoryReadForm.h"
@@ -350,22 +348,9 @@ void TModemForm::TimeSyncFlagWritten()
     MainForm->ShowInfoPopup(MainForm->Texts().PopupFinish);
 }
 
-// ---- the main window's parts
+// ---- the main window's menu item
 
 void TMainForm::MenuModemClick()
 {
     ModemForm->ShowModal();
-}
-
-void ParameterExchanges::ReplyModemSettings(const ReplyPayload& reply)
-{
-    ModemForm->ShowModemReply(DecodeModemReply(reply));
-}
-
-void ParameterExchanges::ReplyModemSettingsWritten(const ReplyPayload&)
-{
-    if (ModemForm->TimeSyncWritePending)
-        ModemForm->WriteTimeSyncFlag();
-    else
-        form_.ShowInfoPopup(form_.Texts().PopupFinish);
 }

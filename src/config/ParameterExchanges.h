@@ -1,17 +1,22 @@
 #pragma once
 
-#include "app/MainFormPart.h"
-
 #include <QString>
 
+class ControllerLink;
+class MaintenanceCommands;
 class ReplyPayload;
+class ReportSink;
+struct SignState;
 
 // The parameter, schedule, special-day, storing, modem and Bluetooth replies, the chain steps and the
 // dialogs' hooks; owned by the main window, reached through TMainForm::Parameters().
-class ParameterExchanges : public MainFormPart
+class ParameterExchanges
 {
 public:
-    using MainFormPart::MainFormPart;
+    ParameterExchanges(ReportSink& report, ControllerLink& link, const SignState& sign,
+                       MaintenanceCommands& maintenance);
+    ParameterExchanges(const ParameterExchanges&) = delete;
+    ParameterExchanges& operator=(const ParameterExchanges&) = delete;
 
     // Handlers of the replies, by reply code; each runs after the generic handling.
     void ReplyModemSettingsWritten(const ReplyPayload& reply);  // '#'
@@ -42,4 +47,12 @@ public:
     void ApplySignUnit(bool mph);
     // Hook of the general-parameters dialog: the caption of its GroupIdentify.
     QString IdentGroupCaption() const;
+
+private:
+    ReportSink& report_;
+    ControllerLink& link_;
+    // Whether the sign's schedule record size is known yet.
+    const SignState& sign_;
+    // A parameter write whose erase the user confirmed ends in the erase.
+    MaintenanceCommands& maintenance_;
 };

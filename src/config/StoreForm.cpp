@@ -6,12 +6,10 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/DialogParts.h"
-#include "config/ParameterExchanges.h"
 #include "config/RadioGroup.h"
 #include "config/StoringParameterBlock.h"
 #include "link/CommandCodes.h"
 #include "link/ControllerLink.h"
-#include "link/ReplyPayload.h"
 #include "link/SignState.h"
 
 #include <QFocusEvent>
@@ -246,22 +244,9 @@ void TStoreForm::ShowStoringReply(const StoringParameterBlock& block)
     EditTavolsag->setText(QString::number(block.Distance));
 }
 
-// ---- the main window's parts of the storing parameters
+// ---- the main window's menu item
 
 void TMainForm::MenuStoringClick()
 {
     StoreForm->ShowModal();
-}
-
-void ParameterExchanges::StoringParamsIntoDialog(const ReplyPayload& reply)
-{
-    StoreForm->ShowStoringReply(DecodeStoringReply(reply));
-    StoreForm->RadioPeriod->Tag = 0;
-}
-
-// The download's header: the storing window's RadioPeriod item (15, 30, 60 minutes).
-QString ParameterExchanges::StoringPeriodItemText(int index) const
-{
-    const QStringList items = StoreForm->RadioPeriod->Items();
-    return index >= 0 && index < items.size() ? items.at(index) : QString();
 }

@@ -1,22 +1,36 @@
 #pragma once
 
-#include "app/MainFormPart.h"
-
 #include <cstdint>
 #include <functional>
 
+class ControllerLink;
+class DataFileActions;
 class QString;
 class ReplyPayload;
+class ReportSink;
+class SignConnector;
+class VclTimer;
+struct ConnectionState;
+struct FirmwareUploadState;
 
-// The controller's firmware: the bootloader upload, the question for a controller without firmware,
-// the software
-// reset and the restart wait after it; owned by the main window, reached through
-// TMainForm::ControllerUpdate().
-class ControllerFirmwareUpdate : public MainFormPart
+// The controller's firmware: the menu's update, the bootloader upload, the question for a controller
+// without firmware, the software reset and the restart wait after it; owned by the main window,
+// reached through TMainForm::ControllerUpdate().
+class ControllerFirmwareUpdate
 {
 public:
-    using MainFormPart::MainFormPart;
+    // rxTimer is the receive tick (its pace during an upload); fwUpdateTimer beats the restart wait.
+    ControllerFirmwareUpdate(ReportSink& report, ControllerLink& link, ConnectionState& connection,
+                             FirmwareUploadState& firmware, SignConnector& connector, VclTimer& rxTimer,
+                             VclTimer& fwUpdateTimer);
+    ControllerFirmwareUpdate(const ControllerFirmwareUpdate&) = delete;
+    ControllerFirmwareUpdate& operator=(const ControllerFirmwareUpdate&) = delete;
+    // The parts made after this one.
+    void ConnectParts(DataFileActions& files);
 
+    // The menu's update: a ".bin" picked, then 'B'; its reply 'b' starts the upload.
+    // Nothing happens while an upload runs.
+    void StartFirmwareUpdate();
     // The receive tick while an upload runs: the first byte read is the bootloader's prompt.
     void ReadBootloaderPrompt();
     // A '?' from a controller without firmware.
@@ -35,6 +49,8 @@ public:
     void BootloaderNoAnswer();
     // 'B' without a new firmware: the controller restarts and reads its settings.
     void SoftwareReset();
+    // One beat of FwUpdateTimer during the restart wait; at its end 'N' goes out.
+    void RestartWaitTick();
 
 private:
     // Bootloader bytes while an upload runs.
@@ -49,4 +65,15 @@ private:
     void FinishFirmwareUpload();  // '='
     // Reply 'b' after a software reset: the restart wait, then 'N'.
     void StartRestartCountdown();
+
+    ReportSink& report_;
+    ControllerLink& link_;
+    ConnectionState& connection_;
+    FirmwareUploadState& firmware_;
+    // The restart wait ends in the identification.
+    SignConnector& connector_;
+    VclTimer& rxTimer_;
+    VclTimer& fwUpdateTimer_;
+    // The refusal text of a firmware file that is not a regular file.
+    DataFileActions* files_ = nullptr;
 };

@@ -1,0 +1,340 @@
+// The controller's firmware: the start of an update from the menu, the page
+// upload to the controller's bootloader, the software reset and the wait for
+// the controller's restart after it. The bootloader's prompts are single raw
+// bytes that the receive tick hands over while upload mode is on.
+#include "service/ControllerFirmwareUpdate.h"
+
+#include "app/Application.h"
+#include "app/DeferredPrompts.h"
+#include "app/FileDialogFilter.h"
+#include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
+#include "app/ReportSink.h"
+#include "app/Services.h"
+#include "app/VclTimer.h"
+#include "data/DataFileActions.h"
+#include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
+#include "link/ControllerFirmware.h"
+#include "link/ControllerLink.h"
+#include "link/ReplyPayload.h"
+#include "link/SerialPort.h"
+#include "link/SignConnector.h"
+#include "service/FirmwareUploadState.h"
+
+#include <array>
+
+namespace {
+
+constexpr int PromptTimeoutMs = 6000;
+constexpr int RestartWaitSeconds = 30;
+
+QByteArray restartCommand()
+{
+    return QByteArray(1, static_cast<char>(Cmd::RestartToBootloader));
+}
+
+QString restartWaitText(const OperationProgress& progress, int seconds)
+{
+    return progress.Text(ProgressText::RestartWait) + QStringLiteral(": ") + QString::number(seconds) +
+           QLatin1Char(' ') + progress.Text(ProgressText::RestartUnit);
+}
+
+} // namespace
+
+ControllerFirmwareUpdate::ControllerFirmwareUpdate(ReportSink& report, ControllerLink& link,
+                                                   ConnectionState& connection, FirmwareUploadState& firmware,
+                                                   SignConnector& connector, VclTimer& rxTimer,
+                                                   VclTimer& fwUpdateTimer)
+    : report_(report),
+      link_(link),
+      connection_(connection),
+      firmware_(firmware),
+      connector_(connector),
+      rxTimer_(rxTimer),
+      fwUpdateTimer_(fwUpdateTimer)
+{
+}
+
+void ControllerFirmwareUpdate::ConnectParts(DataFileActions& files)
+{
+    files_ = &files;
+}
+
+// ---- the start: the menu's update and the software reset
+
+void ControllerFirmwareUpdate::StartFirmwareUpdate()
+{
+    // A new image in the middle of an upload would mix two firmwares in the sign.
+    if (firmware_.FirmwareUploadActive)
+        return;
+    if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
+                                QStringLiteral("Error opening file"), QStringLiteral("The file is missing")))
+        return;
+    link_.BeginUserExchange();
+    link_.TakeLine(LineOperation::ControllerFirmware);
+    if (!link_.SendRequest(restartCommand(), Reply::BootloaderRestart))
+        return;
+    firmware_.FirmwareUpdateRequested = 1;
+    report_.WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
+}
+
+void ControllerFirmwareUpdate::SoftwareReset()
+{
+    firmware_.FirmwareUpdateRequested = 0;
+    if (!link_.SendRequest(restartCommand(), Reply::BootloaderRestart))
+        return;
+    firmware_.AwaitRestart = true;
+    report_.WriteLog(QStringLiteral("Software reset.\r\n"));
+}
+
+// ---- the bootloader upload (the image in FirmwareImage, FirmwareSize)
+
+void ControllerFirmwareUpdate::ReadBootloaderPrompt()
+{
+    // One prompt a tick; the bootloader says one thing and waits for the answer.
+    // A prompt is the first byte of what the port holds.
+    std::array<uint8_t, ControllerLink::ReadChunk> chunk{};
+    const int n = SerialRead(connection_.PortHandle.get(), chunk.data(), ControllerLink::ReadChunk);
+    if (n <= 0)
+        return;
+    connection_.TickRxCount = static_cast<uint32_t>(n);
+    HandleBootloaderPrompt(chunk[0]);
+}
+
+void ControllerFirmwareUpdate::HandleBootloaderPrompt(uint8_t prompt)
+{
+    switch (prompt) {
+    case Reply::BootloaderWaiting:
+        SendBootloaderHeader();
+        break;
+    case Reply::BootloaderNextPage:
+        SendNextFirmwarePage();
+        break;
+    case Reply::BootloaderComplete:
+        FinishFirmwareUpload();
+        break;
+    default:
+        break; // not a prompt
+    }
+}
+
+void ControllerFirmwareUpdate::ReplyBootloaderRestart(const ReplyPayload&)
+{
+    if (firmware_.FirmwareUpdateRequested)
+        StartControllerUpload();
+    else if (firmware_.AwaitRestart)
+        StartRestartCountdown();
+}
+
+void ControllerFirmwareUpdate::StartControllerUpload()
+{
+    firmware_.FirmwareUploadActive = true;
+    report_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
+                                 ControllerFirmware::PageCount(firmware_.FirmwareSize));
+    // The controller restarts into its bootloader, which takes the header without asking.
+    SendBootloaderHeader();
+}
+
+void ControllerFirmwareUpdate::SendBootloaderHeader()
+{
+    connection_.BootloaderWaiting = true;
+    report_.WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
+    const int pages = ControllerFirmware::PageCount(firmware_.FirmwareSize);
+    firmware_.FirmwareTailBytes =
+        static_cast<uint8_t>(firmware_.FirmwareSize % ControllerFirmware::PageSize);
+    firmware_.FirmwarePagesLeft = pages;
+    firmware_.FirmwareStartPage = ControllerFirmware::FirstPage;
+    report_.Progress().SetLayout(ProgressLayout::ControllerFirmware, pages);
+    report_.Progress().Show();
+    link_.WritePort(ControllerFirmware::BuildHeader(firmware_.FirmwareStartPage, pages));
+    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
+    link_.ReplyTimer().setEnabled(true);
+    link_.ReplyTimer().setInterval(PromptTimeoutMs);
+    report_.SetStatusText(report_.Texts().StatusProgress);
+}
+
+void ControllerFirmwareUpdate::SendNextFirmwarePage()
+{
+    if (firmware_.FirmwarePagesLeft <= 0) {
+        // The bootloader asks for more pages than there are.
+        link_.ReplyTimer().setEnabled(false);
+        report_.SetStatusText(report_.Texts().StatusError);
+        report_.Progress().Close();
+        firmware_.FirmwareUploadActive = false;
+        connection_.BootloaderWaiting = false;
+        firmware_.FirmwareUpdateRequested = 0;
+        rxTimer_.setInterval(connection_.RxIntervalNormal);
+        link_.GiveBackLine(LineOperation::ControllerFirmware);
+        report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
+        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": negative page count"));
+        return;
+    }
+    link_.WritePort(ControllerFirmware::BuildPageRecord(
+        firmware_.FirmwareImage, firmware_.FirmwarePagesLeft - 1, firmware_.FirmwareStartPage));
+    link_.ReplyTimer().setEnabled(false);
+    report_.Progress().SetPosition(report_.Progress().Maximum() - firmware_.FirmwarePagesLeft);
+    --firmware_.FirmwarePagesLeft;
+    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
+    link_.ReplyTimer().setEnabled(true);
+}
+
+void ControllerFirmwareUpdate::FinishFirmwareUpload()
+{
+    // Only a header sent makes the page count mean anything.
+    const bool headerSent = connection_.BootloaderWaiting;
+    link_.SetAwaitedReply(0);
+    link_.ReplyTimer().setEnabled(false);
+    firmware_.FirmwareUploadActive = false;
+    firmware_.FirmwareImage = QByteArray();
+    connection_.BootloaderWaiting = false;
+    firmware_.FirmwareUpdateRequested = 0;
+    connection_.PortSearchActive = false;
+    rxTimer_.setInterval(connection_.RxIntervalNormal);
+    link_.GiveBackLine(LineOperation::ControllerFirmware);
+    if (!headerSent) {
+        report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
+        report_.SetStatusText(report_.Texts().StatusError);
+        report_.Progress().Close();
+        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": no firmware sent"));
+        PurgeSerialPort(connection_.PortHandle.get());
+        return;
+    }
+
+    if (firmware_.FirmwarePagesLeft == 0) {
+        report_.SetStatusText(report_.Texts().StatusFinish);
+        report_.Progress().Close();
+        report_.WriteLog(QStringLiteral("Controller firmware update completed.\r\n"));
+        report_.Prompts().message(report_.Texts().FirmFinish);
+    } else {
+        report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
+        report_.SetStatusText(report_.Texts().StatusError);
+        report_.Progress().Close();
+        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": positive page count"));
+    }
+    PurgeSerialPort(connection_.PortHandle.get());
+}
+
+void ControllerFirmwareUpdate::EndControllerUpload()
+{
+    if (!firmware_.FirmwareUploadActive)
+        return;
+    link_.SetAwaitedReply(0);
+    link_.ReplyTimer().setEnabled(false);
+    firmware_.FirmwareUploadActive = false;
+    connection_.PortSearchActive = false;
+    // Left set, the wait would keep every later tick at a single read, and a
+    // stale update request would turn a later 'w' timeout into a firmware error.
+    connection_.BootloaderWaiting = false;
+    firmware_.FirmwareUpdateRequested = 0;
+    link_.GiveBackLine(LineOperation::ControllerFirmware);
+}
+
+void ControllerFirmwareUpdate::BootloaderNoAnswer()
+{
+    link_.ResetTimeout();
+    link_.EndExchange();
+    firmware_.FirmwareUploadActive = false;
+    connection_.BootloaderWaiting = false;
+    firmware_.FirmwareUpdateRequested = 0;
+    firmware_.AwaitRestart = false;
+    rxTimer_.setInterval(connection_.RxIntervalNormal);
+    report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": time out"));
+    report_.Progress().Close();
+    report_.WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
+}
+
+void ControllerFirmwareUpdate::HandleMissingFirmware()
+{
+    link_.ReplyTimer().setEnabled(false);
+    link_.SetAwaitedReply(0);
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    report_.Progress().Close();
+    report_.WriteLog(QStringLiteral("No controller firmware found\r\n"));
+    // Asked after the tick; meanwhile the bootloader's further '?' answer no probe.
+    report_.Prompts().askOkAbort(report_.Texts().FirmWait, [this](bool ok) {
+        if (!ok) {
+            rxTimer_.setEnabled(false);
+            Application::Terminate(0);
+            return;
+        }
+        LoadFirmwareForBootloader();
+    });
+}
+
+bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(const QString&)>& report,
+                                                      const QString& cannotOpen, const QString& notValid)
+{
+    const QString name = Services::prompter().openFileName(report_.Texts().OpenDialogBinTitle, {},
+                                                           QtFileFilter(report_.Texts().OpenDialogBinFilter));
+    // The name test is case-sensitive: "FW.BIN" is ignored, "fw.bin.old" taken.
+    if (name.isEmpty() || !name.contains(QStringLiteral(".bin")))
+        return false;
+    ControllerFirmware::File file = ControllerFirmware::Load(name);
+    switch (file.status) {
+    case ControllerFirmware::FileStatus::CannotOpen:
+        report(cannotOpen);
+        return false;
+    case ControllerFirmware::FileStatus::NotRegular:
+        report(files_->FileRefusalText(CheckedFile::Read::Status::NotRegular, name,
+                                       ControllerFirmware::ImageSize - 1));
+        return false;
+    case ControllerFirmware::FileStatus::TooLarge:
+    case ControllerFirmware::FileStatus::Empty:
+        // An empty file would end in an "update" that erased the firmware.
+        report(notValid);
+        return false;
+    case ControllerFirmware::FileStatus::Loaded:
+        break;
+    }
+    firmware_.FirmwareImage = std::move(file.image);
+    firmware_.FirmwareSize = file.size;
+    return true;
+}
+
+void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
+{
+    if (!LoadControllerFirmware([this](const QString& text) { report_.Prompts().message(text); },
+                                QStringLiteral("Error opening firmware file."),
+                                QStringLiteral("The selected firmware file is not valid."))) {
+        // Without a file the bootloader's next '?' asks again: it answers the probe still awaited.
+        link_.SetAwaitedReply(Reply::ProbeAnswer);
+        link_.ReplyTimer().setEnabled(true);
+        return;
+    }
+    firmware_.FirmwareUploadActive = true;
+    // The connection to a controller without firmware becomes its upload.
+    link_.TakeLine(LineOperation::ControllerFirmware);
+    connection_.RxScanner.clear();
+    report_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
+                                 ControllerFirmware::PageCount(firmware_.FirmwareSize));
+    // The header goes out on the bootloader's next '?'.
+    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
+    link_.ReplyTimer().setEnabled(true);
+}
+
+// ---- the restart wait after a software reset
+
+void ControllerFirmwareUpdate::StartRestartCountdown()
+{
+    report_.Progress().SetLayout(ProgressLayout::RestartWait);
+    report_.SetStatusText(QString());
+    firmware_.RestartCountdown = RestartWaitSeconds;
+    report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
+    report_.Progress().Show();
+    fwUpdateTimer_.setInterval(firmware_.RestartTickMs);
+    fwUpdateTimer_.setEnabled(true);
+}
+
+void ControllerFirmwareUpdate::RestartWaitTick()
+{
+    --firmware_.RestartCountdown;
+    report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
+    if (firmware_.RestartCountdown > 0)
+        return;
+    report_.Progress().Close();
+    fwUpdateTimer_.setEnabled(false);
+    firmware_.AwaitRestart = false;
+    link_.Exchange().IdentReadByUser = false;
+    connector_.RequestIdentification();
+}
