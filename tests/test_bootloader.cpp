@@ -8,6 +8,7 @@
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/MainWindowFixture.h"
 
 #include <QCoreApplication>
@@ -87,20 +88,18 @@ void BootloaderTest::expectUploadEndedBy(const std::function<void()>& end)
     EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
     EXPECT_FALSE(MainForm->Connection().PortSearchActive);
     EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
-    EXPECT_EQ(MainForm->TimeOut.Tag, 0);
+    EXPECT_FALSE(ReplyTimerRunning());
+    EXPECT_EQ(AwaitedReply(), 0);
 
     // A later reply split over two reads is read whole in one tick again.
     const QByteArray reply = *buildControllerFrame("u") + "\n";
     port.queueRead(reply.left(3));
     port.queueRead(reply.mid(3));
-    MainForm->TimeOut.Tag = 'u';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('u');
     MainForm->RxTimerTimer();
     EXPECT_EQ(log().count(QStringLiteral("Data erased.")), 1);
     // A later 'w' timeout (a modem read) is no firmware error.
-    MainForm->TimeOut.Tag = 'w';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('w');
     prompter.shown.clear();
     MainForm->TimeOutTimer();
     showPrompts();
@@ -135,8 +134,8 @@ TEST_F(BootloaderTest, HeaderAndPageRecordsForEachFileSize)
         EXPECT_TRUE(MainForm->Connection().BootloaderWaiting);
         EXPECT_TRUE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->ProgressBar->maximum(), c.pages);
-        EXPECT_EQ(MainForm->TimeOut.Tag, 'w');
-        EXPECT_EQ(MainForm->TimeOut.Interval(), 6000);
+        EXPECT_EQ(AwaitedReply(), 'w');
+        EXPECT_EQ(ReplyInterval(), 6000);
 
         // Pages from the last to the first, numbered from 12.
         for (int page = c.pages - 1; page >= 0; --page) {
@@ -147,7 +146,7 @@ TEST_F(BootloaderTest, HeaderAndPageRecordsForEachFileSize)
             EXPECT_EQ(record.mid(3, 64), expectedPage(file, page)) << page;
             EXPECT_EQ(sum8(record), 0) << page;
             EXPECT_EQ(ProgressForm->ProgressBar->value(), c.pages - 1 - page);
-            EXPECT_TRUE(MainForm->TimeOut.Enabled());
+            EXPECT_TRUE(ReplyTimerRunning());
         }
         EXPECT_TRUE(tick("=").isEmpty());
         EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().FirmFinish});
@@ -157,7 +156,7 @@ TEST_F(BootloaderTest, HeaderAndPageRecordsForEachFileSize)
         EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
         EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
         EXPECT_TRUE(MainForm->Firmware().FirmwareImage.isEmpty());
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_FALSE(ProgressForm->isVisible());
     }
 }
@@ -197,7 +196,7 @@ TEST_F(BootloaderTest, PromptsOutOfTurn)
             EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
             EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
             EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
-            EXPECT_FALSE(MainForm->TimeOut.Enabled());
+            EXPECT_FALSE(ReplyTimerRunning());
             EXPECT_FALSE(ProgressForm->isVisible());
         } else {
             EXPECT_TRUE(prompter.shown.empty());
@@ -222,7 +221,7 @@ TEST_F(BootloaderTest, AnEndBeforeTheHeaderIsAFailedUpload)
     EXPECT_TRUE(log().endsWith(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n")));
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
     EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
 }
 
 TEST_F(BootloaderTest, ASecondQuestionStartsOverFromTheLastPage)
@@ -246,20 +245,18 @@ TEST_F(BootloaderTest, ReplyBStartsTheUploadOnlyAfterAFirmwareUpdateRequest)
     const QByteArray b = *buildControllerFrame("b") + "\n";
 
     // After a timeout cleared the request: 'b' only stops the timeout.
-    MainForm->TimeOut.Tag = 'b';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('b');
     EXPECT_TRUE(tick(b).isEmpty());
     EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
 
     MainForm->Firmware().FirmwareUpdateRequested = 1;
-    MainForm->TimeOut.Tag = 'b';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('b');
     EXPECT_EQ(tick(b), hex("2A000C00100004B6"));
     EXPECT_TRUE(MainForm->Firmware().FirmwareUploadActive);
     EXPECT_TRUE(MainForm->Connection().BootloaderWaiting);
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'w');
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(AwaitedReply(), 'w');
+    EXPECT_TRUE(ReplyTimerRunning());
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_TRUE(ProgressForm->LabelFirmUpdate->isVisibleTo(ProgressForm));
     EXPECT_FALSE(ProgressForm->LabelSearchDevice->isVisibleTo(ProgressForm));
@@ -326,8 +323,7 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         if (armProbe) {
             MainForm->Connection().PortSearchActive = true;
             MainForm->Firmware().FirmwareUploadActive = false;
-            MainForm->TimeOut.Tag = 'y';
-            MainForm->TimeOut.setEnabled(true);
+            ArmReply('y');
         }
         armProbe = c.end == End::ProgramEnds;
         ProgressForm->show();
@@ -342,8 +338,8 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         EXPECT_EQ(MainForm->RxTimer.Enabled(), c.end != End::ProgramEnds);
         EXPECT_EQ(MainForm->Firmware().FirmwareUploadActive, c.end == End::Loaded);
         // Loaded: the upload awaits the next '?'; refused or cancelled: the probe still awaits it.
-        EXPECT_EQ(MainForm->TimeOut.Enabled(), c.end != End::ProgramEnds);
-        EXPECT_EQ(MainForm->TimeOut.Tag, c.end == End::Loaded ? 'w' : c.end == End::ProgramEnds ? 0 : 'y');
+        EXPECT_EQ(ReplyTimerRunning(), c.end != End::ProgramEnds);
+        EXPECT_EQ(AwaitedReply(), c.end == End::Loaded ? 'w' : c.end == End::ProgramEnds ? 0 : 'y');
         EXPECT_EQ(prompter.shown.size(), c.box.isEmpty() ? 1u : 2u);
         if (!c.box.isEmpty()) {
             EXPECT_EQ(prompter.shown.back().text, c.box);
@@ -384,12 +380,13 @@ TEST_F(BootloaderTest, OnlyALoneQuestionMarkAnsweringTheProbeIsTheBootloader)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MainForm->Connection().PortSearchActive = true;
-        MainForm->TimeOut.Tag = 'y';
-        MainForm->TimeOut.setEnabled(c.probeOut);
+        ArmReply('y');
+        if (!c.probeOut)
+            StopReplyTimer();
         tick(c.bytes);
         EXPECT_TRUE(prompter.shown.empty());
         EXPECT_FALSE(log().contains(QStringLiteral("No controller firmware found")));
-        EXPECT_EQ(MainForm->TimeOut.Enabled(), c.probeOut);
+        EXPECT_EQ(ReplyTimerRunning(), c.probeOut);
     }
 }
 

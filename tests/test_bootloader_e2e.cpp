@@ -9,6 +9,7 @@
 #include "link/MaintenanceCommands.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorProcess.h"
 #include "support/MainWindowFixture.h"
 
@@ -172,7 +173,7 @@ TEST_F(BootloaderEndToEnd, TheBootloaderMisbehaves)
         EXPECT_EQ(bootLines(QStringLiteral("fault ")), 1);
         EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
         EXPECT_FALSE(MainForm->Firmware().FirmwareUpdateRequested);
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(emulatorImage().isEmpty());
         MainForm->Connection().PortHandle.reset();

@@ -12,6 +12,7 @@
 #include "link/VersionGates.h"
 #include "link/ReplyPayload.h"
 #include "shell/MessageForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
 #include "support/PinnedTimeZone.h"
@@ -249,8 +250,8 @@ TEST_F(ClockWindowTest, ShowingReadsTheClockAndThenTheClockSettings)
 {
     TimeForm->show();
     EXPECT_EQ(lastPayload(), QByteArray("I"));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'i');
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 1000);
+    EXPECT_EQ(AwaitedReply(), 'i');
+    EXPECT_EQ(ReplyInterval(), 1000);
     EXPECT_FALSE(TimeForm->LabelNincsMpUzenet->isVisible());
     EXPECT_TRUE(TimeForm->PcIdoTimer.Enabled());
 
@@ -319,7 +320,7 @@ TEST_F(ClockWindowTest, AClockWriteThatTimedOutIsOver)
     reply(QByteArray("i\x24\x03\x10\x14\x05\x00", 7));
     reply(QByteArray("]\x68\x00\x00\x00\xB0\x00\x00\x00\xB0\xB2", 11));
     TimeForm->ButtonWriteClick();
-    ASSERT_EQ(MainForm->TimeOut.Tag, '}');
+    ASSERT_EQ(AwaitedReply(), '}');
     MainForm->TimeOutTimer();
     EXPECT_FALSE(TimeForm->TimezoneBlockValid);
     EXPECT_TRUE(log().endsWith(QStringLiteral("Time zone set timeout.\r\n")));
@@ -451,7 +452,7 @@ TEST_F(ClockWindowTest, TheClockFormFollowsTheFirmware)
         TimeForm->ButtonWriteClick();
         EXPECT_EQ(lastPayload(), c.code == '{' ? QByteArray("{\x24\x03\x10\x14\x05\x09\x00", 8)
                                                : QByteArray("J\x24\x03\x10\x14\x05\x00", 7));
-        EXPECT_EQ(MainForm->TimeOut.Tag, c.code == '{' ? '}' : 'j');
+        EXPECT_EQ(AwaitedReply(), c.code == '{' ? '}' : 'j');
         if (c.code == '{') {
             EXPECT_EQ(TimeForm->DatePicker->date(), clock.current.date());
             EXPECT_EQ(TimeForm->TimePicker->time(), clock.current.time());
@@ -702,7 +703,7 @@ TEST_F(ClockEndToEnd, TheTimeZoneWriteKeepsTheBytesItDoesNotChange)
     EmulatorProcess sign(scenario(5, 137, QStringLiteral("memory.0x68 = 11 22 B0 33 44 55 B1 B2\n")));
     connect(sign);
     TimeForm->show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return TimeForm->TimezoneBlockValid && !MainForm->TimeOut.Enabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TimeForm->TimezoneBlockValid && !ReplyTimerRunning(); }, 5000));
     EXPECT_EQ(TimeForm->EditTimezone->text(), QStringLiteral("+2"));
     EXPECT_TRUE(TimeForm->CheckBoxDST->isChecked());
     TimeForm->EditTimezone->setText(QStringLiteral("-1"));
@@ -741,7 +742,7 @@ TEST_F(ClockEndToEnd, TheZoneWrittenForThePcIsReadBackAndWrittenAgainUnchanged)
         ASSERT_EQ(QTimeZone::systemTimeZoneId(), QByteArray(c.zone));
         EmulatorProcess sign(scenario(5, 137));
         connect(sign);
-        const auto settingsRead = [] { return TimeForm->TimezoneBlockValid && !MainForm->TimeOut.Enabled(); };
+        const auto settingsRead = [] { return TimeForm->TimezoneBlockValid && !ReplyTimerRunning(); };
         TimeForm->show();
         ASSERT_TRUE(QTest::qWaitFor(settingsRead, 5000));
         TimeForm->EditTimezone->clear();
@@ -775,7 +776,7 @@ TEST_F(ClockEndToEnd, AFailedClockSettingsReadLeavesNothingToWriteBack)
     connect(sign);
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault silent-once cmd=[")));
     TimeForm->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received(sign).contains(QStringLiteral("[")) && !MainForm->TimeOut.Enabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(sign).contains(QStringLiteral("[")) && !ReplyTimerRunning(); }, 5000));
     EXPECT_FALSE(TimeForm->TimezoneBlockValid);
     const int before = static_cast<int>(received(sign).size());
     TimeForm->ButtonWriteClick();
@@ -812,7 +813,7 @@ TEST_F(ClockEndToEnd, TheConnectionSetsTheClockAndGoesOn)
         if (c.ready) {
             EXPECT_TRUE(MessageForm->isVisible());
         }
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_TRUE(prompter.shown.empty());
 
         // The clock window afterwards reads what the connection set.
@@ -830,7 +831,7 @@ TEST_F(ClockEndToEnd, AnOldTimeZoneIsNeverWrittenByALaterConnection)
     connect(sign, "[Status]\nAutoTime=1\n");
     MainForm->Connection().ClockFormOpen = true;
     TimeForm->show();
-    ASSERT_TRUE(QTest::qWaitFor([] { return TimeForm->TimezoneBlockValid && !MainForm->TimeOut.Enabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return TimeForm->TimezoneBlockValid && !ReplyTimerRunning(); }, 5000));
     TimeForm->EditTimezone->setText(QStringLiteral("+5"));
     const int read = static_cast<int>(received(sign).size());
     TimeForm->ButtonWriteClick();

@@ -9,6 +9,7 @@
 #include "config/RadioGroup.h"
 #include "config/StoreForm.h"
 #include "link/SignState.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 
@@ -47,7 +48,7 @@ protected:
 
     static bool waitIdle()
     {
-        return QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && !MainForm->Link().Exchange().OnBlock && !MainForm->Link().Exchange().OnAck; }, 8000);
+        return QTest::qWaitFor([] { return !ReplyTimerRunning() && !MainForm->Link().Exchange().OnBlock && !MainForm->Link().Exchange().OnAck; }, 8000);
     }
 
     // Opens the window from its menu handler and runs `inside` while it stands

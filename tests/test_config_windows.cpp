@@ -14,6 +14,7 @@
 #include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "shell/MessageForm.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/MainWindowFixture.h"
 
@@ -73,8 +74,8 @@ TEST_F(ConfigWindows, StoringReadFillsTheWindowAndEndsWithReady)
 {
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonReadClick(); })), QByteArray("T"));
     EXPECT_TRUE(MainForm->Link().Exchange().StoreReadByUser);
-    EXPECT_EQ(MainForm->TimeOut.Tag, 't');
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 1000);
+    EXPECT_EQ(AwaitedReply(), 't');
+    EXPECT_EQ(ReplyInterval(), 1000);
 
     StoreForm->RadioPeriod->Tag = 5;
     MessageForm->hide();
@@ -106,7 +107,7 @@ TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
     StoreForm->RadioPeriod->SetItemIndex(1);
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonWriteClick(); })).toHex(' ').toUpper(),
               QByteArray("53 64 01 0A 0A C2 01 2C 01 28 00"));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 's');
+    EXPECT_EQ(AwaitedReply(), 's');
 
     StoreForm->SetSpeedUnit(1);
     EXPECT_EQ(StoreForm->LabelUnit1->text(), QStringLiteral("inch"));
@@ -122,7 +123,7 @@ TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
     MessageForm->hide();
     tick("s");
     EXPECT_TRUE(MessageForm->isVisible());
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
 }
 
 TEST_F(ConfigWindows, PeriodsTheCollectorCannotKeepAreGreyedAndSayWhy)
@@ -219,7 +220,7 @@ TEST_F(ConfigWindows, LeavingAGeometryEditChecksIt)
     StoreForm->activateWindow();
     QApplication::setActiveWindow(StoreForm);
     ASSERT_TRUE(QTest::qWaitForWindowActive(StoreForm));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 't');  // showing the window reads
+    EXPECT_EQ(AwaitedReply(), 't');  // showing the window reads
     StoreForm->EditUttol->setFocus(Qt::OtherFocusReason);
     StoreForm->EditUttol->setText(QStringLiteral("x1"));
     StoreForm->EditTavolsag->setFocus(Qt::TabFocusReason);
@@ -262,7 +263,7 @@ TEST_F(ConfigWindows, BluetoothChecksAskAndSend)
 
     prompter.answers = {true};
     EXPECT_EQ(payloadOf(sent([] { BlueForm->ButtonWriteClick(); })), QByteArray("CSIGN1") + zeros(11) + zeros(16));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'c');
+    EXPECT_EQ(AwaitedReply(), 'c');
     // The typed texts stay for the next time.
     EXPECT_EQ(BlueForm->EditBlueName->text(), QStringLiteral("SIGN1"));
     MessageForm->hide();
@@ -295,10 +296,10 @@ TEST_F(ConfigWindows, FactoryIdentifierIsSentAndTheWindowCloses)
     GyariForm->EditGyari->clear();
     EXPECT_EQ(payloadOf(sent([] { GyariForm->ButtonLetoltClick(); })), QByteArray("G") + zeros(16));
     EXPECT_FALSE(GyariForm->isVisible());
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'g');
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 1000);
+    EXPECT_EQ(AwaitedReply(), 'g');
+    EXPECT_EQ(ReplyInterval(), 1000);
     tick("g");
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     EXPECT_FALSE(MainForm->MenuGyari->isVisible());
 }
@@ -308,8 +309,8 @@ TEST_F(ConfigWindows, FactoryIdentifierIsSentAndTheWindowCloses)
 TEST_F(ConfigWindows, ModemReplyFillsTheWindow)
 {
     EXPECT_EQ(payloadOf(sent([] { ModemForm->ButtonReadClick(); })), QByteArray("W"));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'w');
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
+    EXPECT_EQ(AwaitedReply(), 'w');
+    EXPECT_EQ(ReplyInterval(), 2000);
 
     EXPECT_TRUE(tick(modemReply(0, "")).isEmpty());
     EXPECT_FALSE(ModemForm->CheckBoxModem->isChecked());
@@ -402,7 +403,7 @@ TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
     ModemForm->CheckBoxModemTS->setChecked(true);
     const QByteArray modem = payloadOf(sent([] { ModemForm->ButtonWriteClick(); }));
     EXPECT_EQ(modem.left(5), QByteArray("@1234"));
-    EXPECT_EQ(MainForm->TimeOut.Tag, '#');
+    EXPECT_EQ(AwaitedReply(), '#');
     EXPECT_TRUE(ModemForm->TimeSyncWritePending);
     EXPECT_FALSE(ModemForm->ButtonRead->isEnabled());
     EXPECT_FALSE(ModemForm->ButtonWrite->isEnabled());

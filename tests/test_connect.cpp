@@ -12,6 +12,7 @@
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 #include "support/FullDisk.h"
 #include "support/MainWindowFixture.h"
@@ -58,7 +59,7 @@ protected:
     // The timeout of the probe in hand, as the timer would fire it.
     void probeTimesOut()
     {
-        ASSERT_EQ(MainForm->TimeOut.Tag, 'y');
+        ASSERT_EQ(AwaitedReply(), 'y');
         MainForm->TimeOutTimer();
     }
 
@@ -71,9 +72,9 @@ TEST_F(PortSearchTest, EachStepProbesTheNextPortThatOpensUntilTheListEnds)
     EXPECT_EQ(tried, (QStringList{"COM3", "COM4"}));
     EXPECT_EQ(MainForm->Connection().PortName, QStringLiteral("COM4:115200,8,N,1"));
     EXPECT_EQ(port.written(), *buildControllerFrame("Y"));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 8000);
+    EXPECT_EQ(AwaitedReply(), 'y');
+    EXPECT_TRUE(ReplyTimerRunning());
+    EXPECT_EQ(ReplyInterval(), 8000);
     EXPECT_TRUE(MainForm->Connection().PortSearchActive);
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), ProgressForm->SearchDeviceText + QStringLiteral(": COM4"));
@@ -94,7 +95,7 @@ TEST_F(PortSearchTest, EachStepProbesTheNextPortThatOpensUntilTheListEnds)
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().SignNotFoundMsg});
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
 }
 
 TEST_F(PortSearchTest, OnlyTheUsersAbortEndsTheSearchNotAWindowClosedBySomethingElse)
@@ -156,7 +157,7 @@ TEST_F(ConnectEndToEnd, SearchPassesASilentPortAndStoresThePortOfTheSign)
     ASSERT_TRUE(silent.isReady() && sign.isReady());
     startProgram({silent.linkPath(), sign.linkPath()}, "[Serial]\nAutoSearchTimeout=300\n");
     // Nothing opened before the first expiry: the probe of the start went nowhere.
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
+    EXPECT_EQ(AwaitedReply(), 'y');
     EXPECT_FALSE(MainForm->Connection().PortHandle);
 
     ASSERT_TRUE(waitForQuiet(sign, 4));
@@ -192,7 +193,7 @@ TEST_F(ConnectEndToEnd, AStoredPortIsProbedAtStartAndAMissingOneTurnsTheSearchOn
     EXPECT_FALSE(MainForm->Connection().PortHandle);
     EXPECT_TRUE(MainForm->Connection().AutoScan);
     EXPECT_FALSE(MainForm->MenuPortSearch->isChecked());
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
+    EXPECT_EQ(AwaitedReply(), 'y');
     ASSERT_TRUE(waitForQuiet(sign, 8));
     EXPECT_EQ(received(sign).mid(4), (QStringList{"Y", "N", "A", "T"}));
     EXPECT_EQ(settingValue(folder, "Port"), portText);
@@ -238,7 +239,7 @@ TEST_F(ConnectEndToEnd, TheChainReadsWhatEachSignNeeds)
         EXPECT_EQ(MainForm->Sign().RadarTypeText, MainForm->Texts().*c.radarText);
         EXPECT_EQ(MainForm->Sign().DataCollectorCode, QString::fromLatin1(c.collector));
         EXPECT_FALSE(ProgressForm->isVisible());
-        EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);  // set for the storing read
+        EXPECT_EQ(ReplyInterval(), 4000);  // set for the storing read
         if (c.readyAtEnd) {
             EXPECT_TRUE(MessageForm->isVisible());
             EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
@@ -342,8 +343,7 @@ TEST_F(ConnectEndToEnd, ThePortDialogRefusesWhatItCannotUseAndProbesTheChosenPor
     ASSERT_TRUE(sign.isReady());
     const QString missing = QStringLiteral("/no/such/port");
     startProgram({missing, sign.linkPath()}, "[Serial]\nAutoSearchTimeout=60000\n");
-    MainForm->TimeOut.setEnabled(false);
-    MainForm->TimeOut.Tag = 0;
+    DisarmReply();
     SerialForm->show();
     EXPECT_EQ(SerialForm->SerialTimeoutEdit->text(), QStringLiteral("60000"));
     const int listed = SerialForm->SerialComboBox->count();
@@ -386,7 +386,7 @@ TEST_F(ConnectEndToEnd, ThePortDialogRefusesWhatItCannotUseAndProbesTheChosenPor
     SerialForm->SerialComboBox->setCurrentIndex(listed - 1);
     SerialForm->SerialOKClick();
     EXPECT_FALSE(SerialForm->isVisible());
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 1500);
+    EXPECT_EQ(ReplyInterval(), 1500);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().Opening);
     ASSERT_TRUE(waitForQuiet(sign, 4));
     EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T"}));
@@ -403,8 +403,7 @@ TEST_F(ConnectEndToEnd, SettingsThatCannotBeWrittenAreReportedAndTheSignIsStillF
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 1\n"));
     ASSERT_TRUE(sign.isReady());
     startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=60000\n");
-    MainForm->TimeOut.setEnabled(false);
-    MainForm->TimeOut.Tag = 0;
+    DisarmReply();
     const QByteArray settings = "[Serial]\r\nAutoSearchTimeout=60000\r\nPort=COM9:115200,8,N,1\r\n";
     disk.write(QStringLiteral("rizu.ini"), settings);
     disk.fill();

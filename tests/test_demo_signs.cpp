@@ -6,6 +6,7 @@
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ TEST_F(DemoSigns, EachConnectsAndItsDownloadGivesRows)
         MainForm->ButtonDownloadClick();
         ASSERT_TRUE(QTest::qWaitFor(
             [] {
-                return !ProgressForm->isVisible() && !MainForm->TimeOut.Enabled() &&
+                return !ProgressForm->isVisible() && !ReplyTimerRunning() &&
                        MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !MainForm->Statistics().State().ProcessingData;
             },
             30000));

@@ -9,6 +9,7 @@
 #include "link/TimeoutRoute.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarUnitLink.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/MainWindowFixture.h"
 
@@ -27,13 +28,14 @@ QByteArray memoryBlock(uint8_t fill)
 class DispatcherTest : public MainWindowFixture
 {
 protected:
-    // Arms the read slot and records the blocks it receives.
+    // Arms the read slot, recording the blocks it receives, and awaits the block.
     void armRead()
     {
         MainForm->Link().Exchange().MemoryReadAddress = 0x10;  // the address of memoryBlock()
         MainForm->Link().Exchange().OnBlock = [this](const uint8_t* block, int length) {
             blocks.append(QByteArray(reinterpret_cast<const char*>(block), length));
         };
+        ArmReply(']');
     }
 
     QList<QByteArray> blocks;
@@ -63,8 +65,6 @@ TEST_F(DispatcherTest, HandsTheAwaitedReplyOnAndKeepsWhatIsStillToCome)
         blocks.clear();
         MainForm->Connection().RxScanner.clear();
         armRead();
-        MainForm->TimeOut.Tag = ']';
-        MainForm->TimeOut.setEnabled(true);
         for (const QByteArray& bytes : c.reads)
             port.queueRead(bytes);
         port.queueEmptyReads(1);
@@ -74,11 +74,11 @@ TEST_F(DispatcherTest, HandsTheAwaitedReplyOnAndKeepsWhatIsStillToCome)
         EXPECT_EQ(blocks.size(), c.handled);
         if (c.handled) {
             EXPECT_EQ(blocks[0], memoryBlock(0x42).mid(1));
-            EXPECT_FALSE(MainForm->TimeOut.Enabled());
-            EXPECT_EQ(MainForm->TimeOut.Tag, 0);
+            EXPECT_FALSE(ReplyTimerRunning());
+            EXPECT_EQ(AwaitedReply(), 0);
             EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
         } else {
-            EXPECT_TRUE(MainForm->TimeOut.Enabled());
+            EXPECT_TRUE(ReplyTimerRunning());
         }
         EXPECT_EQ(MainForm->Connection().RxScanner.size(), c.held);
         EXPECT_EQ(MainForm->Connection().RxLength, 0u);
@@ -90,8 +90,6 @@ TEST_F(DispatcherTest, HandsTheAwaitedReplyOnAndKeepsWhatIsStillToCome)
 TEST_F(DispatcherTest, AFrameCompletedByALaterTickIsHandled)
 {
     armRead();
-    MainForm->TimeOut.Tag = ']';
-    MainForm->TimeOut.setEnabled(true);
     const QByteArray frame = frameOf(memoryBlock(0x42));
     port.queueRead(frame.left(10));
     port.queueEmptyReads(1);
@@ -109,8 +107,6 @@ TEST_F(DispatcherTest, ATickTakesWhatIsThereAndReturns)
     // A noisy line while a reply is due: each tick reads until the port has
     // nothing more, dispatches, and is done; the reply behind the noise is found.
     armRead();
-    MainForm->TimeOut.Tag = ']';
-    MainForm->TimeOut.setEnabled(true);
     for (int i = 0; i < 50; ++i)
         port.queueRead(QByteArray("\x01\xAA\xF3\x00\x55", 5));
     port.queueRead(frameOf(memoryBlock(1)));
@@ -135,7 +131,7 @@ TEST_F(DispatcherTest, AFloodIsTakenInBoundedBites)
 {
     for (int i = 0; i < 40; ++i)
         port.queueRead(QByteArray(4096, '\x01'));
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply(0);
     MainForm->RxTimerTimer();
     EXPECT_LE(static_cast<int>(MainForm->Connection().TickRxCount), 64 * 1024);
     EXPECT_GT(port.pendingReads(), 0);
@@ -155,8 +151,10 @@ TEST_F(DispatcherTest, UnawaitedRepliesChangeNothingAndAreCountedInTheLog)
 {
     for (const int tag : {-1, int('n')}) {
         SCOPED_TRACE(tag);
-        MainForm->TimeOut.setEnabled(tag >= 0);
-        MainForm->TimeOut.Tag = std::max(tag, 0);
+        if (tag >= 0)
+            ArmReply(tag);
+        else
+            DisarmReply();
         const QByteArray settingsBefore = folder.read(QStringLiteral("rizu.ini"));
         const int writesBefore = static_cast<int>(port.writes().size());
         const int linesBefore = static_cast<int>(log().count(QStringLiteral("Unawaited replies dropped")));
@@ -167,7 +165,7 @@ TEST_F(DispatcherTest, UnawaitedRepliesChangeNothingAndAreCountedInTheLog)
         MainForm->RxTimerTimer();
         EXPECT_EQ(folder.read(QStringLiteral("rizu.ini")), settingsBefore);
         EXPECT_EQ(port.writes().size(), writesBefore);
-        EXPECT_EQ(MainForm->TimeOut.Enabled(), tag >= 0);
+        EXPECT_EQ(ReplyTimerRunning(), tag >= 0);
         EXPECT_TRUE(log().endsWith(QStringLiteral("Unawaited replies dropped: 1 (last 'y')\r\n")));
         // The rest within the second is counted, not logged one by one.
         MainForm->RxTimerTimer();
@@ -188,22 +186,20 @@ TEST_F(DispatcherTest, EachFrameIsCheckedAgainstWhatIsAwaitedWhenItsTurnComes)
         ++ends;
         ASSERT_TRUE(MainForm->Link().SendRequest(QByteArray("T"), 't'));
     };
-    MainForm->TimeOut.Tag = 'n';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('n');
     port.queueRead(frameOf(QByteArray("n")) + frameOf(QByteArray("n")));
     MainForm->RxTimerTimer();
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(MainForm->TimeOut.Tag, 't');
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(AwaitedReply(), 't');
+    EXPECT_TRUE(ReplyTimerRunning());
 }
 
 TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
 {
     const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
     // As the radar information request arms it.
-    MainForm->TimeOut.Tag = 0xF3;
     MainForm->RadarUnit().State().AwaitedRadarReply = 0x0E;
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply(0xF3);
     port.queueRead("\x00" + radar + frameOf(memoryBlock(1)));
     MainForm->RxTimerTimer();
     EXPECT_FALSE(MainForm->RxTimer.Enabled());
@@ -220,7 +216,7 @@ TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
 
     // Nothing awaits a radar reply: dropped.
     port.queueRead(radar);
-    MainForm->TimeOut.setEnabled(false);
+    StopReplyTimer();
     MainForm->RxTimerTimer();
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
     EXPECT_FALSE(MainForm->RxTimer2.Enabled());
@@ -246,12 +242,11 @@ TEST_F(DispatcherTest, GenericHandlingOfTheAwaitedCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         MainForm->SetStatusText(QStringLiteral("before"));
-        MainForm->TimeOut.Tag = c.tagBefore;
-        MainForm->TimeOut.setEnabled(true);
+        ArmReply(c.tagBefore);
         port.queueRead(frameOf(c.payload));
         MainForm->RxTimerTimer();
-        EXPECT_EQ(MainForm->TimeOut.Enabled(), c.timeoutRunsAfter);
-        EXPECT_EQ(MainForm->TimeOut.Tag, c.timeoutRunsAfter ? c.tagBefore : 0);
+        EXPECT_EQ(ReplyTimerRunning(), c.timeoutRunsAfter);
+        EXPECT_EQ(AwaitedReply(), c.timeoutRunsAfter ? c.tagBefore : 0);
         EXPECT_EQ(MainForm->StatusText(), c.finishShown ? MainForm->Texts().StatusFinish : QStringLiteral("before"));
     }
 }
@@ -266,11 +261,7 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
         EXPECT_EQ(length, 18);
         MainForm->Link().Exchange().OnBlock = [](const uint8_t*, int) {};
     };
-    const auto await = [](int tag) {
-        MainForm->TimeOut.Tag = tag;
-        MainForm->TimeOut.setEnabled(true);
-    };
-    await(']');
+    ArmReply(']');
     port.queueRead(frameOf(memoryBlock(7)));
     MainForm->RxTimerTimer();
     EXPECT_EQ(calls, 1);
@@ -284,10 +275,10 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
         if (++acks == 1)
             MainForm->Link().Exchange().OnAck = [&] { ++acks; };
     };
-    await(')');
+    ArmReply(')');
     port.queueRead(frameOf(QByteArray(")")));
     MainForm->RxTimerTimer();
-    await(')');
+    ArmReply(')');
     port.queueRead(frameOf(QByteArray(")")));
     MainForm->RxTimerTimer();
     EXPECT_EQ(acks, 2);
@@ -300,8 +291,7 @@ TEST_F(DispatcherTest, ChainEndRouting)
         SCOPED_TRACE(code);
         int ends = 0;
         MainForm->Link().Exchange().OnChainEnd = [&] { ++ends; };
-        MainForm->TimeOut.Tag = code;
-        MainForm->TimeOut.setEnabled(true);
+        ArmReply(code);
         port.queueRead(frameOf(QByteArray(1, code)));
         MainForm->RxTimerTimer();
         EXPECT_EQ(ends, 1);
@@ -314,8 +304,7 @@ class TimeoutTest : public MainWindowFixture
 protected:
     void fire(int tag)
     {
-        MainForm->TimeOut.Tag = tag;
-        MainForm->TimeOut.setEnabled(true);
+        ArmReply(tag);
         MainForm->TimeOutTimer();
     }
 };
@@ -356,7 +345,7 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         prompter.shown.clear();
-        MainForm->TimeOut.setInterval(1234);
+        SetReplyInterval(1234);
         MainForm->Link().Exchange().OnChainEnd = [] {};
         MainForm->Link().Exchange().OnBlock = [](const uint8_t*, int) {};
         MainForm->Link().Exchange().OnFail = [] {};
@@ -365,9 +354,9 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         const int purges = port.purgeCount();
         fire(c.tag);
         EXPECT_EQ(port.purgeCount(), purges + 1);
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());
-        EXPECT_EQ(MainForm->TimeOut.Tag, 0);
-        EXPECT_EQ(MainForm->TimeOut.Interval(), c.intervalAfter);
+        EXPECT_FALSE(ReplyTimerRunning());
+        EXPECT_EQ(AwaitedReply(), 0);
+        EXPECT_EQ(ReplyInterval(), c.intervalAfter);
         EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.logLine)));
         EXPECT_TRUE(prompter.shown.empty()) << "no box inside the timeout";
         showPrompts();
@@ -434,7 +423,7 @@ TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
         EXPECT_EQ(TimeoutRouteFor(c.tag, MainForm->Firmware().FirmwareUpdateRequested != 0), c.route);
         fire(c.tag);
         EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.logLine)));
-        MainForm->TimeOut.setEnabled(false);
+        StopReplyTimer();
         MainForm->Firmware().FirmwareUpdateRequested = 0;
         MainForm->Sign().DataCollectorCode.clear();
         MainForm->Statistics().State().PageRetries = 0;
@@ -449,15 +438,15 @@ TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
     MainForm->Statistics().State().RadarPage = 12;
     for (int i = 0; i < 5; ++i) {
         fire('x');
-        EXPECT_TRUE(MainForm->TimeOut.Enabled());
-        EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
+        EXPECT_TRUE(ReplyTimerRunning());
+        EXPECT_EQ(AwaitedReply(), 'x');
     }
     EXPECT_EQ(MainForm->Statistics().State().PageRetries, 5);
     EXPECT_EQ(log().count(QStringLiteral("Download++\r\n")), 5);
     showPrompts();
     EXPECT_TRUE(prompter.shown.empty());
     fire('x');
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});
     EXPECT_TRUE(MainForm->GridView().GridRedrawOn);
@@ -476,14 +465,14 @@ TEST_F(TimeoutTest, WhatCameBeforeIsNotTheAnswerToTheNextRequest)
     ASSERT_TRUE(MainForm->Link().readMemory(0x10, [&](const uint8_t*, int) { ++blocks; }));
     MainForm->RxTimerTimer();
     EXPECT_EQ(blocks, 0);
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_TRUE(ReplyTimerRunning());
 }
 
 TEST_F(TimeoutTest, ARequestThatDoesNotFitAFrameArmsNothing)
 {
     MainForm->Link().Exchange().RowSizeProbe = true;
     EXPECT_FALSE(MainForm->Link().SendRequest(QByteArray(300, 'R'), 'r'));
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_FALSE(MainForm->Link().Exchange().RowSizeProbe);  // the exchange it would have continued is over
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("Command too long for a frame: 300 bytes")));
@@ -510,8 +499,6 @@ TEST_F(DispatcherTest, BytesComingWakeTheTickOnlyWhereItsTimerWouldRun)
         blocks.clear();
         MainForm->Connection().RxScanner.clear();
         armRead();
-        MainForm->TimeOut.Tag = ']';
-        MainForm->TimeOut.setEnabled(true);
         port.queueRead(frame);
         // A beat too long to come during the test: only the wake can run the tick.
         MainForm->RxTimer.setInterval(60000);
@@ -544,12 +531,10 @@ TEST_F(DispatcherTest, TheTickSleepsUnlessThereIsWorkForIt)
         {"a stray partial frame nothing awaits",
          [this] { port.queueRead(QByteArray("\xAA\xFF\x01\x02", 4)); }, false},
         {"no port", [] { CloseSerialPort(MainForm->Connection().PortHandle); }, false},
-        {"a reply awaited", [] { MainForm->TimeOut.setEnabled(true); }, true},
+        {"a reply awaited", [] { ArmReply(0); }, true},
         {"a reply awaited, part of its frame held",
          [this] {
              armRead();
-             MainForm->TimeOut.Tag = ']';
-             MainForm->TimeOut.setEnabled(true);
              port.queueRead(frameOf(memoryBlock(0x42)).left(7));
          },
          true},
@@ -566,7 +551,7 @@ TEST_F(DispatcherTest, TheTickSleepsUnlessThereIsWorkForIt)
         {"a port gone away",
          [this] {
              port.queueHangUp();
-             MainForm->TimeOut.setEnabled(true);
+             ArmReply(0);
          },
          false},
     };
@@ -586,8 +571,7 @@ TEST_F(DispatcherTest, TheTickSleepsUnlessThereIsWorkForIt)
         }
         MainForm->Firmware().FirmwareUploadActive = false;
         MainForm->Firmware().RadarFirmwareMode = false;
-        MainForm->TimeOut.setEnabled(false);
-        MainForm->TimeOut.Tag = 0;
+        DisarmReply();
         MainForm->Link().Exchange().MemoryReadAddress = -1;
         MainForm->Link().Exchange().OnBlock = nullptr;
         MainForm->Connection().RxScanner.clear();
@@ -605,8 +589,6 @@ TEST_F(DispatcherTest, BytesComingWakeTheSleepingTick)
 
     // A request goes out and its reply comes: the port's signal runs the tick.
     armRead();
-    MainForm->TimeOut.Tag = ']';
-    MainForm->TimeOut.setEnabled(true);
     port.queueRead(frameOf(memoryBlock(0x42)));
     notifySerialDataArrived();
     EXPECT_TRUE(blocks.isEmpty());  // posted, never inside the port's signal

@@ -17,6 +17,7 @@
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
@@ -264,14 +265,14 @@ TEST_F(DownloadWindowTest, ADownloadFillsRowsAsReceived)
     MainForm->ButtonDownloadClick();
     ASSERT_EQ(sent().size(), 1);
     EXPECT_EQ(sent()[0], bytesOf({'L', 0x26, 0x03, 0x01, 0x06, 0x30}));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'l');
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 20000);
+    EXPECT_EQ(AwaitedReply(), 'l');
+    EXPECT_EQ(ReplyInterval(), 20000);
     EXPECT_TRUE(ProgressForm->isVisible());
 
     MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(1, 10, 10, 0, QByteArray("F\xF5 utca"), 3)));
     EXPECT_EQ(sent().last(), QByteArray("O"));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
+    EXPECT_EQ(AwaitedReply(), 'x');
+    EXPECT_EQ(ReplyInterval(), 2000);
     EXPECT_EQ(MainForm->LabelUnit1->text(), QStringLiteral("kmh"));
     EXPECT_EQ(MainForm->Grid()->Cell(1, 0), QStringLiteral(" 0-9"));
     EXPECT_EQ(MainForm->Grid()->Cell(20, 0), QStringLiteral(" >190"));
@@ -344,7 +345,7 @@ TEST_F(DownloadWindowTest, AShortHeaderIsRefusedWithAMessage)
     shownPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadHeaderError});
     EXPECT_FALSE(ProgressForm->isVisible());
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_EQ(sent().size(), 1); // no block asked for
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     EXPECT_EQ(table().DataRowCount(), 0);
@@ -357,7 +358,7 @@ TEST_F(DownloadWindowTest, AbortEndsThisDownloadButNotTheNext)
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     ProgressForm->ButtonAbortClick();
     // The reply in flight ends the download; its timeout would, if none came.
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_TRUE(ReplyTimerRunning());
     const int writes = static_cast<int>(port.writes().size());
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 15})})));
     EXPECT_EQ(port.writes().size(), writes); // no further block asked for
@@ -390,7 +391,7 @@ TEST_F(DownloadWindowTest, AbortBeforeTheHeaderEndsTheDownloadAtTheHeader)
         EXPECT_EQ(port.writes().size(), writes); // nothing more asked for
         EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
         EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(log().endsWith(QStringLiteral("Download aborted before its header.\r\n")));
     }
@@ -419,8 +420,8 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
     ASSERT_TRUE(MainForm->Link().readMemory(0x10));
     const QByteArray wrote = tick(*buildControllerFrame(QByteArray("v")) + '\n');
     EXPECT_TRUE(wrote.isEmpty());
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
-    EXPECT_EQ(MainForm->TimeOut.Tag, ']');
+    EXPECT_TRUE(ReplyTimerRunning());
+    EXPECT_EQ(AwaitedReply(), ']');
     EXPECT_FALSE(MainForm->Statistics().State().UnsavedData);
     showPrompts();
     EXPECT_TRUE(prompter.shown.empty());
@@ -481,10 +482,10 @@ TEST_F(DownloadWindowTest, ARadarCollectorAsksForItsFirstPageAfterTheHeader)
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
     MainForm->ButtonDownloadClick();
     EXPECT_EQ(sent()[0], bytesOf({'L', 0x08, 0x01, 0x01, 0x00, 0x00}));
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
+    EXPECT_EQ(ReplyInterval(), 2000);
     MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(2, 10, 10, 0, "X", 0)));
     EXPECT_EQ(MainForm->Statistics().State().StoringPeriod, 2);
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
+    EXPECT_EQ(AwaitedReply(), 'x');
     EXPECT_TRUE(log().contains(QStringLiteral("Download command sent...\r\n")));
 }
 
@@ -602,12 +603,12 @@ TEST_F(DownloadEndToEnd, ASilentSignEndsInATimeout)
 {
     start(QStringLiteral("record.count = 10\n"), {QStringLiteral("--fault"), QStringLiteral("silent cmd=L")});
     MainForm->ButtonDownloadClick();
-    MainForm->TimeOut.setInterval(300);
+    SetReplyInterval(300);
     ASSERT_TRUE(downloadEnded(5000));
     shownPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
     EXPECT_EQ(table().DataRowCount(), 0);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
 }
 
 TEST_F(DownloadEndToEnd, AHangUpMidDownloadKeepsTheRowsSoFar)
@@ -638,7 +639,7 @@ TEST_F(DownloadEndToEnd, AbortStopsAskingForBlocks)
     const int rows = table().DataRowCount();
     EXPECT_LT(rows, 2000);
     EXPECT_LE(rows, recordsSent().size());
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), rows + 2); // 'L' and one 'O' per row and the last
 }
 

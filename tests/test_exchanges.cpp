@@ -16,6 +16,7 @@
 #include "link/SignState.h"
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 
 #include <QCheckBox>
@@ -84,7 +85,7 @@ QString gridText(StringGrid* grid)
 // Nothing awaited, nothing deferred, no box waiting, no row work running.
 bool idle()
 {
-    return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0 && MainForm->Prompts().pendingCount() == 0 &&
+    return !ReplyTimerRunning() && MainForm->Connection().RxLength == 0 && MainForm->Prompts().pendingCount() == 0 &&
            !MainForm->Prompts().isShowing() && !MainForm->ParancsTimer.Enabled() && !MainForm->Statistics().State().ProcessingData &&
            !MainForm->RxTimer2.Enabled();
 }
@@ -366,7 +367,7 @@ TEST_F(ExchangeFaults, ADownloadPressedBeforeTheDeferredRadarInformationRunsToIt
     ASSERT_TRUE(sign.isReady());
     startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
     // 't' has come and the radar information waits its two seconds: the user presses Download.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !ReplyTimerRunning(); },
                                 20000));
     ASSERT_EQ(MainForm->Statistics().State().RadarMultiPage, 0);
     const QStringList sent = run(sign, [] { MainForm->ButtonDownloadClick(); }, 2300);
@@ -398,7 +399,7 @@ TEST_F(ExchangeFaults, ARadarThatLeavesTheDownloadsQuestionUnansweredEndsItWithA
                          radarRecords(30));
     ASSERT_TRUE(sign.isReady());
     startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !ReplyTimerRunning(); },
                                 20000));
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault silent cmd=0x0E once")));
     const QStringList sent = run(sign, [] { MainForm->ButtonDownloadClick(); }, 300);
@@ -419,7 +420,7 @@ TEST_F(ExchangeFaults, TheDeferredRadarInformationWaitsForAnActionPressedBeforeI
     EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n"));
     ASSERT_TRUE(sign.isReady());
     startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); },
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MainForm->ParancsTimer.Enabled() && !ReplyTimerRunning(); },
                                 20000));
     // The user reads the general parameters: the radar's question goes out once they are in.
     const QStringList sent = run(sign, [] { CommonForm->ButtonReadClick(); }, 300);

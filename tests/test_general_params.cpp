@@ -16,6 +16,7 @@
 #include "link/SignState.h"
 #include "shell/LogonForm.h"
 #include "shell/MessageForm.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
@@ -270,7 +271,7 @@ protected:
         CommonForm->show();
         CommonForm->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(CommonForm));
-        MainForm->TimeOut.setEnabled(false);
+        StopReplyTimer();
     }
 };
 
@@ -348,7 +349,7 @@ TEST_F(CommonFormTest, TheWriteChecksDemoModeAndAsksBeforeAUnitChangeErases)
     const QByteArray payload = payloadOf(frame);
     EXPECT_EQ(payload.left(6), QByteArray("R demo"));
     EXPECT_EQ(payload.mid(34), bytesOf({10, 90, 50, 70, 0, 5, 0, 60}));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'r');
+    EXPECT_EQ(AwaitedReply(), 'r');
 
     CommonForm->ModeSelect->setCurrentIndex(3);
     CommonForm->RadioUnit->Button(1)->click();
@@ -416,8 +417,7 @@ TEST_F(CommonFormTest, TheReplyFillsTheDialogAndTheSplashLeavesItsUnitAlone)
 {
     MainForm->Link().Exchange().ParamFormRead = true;
     MainForm->Sign().ScheduleRowSizeKnown = true;  // else the read asks the record size next
-    MainForm->TimeOut.Tag = 'a';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('a');
     CommonForm->SetDotFlash(250);
     EXPECT_FALSE(CommonForm->EditDotFlash->isEnabled());
     EXPECT_TRUE(tick(frameOf(generalReply("Gy\xF5r", {3, 4, 90, 12, 95, 40, 60, 9, 3, 0, 30}))).isEmpty());
@@ -434,7 +434,7 @@ TEST_F(CommonFormTest, TheReplyFillsTheDialogAndTheSplashLeavesItsUnitAlone)
     EXPECT_TRUE(CommonForm->EditDotFlash->isEnabled());
     EXPECT_FALSE(CommonForm->CheckDotFlash->isChecked());
     EXPECT_FALSE(CommonForm->CheckBoxAdv->isChecked());
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     // The mode table's header follows the values read.
     EXPECT_EQ(ModeForm->GridTable->Cells(2, 0), ModeForm->FixRowS2 + QStringLiteral("\r\n12 - 42"));
 

@@ -11,6 +11,7 @@
 #include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "link/VersionGates.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
@@ -112,8 +113,7 @@ protected:
     // its request, and lets the boxes it queued come up.
     void receive(const QByteArray& payload)
     {
-        MainForm->TimeOut.Tag = static_cast<uint8_t>(payload[0]);
-        MainForm->TimeOut.setEnabled(true);
+        ArmReply(static_cast<uint8_t>(payload[0]));
         port.queueRead(frameOf(payload));
         MainForm->RxTimerTimer();
         showPrompts();
@@ -316,7 +316,7 @@ TEST_F(IdentificationTest, ReplyGoesOnWithTheSettingsOrTheConfigurationBlock)
     // Fixed fields: logged, radar menu by type, then the general parameters.
     receive(identReply(5, 137, 4));
     EXPECT_EQ(sent(), QList<QByteArray>{"A"});
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
+    EXPECT_EQ(AwaitedReply(), 'a');
     EXPECT_FALSE(MainForm->RadarMenu->menuAction()->isEnabled());
     const QString logged =
         QString(MainForm->Connector().IdentificationText(false)).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -328,7 +328,7 @@ TEST_F(IdentificationTest, ReplyGoesOnWithTheSettingsOrTheConfigurationBlock)
     // Parameterised: the block at 0x200 first, then the text and 'A'.
     receive(identReply(5, 137, 'P'));
     EXPECT_EQ(sent().last(), QByteArray("[\x00\x02", 3));
-    EXPECT_EQ(MainForm->TimeOut.Tag, ']');
+    EXPECT_EQ(AwaitedReply(), ']');
     receive(memoryBlockOf(0x200, "Sa-E5R"));
     EXPECT_EQ(sent().last(), QByteArray("A"));
     EXPECT_EQ(MainForm->Sign().RadarTypeText, MainForm->Texts().Radar1);

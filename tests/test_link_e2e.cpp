@@ -3,6 +3,7 @@
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/SerialPort.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorProcess.h"
 #include "support/MainWindowFixture.h"
 
@@ -28,12 +29,12 @@ protected:
     bool readMemory(int timeoutMs)
     {
         const int before = blocks;
-        MainForm->TimeOut.setInterval(timeoutMs);
+        SetReplyInterval(timeoutMs);
         MainForm->Link().readMemory(0x20, [this](const uint8_t* block, int length) {
             if (length == 18 && block[0] == 0x20 && block[1] == 0x00 && block[2] == 0xAB)
                 ++blocks;
         });
-        return QTest::qWaitFor([&] { return blocks > before || !MainForm->TimeOut.Enabled(); }, timeoutMs + 3000) &&
+        return QTest::qWaitFor([&] { return blocks > before || !ReplyTimerRunning(); }, timeoutMs + 3000) &&
                blocks > before;
     }
 

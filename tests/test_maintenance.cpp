@@ -9,6 +9,7 @@
 #include "link/MaintenanceCommands.h"
 #include "link/SignState.h"
 #include "shell/MessageForm.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
@@ -115,16 +116,16 @@ TEST_F(MaintenanceTest, TheMenuEraseAlwaysAsks)
         EXPECT_EQ(prompter.shown[0].defaultButton, Prompter::Default::No);
         if (!c.yes) {
             EXPECT_TRUE(frame.isEmpty());
-            EXPECT_FALSE(MainForm->TimeOut.Enabled());
+            EXPECT_FALSE(ReplyTimerRunning());
             continue;
         }
         EXPECT_EQ(payloadOf(frame), QByteArray("U"));
-        EXPECT_EQ(MainForm->TimeOut.Tag, 'u');
-        EXPECT_TRUE(MainForm->TimeOut.Enabled());
+        EXPECT_EQ(AwaitedReply(), 'u');
+        EXPECT_TRUE(ReplyTimerRunning());
         EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusProgress);
         MessageForm->hide();
         tick(reply("u"));
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_TRUE(MessageForm->isVisible());
         EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
         EXPECT_TRUE(log().endsWith(QStringLiteral("Data erased.\r\n")));
@@ -158,7 +159,7 @@ TEST_F(MaintenanceTest, TheEraseAfterAConfirmedUnitChangeDoesNotAskAgain)
 {
     EXPECT_EQ(payloadOf(sent([] { MainForm->Maintenance().EraseStatisticsConfirmed(); })), QByteArray("U"));
     EXPECT_TRUE(prompter.shown.empty());
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'u');
+    EXPECT_EQ(AwaitedReply(), 'u');
 }
 
 TEST_F(MaintenanceTest, FactoryDefaultsSendRThenS)
@@ -175,29 +176,28 @@ TEST_F(MaintenanceTest, FactoryDefaultsSendRThenS)
     EXPECT_EQ(general.left(9), QByteArray("RLocation"));
     EXPECT_EQ(general.mid(31), builtInGeneralTail);
     EXPECT_TRUE(MainForm->Link().Exchange().FactoryResetPending);
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'r');
+    EXPECT_EQ(AwaitedReply(), 'r');
 
     EXPECT_EQ(payloadOf(tick(reply("r"))), builtInStoring);
     EXPECT_FALSE(MainForm->Link().Exchange().FactoryResetPending);
-    EXPECT_EQ(MainForm->TimeOut.Tag, 's');
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(AwaitedReply(), 's');
+    EXPECT_TRUE(ReplyTimerRunning());
 
     MessageForm->hide();
     tick(reply("s"));
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_TRUE(MessageForm->isVisible());
     EXPECT_EQ(MessageForm->LabelMessage->text(), MainForm->Texts().PopupFinish);
 }
 
 TEST_F(MaintenanceTest, BluetoothResetReportsOkOnlyWhenWritten)
 {
-    MainForm->TimeOut.Tag = 'a';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('a');
     EXPECT_EQ(sent([] { MainForm->MenuBlueResetClick(); }), bytesOf({0xAA, 0x05, 'Z', 0xD2, 0x0D}));
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().BlueReset});
     // Nothing is awaited: the timeout stays as it was.
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(AwaitedReply(), 'a');
+    EXPECT_TRUE(ReplyTimerRunning());
 
     prompter.shown.clear();
     MainForm->Connection().PortHandle.reset();
@@ -231,7 +231,7 @@ protected:
 
     bool waitIdle() const
     {
-        return QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled(); }, 5000);
+        return QTest::qWaitFor([] { return !ReplyTimerRunning(); }, 5000);
     }
 
     EmulatorProcess emulator{QStringLiteral("record.0 = 01 02\nrecord.1 = 03 04\n")};

@@ -13,6 +13,7 @@
 #include "service/FlashForm.h"
 #include "service/MemoryReadForm.h"
 #include "config/TimeOffsetForm.h"
+#include "support/ArmReply.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
 
@@ -134,7 +135,7 @@ TEST_F(MainWindowTest, CheckItemsToggleOncePerClick)
 TEST_F(MainWindowTest, FirmwareGatesOfTheServiceItems)
 {
     // No sign answers here: the connection that creation started ends, as its timeout would end it.
-    MainForm->TimeOut.setEnabled(false);
+    StopReplyTimer();
     MainForm->Link().EndExchange();
     MainForm->Texts().FlashConfigNotSupported = QStringLiteral("no flash");
     MainForm->Texts().MemoryReadNotSupported = QStringLiteral("no map");
@@ -325,9 +326,9 @@ TEST_F(MainWindowTest, TimersStartOffWithTheirDesignIntervals)
         EXPECT_EQ(timer->Interval(), interval);
     }
     // The connection has started: the first expiry begins the port search.
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
-    EXPECT_EQ(MainForm->TimeOut.Interval(), MainForm->Connection().AutoSearchTimeout);
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'y');
+    EXPECT_TRUE(ReplyTimerRunning());
+    EXPECT_EQ(ReplyInterval(), MainForm->Connection().AutoSearchTimeout);
+    EXPECT_EQ(AwaitedReply(), 'y');
 }
 
 TEST(HandlerGuard, ShowsTheMessageAndGoesOn)

@@ -6,6 +6,7 @@
 #include "link/ControllerLink.h"
 #include "link/SignMemory.h"
 #include "service/MemoryReadForm.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
@@ -34,7 +35,7 @@ TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
 {
     EXPECT_TRUE(MemoryReadForm->InvalidAddressText.endsWith(QStringLiteral(" 0x0 - 0x3ff")));
     const uint8_t data[8] = {};
-    MainForm->TimeOut.setInterval(1234);
+    SetReplyInterval(1234);
     // Reached from reply handlers too, so the box comes after the caller returned.
     MemoryReadForm->ReadMemory(0x400);
     showPrompts();
@@ -45,17 +46,17 @@ TEST_F(MemoryRequestTest, AddressesPastTheMemoryAreRefusedWithTheWindowsText)
     showPrompts();
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_EQ(prompter.texts(), QStringList(3, MemoryReadForm->InvalidAddressText));
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
 
     MemoryReadForm->ReadMemory(0x3FF);
     EXPECT_EQ(port.written(), *buildControllerFrame(bytesOf({'[', 0xFF, 0x03})));
-    EXPECT_EQ(MainForm->TimeOut.Tag, ']');
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 1234);  // the interval in force stays
+    EXPECT_EQ(AwaitedReply(), ']');
+    EXPECT_TRUE(ReplyTimerRunning());
+    EXPECT_EQ(ReplyInterval(), 1234);  // the interval in force stays
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusProgress);
 
     MemoryReadForm->WriteMemory(0x3FF, data, 1);
-    EXPECT_EQ(MainForm->TimeOut.Tag, ')');
+    EXPECT_EQ(AwaitedReply(), ')');
 }
 
 TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
@@ -69,13 +70,13 @@ TEST_F(MemoryRequestTest, OnlyTheBlockOfTheReadInHandReachesItsClosure)
     reply(0x100);  // late: a read before this one asked for it
     EXPECT_TRUE(got.isEmpty());
     EXPECT_TRUE(MainForm->Link().Exchange().OnBlock);
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());  // the read in hand still waits
-    EXPECT_EQ(MainForm->TimeOut.Tag, ']');
+    EXPECT_TRUE(ReplyTimerRunning());  // the read in hand still waits
+    EXPECT_EQ(AwaitedReply(), ']');
     EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x100 dropped (awaited: 0x200)\r\n")));
 
     reply(0x200);
     EXPECT_EQ(got, QList<uint32_t>{0x200});
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
 
     reply(0x200);  // the same block once more: nothing awaits it now
     EXPECT_EQ(got, QList<uint32_t>{0x200});
@@ -111,9 +112,9 @@ TEST_F(MemoryRequestTest, ABlockOfAnotherAddressIsTheMemoryMapsErrorWordedForIts
         SCOPED_TRACE(c.name);
         prompter.shown.clear();
         c.start();
-        ASSERT_TRUE(MainForm->TimeOut.Enabled());
+        ASSERT_TRUE(ReplyTimerRunning());
         reply(0x100);
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());  // no "Time out" later
+        EXPECT_FALSE(ReplyTimerRunning());  // no "Time out" later
         showPrompts();
         EXPECT_EQ(prompter.texts(), QStringList{c.shown});
         EXPECT_EQ(MainForm->Link().Exchange().MemoryReadAddress, -1);
@@ -130,12 +131,11 @@ protected:
     {
         ASSERT_TRUE(sign.isReady()) << sign.errorString().toStdString();
         startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=60000\n");
-        MainForm->TimeOut.setEnabled(false);
-        MainForm->TimeOut.Tag = 0;
+        DisarmReply();
         MainForm->Connection().PortSearchActive = false;
         MainForm->Connection().PortHandle = OpenSerialPort(sign.linkPath() + QStringLiteral(":115200,8,N,1"));
         ASSERT_TRUE(MainForm->Connection().PortHandle);
-        MainForm->TimeOut.setInterval(3000);
+        SetReplyInterval(3000);
     }
 
     // Reads through the read slot, as the program's windows do; the block or nothing.
@@ -145,7 +145,7 @@ protected:
         MainForm->Link().readMemory(address, [&](const uint8_t* b, int length) {
             block = QByteArray(reinterpret_cast<const char*>(b), length);
         });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !block.isEmpty() || !MainForm->TimeOut.Enabled(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !block.isEmpty() || !ReplyTimerRunning(); }, 10000));
         return block;
     }
 
@@ -154,7 +154,7 @@ protected:
         int acks = 0;
         MainForm->Link().writeMemory(address, QByteArrayView(data).first(std::min<qsizetype>(length, data.size())),
                               [&] { ++acks; });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return acks > 0 || !MainForm->TimeOut.Enabled(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return acks > 0 || !ReplyTimerRunning(); }, 10000));
         return acks == 1;
     }
 
@@ -178,7 +178,7 @@ TEST_F(MemoryEndToEnd, ReadsAndWritesReachTheSignsMemory)
 
     const int sent = static_cast<int>(sign.frames(Direction::ToSign).size());
     MemoryReadForm->ReadMemory(0x400);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     QTest::qWait(200);
     EXPECT_EQ(sign.frames(Direction::ToSign).size(), sent);
     EXPECT_EQ(prompter.texts(), QStringList{MemoryReadForm->InvalidAddressText});
@@ -187,19 +187,19 @@ TEST_F(MemoryEndToEnd, ReadsAndWritesReachTheSignsMemory)
 TEST_F(MemoryEndToEnd, ALateBlockOfAnEarlierReadNeverReachesTheNextReadsClosure)
 {
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 1500 cmd=[ once")));
-    MainForm->TimeOut.setInterval(300);
+    SetReplyInterval(300);
     QList<QByteArray> first;
     MainForm->Link().readMemory(0x3F0, [&](const uint8_t* b, int length) {
         first.append(QByteArray(reinterpret_cast<const char*>(b), length));
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ReplyTimerRunning(); }, 5000));
     QTest::qWait(50);
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
 
     // The next read's own block comes well after the late one (two frames in one
     // receive tick would lose the second), and the read waits for it.
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 2500 cmd=[ once")));
-    MainForm->TimeOut.setInterval(6000);
+    SetReplyInterval(6000);
     EXPECT_EQ(read(0x200).left(2), bytesOf({0x00, 0x02}));
     EXPECT_TRUE(first.isEmpty());
     EXPECT_TRUE(log().contains(QStringLiteral("Late memory block 0x3f0 dropped (awaited: 0x200)\r\n")));

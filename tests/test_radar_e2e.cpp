@@ -10,6 +10,7 @@
 #include "service/RadarUnitLink.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 
 namespace {
@@ -82,7 +83,7 @@ protected:
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
         MainForm->RadarUnit().SendRadarPageRequest();
-        return QTest::qWaitFor([] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); },
+        return QTest::qWaitFor([] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !ReplyTimerRunning(); },
                                30000);
     }
 
@@ -252,7 +253,7 @@ TEST_F(RadarEndToEnd, ADownloadFromTheWindowEndsInRowsOfTheStoringPeriod)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return received(sign).contains(QStringLiteral("<11>")) && MainForm->RadarUnit().State().AwaitedRadarReply == 0 &&
-                   !MainForm->TimeOut.Enabled() && !MainForm->Statistics().State().ProcessingData;
+                   !ReplyTimerRunning() && !MainForm->Statistics().State().ProcessingData;
         },
         30000));
     EXPECT_EQ(MainForm->Statistics().State().StoringPeriod, 1);
@@ -292,7 +293,7 @@ TEST_F(RadarEndToEnd, TheEraseReportsTheRadarsStatus)
         prompter.answers = {true};
         MainForm->MenuEraseClick();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return received(sign).contains(QStringLiteral("<12>")) && !MainForm->TimeOut.Enabled(); }, 10000));
+            [&] { return received(sign).contains(QStringLiteral("<12>")) && !ReplyTimerRunning(); }, 10000));
         EXPECT_EQ(received(sign).mid(5), (QStringList{"U", "<12>"}));
         EXPECT_EQ(boxes(), (QStringList{MainForm->Texts().FullEraseConfirm, MainForm->Texts().*c.text}));
         EXPECT_FALSE(ProgressForm->isVisible());

@@ -11,6 +11,7 @@
 #include "service/RadarUnitLink.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/MainWindowFixture.h"
 
 #include <QLineEdit>
@@ -105,13 +106,12 @@ TEST_F(RadarReplyTest, AReplyNoRequestAwaitsChangesNothing)
         hex("F3") + QByteArray(5000, '\xAA'),     // no end byte at all
         buildRadarFrame(hex("0E")) + hex("AA05790700"),  // a controller frame behind it
     };
-    MainForm->TimeOut.Tag = 'a';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('a');
     for (const QByteArray& bytes : cases) {
         SCOPED_TRACE(bytes.left(12).toHex(' ').toStdString());
         deliver(bytes);
-        EXPECT_TRUE(MainForm->TimeOut.Enabled());
-        EXPECT_EQ(MainForm->TimeOut.Tag, 'a');
+        EXPECT_TRUE(ReplyTimerRunning());
+        EXPECT_EQ(AwaitedReply(), 'a');
     }
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
@@ -140,7 +140,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         MainForm->RadarUnit().ScheduleRadarInfo();
         EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 1);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
-        EXPECT_EQ(MainForm->TimeOut.Interval(), 4000);
+        EXPECT_EQ(ReplyInterval(), 4000);
         EXPECT_TRUE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), MainForm->Texts().CaptionRadarSysInfo);
 
@@ -148,11 +148,11 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
         EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
         EXPECT_EQ(writtenSince(before), hex("F30ECEE1FC"));
-        EXPECT_EQ(MainForm->TimeOut.Tag, 0xF3);
-        EXPECT_TRUE(MainForm->TimeOut.Enabled());
+        EXPECT_EQ(AwaitedReply(), 0xF3);
+        EXPECT_TRUE(ReplyTimerRunning());
 
         reply(hex("0E") + c.text);
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, c.multiPage);
         EXPECT_EQ(MainForm->Statistics().State().RadarPagesPerRequest, c.perRequest);
         EXPECT_EQ(MainForm->StatusText(), QString::fromLatin1(c.status));
@@ -180,8 +180,8 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
 {
     startDownload(false);
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("110000")));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 2000);
+    EXPECT_EQ(AwaitedReply(), 'x');
+    EXPECT_EQ(ReplyInterval(), 2000);
     reply(singlePage(11));
     reply(singlePage(4, 900000 + 11 * 900));
     EXPECT_EQ(MainForm->Statistics().State().DataRecords.size(), 15u);
@@ -189,13 +189,13 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
     EXPECT_EQ(MainForm->Statistics().State().RadarPage, 2);
     EXPECT_EQ(ProgressForm->PageCaption->text(), QStringLiteral("2"));
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("110200")));
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_TRUE(ReplyTimerRunning());
 
     // The end page ends the download: everything processed, nothing more asked.
     const int writes = static_cast<int>(port.writes().size());
     reply(singlePage(0));
     EXPECT_EQ(port.writes().size(), writes);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_EQ(MainForm->Statistics().State().RadarPage, 0);
     EXPECT_FALSE(ProgressForm->isVisible());
@@ -215,18 +215,18 @@ TEST_F(RadarReplyTest, TheLastPageIsReadAndNothingBeyondItAsked)
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2 + 2);
     EXPECT_EQ(port.writes().size(), writes);
     EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
 }
 
 TEST_F(RadarReplyTest, InvalidPagesAreAskedForAgainFiveTimesButNotTheFirstPage)
 {
     startDownload(false);
     reply(hex("0E"));  // not a page: dropped, still waiting
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_TRUE(ReplyTimerRunning());
     deliver(hex("F30ECEE2FC"));
     EXPECT_EQ(boxes(), QStringList{MainForm->Texts().StatusTimeout});
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
-    EXPECT_EQ(MainForm->TimeOut.Tag, 0);
+    EXPECT_FALSE(ReplyTimerRunning());
+    EXPECT_EQ(AwaitedReply(), 0);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
 
     prompter.shown.clear();
@@ -237,14 +237,14 @@ TEST_F(RadarReplyTest, InvalidPagesAreAskedForAgainFiveTimesButNotTheFirstPage)
         deliver(buildRadarFrame(hex("24AA")).replace(3, 1, "\x00", 1));  // CRC spoiled
         EXPECT_EQ(MainForm->Statistics().State().PageRetries, i);
         EXPECT_EQ(lastWrite(), request);
-        EXPECT_TRUE(MainForm->TimeOut.Enabled());
-        EXPECT_EQ(MainForm->TimeOut.Interval(), 5000);
+        EXPECT_TRUE(ReplyTimerRunning());
+        EXPECT_EQ(ReplyInterval(), 5000);
     }
     EXPECT_EQ(log().count(QStringLiteral("Download++ [2]\r\n")), 5);
     EXPECT_TRUE(boxes().isEmpty());
     deliver(hex("F324"));
     EXPECT_EQ(boxes(), QStringList{MainForm->Texts().StatusTimeout});
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_FALSE(ProgressForm->isVisible());
 }
 
@@ -315,13 +315,13 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         MainForm->ParancsTimerTimer();
         EXPECT_EQ(writtenSince(before), hex("F3127332FC"));
-        EXPECT_EQ(MainForm->TimeOut.Tag, 'u');
-        EXPECT_EQ(MainForm->TimeOut.Interval(), 30000);
+        EXPECT_EQ(AwaitedReply(), 'u');
+        EXPECT_EQ(ReplyInterval(), 30000);
         EXPECT_TRUE(ProgressForm->isVisible());
         EXPECT_TRUE(ProgressForm->LabelMoment->isVisible());
         EXPECT_FALSE(ProgressForm->ButtonAbort->isVisible());
         reply(hex("13") + hex(c.status));
-        EXPECT_FALSE(MainForm->TimeOut.Enabled());
+        EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_EQ(boxes(), QStringList{MainForm->Texts().*c.text});
     }
@@ -337,7 +337,7 @@ TEST_F(RadarReplyTest, AnAcknowledgeToTheVariableDialogsReadIsARefusal)
     RazovudSetVarForm->ButtonHVReadClick();
     ASSERT_EQ(MainForm->RadarUnit().State().AwaitedRadarReply, RadarReply::Variable);
     reply(QByteArray("\x13\x00", 2));
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_EQ(boxes(), QStringList{RazovudSetVarForm->Error1});
     EXPECT_FALSE(MainForm->Link().Exchange().OnAck || MainForm->Link().Exchange().OnFail);
 }
@@ -349,7 +349,7 @@ TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
     MainForm->RxTimerTimer();
     EXPECT_FALSE(MainForm->RxTimer2.Enabled());
     EXPECT_TRUE(MainForm->RxTimer.Enabled());
-    EXPECT_TRUE(MainForm->TimeOut.Enabled());
+    EXPECT_TRUE(ReplyTimerRunning());
 }
 
 TEST_F(RadarReplyTest, UnknownDeferredCommandsAreLogged)
@@ -374,8 +374,8 @@ TEST_F(RadarReplyTest, TheHiddenTestButtonAsksForMultiPages)
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2);
     EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
     EXPECT_EQ(port.written(), buildRadarFrame(hex("23000004")));
-    EXPECT_EQ(MainForm->TimeOut.Tag, 'x');
-    EXPECT_EQ(MainForm->TimeOut.Interval(), 5000);
+    EXPECT_EQ(AwaitedReply(), 'x');
+    EXPECT_EQ(ReplyInterval(), 5000);
     EXPECT_TRUE(log().endsWith(QStringLiteral("radarnak adatkérés kiküldve\r\n")));
 }
 

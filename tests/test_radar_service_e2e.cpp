@@ -9,6 +9,7 @@
 #include "service/RadarUnitLink.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 
 #include <QFile>
@@ -124,9 +125,9 @@ TEST_F(RadarServiceEndToEnd, TimeoutEndsTheWalkAndALateDialogReplyResumesNothing
     EmulatorProcess sign({}, {"--fault", "silent cmd=0x18 once"});
     ASSERT_TRUE(sign.isReady());
     connect(sign);
-    MainForm->TimeOut.setInterval(300);
+    SetReplyInterval(300);
     MainForm->MenuRazovudRadarSettingsReadClick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ReplyTimerRunning() && MainForm->Connection().RxLength == 0; }, 5000));
     QTest::qWait(300);
     EXPECT_EQ(variableNames(sign, QStringLiteral("<18>")), QStringList{"HI"});
     EXPECT_TRUE(log().contains(QStringLiteral("Communication timeout.")));
@@ -192,7 +193,7 @@ protected:
         prompter.fileNames = {fixture(file)};
         MainForm->MenuRazovudFirmwareClick();
         ASSERT_TRUE(QTest::qWaitFor(
-            [] { return !MainForm->TimeOut.Enabled() && !MainForm->RadarTimer.Enabled() && MainForm->Connection().RxLength == 0; },
+            [] { return !ReplyTimerRunning() && !MainForm->RadarTimer.Enabled() && MainForm->Connection().RxLength == 0; },
             60000));
     }
 };

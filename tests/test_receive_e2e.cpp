@@ -8,6 +8,7 @@
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 #include "support/MainWindowFixture.h"
 
@@ -64,7 +65,7 @@ TEST_F(ReceiveEndToEnd, ASilentStoredPortLeavesTheWindowIdle)
     const QString portText = silent.linkPath() + QStringLiteral(":115200,8,N,1");
     startProgram({silent.linkPath()}, "[Serial]\nAutoScan=0\nAutoSearchTimeout=300\nPort=" + portText.toUtf8() + "\n");
     ASSERT_TRUE(MainForm->Connection().PortHandle);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ReplyTimerRunning(); }, 10000));
     EXPECT_TRUE(log().contains(QStringLiteral("Communication timeout.\r\n")));
     expectIdle();
 }
@@ -81,7 +82,7 @@ TEST_F(ReceiveEndToEnd, ASilentPortFromThePortDialogLeavesTheWindowIdle)
     MainForm->Connection().AutoScan = false;
     SerialForm->SerialOKClick();
     ASSERT_TRUE(MainForm->Connection().PortSearchActive);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ReplyTimerRunning(); }, 10000));
     expectIdle();
 }
 
@@ -175,8 +176,7 @@ TEST_F(ReceiveTickTest, ADeviceRepeatingARepliesNeverNestsBoxes)
     MainForm->Texts().ObsoleteVersion = QStringLiteral("6");
     QByteArray ident(1, 'n');
     ident += QByteArray(16, 'S') + QByteArray("\x06\x00\x01\x00\x00\x00\x00", 7);
-    MainForm->TimeOut.Tag = 'n';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('n');
     port.queueRead(*buildControllerFrame(ident) + '\n');
     const QByteArray a = *buildControllerFrame(QByteArray(1, 'a') + QByteArray(41, '\0')) + '\n';
     for (int i = 0; i < 300; ++i) {

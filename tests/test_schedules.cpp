@@ -11,6 +11,7 @@
 #include "config/StringGrid.h"
 #include "link/ControllerFrame.h"
 #include "link/SignState.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
@@ -187,6 +188,12 @@ protected:
             t.append(grid->Cells(0, r));
         return t;
     }
+    // The dialog's read chain awaits this reply, armed as the request that asks for it arms it.
+    static void awaitChainReply(int code)
+    {
+        MainForm->Link().Exchange().AwaitedChainReply = code;
+        ArmReply(code);
+    }
     QByteArray tick(const QByteArray& payload)
     {
         const qsizetype before = port.writes().size();
@@ -263,10 +270,7 @@ TEST_F(ScheduleGridTest, RepliesFillTheGridsAndReportImpossibleTimes)
     EXPECT_TRUE(tick(weekday).isEmpty());
     EXPECT_TRUE(times(CommonForm->GridWeekday).join(QString()).isEmpty());
 
-    MainForm->Link().Exchange().AwaitedChainReply = 'f';
-    // Armed as the request that asks for it arms it.
-    MainForm->TimeOut.Tag = 'f';
-    MainForm->TimeOut.setEnabled(true);
+    awaitChainReply('f');
     const QByteArray next = tick(weekday);
     QByteArray payload;
     ASSERT_TRUE(parseControllerFrame(next, payload));
@@ -327,10 +331,7 @@ TEST_F(ScheduleGridTest, SpecialDaysAddReplaceSortAndDecode)
     QByteArray reply = bytesOf({'q', 0x17, 0x02, 0x30, 0x00});
     for (int i = 1; i < 10; ++i)
         reply += i == 3 ? bytesOf({0x1A, 0x12, 0x31, 7}) : bytesOf({0xFF, 0, 0, 0});
-    MainForm->Link().Exchange().AwaitedChainReply = 'q';
-    // Armed as the request that asks for it arms it.
-    MainForm->TimeOut.Tag = 'q';
-    MainForm->TimeOut.setEnabled(true);
+    awaitChainReply('q');
     EXPECT_TRUE(tick(reply).isEmpty());
     EXPECT_EQ(grid->RowCells(1), row({"", "Sunday", "17", "2", "30", "0"}));
     EXPECT_EQ(grid->RowCells(4), row({"1999.12.31", "", "-1", "12", "31", "7"}));

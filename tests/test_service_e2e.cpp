@@ -13,6 +13,7 @@
 #include "service/FwServiceForm.h"
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/EmulatorProcess.h"
 #include "support/FullDisk.h"
@@ -106,7 +107,7 @@ protected:
         return QTest::qWaitFor(
             [&] {
                 return emulator->frames(EmulatorProcess::Direction::ToSign).size() >= count &&
-                       !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0;
+                       !ReplyTimerRunning() && MainForm->Connection().RxLength == 0;
             },
             timeoutMs);
     }
@@ -171,7 +172,7 @@ TEST_F(ServiceEndToEnd, TheUpdateStartsOnlyWithALowerCaseBinFileBelow64KiB)
 
     // 65,535 bytes is the largest file taken (the sign stays silent to this 'B').
     ASSERT_TRUE(emulator->sendControl(QStringLiteral("fault silent-once cmd=B")));
-    MainForm->TimeOut.setInterval(300);
+    SetReplyInterval(300);
     prompter.shown.clear();
     prompter.fileNames.push_back(writeFile(QStringLiteral("max.bin"), QByteArray(65535, '\x5A')));
     MainForm->MenuFirmUpdateClick();
@@ -370,7 +371,7 @@ TEST_F(FwServiceEndToEnd, ATimedOutWriteStartsAgainFromTheBlock)
 {
     open();
     ASSERT_TRUE(emulator->sendControl(QStringLiteral("fault silent-once cmd=(")));
-    MainForm->TimeOut.setInterval(300);
+    SetReplyInterval(300);
     FwServiceForm->FWCWriteClick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.shown.empty(); }, 5000));
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});

@@ -9,6 +9,7 @@
 #include "shell/LogonForm.h"
 #include "shell/MessageForm.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
 
@@ -226,12 +227,11 @@ TEST_F(ShellWindows, AbortStopsTheReplyTimeoutAndLeavesTheWindowOpen)
 {
     start();
     ProgressForm->SetLayout(ProgressLayout::RadarDownload);
-    MainForm->TimeOut.Tag = 'x';
-    MainForm->TimeOut.setEnabled(true);
+    ArmReply('x');
     ProgressForm->ButtonAbort->click();
     EXPECT_TRUE(MainForm->Link().Exchange().AbortDownload);
-    EXPECT_EQ(MainForm->TimeOut.Tag, 0);
-    EXPECT_FALSE(MainForm->TimeOut.Enabled());
+    EXPECT_EQ(AwaitedReply(), 0);
+    EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_TRUE(ProgressForm->isVisible());
 }
 
@@ -242,15 +242,14 @@ TEST_F(ShellWindows, ClosingTheProgressWindowEndsOnlyAFirmwareUpload)
         start();
         MainForm->Firmware().FirmwareUploadActive = uploading;
         MainForm->Connection().PortSearchActive = true;
-        MainForm->TimeOut.Tag = 'w';
-        MainForm->TimeOut.setEnabled(true);
+        ArmReply('w');
         ProgressForm->show();
         EXPECT_TRUE(ProgressForm->close());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
         EXPECT_EQ(MainForm->Connection().PortSearchActive, !uploading);
-        EXPECT_EQ(MainForm->TimeOut.Enabled(), !uploading);
-        EXPECT_EQ(MainForm->TimeOut.Tag, uploading ? 0 : 'w');
+        EXPECT_EQ(ReplyTimerRunning(), !uploading);
+        EXPECT_EQ(AwaitedReply(), uploading ? 0 : 'w');
         FreeAllForms();
     }
 }

@@ -13,6 +13,7 @@
 #include "link/SignState.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
+#include "support/ArmReply.h"
 #include "support/MainWindowFixture.h"
 
 #include <QAccessible>
@@ -113,7 +114,7 @@ TEST_F(WindowsOnScreen, EveryWindowOpenedFromAMenuLiesWhollyOnTheScreenAtTheDefa
                 << window->metaObject()->className() << " at " << frame.x() << "," << frame.y() << " "
                 << frame.width() << "x" << frame.height();
         }
-        MainForm->TimeOut.setEnabled(false);
+        StopReplyTimer();
     }
     // The windows of the dialogs themselves.
     for (QWidget* dialog : std::initializer_list<QWidget*>{SpecDaysForm, ModeForm, ProgressForm}) {

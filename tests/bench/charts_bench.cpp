@@ -9,6 +9,7 @@
 #include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
 #include "data/GrafikonForm.h"
+#include "support/ArmReply.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
 #include "support/TrafficRows.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     FakePrompter prompter;
     FakeLocale locale;
     CreateAllForms();
-    MainForm->TimeOut.setEnabled(false);
+    StopReplyTimer();
     MainForm->RxTimer.setEnabled(false);
     MainForm->show();
     QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "data/StatisticsDownload.h"
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
+#include "support/ArmReply.h"
 #include "support/BenchLink.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
     QElapsedTimer elapsed;
     elapsed.start();
     MainForm->RadarUnit().SendRadarPageRequest();
-    RunUntil(elapsed, 120000, [] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !MainForm->TimeOut.Enabled(); });
+    RunUntil(elapsed, 120000, [] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !ReplyTimerRunning(); });
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
     // The records are quarter hours of one unit: each becomes a row.
     const int received = MainForm->Grid()->Table().DataRowCount();

@@ -13,6 +13,7 @@
 #include "data/RadarRecords.h"
 #include "data/RowCorrection.h"
 #include "data/StatisticsDownload.h"
+#include "support/ArmReply.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
 
@@ -92,7 +93,7 @@ bool windowPath(int count)
     TestProgramFolder folder;
     FakePrompter prompter;
     CreateAllForms();
-    MainForm->TimeOut.setEnabled(false);
+    StopReplyTimer();
     MainForm->RxTimer.setEnabled(false);
     MainForm->show();
     CommonForm->RadioUnit->SetItemIndex(1);

@@ -3,6 +3,7 @@
 // the bytes exchanged. 1.0 would be the line itself.
 #include "app/MainForm.h"
 #include "link/ControllerLink.h"
+#include "support/ArmReply.h"
 #include "support/BenchLink.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
     std::function<void()> requestNext = [&] {
         const auto address = static_cast<uint32_t>(received * 16);
         sentAt = elapsed.nsecsElapsed();
-        MainForm->TimeOut.setInterval(2000);
+        SetReplyInterval(2000);
         MainForm->Link().readMemory(address, [&](const uint8_t*, int) {
             ++received;
             replyNs += elapsed.nsecsElapsed() - sentAt;

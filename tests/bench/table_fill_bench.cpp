@@ -3,6 +3,7 @@
 #include "app/Forms.h"
 #include "app/MainForm.h"
 #include "data/DataTableModel.h"
+#include "support/ArmReply.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
 #include "support/TrafficRows.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv)
     FakePrompter prompter;
     FakeLocale locale;
     CreateAllForms();
-    MainForm->TimeOut.setEnabled(false);
+    StopReplyTimer();
     MainForm->RxTimer.setEnabled(false);
     MainForm->show();
     QTest::qWait(200);

@@ -12,6 +12,7 @@
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
 #include "service/MemoryReadForm.h"
+#include "support/ArmReply.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
@@ -73,8 +74,9 @@ constexpr std::array<int, 36> Awaited{0,   'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h
 void setUpWindow(uint8_t selector)
 {
     TMainForm& f = *MainForm;
-    f.TimeOut.Tag = Awaited[selector % Awaited.size()];
-    f.TimeOut.setEnabled((selector & 0x40) == 0);
+    ArmReply(Awaited[selector % Awaited.size()]);
+    if (selector & 0x40)
+        StopReplyTimer();
     f.Connection().PortSearchActive = selector & 0x80;
     f.Firmware().FirmwareUploadActive = (selector % 7) == 3;
     f.Firmware().FirmwareUpdateRequested = (selector % 5) == 1;
@@ -139,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MainForm->RxTimerTimer();
         if (MainForm->RxTimer2.Enabled())
             MainForm->RxTimer2Timer();
-        if ((control & 0xC0) == 0xC0 && MainForm->TimeOut.Enabled())
+        if ((control & 0xC0) == 0xC0 && ReplyTimerRunning())
             MainForm->TimeOutTimer();
         if (!MainForm->RxTimer2.Enabled() && MainForm->Connection().RxLength != 0)
             std::abort();
@@ -147,8 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QCoreApplication::processEvents();
 
     // Back at rest for the next input.
-    MainForm->TimeOut.setEnabled(false);
-    MainForm->TimeOut.Tag = 0;
+    DisarmReply();
     MainForm->Firmware().FirmwareUploadActive = false;
     MainForm->Connection().BootloaderWaiting = false;
     MainForm->Firmware().RadarFirmwareMode = false;

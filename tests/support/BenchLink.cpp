@@ -4,6 +4,7 @@
 #include "app/MainForm.h"
 #include "link/ConnectionState.h"
 #include "link/SerialPort.h"
+#include "support/ArmReply.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -27,7 +28,7 @@ bool BenchLink::open()
         return false;
     }
     CreateAllForms();
-    MainForm->TimeOut.setEnabled(false);
+    StopReplyTimer();
     MainForm->Connection().PortSearchActive = false;
     MainForm->Connection().PortHandle = OpenSerialPort(emulator_.linkPath() + QStringLiteral(":115200,8,N,1"));
     if (!MainForm->Connection().PortHandle) {

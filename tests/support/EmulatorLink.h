@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "link/ConnectionState.h"
 #include "link/SerialPort.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorProcess.h"
 #include "support/MainWindowFixture.h"
 
@@ -51,7 +52,7 @@ protected:
     bool waitFor(int frames) const
     {
         return emulator->waitForFrames(EmulatorProcess::Direction::ToSign, frames, 10000) &&
-               QTest::qWaitFor([] { return !MainForm->TimeOut.Enabled() && MainForm->Connection().RxLength == 0; }, 10000);
+               QTest::qWaitFor([] { return !ReplyTimerRunning() && MainForm->Connection().RxLength == 0; }, 10000);
     }
 
     std::unique_ptr<EmulatorProcess> emulator;

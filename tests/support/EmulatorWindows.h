@@ -9,6 +9,7 @@
 #include "link/PortList.h"
 #include "link/SerialPort.h"
 #include "service/RadarUnitLink.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorProcess.h"
 #include "support/FakeServices.h"
 #include "support/TestProgramFolder.h"
@@ -76,7 +77,7 @@ protected:
     {
         return QTest::qWaitFor(
             [&] {
-                return received(emu).contains(QStringLiteral("<0E>")) && !MainForm->TimeOut.Enabled() &&
+                return received(emu).contains(QStringLiteral("<0E>")) && !ReplyTimerRunning() &&
                        MainForm->RadarUnit().State().AwaitedRadarReply == 0;
             },
             15000);
@@ -88,7 +89,7 @@ protected:
     {
         return QTest::qWaitFor(
             [&] {
-                return emu.frames(EmulatorProcess::Direction::ToSign).size() >= count && !MainForm->TimeOut.Enabled() &&
+                return emu.frames(EmulatorProcess::Direction::ToSign).size() >= count && !ReplyTimerRunning() &&
                        MainForm->Connection().RxLength == 0 && MainForm->Prompts().pendingCount() == 0;
             },
             timeoutMs);

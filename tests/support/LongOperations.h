@@ -5,6 +5,7 @@
 #include "data/StatisticsDownload.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
+#include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ protected:
     {
         return QTest::qWaitFor(
             [] {
-                return !MainForm->TimeOut.Enabled() && !MainForm->Firmware().FirmwareUploadActive &&
+                return !ReplyTimerRunning() && !MainForm->Firmware().FirmwareUploadActive &&
                        !MainForm->Firmware().RadarFirmwareMode && !MainForm->Statistics().State().ProcessingData &&
                        MainForm->Prompts().pendingCount() == 0 && !MainForm->Prompts().isShowing() &&
                        MainForm->Connection().RxLength == 0;

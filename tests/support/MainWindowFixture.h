@@ -7,6 +7,7 @@
 #include "app/CodePage.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
+#include "support/ArmReply.h"
 #include "support/FakeServices.h"
 #include "support/ScriptedPort.h"
 #include "support/TestProgramFolder.h"
@@ -27,8 +28,7 @@ protected:
         setSerialPortOpener(port.opener());
         CreateAllForms();
         MainForm->RxTimer.setEnabled(false);
-        MainForm->TimeOut.setEnabled(false);
-        MainForm->TimeOut.Tag = 0;
+        DisarmReply();
         MainForm->Connection().PortSearchActive = false;
         // The connection that creation started ends here, as its timeout would end it.
         MainForm->Link().EndExchange();
