@@ -109,25 +109,11 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
         form_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
         return;
     }
-    // Given up before anything was read: the download ends here, with no rows.
-    if (form_.Link().Exchange().AbortDownload) {
-        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-        form_.Link().Exchange().AbortDownload = false;
-        form_.TimeOut.setEnabled(false);
-        form_.Link().SetAwaitedReply(0);
-        form_.Progress().Close();
-        form_.SetStatusText(form_.Texts().StatusFinish);
-        form_.WriteLog(QStringLiteral("Download aborted before its header.\r\n"));
+    if (EndIfAbortedBeforeRecords(QStringLiteral("Download aborted before its header.\r\n")))
         return;
-    }
     const auto header = CollectorDownload::DecodeHeader(reply.bytes());
     if (!header) {
-        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-        form_.TimeOut.setEnabled(false);
-        form_.Link().SetAwaitedReply(0);
-        form_.Link().GiveBackLine(LineOperation::CollectorDownload);
-        form_.Link().GiveBackLine(LineOperation::RadarDownload);
-        form_.Progress().Close();
+        endBeforeRecords();
         form_.SetStatusText(form_.Texts().StatusError);
         form_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
         form_.Prompts().message(form_.Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
@@ -264,16 +250,40 @@ void StatisticsDownload::AbortRequested()
 {
     const bool collecting = form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
     const bool pagesAwaited = form_.RadarUnit().RadarPagesAwaited();
+    // The radar's paging asked before the first page.
+    const bool pagingAsked = form_.Link().Exchange().RadarPagesAfterInfo;
     const bool blockAwaited = form_.TimeOut.Enabled() && form_.Link().AwaitedReply() == Reply::DataBlock;
-    if (!collecting && !pagesAwaited && !blockAwaited && !state_.ProcessingData)
+    if (!collecting && !pagesAwaited && !pagingAsked && !blockAwaited && !state_.ProcessingData)
         return;
     // The download parts see the flag at their next record or page.
     form_.Link().Exchange().AbortDownload = true;
     // A download ends at the reply in flight, or at its timeout when none comes.
-    if (collecting || pagesAwaited)
+    if (collecting || pagesAwaited || pagingAsked)
         return;
     form_.Link().SetAwaitedReply(0);
     form_.TimeOut.setEnabled(false);
+}
+
+void StatisticsDownload::endBeforeRecords()
+{
+    form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+    form_.Link().Exchange().AbortDownload = false;
+    form_.TimeOut.setEnabled(false);
+    form_.Link().SetAwaitedReply(0);
+    form_.Link().GiveBackLine(LineOperation::CollectorDownload);
+    form_.Link().GiveBackLine(LineOperation::RadarDownload);
+    form_.Progress().Close();
+}
+
+bool StatisticsDownload::EndIfAbortedBeforeRecords(const QString& logLine)
+{
+    if (!form_.Link().Exchange().AbortDownload)
+        return false;
+    endBeforeRecords();
+    form_.SetStatusText(form_.Texts().StatusFinish);
+    form_.WriteLog(logLine);
+    form_.Prompts().message(form_.Texts().DownloadAborted);
+    return true;
 }
 
 void StatisticsDownload::EndCollectorDownload()

@@ -40,6 +40,9 @@ public:
     void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
     // No 'x' in time: a radar page is asked again, otherwise the download ends with its rows.
     void DataBlockNoAnswer();
+    // The user's Abort came before any record: the download ends here with no rows,
+    // its line logged and the user told (true); otherwise it goes on (false).
+    bool EndIfAbortedBeforeRecords(const QString& logLine);
     // The user's Abort while a download or its row work runs: it ends at the reply in
     // flight (or its timeout) with the rows so far; the row work stops building rows.
     void AbortRequested();
@@ -64,6 +67,8 @@ public:
 
 private:
     QStringList detectorHeaderTexts() const;
+    // Ended before any record came: nothing awaited, the line given back, the window closed.
+    void endBeforeRecords();
 
     DownloadState state_;
 };

@@ -180,8 +180,10 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
     }
     state_.RadarCapabilityPending = false;
     if (std::exchange(form_.Link().Exchange().RadarPagesAfterInfo, false)) {
-        // A download asked: its pages go on in the mode just learnt, in its own window.
-        SendRadarPageRequest();
+        // A download asked: its pages go on in the mode just learnt, in its own window,
+        // unless the user gave it up meanwhile.
+        if (!form_.Statistics().EndIfAbortedBeforeRecords(QStringLiteral("Download aborted before its pages.\r\n")))
+            SendRadarPageRequest();
         return;
     }
     form_.Progress().Close();
