@@ -44,9 +44,6 @@ TMainForm::TMainForm(QWidget* parent)
       radarUnit_(std::make_unique<RadarUnitLink>(*this)),
       radarVariables_(std::make_unique<RadarVariableWalk>(*this)),
       radarUpload_(std::make_unique<RadarFirmwareUpload>(*this)),
-      statistics_(std::make_unique<StatisticsDownload>(*this)),
-      gridView_(std::make_unique<StatisticsGrid>(*this)),
-      files_(std::make_unique<DataFileActions>(*this)),
       parameters_(std::make_unique<ParameterExchanges>(*this)),
       clock_(std::make_unique<ClockExchanges>(*this))
 {
@@ -60,6 +57,20 @@ TMainForm::TMainForm(QWidget* parent)
     AdatokGrid->setModel(gridModel_);
     AdatokGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdatokGrid->horizontalHeader()->setHighlightSections(false);
+
+    // The data parts work on the grid and the panel beside it: made once the widgets are.
+    const StoredDataPanel panel{*LabelStPeriod, *StorePeriod, *LabelStAlsoH, *StoreAlsoH, *LabelStLepcso,
+                                *StoreLepcso,   *LabelUnit1,  *LabelUnit2,   *LabelIdent};
+    gridView_ = std::make_unique<StatisticsGrid>(*AdatokGrid);
+    statistics_ = std::make_unique<StatisticsDownload>(*this, Link(), Sign(), *gridModel_,
+                                                       DownloadWidgets{*AdatokGrid, panel, *CheckBoxDelete},
+                                                       GridView(), RadarUnit(), Maintenance(),
+                                                       [this] { FormActivate(); });
+    files_ = std::make_unique<DataFileActions>(*this, *gridModel_, panel, Statistics());
+    // The parts that use a part declared after them.
+    Statistics().ConnectParts(Parameters());
+    Files().ConnectParts(Parameters());
+
     // New class headers (a download, a file) may be wider than the columns; rows
     // rebuilt in bulk (a radar download, a recalculation) come as one reset
     // without a header signal, and a reset gives the columns their default widths.
