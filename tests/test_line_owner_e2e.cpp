@@ -64,6 +64,24 @@ protected:
             20000)) << received(sign).join(' ').toStdString() << "\n" << prompter.texts().join('|').toStdString();
     }
 
+    // A download ended by the user: the rows that came are built and kept, unsaved,
+    // the progress window closed, the line given back, and the box says so.
+    // Ended before any record came, it has no rows.
+    void expectDownloadInterrupted(LineOperation line, bool recordsCame = true)
+    {
+        ASSERT_TRUE(idle());
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadAborted});
+        if (!recordsCame) {
+            EXPECT_EQ(rows(), 0);
+            return;
+        }
+        EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
+        EXPECT_GT(rows(), 0);
+        EXPECT_LT(rows(), line == LineOperation::RadarDownload ? RadarRecords : CollectorRecords);
+    }
+
     std::vector<Operation> operations()
     {
         const auto lastBox = [this](const QString& text) {
@@ -221,10 +239,10 @@ TEST_F(LineOwnerEndToEnd, AbortEndsAnOperationThroughItsInterruptedPath)
         ASSERT_EQ(MainForm->Link().LineHolder(), c.line);
         ASSERT_TRUE(ProgressForm->ButtonAbort->isVisible());
         ProgressForm->ButtonAbort->click();
-        ASSERT_TRUE(idle());
-        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
-        EXPECT_FALSE(ProgressForm->isVisible());
         if (c.line == LineOperation::MemoryDump) {
+            ASSERT_TRUE(idle());
+            EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+            EXPECT_FALSE(ProgressForm->isVisible());
             EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().MemoryDumpAborted});
             EXPECT_FALSE(MemoryReadForm->DumpActive);
             EXPECT_FALSE(MemoryReadForm->DumpFile);
@@ -233,10 +251,78 @@ TEST_F(LineOwnerEndToEnd, AbortEndsAnOperationThroughItsInterruptedPath)
             EXPECT_LT(size, 1024);
             EXPECT_EQ(size % 16, 0);
         } else {
-            EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadAborted});
-            EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
-            EXPECT_GT(rows(), 0);
-            EXPECT_LT(rows(), c.line == LineOperation::RadarDownload ? RadarRecords : CollectorRecords);
+            expectDownloadInterrupted(c.line);
+        }
+        for (QObject* control : signActions())
+            EXPECT_TRUE(enabled(control)) << control->objectName().toStdString();
+        FreeAllForms();
+        prompter.shown.clear();
+    }
+}
+
+TEST_F(LineOwnerEndToEnd, ClosingTheProgressWindowEndsADownloadAsAbortDoes)
+{
+    // The header's or the radar's answer comes late, so that the window closes while it is awaited.
+    const auto awaitingHeader = [this](EmulatorProcess& sign) {
+        connect(sign);
+        ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 1000 cmd=L once")));
+        MainForm->Activate(MainForm->ButtonDownload);
+        ASSERT_TRUE(waitForCode(sign, QStringLiteral("L"), 1));
+    };
+    const struct
+    {
+        const char* name;
+        LineOperation line;
+        std::function<void(EmulatorProcess&)> start;
+        // What the sign was asked for from Download on, when the window closed before any record came.
+        QStringList askedBeforeRecords;
+    } cases[] = {
+        {"collector download, its header awaited", LineOperation::CollectorDownload, awaitingHeader, {"L"}},
+        {"collector download, its blocks", LineOperation::CollectorDownload,
+         [this](EmulatorProcess& sign) {
+             connect(sign);
+             startCollectorDownload(sign);
+         },
+         {}},
+        {"radar download, its header awaited", LineOperation::RadarDownload, awaitingHeader, {"L"}},
+        {"radar download, the radar's paging asked first", LineOperation::RadarDownload,
+         [this](EmulatorProcess& sign) {
+             // Pressed right after connecting: the download asks the radar's paging itself.
+             startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [] { return MainForm->ParancsTimer.Enabled() && !MainForm->TimeOut.Enabled(); }, 20000));
+             prompter.shown.clear();
+             MainForm->DatePicker->setDate(QDate(2026, 1, 1));
+             ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 1500 cmd=0x0E once")));
+             MainForm->Activate(MainForm->ButtonDownload);
+             ASSERT_TRUE(waitForCode(sign, QStringLiteral("<0E>"), 1));
+         },
+         {"L", "<0E>"}},
+        {"radar download, its pages", LineOperation::RadarDownload,
+         [this](EmulatorProcess& sign) {
+             connect(sign);
+             startRadarDownload(sign);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorProcess sign(c.line == LineOperation::RadarDownload ? radarScenario() : collectorScenario());
+        ASSERT_TRUE(sign.isReady());
+        c.start(sign);
+        ASSERT_EQ(MainForm->Link().LineHolder(), c.line);
+        ASSERT_TRUE(ProgressForm->isVisible());
+        // The close box, not the operation's own Close().
+        ProgressForm->close();
+        const bool recordsCame = c.askedBeforeRecords.isEmpty();
+        expectDownloadInterrupted(c.line, recordsCame);
+        if (!recordsCame) {
+            // Nothing asked after the close: no block, no page.
+            const QStringList asked = received(sign);
+            EXPECT_EQ(asked.mid(asked.size() - c.askedBeforeRecords.size()), c.askedBeforeRecords)
+                << asked.join(' ').toStdString();
+            for (const char* records : {"O", "#", "<11>"})
+                EXPECT_FALSE(asked.contains(QLatin1String(records))) << records;
         }
         for (QObject* control : signActions())
             EXPECT_TRUE(enabled(control)) << control->objectName().toStdString();

@@ -53,28 +53,10 @@ TMainForm::TMainForm(QWidget* parent)
       radarVariables_(std::make_unique<RadarVariableWalk>(*this, *link_, *radarUnit_)),
       radarUpload_(std::make_unique<RadarFirmwareUpload>(*this, *link_, *radarUnit_, *connection_, *firmware_, RxTimer,
                                                          RadarTimer)),
-      statistics_(std::make_unique<StatisticsDownload>(*this)),
-      gridView_(std::make_unique<StatisticsGrid>(*this)),
-      files_(std::make_unique<DataFileActions>(*this)),
       parameters_(std::make_unique<ParameterExchanges>(*this, *link_, *sign_, *maintenance_)),
       clock_(std::make_unique<ClockExchanges>(*this, *link_, *connector_))
 {
-    // The parts made after the one that uses them.
-    link_->ConnectParts(*connector_, *maintenance_, *controllerUpdate_, *radarUnit_, *radarUpload_, *statistics_,
-                        *parameters_, *clock_);
-    // The parts that need one made after them.
-    controllerUpdate_->ConnectParts(*files_);
-
     setupUi(this);
-    // The widgets exist now, and every part: hand each part those made after it.
-    Connector().ConnectParts({.portSearch = *MenuPortSearch,
-                              .autoTime = *MenuAutoTime,
-                              .memoryMap = *MenuMemoriaTerkep,
-                              .radarMenu = *RadarMenu,
-                              .identLabel = *LabelIdent,
-                              .collectorLabel = *LabelAdatgyujt},
-                             Parameters(), RadarUnit(), Statistics());
-    Maintenance().ConnectParts(Parameters(), RadarUnit(), Statistics());
     // Every box and dialog from now on is centred on this window.
     new DialogPlacement(this);
     // The menu of the service functions is hidden in the layout; creation shows it.
@@ -84,13 +66,39 @@ TMainForm::TMainForm(QWidget* parent)
     AdatokGrid->setModel(gridModel_);
     AdatokGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     AdatokGrid->horizontalHeader()->setHighlightSections(false);
+
+    // The data parts work on the grid and the panel beside it: made once the widgets are.
+    const StoredDataPanel panel{*LabelStPeriod, *StorePeriod, *LabelStAlsoH, *StoreAlsoH, *LabelStLepcso,
+                                *StoreLepcso,   *LabelUnit1,  *LabelUnit2,   *LabelIdent};
+    gridView_ = std::make_unique<StatisticsGrid>(*AdatokGrid);
+    statistics_ = std::make_unique<StatisticsDownload>(*this, Link(), Sign(), *gridModel_,
+                                                       DownloadWidgets{*AdatokGrid, panel, *CheckBoxDelete},
+                                                       GridView(), RadarUnit(), Maintenance(),
+                                                       [this] { FormActivate(); });
+    files_ = std::make_unique<DataFileActions>(*this, *gridModel_, panel, Statistics());
+
+    // Every part exists now: hand each one the parts made after it. The link's first,
+    // as ending an exchange reaches the radar's and the download's state.
+    Link().ConnectParts(Connector(), Maintenance(), ControllerUpdate(), RadarUnit(), RadarUpload(), Statistics(),
+                        Parameters(), Clock());
+    ControllerUpdate().ConnectParts(Files());
+    Connector().ConnectParts({.portSearch = *MenuPortSearch,
+                              .autoTime = *MenuAutoTime,
+                              .memoryMap = *MenuMemoriaTerkep,
+                              .radarMenu = *RadarMenu,
+                              .identLabel = *LabelIdent,
+                              .collectorLabel = *LabelAdatgyujt},
+                             Parameters(), RadarUnit(), Statistics());
+    Maintenance().ConnectParts(Parameters(), RadarUnit(), Statistics());
+    RadarUnit().ConnectParts(Statistics(), RadarVariables(), RadarUpload(), *AdatokGrid, *gridModel_, *CheckBoxDelete);
+    Statistics().ConnectParts(Parameters());
+    Files().ConnectParts(Parameters());
+
     // New class headers (a download, a file) may be wider than the columns; rows
     // rebuilt in bulk (a radar download, a recalculation) come as one reset
     // without a header signal, and a reset gives the columns their default widths.
     connect(gridModel_, &QAbstractItemModel::headerDataChanged, this, [this] { GridView().FitGridColumns(); });
     connect(gridModel_, &QAbstractItemModel::modelReset, this, [this] { GridView().FitGridColumns(); });
-    // The parts made after the radar link, and the widgets made just above.
-    RadarUnit().ConnectParts(Statistics(), RadarVariables(), RadarUpload(), *AdatokGrid, *gridModel_, *CheckBoxDelete);
 
     // A permanent label: the status tip of a menu item under the mouse would wipe a temporary message.
     statusLabel_ = new QLabel(StatusBar);

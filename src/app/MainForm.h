@@ -208,8 +208,9 @@ private:
     std::unique_ptr<RadarUnitLink> radarUnit_;
     std::unique_ptr<RadarVariableWalk> radarVariables_;
     std::unique_ptr<RadarFirmwareUpload> radarUpload_;
-    std::unique_ptr<StatisticsDownload> statistics_;
+    // The data parts use the widgets: made in the constructor's body, once they are.
     std::unique_ptr<StatisticsGrid> gridView_;
+    std::unique_ptr<StatisticsDownload> statistics_;
     std::unique_ptr<DataFileActions> files_;
     std::unique_ptr<ParameterExchanges> parameters_;
     std::unique_ptr<ClockExchanges> clock_;

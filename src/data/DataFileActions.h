@@ -1,20 +1,31 @@
 #pragma once
 
 #include "app/CheckedFile.h"
-#include "app/MainFormPart.h"
+#include "data/StoredDataPanel.h"
 
 #include <QString>
 
+class DataTableModel;
+class ParameterExchanges;
 class QDateTime;
+class ReportSink;
+class StatisticsDownload;
 namespace DataFiles {
 struct FileHeader;
 }
 
 // Saving and naming data files; owned by the main window, reached through TMainForm::Files().
-class DataFileActions : public MainFormPart
+class DataFileActions
 {
 public:
-    using MainFormPart::MainFormPart;
+    // table: the rows written; panel: the values a file carries with them and the sign's
+    // identification its name takes; statistics: whose rows become saved.
+    DataFileActions(ReportSink& report, DataTableModel& table, const StoredDataPanel& panel,
+                    StatisticsDownload& statistics);
+    DataFileActions(const DataFileActions&) = delete;
+    DataFileActions& operator=(const DataFileActions&) = delete;
+    // The parameters' part is made after this one.
+    void ConnectParts(ParameterExchanges& parameters);
 
     void SaveDataFile(bool dfs);
     DataFiles::FileHeader DataFileHeader() const;
@@ -37,4 +48,11 @@ public:
     // ---- the save dialog (AdatokSave): its default extension and filter in force
     QString AdatokSaveDefaultExt = QStringLiteral("txt");
     int AdatokSaveFilterIndex = 1; // 1 first, as AdatokSaveFilter lists them
+
+private:
+    ReportSink& report_;
+    DataTableModel& table_;
+    StoredDataPanel panel_;
+    StatisticsDownload& statistics_;
+    ParameterExchanges* parameters_ = nullptr;
 };

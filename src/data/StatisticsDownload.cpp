@@ -1,179 +1,173 @@
-// The download button and the controller collector's replies 'l', 'x' and 'v'.
-#include "app/MainForm.h"
-#include "app/MainFormTexts.h"
-#include "app/OperationProgress.h"
-#include "config/ParameterExchanges.h"
+// The statistics download: the controller collector's replies 'l', 'x' and 'v', and a
+// DivoRedu download's records into table rows: kept as they arrive, then built, put on
+// the quarter-hour grid, merged to the storing period and marked where the sign
+// restarted. The work on the rows itself is plain (RadarRecords, RowCorrection); this is
+// the download's side of it.
 #include "data/StatisticsDownload.h"
-#include "data/StatisticsGrid.h"
-#include "link/ControllerLink.h"
-#include "link/MaintenanceCommands.h"
-#include "link/SignState.h"
 
 #include "app/CodePage.h"
+#include "app/DeferredPrompts.h"
+#include "app/HandlerGuard.h"
+#include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
+#include "app/ReportSink.h"
 #include "app/Services.h"
+#include "app/VclTimer.h"
+#include "config/CommonForm.h"
+#include "config/ParameterExchanges.h"
+#include "config/RadioGroup.h"
 #include "data/CollectorDownload.h"
 #include "data/DataTableModel.h"
-#include "data/DateTimeValue.h"
+#include "data/RadarRecords.h"
+#include "data/RowCorrection.h"
+#include "data/StatisticsGrid.h"
 #include "link/CommandCodes.h"
+#include "link/ControllerLink.h"
 #include "link/DataCollector.h"
+#include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
+#include "link/SignState.h"
 #include "service/RadarUnitLink.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QTableView>
 
 #include <utility>
 
 namespace {
 
-constexpr int HeaderTimeoutMs = 20000;
-constexpr int RadarHeaderTimeoutMs = 2000;
 constexpr int BlockTimeoutMs = 2000;
 constexpr int RepaintEveryRows = 40;
+// Often enough for the bar and the Abort button, seldom enough to cost nothing.
+constexpr qint64 RowWorkEventsMs = 40;
+
+void showRowProgress(OperationProgress& progress, ProgressText caption, int maximum, bool abortable)
+{
+    progress.SetLayout(ProgressLayout::DataProcessing, maximum);
+    progress.SetAbortable(abortable);
+    progress.SetCaption(progress.Text(caption));
+    progress.Show();
+}
 
 } // namespace
 
+StatisticsDownload::StatisticsDownload(ReportSink& report, ControllerLink& link, const SignState& sign,
+                                       DataTableModel& table, const DownloadWidgets& widgets,
+                                       StatisticsGrid& gridView, RadarUnitLink& radar,
+                                       MaintenanceCommands& maintenance, std::function<void()> formActivate)
+    : report_(report),
+      link_(link),
+      sign_(sign),
+      table_(table),
+      widgets_(widgets),
+      gridView_(gridView),
+      radar_(radar),
+      maintenance_(maintenance),
+      formActivate_(std::move(formActivate))
+{
+}
+
+void StatisticsDownload::ConnectParts(ParameterExchanges& parameters)
+{
+    parameters_ = &parameters;
+}
+
 bool StatisticsDownload::IsDivoReduCollector() const
 {
-    return DataCollector::isRadarCollector(form_.Sign().DataCollectorCode);
+    return DataCollector::isRadarCollector(sign_.DataCollectorCode);
 }
 
 bool StatisticsDownload::IsDetectorLayout() const
 {
-    return !form_.Texts().Radar4.isEmpty() && form_.Sign().RadarTypeText == form_.Texts().Radar4;
+    return !report_.Texts().Radar4.isEmpty() && sign_.RadarTypeText == report_.Texts().Radar4;
 }
 
 QStringList StatisticsDownload::detectorHeaderTexts() const
 {
-    return CollectorDownload::DetectorHeaderTexts(form_.Texts().StrDetector15Min, form_.Texts().StrDetectorDaily,
-                                                  form_.Texts().StrDetectorAnnual, form_.Texts().StrDetectorError);
+    const MainFormTexts& texts = report_.Texts();
+    return CollectorDownload::DetectorHeaderTexts(texts.StrDetector15Min, texts.StrDetectorDaily,
+                                                  texts.StrDetectorAnnual, texts.StrDetectorError);
 }
 
 void StatisticsDownload::SetClassHeaders(const QStringList& titles)
 {
     for (int i = 0; i < titles.size(); ++i)
-        form_.Grid()->SetCell(i + 1, 0, titles[i]);
+        table_.SetCell(i + 1, 0, titles[i]);
 }
 
 void StatisticsDownload::ShowDetectorHeaderOfSign()
 {
-    if (IsDetectorLayout() && form_.Grid()->Table().DataRowCount() == 0)
+    if (IsDetectorLayout() && table_.Table().DataRowCount() == 0)
         SetClassHeaders(detectorHeaderTexts());
-}
-
-void TMainForm::ButtonDownloadClick()
-{
-    if (Statistics().State().UnsavedData &&
-        !Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
-        return;
-    // An Abort, a deferred command, anything armed belongs to the exchange before.
-    Link().BeginUserExchange();
-    Statistics().State().PageRetries = 0;
-    Statistics().State().CollectorRecordsMissing = 0;
-    Grid()->ClearData();
-    Statistics().State().DataRecords.clear();
-    Link().Exchange().CollectorPhase = CollectorDownloadPhase::Header;
-    const bool radar = Statistics().IsDivoReduCollector();
-    Link().TakeLine(radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload);
-
-    if (radar) {
-        SetStatusText(Texts().StatusProgress);
-        WriteLog(QStringLiteral("Starting data download.\r\n"));
-        Progress().SetLayout(ProgressLayout::RadarDownload);
-        Statistics().State().DownloadCaption = Progress().Caption();
-        Progress().Show();
-        Statistics().State().RadarPage = 0;
-        if (!Link().SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
-                         RadarHeaderTimeoutMs))
-            Progress().Close();
-        return;
-    }
-    const QDate date = DatePicker->date();
-    const QTime time = TimePicker->time();
-    if (!Link().SendRequest(
-            CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
-            Reply::DownloadHeader, HeaderTimeoutMs))
-        return;
-    Progress().SetLayout(ProgressLayout::CollectorHeader);
-    Progress().Show();
 }
 
 bool StatisticsDownload::RequestNextDataBlock()
 {
-    return form_.Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
+    return link_.SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
 }
 
 void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 {
     // Only the header of the download in hand.
-    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Header) {
-        form_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
+    if (link_.Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Header) {
+        report_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
         return;
     }
-    // Given up before anything was read: the download ends here, with no rows.
-    if (form_.Link().Exchange().AbortDownload) {
-        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-        form_.Link().Exchange().AbortDownload = false;
-        form_.TimeOut.setEnabled(false);
-        form_.Link().SetAwaitedReply(0);
-        form_.Progress().Close();
-        form_.SetStatusText(form_.Texts().StatusFinish);
-        form_.WriteLog(QStringLiteral("Download aborted before its header.\r\n"));
+    if (EndIfAbortedBeforeRecords(QStringLiteral("Download aborted before its header.\r\n")))
         return;
-    }
     const auto header = CollectorDownload::DecodeHeader(reply.bytes());
     if (!header) {
-        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-        form_.TimeOut.setEnabled(false);
-        form_.Link().SetAwaitedReply(0);
-        form_.Link().GiveBackLine(LineOperation::CollectorDownload);
-        form_.Link().GiveBackLine(LineOperation::RadarDownload);
-        form_.Progress().Close();
-        form_.SetStatusText(form_.Texts().StatusError);
-        form_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
-        form_.Prompts().message(form_.Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
+        endBeforeRecords();
+        report_.SetStatusText(report_.Texts().StatusError);
+        report_.WriteLog(QStringLiteral("Download header of %1 bytes refused.\r\n").arg(reply.size()));
+        report_.Prompts().message(report_.Texts().DownloadHeaderError, {}, Prompter::Icon::Error);
         return;
     }
 
+    StoredDataPanel& panel = widgets_.Panel;
     if (header->PeriodCode <= 2)
-        form_.StorePeriod->setText(form_.Parameters().StoringPeriodItemText(header->PeriodCode));
+        panel.StorePeriod.setText(parameters_->StoringPeriodItemText(header->PeriodCode));
     const QString unit = header->Mph ? QStringLiteral("mph") : QStringLiteral("kmh");
-    form_.LabelUnit1->setText(unit);
-    form_.LabelUnit2->setText(unit);
-    form_.Parameters().ApplySignUnit(header->Mph);
-    form_.LabelIdent->setText(CodePage::toUnicode(header->Ident));
+    panel.LabelUnit1.setText(unit);
+    panel.LabelUnit2.setText(unit);
+    parameters_->ApplySignUnit(header->Mph);
+    panel.LabelIdent.setText(CodePage::toUnicode(header->Ident));
 
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
-        form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-        form_.RadarUnit().StartRadarPages();
-        form_.WriteLog(QStringLiteral("Download command sent...\r\n"));
-        form_.StoreAlsoH->setText(QStringLiteral("0"));
+        link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        radar_.StartRadarPages();
+        report_.WriteLog(QStringLiteral("Download command sent...\r\n"));
+        panel.StoreAlsoH.setText(QStringLiteral("0"));
         state_.StoringPeriod = header->PeriodCode;
-        form_.Progress().ShowPageText();
+        report_.Progress().ShowPageText();
         return;
     }
 
-    form_.TimeOut.setInterval(BlockTimeoutMs);
-    form_.Progress().SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
-    form_.StoreAlsoH->setText(QString::number(header->ClassBound));
-    form_.StoreLepcso->setText(QString::number(header->ClassStep));
+    link_.ReplyTimer().setInterval(BlockTimeoutMs);
+    report_.Progress().SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
+    panel.StoreAlsoH.setText(QString::number(header->ClassBound));
+    panel.StoreLepcso.setText(QString::number(header->ClassStep));
     SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts()
                                        : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep));
-    form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
+    link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
     if (!RequestNextDataBlock())
         EndCollectorDownload();
 }
 
 void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 {
-    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
-        form_.WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
+    if (link_.Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+        report_.WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
         return;
     }
     // The window closed or Abort pressed: the download ends with the rows it has.
-    if (IsDivoReduCollector() || form_.Link().Exchange().AbortDownload) {
-        form_.TimeOut.setEnabled(false);
-        form_.Link().SetAwaitedReply(0);
+    if (IsDivoReduCollector() || link_.Exchange().AbortDownload) {
+        link_.ReplyTimer().setEnabled(false);
+        link_.SetAwaitedReply(0);
         EndCollectorDownload();
         return;
     }
@@ -181,20 +175,21 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
     const int held = block ? static_cast<int>(block->Records.size()) : 0;
     if (!block || held < block->DeclaredCount) {
         state_.CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
-        form_.WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
-                     .arg(reply.size())
-                     .arg(held)
-                     .arg(block ? block->DeclaredCount : 0));
+        report_.WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
+                             .arg(reply.size())
+                             .arg(held)
+                             .arg(block ? block->DeclaredCount : 0));
     }
-    form_.Progress().SetPosition(form_.Progress().Position() + held);
+    report_.Progress().SetPosition(report_.Progress().Position() + held);
     state_.PageRetries = 0;
     // The next block is asked for first: its bytes cross the line while these rows are built.
     const bool nextAsked = RequestNextDataBlock();
 
-    DataTable& table = form_.Grid()->Table();
+    DataTable& table = table_.Table();
     const bool detector = IsDetectorLayout();
-    const int rowHeight = std::max(1, form_.AdatokGrid->verticalHeader()->defaultSectionSize());
-    const int visibleRows = form_.AdatokGrid->viewport()->height() / rowHeight;
+    QTableView& grid = widgets_.AdatokGrid;
+    const int rowHeight = std::max(1, grid.verticalHeader()->defaultSectionSize());
+    const int visibleRows = grid.viewport()->height() / rowHeight;
     for (int i = 0; i < held; ++i) {
         const CollectorDownload::RecordBytes& bytes = block->Records[static_cast<size_t>(i)];
         const auto record = CollectorDownload::DecodeRecord(bytes);
@@ -203,16 +198,16 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
         const int row = dated ? table.AppendDataRow(MeasurementRecord{
                                     record.Time, QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size())})
                               : table.AppendDataRow();
-        if (form_.GridView().GridRedrawOn && table.RowCount() > visibleRows + 2) {
-            form_.GridView().SetGridRedraw(false);
-            form_.GridView().GridRedrawOn = false;
+        if (gridView_.GridRedrawOn && table.RowCount() > visibleRows + 2) {
+            gridView_.SetGridRedraw(false);
+            gridView_.GridRedrawOn = false;
         }
-        if (!form_.GridView().GridRedrawOn && table.RowCount() % RepaintEveryRows == 0)
-            form_.FormActivate();
-        const QString date = dated ? form_.GridView().GridDateTimeText(record.Time) : QString();
+        if (!gridView_.GridRedrawOn && table.RowCount() % RepaintEveryRows == 0)
+            formActivate_();
+        const QString date = dated ? gridView_.GridDateTimeText(record.Time) : QString();
         if (record.Kind == CollectorDownload::RecordKind::Empty)
-            form_.WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
-        table.SetRow(row, CollectorDownload::RowCells(record, detector, date, form_.Texts().DataRecordError));
+            report_.WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
+        table.SetRow(row, CollectorDownload::RowCells(record, detector, date, report_.Texts().DataRecordError));
     }
     if (!nextAsked)
         EndCollectorDownload();
@@ -220,73 +215,260 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 
 void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
 {
-    if (form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
-        form_.WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
+    if (link_.Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+        report_.WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
         return;
     }
     EndCollectorDownload();
-    if (!form_.CheckBoxDelete->isChecked())
+    if (!widgets_.CheckBoxDelete.isChecked())
         return;
     // Records the sign announced but did not send would be lost for good.
     if (state_.CollectorRecordsMissing > 0) {
-        form_.WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
-                     .arg(state_.CollectorRecordsMissing));
-        form_.Prompts().message(form_.Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
+        report_.WriteLog(QStringLiteral("%1 records missing; the sign's data is not erased.\r\n")
+                             .arg(state_.CollectorRecordsMissing));
+        report_.Prompts().message(report_.Texts().DownloadRecordsMissing, {}, Prompter::Icon::Warning);
         return;
     }
-    form_.Prompts().askYesNo(
-        form_.Texts().FullEraseConfirm,
+    report_.Prompts().askYesNo(
+        report_.Texts().FullEraseConfirm,
         [this](bool yes) {
             if (yes)
-                form_.Maintenance().EraseStatisticsConfirmed();
+                maintenance_.EraseStatisticsConfirmed();
         },
         {}, Prompter::Icon::Warning, Prompter::Default::No);
 }
 
 void StatisticsDownload::DataBlockNoAnswer()
 {
-    if (form_.RadarUnit().RetryPageAfterTimeout())
+    if (radar_.RetryPageAfterTimeout())
         return;
-    form_.Link().ResetTimeout();
-    form_.Link().EndExchange();
-    form_.SetStatusText(form_.Texts().StatusTimeout);
-    form_.GridView().SetGridRedraw(true);
-    form_.GridView().GridRedrawOn = true;
-    form_.WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
+    link_.ResetTimeout();
+    link_.EndExchange();
+    report_.SetStatusText(report_.Texts().StatusTimeout);
+    gridView_.SetGridRedraw(true);
+    gridView_.GridRedrawOn = true;
+    report_.WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
     KeepInterruptedDownloadRows(IsDivoReduCollector());
-    form_.AdatokGrid->viewport()->repaint();
-    form_.Prompts().message(form_.Texts().DownloadInterrupted);
-    form_.Progress().Close();
+    widgets_.AdatokGrid.viewport()->repaint();
+    report_.Prompts().message(report_.Texts().DownloadInterrupted);
+    report_.Progress().Close();
     state_.WarnUnknownRecordFormat = true;
 }
 
 void StatisticsDownload::AbortRequested()
 {
-    const bool collecting = form_.Link().Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
-    const bool pagesAwaited = form_.RadarUnit().RadarPagesAwaited();
-    const bool blockAwaited = form_.TimeOut.Enabled() && form_.Link().AwaitedReply() == Reply::DataBlock;
-    if (!collecting && !pagesAwaited && !blockAwaited && !state_.ProcessingData)
+    const bool collecting = link_.Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
+    const bool pagesAwaited = radar_.RadarPagesAwaited();
+    // The radar's paging asked before the first page.
+    const bool pagingAsked = link_.Exchange().RadarPagesAfterInfo;
+    const bool blockAwaited = link_.ReplyTimer().Enabled() && link_.AwaitedReply() == Reply::DataBlock;
+    if (!collecting && !pagesAwaited && !pagingAsked && !blockAwaited && !state_.ProcessingData)
         return;
     // The download parts see the flag at their next record or page.
-    form_.Link().Exchange().AbortDownload = true;
+    link_.Exchange().AbortDownload = true;
     // A download ends at the reply in flight, or at its timeout when none comes.
-    if (collecting || pagesAwaited)
+    if (collecting || pagesAwaited || pagingAsked)
         return;
-    form_.Link().SetAwaitedReply(0);
-    form_.TimeOut.setEnabled(false);
+    link_.SetAwaitedReply(0);
+    link_.ReplyTimer().setEnabled(false);
+}
+
+void StatisticsDownload::endBeforeRecords()
+{
+    link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+    link_.Exchange().AbortDownload = false;
+    link_.ReplyTimer().setEnabled(false);
+    link_.SetAwaitedReply(0);
+    link_.GiveBackLine(LineOperation::CollectorDownload);
+    link_.GiveBackLine(LineOperation::RadarDownload);
+    report_.Progress().Close();
+}
+
+bool StatisticsDownload::EndIfAbortedBeforeRecords(const QString& logLine)
+{
+    if (!link_.Exchange().AbortDownload)
+        return false;
+    endBeforeRecords();
+    report_.SetStatusText(report_.Texts().StatusFinish);
+    report_.WriteLog(logLine);
+    report_.Prompts().message(report_.Texts().DownloadAborted);
+    return true;
 }
 
 void StatisticsDownload::EndCollectorDownload()
 {
-    form_.Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-    const bool aborted = std::exchange(form_.Link().Exchange().AbortDownload, false);
-    form_.Link().GiveBackLine(LineOperation::CollectorDownload);
-    form_.GridView().SetGridRedraw(true);
-    form_.GridView().GridRedrawOn = true;
-    form_.AdatokGrid->viewport()->update();
-    form_.Progress().Close();
-    form_.SetStatusText(form_.Texts().StatusFinish);
+    link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+    const bool aborted = std::exchange(link_.Exchange().AbortDownload, false);
+    link_.GiveBackLine(LineOperation::CollectorDownload);
+    gridView_.SetGridRedraw(true);
+    gridView_.GridRedrawOn = true;
+    widgets_.AdatokGrid.viewport()->update();
+    report_.Progress().Close();
+    report_.SetStatusText(report_.Texts().StatusFinish);
     state_.UnsavedData = true;
     if (aborted)
-        form_.Prompts().message(form_.Texts().DownloadAborted);
+        report_.Prompts().message(report_.Texts().DownloadAborted);
+}
+
+// ---- radar records into rows
+
+RowCorrection::Context StatisticsDownload::correctionContext()
+{
+    RowCorrection::Context context;
+    // The table's unit is what the unit label says.
+    context.Kmh = widgets_.Panel.LabelUnit1.text() == QStringLiteral("kmh");
+    context.GridText = gridView_.GridDateTimeTexts();
+    context.Log = [this](const QString& line) { report_.WriteLog(line); };
+    context.Progress = [this](int position, int maximum) {
+        report_.Progress().SetMaximum(maximum);
+        RowWorkStep(position);
+    };
+    return context;
+}
+
+void StatisticsDownload::AddRadarRecord(const uint8_t* record, int dataBytes)
+{
+    if (record == nullptr || record[0] != RadarRecords::RecordMarker || dataBytes < 0)
+        return;
+    report_.Progress().SetCaption(state_.DownloadCaption);
+    const auto decoded =
+        RadarRecords::DecodeRecord(QByteArrayView(reinterpret_cast<const char*>(record), 2 + dataBytes));
+    if (!decoded) {
+        report_.Progress().SetCaption(state_.DownloadCaption + QStringLiteral(" - ") +
+                                      report_.Texts().DataRecordError.toLower());
+        report_.WriteLog(QStringLiteral("Conversion Error [1]: \r\n"));
+        return;
+    }
+    state_.DataRecords.push_back(*decoded);
+}
+
+bool StatisticsDownload::RunRowWork(const std::function<void()>& work)
+{
+    if (state_.ProcessingData) {
+        report_.WriteLog(QStringLiteral("Data processing is already running.\r\n"));
+        return false;
+    }
+    OperationProgress& progress = report_.Progress();
+    state_.ProcessingData = true;
+    gridView_.SetGridRedraw(false);
+    table_.BeginBulkChange();
+    // Boxes wait until the rows are done; the user's input goes to the
+    // progress window alone, so nothing else can touch the table meanwhile.
+    report_.Prompts().hold();
+    progress.BeginModalWork();
+    state_.RowWorkEvents.invalidate();
+    runGuarded(work);
+    state_.ProcessingData = false;
+    progress.Close();
+    progress.EndModalWork();
+    progress.SetMaximum(100);
+    progress.EndDataProcessing();
+    table_.EndBulkChange();
+    gridView_.SetGridRedraw(true);
+    gridView_.GridRedrawOn = true;
+    widgets_.AdatokGrid.viewport()->repaint();
+    report_.Prompts().release();
+    return true;
+}
+
+void StatisticsDownload::RowWorkStep(int position)
+{
+    // At once the first time, so the window shows before the work is done. The bar
+    // moves with the events: a value set for every row repaints it for every row.
+    if (state_.RowWorkEvents.isValid() && state_.RowWorkEvents.elapsed() < RowWorkEventsMs)
+        return;
+    report_.Progress().SetPosition(position);
+    QCoreApplication::processEvents();
+    state_.RowWorkEvents.start();
+}
+
+StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
+{
+    RowProcessing result = RowProcessing::Busy;
+    RunRowWork([&] {
+        showRowProgress(report_.Progress(), ProgressText::FillCaption, static_cast<int>(state_.DataRecords.size()),
+                        true);
+
+        RadarRecords::BuildContext build;
+        build.Unit =
+            CommonForm->RadioUnit->ItemIndex() == 1 ? RadarRecords::SpeedUnit::Mph : RadarRecords::SpeedUnit::Kmh;
+        build.GridText = gridView_.GridDateTimeTexts();
+        build.Log = [this](const QString& line) { report_.WriteLog(line); };
+        bool aborted = false;
+        build.KeepGoing = [this, &aborted](int index) {
+            RowWorkStep(index);
+            if (!link_.Exchange().AbortDownload)
+                return true;
+            link_.Exchange().AbortDownload = false;
+            aborted = true;
+            return false;
+        };
+        const RadarRecords::BuildResult built =
+            RadarRecords::BuildRowsFromRecords(table_.Table(), state_.DataRecords, build);
+        state_.RecordWarnings = built.Warnings;
+        if (built.LastUnitCode == RadarRecords::UnitMph || built.LastUnitCode == RadarRecords::UnitKmh) {
+            const bool mph = built.LastUnitCode == RadarRecords::UnitMph;
+            StoredDataPanel& panel = widgets_.Panel;
+            panel.StoreLepcso.setText(mph ? QStringLiteral("5") : QStringLiteral("10"));
+            panel.LabelUnit1.setText(mph ? QStringLiteral("mph") : QStringLiteral("kmh"));
+            panel.LabelUnit2.setText(panel.LabelUnit1.text());
+            parameters_->ApplySignUnit(mph);
+        }
+
+        // The merges have no Abort: half-merged intervals would be worse than waiting.
+        showRowProgress(report_.Progress(), ProgressText::SummaryCaption, table_.Table().DataRowCount(), false);
+        RowCorrection::Context correction = correctionContext();
+        const bool corrected = RowCorrection::ProcessDivoReduRows(table_.Table(), state_.StoringPeriod,
+                                                                  state_.RecalculationMethod, correction);
+        if (correction.DateConversionFailed)
+            report_.Prompts().message(report_.Texts().DateConvError);
+        result = !corrected ? RowProcessing::NotCorrectable : aborted ? RowProcessing::Aborted : RowProcessing::Done;
+    });
+    return result;
+}
+
+void StatisticsDownload::MergeTableToHours()
+{
+    RowCorrection::Context correction = correctionContext();
+    bool corrected = true;
+    const bool ran = RunRowWork([&] {
+        showRowProgress(report_.Progress(), ProgressText::SummaryCaption, table_.Table().DataRowCount(), false);
+        constexpr uint8_t HourPeriod = 2;
+        corrected =
+            RowCorrection::ProcessDivoReduRows(table_.Table(), HourPeriod, state_.RecalculationMethod, correction);
+    });
+    if (!ran)
+        return;
+    if (correction.DateConversionFailed)
+        report_.Prompts().message(report_.Texts().DateConvError);
+    if (!corrected)
+        report_.Prompts().message(report_.Texts().Rosszradarfw);
+    else
+        state_.UnsavedData = true;
+}
+
+void StatisticsDownload::SetRecalculationMethod(int value)
+{
+    state_.RecalculationMethod = value == 1 ? 1 : 0;
+}
+
+int StatisticsDownload::GetRecalculationMethod() const
+{
+    return state_.RecalculationMethod;
+}
+
+void StatisticsDownload::KeepInterruptedDownloadRows(bool radar)
+{
+    // A radar download builds its rows from the records that came, with the same
+    // correction and merges as at its end.
+    if (radar && !state_.DataRecords.empty()) {
+        state_.RadarPage = 0;
+        report_.Progress().SetPageText(QString());
+        ProcessRadarRecords();
+        state_.RejectedRadarRecords = 0;
+        state_.RecordWarnings = 0;
+    }
+    state_.DataRecords.clear();
+    if (table_.RowCount() > 2)
+        state_.UnsavedData = true;
 }

@@ -1,27 +1,57 @@
 #pragma once
 
-#include "app/MainFormPart.h"
 #include "data/DownloadState.h"
+#include "data/StoredDataPanel.h"
 
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
 
+class ControllerLink;
+class DataTableModel;
+class MaintenanceCommands;
+class ParameterExchanges;
+class QCheckBox;
+class QTableView;
+class RadarUnitLink;
 class ReplyPayload;
+class ReportSink;
+class StatisticsGrid;
+struct SignState;
+namespace RowCorrection {
+struct Context;
+}
+
+// The main window's widgets a download fills and reads.
+struct DownloadWidgets
+{
+    QTableView& AdatokGrid;
+    StoredDataPanel Panel;
+    // Whether the sign's data is erased after a complete download.
+    const QCheckBox& CheckBoxDelete;
+};
 
 // The statistics download: controller blocks, radar records into rows, recalculation, and the
 // download's state; owned by the main window, reached through TMainForm::Statistics().
-class StatisticsDownload : public MainFormPart
+class StatisticsDownload
 {
 public:
-    using MainFormPart::MainFormPart;
+    // formActivate: the main window's FormActivate, which draws the grid once now and then
+    // while the rows of a long download come with its drawing off.
+    StatisticsDownload(ReportSink& report, ControllerLink& link, const SignState& sign, DataTableModel& table,
+                       const DownloadWidgets& widgets, StatisticsGrid& gridView, RadarUnitLink& radar,
+                       MaintenanceCommands& maintenance, std::function<void()> formActivate);
+    StatisticsDownload(const StatisticsDownload&) = delete;
+    StatisticsDownload& operator=(const StatisticsDownload&) = delete;
+    // The parameters' part is made after this one.
+    void ConnectParts(ParameterExchanges& parameters);
 
     // The download in hand, the paging mode, the row work, unsaved data, the export.
     DownloadState& State() { return state_; }
     const DownloadState& State() const { return state_; }
 
-    // ---- controller-collector download (src/data/StatisticsDownload.cpp)
+    // ---- controller-collector download
     // 'O', awaiting the next 'x' with the interval in force; false when it could not go out.
     [[nodiscard]] bool RequestNextDataBlock();
     // Drawing back on, progress window closed, "finish", data unsaved.
@@ -40,11 +70,14 @@ public:
     void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
     // No 'x' in time: a radar page is asked again, otherwise the download ends with its rows.
     void DataBlockNoAnswer();
+    // The user's Abort came before any record: the download ends here with no rows,
+    // its line logged and the user told (true); otherwise it goes on (false).
+    bool EndIfAbortedBeforeRecords(const QString& logLine);
     // The user's Abort while a download or its row work runs: it ends at the reply in
     // flight (or its timeout) with the rows so far; the row work stops building rows.
     void AbortRequested();
 
-    // ---- radar records into rows (src/data/RadarRows.cpp)
+    // ---- radar records into rows
     // One record of a page reply: its 0xAA, then dataBytes after the length byte.
     void AddRadarRecord(const uint8_t* record, int dataBytes);
     // The records of a finished download into rows: built, put on the
@@ -57,6 +90,8 @@ public:
     bool RunRowWork(const std::function<void()>& work);
     // Inside RunRowWork: the bar's position, and the events every few dozen ms.
     void RowWorkStep(int position);
+    // The hidden manual variant of the row work: the table in hand corrected and merged to hours.
+    void MergeTableToHours();
     void SetRecalculationMethod(int value);
     int GetRecalculationMethod() const;
     // A download that ended without its end: the rows so far are built and kept, and unsaved.
@@ -64,6 +99,21 @@ public:
 
 private:
     QStringList detectorHeaderTexts() const;
+    // Ended before any record came: nothing awaited, the line given back, the window closed.
+    void endBeforeRecords();
+    // What the row corrections use: the table's unit, the grid's time texts, the log and the bar.
+    RowCorrection::Context correctionContext();
+
+    ReportSink& report_;
+    ControllerLink& link_;
+    const SignState& sign_;
+    DataTableModel& table_;
+    DownloadWidgets widgets_;
+    StatisticsGrid& gridView_;
+    RadarUnitLink& radar_;
+    MaintenanceCommands& maintenance_;
+    ParameterExchanges* parameters_ = nullptr;
+    std::function<void()> formActivate_;
 
     DownloadState state_;
 };

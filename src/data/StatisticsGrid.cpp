@@ -1,10 +1,8 @@
 // The data grid: its time texts, its column widths and its drawing.
 #include "data/StatisticsGrid.h"
 
-#include "app/MainForm.h"
 #include "app/Services.h"
 #include "app/StartupFormats.h"
-#include "data/DataTableModel.h"
 #include "data/DateTimeValue.h"
 #include "data/GridColumns.h"
 
@@ -33,7 +31,7 @@ std::function<QString(double)> StatisticsGrid::GridDateTimeTexts() const
 
 void StatisticsGrid::FitGridColumns()
 {
-    QTableView* grid = form_.AdatokGrid;
+    QTableView* grid = &grid_;
     QHeaderView* header = grid->horizontalHeader();
     // Measured as the view's delegate lays a cell out (its font, the style's text
     // margins, fractional text widths rounded up), so that no date is elided; the
@@ -54,7 +52,7 @@ void StatisticsGrid::FitGridColumns()
     for (const QString& text : GridColumns::DateSamples([this](double time) { return GridDateTimeText(time); }))
         dateWidth = std::max(dateWidth, cellWidth(text));
     const int restartWidth = cellWidth(QString::fromUtf16(GridColumns::RestartMarker));
-    for (int column = 0; column < form_.Grid()->columnCount(); ++column) {
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
         // Only widened: a column the user made wider keeps its width.
         int needed = header->sectionSizeHint(column);
         if (column == 0)
@@ -68,6 +66,6 @@ void StatisticsGrid::FitGridColumns()
 
 void StatisticsGrid::SetGridRedraw(bool on)
 {
-    form_.AdatokGrid->setUpdatesEnabled(on);
-    form_.AdatokGrid->viewport()->setUpdatesEnabled(on);
+    grid_.setUpdatesEnabled(on);
+    grid_.viewport()->setUpdatesEnabled(on);
 }

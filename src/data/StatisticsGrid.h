@@ -1,17 +1,20 @@
 #pragma once
 
-#include "app/MainFormPart.h"
-
 #include <QString>
 
 #include <functional>
 
+class QTableView;
+
 // How the data grid shows times and sizes its columns; owned by the main window, reached through
 // TMainForm::GridView().
-class StatisticsGrid : public MainFormPart
+class StatisticsGrid
 {
 public:
-    using MainFormPart::MainFormPart;
+    // The main window's data grid (AdatokGrid), with its model set.
+    explicit StatisticsGrid(QTableView& grid) : grid_(grid) {}
+    StatisticsGrid(const StatisticsGrid&) = delete;
+    StatisticsGrid& operator=(const StatisticsGrid&) = delete;
 
     // The column-0 text of a time in the user's formats.
     QString GridDateTimeText(double time) const;
@@ -26,4 +29,7 @@ public:
     void SetGridRedraw(bool on);
 
     bool GridRedrawOn = false;
+
+private:
+    QTableView& grid_;
 };

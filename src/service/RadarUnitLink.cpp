@@ -278,8 +278,10 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
     }
     state_.RadarCapabilityPending = false;
     if (std::exchange(link_.Exchange().RadarPagesAfterInfo, false)) {
-        // A download asked: its pages go on in the mode just learnt, in its own window.
-        SendRadarPageRequest();
+        // A download asked: its pages go on in the mode just learnt, in its own window,
+        // unless the user gave it up meanwhile.
+        if (!statistics_->EndIfAbortedBeforeRecords(QStringLiteral("Download aborted before its pages.\r\n")))
+            SendRadarPageRequest();
         return;
     }
     report_.Progress().Close();

@@ -1,0 +1,66 @@
+// The download button, and the menu items of the work on the downloaded rows.
+#include "app/MainForm.h"
+
+#include "app/MainFormTexts.h"
+#include "app/OperationProgress.h"
+#include "app/Services.h"
+#include "data/CollectorDownload.h"
+#include "data/DataRecalcForm.h"
+#include "data/DataTableModel.h"
+#include "data/StatisticsDownload.h"
+#include "link/ControllerLink.h"
+
+namespace {
+
+constexpr int HeaderTimeoutMs = 20000;
+constexpr int RadarHeaderTimeoutMs = 2000;
+
+} // namespace
+
+void TMainForm::ButtonDownloadClick()
+{
+    if (Statistics().State().UnsavedData &&
+        !Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
+        return;
+    // An Abort, a deferred command, anything armed belongs to the exchange before.
+    Link().BeginUserExchange();
+    Statistics().State().PageRetries = 0;
+    Statistics().State().CollectorRecordsMissing = 0;
+    Grid()->ClearData();
+    Statistics().State().DataRecords.clear();
+    Link().Exchange().CollectorPhase = CollectorDownloadPhase::Header;
+    const bool radar = Statistics().IsDivoReduCollector();
+    Link().TakeLine(radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload);
+
+    if (radar) {
+        SetStatusText(Texts().StatusProgress);
+        WriteLog(QStringLiteral("Starting data download.\r\n"));
+        Progress().SetLayout(ProgressLayout::RadarDownload);
+        Statistics().State().DownloadCaption = Progress().Caption();
+        Progress().Show();
+        Statistics().State().RadarPage = 0;
+        if (!Link().SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
+                                RadarHeaderTimeoutMs))
+            Progress().Close();
+        return;
+    }
+    const QDate date = DatePicker->date();
+    const QTime time = TimePicker->time();
+    if (!Link().SendRequest(
+            CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
+            Reply::DownloadHeader, HeaderTimeoutMs))
+        return;
+    Progress().SetLayout(ProgressLayout::CollectorHeader);
+    Progress().Show();
+}
+
+// The hidden manual variant: the current table corrected and merged to hours.
+void TMainForm::Button1Click()
+{
+    Statistics().MergeTableToHours();
+}
+
+void TMainForm::MenuDataRecalcClick()
+{
+    DataRecalcForm->ShowModal();
+}
