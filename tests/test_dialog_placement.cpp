@@ -10,11 +10,11 @@
 #include "shell/AboutForm.h"
 #include "shell/MessageForm.h"
 #include "support/MainWindowFixture.h"
+#include "support/WindowsShownBy.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
-#include <QTimer>
 
 #include <functional>
 
@@ -23,39 +23,17 @@ namespace {
 class DialogPlacementTest : public MainWindowFixture
 {
 protected:
-    struct Seen
+    // The dialogs that `action` shows; the splash and the progress window may be up already.
+    static QList<ShownWindow> windowsShownBy(const std::function<void()>& action)
     {
-        QString window;
-        QRect frame;
-    };
-
-    // The windows that `action` shows, with where each came up; each is closed
-    // once seen, a modal one from inside its own loop.
-    static QList<Seen> windowsShownBy(const std::function<void()>& action)
-    {
-        QList<Seen> seen;
-        // The splash and the progress window may be up already.
         QList<QWidget*> before;
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->isVisible())
                 before.append(window);
         }
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (before.contains(window) || !window->isVisible() || !qobject_cast<QDialog*>(window))
-                    continue;
-                seen.append({QString::fromLatin1(window->metaObject()->className()), window->frameGeometry()});
-                window->close();
-            }
+        return WindowsShownBy(action, [&before](QWidget* window) {
+            return !before.contains(window) && qobject_cast<QDialog*>(window) != nullptr;
         });
-        watch.start();
-        action();
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-        watch.stop();
-        return seen;
     }
 
     // Where a window of `size` belongs: centred on the main window, within the screen.
@@ -89,11 +67,11 @@ TEST_F(DialogPlacementTest, BoxesAndDialogsComeUpOnTheMainWindowNotInTheMiddleOf
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const QList<Seen> seen = windowsShownBy(c.show);
+        const QList<ShownWindow> seen = windowsShownBy(c.show);
         ASSERT_EQ(seen.size(), 1);
         const QRect frame = seen.value(0).frame;
         EXPECT_EQ(frame.topLeft(), onMainWindow(frame.size()))
-            << seen.value(0).window.toStdString() << " at " << frame.x() << "," << frame.y() << " " << frame.width()
+            << seen.value(0).className.toStdString() << " at " << frame.x() << "," << frame.y() << " " << frame.width()
             << "x" << frame.height();
         EXPECT_TRUE(available.contains(frame));
     }
@@ -112,7 +90,7 @@ TEST_F(DialogPlacementTest, ThePopUpAndTheSplashKeepTheirOwnPlaces)
 {
     MainForm->setGeometry(600, 300, 500, 360);
     MainForm->show();
-    const QList<Seen> seen = windowsShownBy([] { MessageForm->show(); });
+    const QList<ShownWindow> seen = windowsShownBy([] { MessageForm->show(); });
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen.value(0).frame.topLeft(), QPoint(0, 0)) << "the pop-up stays in the screen's corner";
 }

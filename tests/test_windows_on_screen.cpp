@@ -15,6 +15,7 @@
 #include "shell/SerialForm.h"
 #include "support/ArmReply.h"
 #include "support/MainWindowFixture.h"
+#include "support/WindowsShownBy.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 
@@ -64,27 +64,10 @@ protected:
         MainForm->Sign().SignVersionNumber = 5137;
     }
 
-    // Every window but the main one that the action shows, with where it stood;
-    // each is closed once seen, a modal one from inside its own loop.
-    QList<std::pair<QWidget*, QRect>> windowsShownBy(const std::function<void()>& action)
+    // Every window but the main one (and its menus) that the action shows.
+    static QList<ShownWindow> windowsShownBy(const std::function<void()>& action)
     {
-        QList<std::pair<QWidget*, QRect>> seen;
-        QTimer watch;
-        watch.setInterval(0);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                if (window == MainForm || !window->isVisible() || window->inherits("QMenu"))
-                    continue;
-                seen.append({window, window->frameGeometry()});
-                window->close();
-            }
-        });
-        watch.start();
-        action();
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-        watch.stop();
-        return seen;
+        return WindowsShownBy(action, [](QWidget* window) { return window != MainForm && !window->inherits("QMenu"); });
     }
 };
 
@@ -109,9 +92,9 @@ TEST_F(WindowsOnScreen, EveryWindowOpenedFromAMenuLiesWhollyOnTheScreenAtTheDefa
         item->setEnabled(true);
         offerEverything();
         for (const auto& [window, frame] : windowsShownBy([item] { item->trigger(); })) {
-            opened << window->metaObject()->className();
+            opened << window;
             EXPECT_TRUE(available.contains(frame))
-                << window->metaObject()->className() << " at " << frame.x() << "," << frame.y() << " "
+                << window.toStdString() << " at " << frame.x() << "," << frame.y() << " "
                 << frame.width() << "x" << frame.height();
         }
         StopReplyTimer();
@@ -119,8 +102,8 @@ TEST_F(WindowsOnScreen, EveryWindowOpenedFromAMenuLiesWhollyOnTheScreenAtTheDefa
     // The windows of the dialogs themselves.
     for (QWidget* dialog : std::initializer_list<QWidget*>{SpecDaysForm, ModeForm, ProgressForm}) {
         for (const auto& [window, frame] : windowsShownBy([dialog] { dialog->show(); })) {
-            opened << window->metaObject()->className();
-            EXPECT_TRUE(available.contains(frame)) << window->metaObject()->className();
+            opened << window;
+            EXPECT_TRUE(available.contains(frame)) << window.toStdString();
         }
     }
     for (const char* window : {"TCommonForm", "TStoreForm", "TBlueForm", "TTimeForm", "TModemForm", "TDataRecalcForm",
