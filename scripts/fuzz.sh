@@ -3,7 +3,7 @@
 #   bash scripts/fuzz.sh fuzz_controller_frame 600
 # New findings go into a scratch copy of the corpus (build-fuzz/corpus/TARGET);
 # crashes are left as crash-* files in the current folder. FUZZ_JOBS sets the
-# build's parallel jobs (default 3).
+# build's parallel jobs (default CMAKE_BUILD_PARALLEL_LEVEL, else 3).
 #   bash scripts/fuzz.sh --replay
 # builds every target the same way and runs each on its corpus once: the test
 # command's check that clang builds them, and the code under them, warning-free.
@@ -13,6 +13,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 usage="usage: scripts/fuzz.sh TARGET SECONDS | scripts/fuzz.sh --replay"
 target=${1:?$usage}
+source scripts/parallel.sh
+jobs=${FUZZ_JOBS:-$(parallel_jobs 3)}
 
 bash scripts/install-deps.sh
 if ! command -v clang++ >/dev/null; then
@@ -34,7 +36,7 @@ CXX=clang++ CC=clang cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 if [[ $target == --replay ]]; then
     targets=()
     for source in tests/fuzz/fuzz_*.cpp; do targets+=("$(basename "$source" .cpp)"); done
-    cmake --build "$build" --parallel "${FUZZ_JOBS:-3}" --target "${targets[@]}"
+    cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
     exec 9>&-
     for t in "${targets[@]}"; do
         # Files, not the folder: libFuzzer then runs each once and writes nothing.
@@ -48,7 +50,7 @@ if [[ $target == --replay ]]; then
 fi
 
 seconds=${2:?$usage}
-cmake --build "$build" --parallel "${FUZZ_JOBS:-3}" --target "$target"
+cmake --build "$build" --parallel "$jobs" --target "$target"
 exec 9>&-
 corpus="$build/corpus/$target"
 mkdir -p "$corpus"

@@ -6,13 +6,14 @@
 #                               or the sign of SIGNDESK_SCENARIO
 # The program writes its monthly log into the folder it runs in: that is
 # ${XDG_STATE_HOME:-~/.local/state}/signdesk (or SIGNDESK_LOG_DIR), never the checkout.
+# The build runs CMAKE_BUILD_PARALLEL_LEVEL jobs at once when it is set, else on every core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --gui
 build="$PWD/build-release"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSIGNDESK_BUILD_TESTS=OFF
-cmake --build "$build" --parallel
+cmake --build "$build"
 
 # Resolved here, before the program's own folder becomes the current one.
 scenario="${SIGNDESK_SCENARIO:+$(realpath "$SIGNDESK_SCENARIO")}"
