@@ -13,7 +13,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -86,16 +89,6 @@ TEST(CsvExport, SeparatorChoices)
     EXPECT_EQ(CsvExport::LocaleSeparator(QStringLiteral("abcd")), QStringLiteral("abc"));
 }
 
-TEST(CsvExport, AFolderThatCannotBeWrittenFallsBackToTheDocuments)
-{
-    const QString documents = CsvExport::DefaultFolder(QStringLiteral("/nonexistent/folder"));
-    EXPECT_NE(documents, QStringLiteral("/nonexistent/folder"));
-    EXPECT_FALSE(documents.isEmpty());
-    EXPECT_EQ(CsvExport::DefaultFolder(QDir::tempPath()), QDir::tempPath());
-    // The probe leaves nothing behind.
-    EXPECT_TRUE(QDir(QDir::tempPath()).entryList({QStringLiteral("export-*.tmp")}).isEmpty());
-}
-
 class ExportWindowTest : public MainWindowFixture
 {
 protected:
@@ -153,13 +146,19 @@ TEST_F(ExportWindowTest, TheFileIsWrittenAndOpenedTwoSecondsLater)
     EXPECT_TRUE(prompter.texts().isEmpty());
 }
 
-TEST_F(ExportWindowTest, NothingToOpenItGivesNoExcel)
+TEST_F(ExportWindowTest, WhenNothingOpensTheFileTheUserIsToldWhereItIs)
 {
-    prompter.fileNames = {folder.file(QStringLiteral("out.csv"))};
+    const QString path = folder.file(QStringLiteral("out.csv"));
+    prompter.fileNames = {path};
     exportWith(0);
     prompter.openUrlResult = false;
     MainForm->ExcelTimerTimer();
-    EXPECT_TRUE(MainForm->Prompts().isQueuedOrShown(MainForm->Texts().NoExcel));
+    showPrompts();
+    EXPECT_EQ(prompter.openedUrls, QList<QUrl>{QUrl::fromLocalFile(path)});
+    ASSERT_EQ(prompter.texts().size(), 1);
+    EXPECT_TRUE(prompter.texts().front().startsWith(MainForm->Texts().NoExcel)) << prompter.texts().front().toStdString();
+    EXPECT_TRUE(prompter.texts().front().contains(QDir::toNativeSeparators(path)))
+        << prompter.texts().front().toStdString();
 }
 
 TEST_F(ExportWindowTest, CancelWritesNothing)
@@ -203,12 +202,37 @@ TEST_F(ExportWindowTest, EscapeCancelsAsCancelDoesAndNeitherComplainsAboutTheNam
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().NoValidFilename});
 }
 
-TEST_F(ExportWindowTest, TheDefaultNameLiesInTheProgramFolderAndAFileThatCannotBeMadeKeepsTheDataUnsaved)
+TEST_F(ExportWindowTest, EverySaveDialogOffersTheDefaultNameInTheFolderTheProgramRunsIn)
+{
+    // The program's own folder (a build folder, a system folder) is not where data goes.
+    const QTemporaryDir programFolder;
+    ProgramFolder::setPath(programFolder.path());
+    const auto restore = qScopeGuard([this] { ProgramFolder::setPath(folder.path()); });
+    const struct
+    {
+        const char* what;
+        std::function<void()> save;
+    } cases[] = {
+        {"dfs", [] { MainForm->MenuSavedataClick(); }},
+        {"txt", [] { MainForm->MenuSavedataTXTClick(); }},
+        {"csv", [this] { exportWith(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.suggestedPaths.clear();
+        c.save(); // the dialog is cancelled
+        ASSERT_EQ(prompter.suggestedPaths.size(), 1);
+        const QFileInfo suggested(prompter.suggestedPaths.front());
+        EXPECT_EQ(suggested.fileName(), QStringLiteral("Road 7_17_10_03_09_05"));
+        EXPECT_EQ(suggested.absolutePath(), QDir::currentPath());
+    }
+    EXPECT_TRUE(prompter.texts().isEmpty());
+}
+
+TEST_F(ExportWindowTest, AFileThatCannotBeMadeKeepsTheDataUnsaved)
 {
     prompter.fileNames = {folder.file(QStringLiteral("missing/dir/out.csv"))};
     exportWith(0);
-    EXPECT_EQ(prompter.suggestedPaths,
-              QStringList{QDir(ProgramFolder::path()).filePath(QStringLiteral("Road 7_17_10_03_09_05"))});
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Can't create the temp file!")});
     EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_FALSE(MainForm->ExcelTimer.Enabled());

@@ -183,10 +183,12 @@ TEST(RadarFirmwareFile, FilesOfAnyKindOrSizeAreRefusedBeforeTheirFirstLine)
         const char* what;
         QString path;
         Status file;
+        RadarFirmwareFault fault;
     } cases[] = {
-        {"a FIFO", makeFifo(dir, "fifo.frm"), Status::NotRegular},
-        {"a link to /dev/zero", zero, Status::NotRegular},
-        {"a file above the limit", makeFile(dir, "huge.frm", "S", RadarFirmwareMaxFileBytes + 1), Status::TooLarge},
+        {"a FIFO", makeFifo(dir, "fifo.frm"), Status::NotRegular, RadarFirmwareFault::NotRegular},
+        {"a link to /dev/zero", zero, Status::NotRegular, RadarFirmwareFault::NotRegular},
+        {"a file above the limit", makeFile(dir, "huge.frm", "S", RadarFirmwareMaxFileBytes + 1), Status::TooLarge,
+         RadarFirmwareFault::TooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +197,7 @@ TEST(RadarFirmwareFile, FilesOfAnyKindOrSizeAreRefusedBeforeTheirFirstLine)
             readHexFile(QFile::encodeName(c.path).toStdString(), image, defaultRadarFirmwareKey());
         EXPECT_EQ(load.bytes, -1);
         EXPECT_EQ(load.file, c.file);
+        EXPECT_EQ(load.fault, c.fault);
         EXPECT_EQ(load.errorLine, 0);
     }
 }
@@ -220,7 +223,9 @@ TEST(RadarFirmwareFile, ALineOf512CharactersAndItsLineEndIsRead)
 
     // One character more is still refused.
     const std::string longer = std::string(514, 'A') + "\n";
-    EXPECT_EQ(readHexText(longer, image, defaultRadarFirmwareKey()).bytes, -1);
+    const RadarFirmwareLoad refused = readHexText(longer, image, defaultRadarFirmwareKey());
+    EXPECT_EQ(refused.bytes, -1);
+    EXPECT_EQ(refused.fault, RadarFirmwareFault::LineTooLong);
 }
 
 TEST(ControllerFirmware, AFifoIsRefusedWithoutBlocking)

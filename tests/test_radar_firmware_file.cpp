@@ -62,6 +62,7 @@ struct Refusal
     int bytes;
     int line;
     const char* error;
+    RadarFirmwareFault fault;
 };
 
 class RadarFirmwareRefusals : public testing::TestWithParam<Refusal>
@@ -75,6 +76,7 @@ TEST_P(RadarFirmwareRefusals, WholeFileRefusedAtItsLine)
     const RadarFirmwareLoad load = readHexFile(fixture(r.file), image, defaultRadarFirmwareKey());
     EXPECT_EQ(load.bytes, r.bytes);
     EXPECT_EQ(load.errorLine, r.line);
+    EXPECT_EQ(load.fault, r.fault);
     EXPECT_EQ(load.report.rfind(r.error, 0), 0u) << load.report;
     if (r.line > 0) {
         EXPECT_NE(load.report.find("ERROR: @line(" + std::to_string(r.line) + ")=S"), std::string::npos);
@@ -83,11 +85,14 @@ TEST_P(RadarFirmwareRefusals, WholeFileRefusedAtItsLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RadarFirmwareRefusals,
-    testing::Values(Refusal{"bad-checksum.frm", -1, 3, "ERROR: prcLine() - checksum failed\n"},
-                    Refusal{"bad-length.frm", -1, 3, "ERROR: strlen(line)=73  !=  calculated=75\n"},
-                    Refusal{"beyond-64k.frm", -1, 2, "ERROR: record lies beyond the 64 KiB image\n"},
-                    Refusal{"no-data.frm", 0, 0, "nBytes=0\n"},
-                    Refusal{"missing.frm", -1, 0, "ERROR: Cannot open <"}));
+    testing::Values(Refusal{"bad-checksum.frm", -1, 3, "ERROR: prcLine() - checksum failed\n",
+                            RadarFirmwareFault::ChecksumFailed},
+                    Refusal{"bad-length.frm", -1, 3, "ERROR: strlen(line)=73  !=  calculated=75\n",
+                            RadarFirmwareFault::BadLength},
+                    Refusal{"beyond-64k.frm", -1, 2, "ERROR: record lies beyond the 64 KiB image\n",
+                            RadarFirmwareFault::BeyondImage},
+                    Refusal{"no-data.frm", 0, 0, "nBytes=0\n", RadarFirmwareFault::NoData},
+                    Refusal{"missing.frm", -1, 0, "ERROR: Cannot open <", RadarFirmwareFault::CannotOpen}));
 
 TEST(RadarFirmwareFile, PlainSrecordIsNotAFirmwareFile)
 {
@@ -95,6 +100,7 @@ TEST(RadarFirmwareFile, PlainSrecordIsNotAFirmwareFile)
     const RadarFirmwareLoad load = readHexFile(fixture("s1.srec"), image, defaultRadarFirmwareKey());
     EXPECT_EQ(load.bytes, -1);
     EXPECT_EQ(load.errorLine, 1);
+    EXPECT_EQ(load.fault, RadarFirmwareFault::NotSRecord);
 }
 
 TEST(RadarFirmwareFile, AnotherKeyCannotReadTheFile)
@@ -118,16 +124,24 @@ TEST(RadarRecordParser, Lines)
     EXPECT_EQ(address, 0x0010u);
     EXPECT_EQ(data[0], 0xAA);
     EXPECT_EQ(data[1], 0xBB);
+    EXPECT_EQ(parser.fault(), RadarFirmwareFault::None);
     // Scrambled with the mask of another line number: not an S-record.
     EXPECT_EQ(parser.prcLine(stored("S9030000FC\n", 8), data, address, 9), -1);
     EXPECT_EQ(parser.error(), "ERROR: prcLine() - record is not a Motorola S format\n");
+    EXPECT_EQ(parser.fault(), RadarFirmwareFault::NotSRecord);
     EXPECT_EQ(parser.prcLine(stored("S9030000FC\n", 9), data, address, 9), 0);
+    EXPECT_EQ(parser.fault(), RadarFirmwareFault::None);
     EXPECT_EQ(parser.prcLine(stored("S4030000FC\n", 10), data, address, 10), -1);
     EXPECT_EQ(parser.error(), "ERROR: prcLine() - unrecognised record type <4>\n");
+    EXPECT_EQ(parser.fault(), RadarFirmwareFault::UnknownRecordType);
     EXPECT_EQ(parser.prcLine(stored("S1020000FD\n", 11), data, address, 11), -1);
     EXPECT_EQ(parser.error(), "ERROR: prcLine() - record has bad count field\n");
+    EXPECT_EQ(parser.fault(), RadarFirmwareFault::BadCount);
     EXPECT_EQ(parser.prcLine(stored("S1040010G0AB\n", 12), data, address, 12), -1);
     EXPECT_EQ(parser.error(), "ERROR: prcLine() - bad data field\n");
+    EXPECT_EQ(parser.fault(), RadarFirmwareFault::BadDataField);
+    EXPECT_EQ(parser.prcLine(stored("S1050010AABB86\n", 13), data, address, 13), -1);
+    EXPECT_EQ(parser.fault(), RadarFirmwareFault::ChecksumFailed);
 }
 
 TEST(RadarFirmwareKeySetting, ParsesAndRefusesUnsafeMasks)

@@ -6,9 +6,12 @@
 #include "shell/HyperLink.h"
 #include "shell/LogonForm.h"
 #include "support/FakeServices.h"
+#include "support/MainWindowFixture.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -182,6 +185,86 @@ TEST(HyperLink, OpensTheAddressThenFiresTheClickThenTurnsPurple)
         EXPECT_EQ(colourAtClick, QColor(0, 0, 255));
         EXPECT_EQ(link.palette().color(QPalette::WindowText), QColor(128, 0, 128));
     }
+}
+
+class FeedbackWindow : public MainWindowFixture
+{
+};
+
+TEST_F(FeedbackWindow, WithoutAMailProgramTheUserIsGivenTheAddress)
+{
+    for (const bool opened : {true, false}) {
+        SCOPED_TRACE(opened ? "a mail program took it" : "nothing took it");
+        prompter.shown.clear();
+        prompter.openedUrls.clear();
+        prompter.openUrlResult = opened;
+        MainForm->MenuFeedbackClick();
+        showPrompts();
+        ASSERT_EQ(prompter.openedUrls.size(), 1);
+        EXPECT_EQ(prompter.texts(),
+                  opened ? QStringList()
+                         : QStringList{QStringLiteral("No mail program could be started. Please send your feedback to ")
+                                       + Address});
+    }
+}
+
+// The desktop's opener played by a script in its place: what it is given, and
+// whether a program took the file or the mail, as its exit status says.
+TEST(DesktopOpener, TellsOnceWhetherAProgramTookWhatItWasGiven)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString argumentsFile = bin.filePath(QStringLiteral("arguments"));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    const QString file = bin.filePath(QStringLiteral("Út 7_26_12_15.csv"));
+    const QUrl mail = FeedbackMailUrl(Address, {QStringLiteral("Subject"), QStringLiteral("Body\nline")});
+    const struct
+    {
+        const char* what;
+        QUrl url;
+        const char* end; // of the opener's script
+        bool opened;
+        QString argument;
+    } cases[] = {
+        {"a file a program took", QUrl::fromLocalFile(file), "exit 0", true, file},
+        {"a file no program opens", QUrl::fromLocalFile(file), "exit 3", false, file},
+        {"a mail no program sends", mail, "exit 4", false, QString::fromUtf8(mail.toEncoded())},
+        {"an opener that is killed", mail, "kill -9 $$", false, QString::fromUtf8(mail.toEncoded())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(argumentsFile);
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(argumentsFile) + "'\n" + c.end + "\n");
+        opener.close();
+        opener.setPermissions(opener.permissions() | QFileDevice::ExeOwner);
+
+        QObject context;
+        QList<bool> answers;
+        Services::prompter().openUrl(c.url, &context, [&](bool opened) { answers.append(opened); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.isEmpty(); }, 20000));
+        QTest::qWait(20);
+        EXPECT_EQ(answers, QList<bool>{c.opened});
+        QFile arguments(argumentsFile);
+        ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(arguments.readAll()), c.argument + u'\n');
+    }
+
+    // Gone before the opener ends: nobody is told.
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    opener.write("#!/bin/sh\nsleep 0.2\nexit 3\n");
+    opener.close();
+    int answers = 0;
+    {
+        QObject context;
+        Services::prompter().openUrl(QUrl::fromLocalFile(file), &context, [&](bool) { ++answers; });
+    }
+    QTest::qWait(1000);
+    EXPECT_EQ(answers, 0);
 }
 
 TEST(LanguagePicture, HungarianOnlyForExactlyHu)

@@ -218,6 +218,31 @@ void MainFormTexts::Read(const LangTexts& lang)
     };
     readTexts(*this, lang, lineTexts);
 
+    static const TextMember openerTexts[] = {
+        {"ExportSavedAs", &MainFormTexts::ExportSavedAs, "The exported file is saved as %1"},
+        {"FeedbackNotOpened", &MainFormTexts::FeedbackNotOpened,
+         "No mail program could be started. Please send your feedback to %1"},
+    };
+    readTexts(*this, lang, openerTexts);
+
+    static const TextMember radarFirmwareTexts[] = {
+        {"RadarFirmwareInvalid", &MainFormTexts::RadarFirmwareInvalid, "%1 is not a valid radar firmware file."},
+        {"RadarFwCannotRead", &MainFormTexts::RadarFwCannotRead, "The file cannot be read."},
+        {"RadarFwNotRegular", &MainFormTexts::RadarFwNotRegular, "It is not a regular file."},
+        {"RadarFwTooLarge", &MainFormTexts::RadarFwTooLarge,
+         "It is larger than %1 bytes; no radar firmware is that large."},
+        {"RadarFwNoData", &MainFormTexts::RadarFwNoData, "It holds no firmware data."},
+        {"RadarFwLineTooLong", &MainFormTexts::RadarFwLineTooLong, "Line %1 is too long."},
+        {"RadarFwNotRecord", &MainFormTexts::RadarFwNotRecord,
+         "Line %1 is not a firmware record: the file is damaged or is no radar firmware."},
+        {"RadarFwBadRecord", &MainFormTexts::RadarFwBadRecord, "Line %1 is a damaged firmware record."},
+        {"RadarFwChecksum", &MainFormTexts::RadarFwChecksum,
+         "The checksum of line %1 is wrong: the file is damaged."},
+        {"RadarFwBeyondImage", &MainFormTexts::RadarFwBeyondImage,
+         "Line %1 would write beyond the radar's 64 KiB memory."},
+    };
+    readTexts(*this, lang, radarFirmwareTexts);
+
     const std::pair<const char*, const char*> radarVariables[] = {
         {"HI", "199"}, {"LO", "5"},  {"SP", "199"}, {"SF", "1"},  {"ST", "99"},
         {"UN", "1"},   {"BN", "15"}, {"RS", "44"},  {"RA", "33"}, {"MO", "6"},

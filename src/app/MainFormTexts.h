@@ -54,6 +54,11 @@ struct MainFormTexts
     // While a long operation holds the line: what runs and how to stop it.
     QString LineBusyConnection, LineBusyDownload, LineBusyControllerFirmware, LineBusyRadarFirmware;
     QString LineBusyRadarVariables, LineBusyMemoryDump, FirmwareUploadCloseConfirm, MemoryDumpAborted;
+    // When the desktop opened neither an export nor the feedback mail: where they are instead.
+    QString ExportSavedAs, FeedbackNotOpened;
+    // A radar firmware file refused, and why.
+    QString RadarFirmwareInvalid, RadarFwCannotRead, RadarFwNotRegular, RadarFwTooLarge, RadarFwNoData;
+    QString RadarFwLineTooLong, RadarFwNotRecord, RadarFwBadRecord, RadarFwChecksum, RadarFwBeyondImage;
 
     // Factory defaults.
     QString DefLocID;

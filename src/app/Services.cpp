@@ -1,11 +1,13 @@
 #include "app/Services.h"
 
+#include "app/DesktopOpener.h"
 #include "app/DialogPlacement.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include <utility>
 
 namespace {
 
@@ -68,7 +70,10 @@ public:
         return dialog.selectedFiles().value(0);
     }
 
-    bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    void openUrl(const QUrl& url, const QObject* context, std::function<void(bool opened)> opened) override
+    {
+        OpenWithDesktop(url, context, std::move(opened));
+    }
 
 private:
     static QMessageBox::Icon toQt(Icon icon)

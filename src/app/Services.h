@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // Everything the program asks of the desktop goes through here, so tests can
@@ -41,8 +42,11 @@ public:
     virtual QString saveFileName(const QString& title, const QString& suggestedPath, const QString& filter,
                                  QString* selectedFilter = nullptr, const SaveDialogSuffix& suffix = {},
                                  bool confirmOverwrite = true) = 0;
-    // Opens a URL (mailto:, http:, file:) in the desktop's program for it.
-    virtual bool openUrl(const QUrl& url) = 0;
+    // Opens a URL (mailto:, http:, file:) in the desktop's program for it and
+    // tells `opened` once whether a program took it: at once, or later from the
+    // event loop when the desktop's opener has ended (never once `context` is gone).
+    virtual void openUrl(const QUrl& url, const QObject* context = nullptr,
+                         std::function<void(bool opened)> opened = {}) = 0;
 };
 
 namespace Services {

@@ -29,9 +29,11 @@ void DataFileActions::ConnectParts(ParameterExchanges& parameters)
     parameters_ = &parameters;
 }
 
-QString DataFileActions::AskDataFileName(const QString& title, const QString& name, int filterIndex,
+QString DataFileActions::AskDataFileName(const QString& title, const QDateTime& at, int filterIndex,
                                          const QString& extension, bool confirmOverwrite)
 {
+    // A name without a folder: the dialog starts in the current folder.
+    const QString name = DefaultDataFileName(at);
     AdatokSaveFilterIndex = filterIndex;
     AdatokSaveDefaultExt = extension;
     const auto typeChange = [this](const QString& picked) {
@@ -66,11 +68,6 @@ DataFiles::FileHeader DataFileActions::DataFileHeader() const
             parameters_->IdentGroupCaption(), panel_.LabelIdent.text()};
 }
 
-QString DataFileActions::DefaultDataFileName()
-{
-    return DefaultDataFileName(Services::clock().now());
-}
-
 QString DataFileActions::DefaultDataFileName(const QDateTime& at)
 {
     int forbidden = 0;
@@ -103,7 +100,7 @@ void DataFileActions::SaveDataFile(bool dfs)
     QString path;
     do {
         path = AskDataFileName(dfs ? report_.Texts().SaveDialogTitleDfs : report_.Texts().SaveDialogTitleTxt,
-                               DefaultDataFileName(), dfs ? 3 : 4, dfs ? QStringLiteral("dfs") : QStringLiteral("txt"),
+                               Services::clock().now(), dfs ? 3 : 4, dfs ? QStringLiteral("dfs") : QStringLiteral("txt"),
                                false);
         if (path.isEmpty())
             return;

@@ -30,12 +30,13 @@ public:
     void SaveDataFile(bool dfs);
     DataFiles::FileHeader DataFileHeader() const;
     // The sign's identification and the time; "Temp" (with a message per character) for a name a file cannot carry.
-    QString DefaultDataFileName();
     QString DefaultDataFileName(const QDateTime& at);
-    // The save dialog AdatokSave with its filter at `filterIndex` (1 first); the
-    // chosen filter's extension is added to a name without one. Empty: cancelled.
-    // `confirmOverwrite` false: the caller asks about an existing file itself.
-    QString AskDataFileName(const QString& title, const QString& name, int filterIndex, const QString& extension,
+    // The save dialog AdatokSave of every data file (saves and export) with its
+    // filter at `filterIndex` (1 first), offering the default name for `at` in the
+    // folder the program runs in; the chosen filter's extension is added to a name
+    // without one. Empty: cancelled. `confirmOverwrite` false: the caller asks
+    // about an existing file itself.
+    QString AskDataFileName(const QString& title, const QDateTime& at, int filterIndex, const QString& extension,
                             bool confirmOverwrite);
     // The save dialog's filter changed to AdatokSaveFilterIndex: the default extension follows it.
     void AdatokSaveTypeChange();

@@ -3,9 +3,7 @@
 
 #include "app/CheckedFile.h"
 #include "app/MainFormTexts.h"
-#include "app/ProgramFolder.h"
 #include "app/Services.h"
-#include "data/CsvExport.h"
 #include "data/DataFileActions.h"
 #include "data/DataFiles.h"
 #include "data/DataTableModel.h"
@@ -23,10 +21,7 @@ void TMainForm::MenuExportDataClick()
     if (!Statistics().State().ExportConfirmed)
         return;
     // After the dialog: a cancelled export has no name to complain about.
-    const QString name = Files().DefaultDataFileName(started);
-    Statistics().State().ExportFileName = QDir(CsvExport::DefaultFolder(ProgramFolder::path())).filePath(name);
-    const QString path =
-        Files().AskDataFileName(Texts().SaveDialogTitleXls, Statistics().State().ExportFileName, 2, QStringLiteral("csv"), true);
+    const QString path = Files().AskDataFileName(Texts().SaveDialogTitleXls, started, 2, QStringLiteral("csv"), true);
     if (path.isEmpty())
         return;
     Statistics().State().ExportFileName = path;
@@ -52,6 +47,10 @@ void TMainForm::MenuExportDataClick()
 void TMainForm::ExcelTimerTimer()
 {
     ExcelTimer.setEnabled(false);
-    if (!Services::prompter().openUrl(QUrl::fromLocalFile(Statistics().State().ExportFileName)))
-        Prompts().message(Texts().NoExcel);
+    const QString path = Statistics().State().ExportFileName;
+    // The file is written all the same: the user is told where it is.
+    Services::prompter().openUrl(QUrl::fromLocalFile(path), this, [this, path](bool opened) {
+        if (!opened)
+            Prompts().message(Texts().NoExcel + u'\n' + Texts().ExportSavedAs.arg(QDir::toNativeSeparators(path)));
+    });
 }

@@ -7,13 +7,13 @@
 #include "app/OperationProgress.h"
 #include "app/Services.h"
 #include "app/WinIniFile.h"
-#include "data/DataFileActions.h"
 #include "data/DataTableModel.h"
 #include "data/StatisticsDownload.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarFirmwareFile.h"
+#include "service/RadarFirmwareRefusal.h"
 #include "service/RadarFirmwareUpload.h"
 #include "service/RadarFrame.h"
 #include "service/RadarUnitLink.h"
@@ -140,10 +140,10 @@ void TMainForm::MenuRazovudFirmwareClick()
         SetStatusText(Texts().StatusError);
         const QString failed = QStringLiteral("Failed to read hex file: ") + name;
         const QString reason = QString::fromLocal8Bit(load.report.substr(0, load.report.find('\n')));
+        // The reader's own words stay in the log; the user reads why in the language in use.
         WriteLog(failed + QStringLiteral("\r\n"));
         WriteLog(reason + QStringLiteral("\r\n"));
-        const QString refused = Files().FileRefusalText(load.file, name, RadarFirmwareMaxFileBytes);
-        Services::prompter().message(refused.isEmpty() ? failed + QStringLiteral("\n") + reason : refused);
+        Services::prompter().message(RadarFirmwareRefusalText(Texts(), load, name), {}, Prompter::Icon::Error);
         return;
     }
     RadarUpload().StartUpload(*image);

@@ -28,8 +28,12 @@ bool TMainForm::ReadProductVersion()
 void TMainForm::MenuFeedbackClick()
 {
     const QString address = QStringLiteral(SIGNDESK_SUPPORT_MAIL);
-    // Whether a mail program opened is not the program's business: nothing is reported.
-    Services::prompter().openUrl(FeedbackMailUrl(address, ComposeFeedbackMail(*this, address)));
+    // Without a mail program the user can still write to the address.
+    Services::prompter().openUrl(FeedbackMailUrl(address, ComposeFeedbackMail(*this, address)), this,
+                                 [this, address](bool opened) {
+                                     if (!opened)
+                                         Prompts().message(Texts().FeedbackNotOpened.arg(address));
+                                 });
 }
 
 void TMainForm::MenuAboutClick()

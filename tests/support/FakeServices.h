@@ -63,10 +63,12 @@ public:
         }
         return nextFileName();
     }
-    bool openUrl(const QUrl& url) override
+    // Answers at once, where the desktop may answer later.
+    void openUrl(const QUrl& url, const QObject*, std::function<void(bool opened)> opened) override
     {
         openedUrls.append(url);
-        return openUrlResult;
+        if (opened)
+            opened(openUrlResult);
     }
 
     // The button Enter pressed in the last question with this text; nothing when none was asked.
@@ -97,7 +99,7 @@ public:
     QStringList filterPicks;    // filters the user picks in the next save dialog, in order
     QString defaultSuffix;      // the last save dialog's default suffix when it closed
     QList<QUrl> openedUrls;
-    bool openUrlResult = true; // what openUrl answers
+    bool openUrlResult = true; // whether a program took what openUrl was given
 
 private:
     QString nextFileName()

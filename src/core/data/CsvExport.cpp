@@ -1,9 +1,5 @@
 #include "data/CsvExport.h"
 
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryFile>
-
 namespace CsvExport {
 
 QString SeparatorOfChoice(int index)
@@ -28,16 +24,6 @@ int ChoiceOfSeparator(const QString& listSeparator)
 QString LocaleSeparator(const QString& listSeparator)
 {
     return listSeparator.left(3);
-}
-
-QString DefaultFolder(const QString& programFolder)
-{
-    // Installed under a system folder the program cannot write its exports;
-    // only a real attempt tells (permission bits alone lie on some systems).
-    QTemporaryFile probe(QDir(programFolder).filePath(QStringLiteral("export-XXXXXX.tmp")));
-    if (!programFolder.isEmpty() && probe.open())
-        return programFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 } // namespace CsvExport

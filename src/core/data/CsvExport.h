@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The export's separator choices and where its file goes by default.
+// The export's separator choices.
 namespace CsvExport {
 
 // The items of the separator choice stand for ";", "," and the tab character,
@@ -14,8 +14,5 @@ int ChoiceOfSeparator(const QString& listSeparator);
 
 // The locale's list separator as the export keeps it: at most 3 characters.
 QString LocaleSeparator(const QString& listSeparator);
-
-// The program's folder when a file can be made there, else the user's documents folder.
-QString DefaultFolder(const QString& programFolder);
 
 } // namespace CsvExport

@@ -131,8 +131,9 @@ void RadarRecordParser::detectLineEnd()
         allowance_ = text_.find('\r') != std::string::npos ? CrLfAllowance : LfAllowance;
 }
 
-int RadarRecordParser::fail(std::string message)
+int RadarRecordParser::fail(RadarFirmwareFault fault, std::string message)
 {
+    fault_ = fault;
     error_ = std::move(message);
     return -1;
 }
@@ -140,35 +141,36 @@ int RadarRecordParser::fail(std::string message)
 int RadarRecordParser::prcLine(std::string_view line, std::array<uint8_t, 256>& data, uint32_t& address,
                                int lineNumber)
 {
+    fault_ = RadarFirmwareFault::None;
     error_.clear();
     text_ = unscrambleLine(line, lineNumber, key_);
     detectLineEnd();
     if (text_.empty() || text_[0] != 'S')
-        return fail("ERROR: prcLine() - record is not a Motorola S format\n");
+        return fail(RadarFirmwareFault::NotSRecord, "ERROR: prcLine() - record is not a Motorola S format\n");
     const char type = text_.size() > 1 ? text_[1] : '\0';
     const int addrBytes = addressBytes(type);
     if (addrBytes == 0)
-        return fail("ERROR: prcLine() - unrecognised record type <" + printable(std::string(1, type)) + ">\n");
+        return fail(RadarFirmwareFault::UnknownRecordType, "ERROR: prcLine() - unrecognised record type <" + printable(std::string(1, type)) + ">\n");
     const int count = hexByte(text_, 2);
     if (count < addrBytes + 1)
-        return fail("ERROR: prcLine() - record has bad count field\n");
+        return fail(RadarFirmwareFault::BadCount, "ERROR: prcLine() - record has bad count field\n");
     const int dataBytes = count - addrBytes - 1;
     const int required = 2 * count + allowance_;
     if (static_cast<int>(text_.size()) != required)
-        return fail("ERROR: strlen(line)=" + std::to_string(text_.size()) + "  !=  calculated=" +
+        return fail(RadarFirmwareFault::BadLength, "ERROR: strlen(line)=" + std::to_string(text_.size()) + "  !=  calculated=" +
                     std::to_string(required) + "\n");
     // The line end must stand where the length rule puts it.
     const size_t lineEnd = 4 + 2 * static_cast<size_t>(count);
     const std::string_view tail = std::string_view(text_).substr(lineEnd);
     if (tail != (allowance_ == CrLfAllowance ? "\r\n" : "\n"))
-        return fail("ERROR: prcLine() - bad data field\n");
+        return fail(RadarFirmwareFault::BadDataField, "ERROR: prcLine() - bad data field\n");
 
     unsigned sum = static_cast<unsigned>(count);
     uint32_t addr = 0;
     for (int i = 0; i < addrBytes; ++i) {
         const int b = hexByte(text_, 4 + 2 * static_cast<size_t>(i));
         if (b < 0)
-            return fail("ERROR: prcLine() - bad data field\n");
+            return fail(RadarFirmwareFault::BadDataField, "ERROR: prcLine() - bad data field\n");
         addr = (addr << 8) | static_cast<uint32_t>(b);
         sum += static_cast<unsigned>(b);
     }
@@ -176,13 +178,13 @@ int RadarRecordParser::prcLine(std::string_view line, std::array<uint8_t, 256>& 
     for (int i = 0; i <= dataBytes; ++i) { // the last pair is the checksum
         const int b = hexByte(text_, dataStart + 2 * static_cast<size_t>(i));
         if (b < 0)
-            return fail("ERROR: prcLine() - bad data field\n");
+            return fail(RadarFirmwareFault::BadDataField, "ERROR: prcLine() - bad data field\n");
         if (i < dataBytes)
             data[static_cast<size_t>(i)] = static_cast<uint8_t>(b);
         sum += static_cast<unsigned>(b);
     }
     if ((sum & 0xFF) != 0xFF)
-        return fail("ERROR: prcLine() - checksum failed\n");
+        return fail(RadarFirmwareFault::ChecksumFailed, "ERROR: prcLine() - checksum failed\n");
     if (!isDataRecord(type))
         return 0;
     address = addr;
@@ -197,11 +199,12 @@ RadarFirmwareLoad readHexText(std::string_view content, RadarImage& image, const
     std::array<uint8_t, 256> data{};
     int total = 0;
     int lineNumber = 1;
-    const auto refuse = [&](const std::string& error, const std::string& text) {
+    const auto refuse = [&](RadarFirmwareFault fault, const std::string& error, const std::string& text) {
         std::string shown = text;
         while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
             shown.pop_back();
         load.bytes = -1;
+        load.fault = fault;
         load.errorLine = lineNumber;
         load.report = error + "ERROR: @line(" + std::to_string(lineNumber) + ")=" + shown + "\n";
         return load;
@@ -218,21 +221,23 @@ RadarFirmwareLoad readHexText(std::string_view content, RadarImage& image, const
         if (!text.empty() && text.back() == '\r')
             text.remove_suffix(1);
         if (text.size() > static_cast<size_t>(RadarFirmwareMaxLine))
-            return refuse("ERROR: line longer than " + std::to_string(RadarFirmwareMaxLine) + " characters\n",
+            return refuse(RadarFirmwareFault::LineTooLong, "ERROR: line longer than " + std::to_string(RadarFirmwareMaxLine) + " characters\n",
                           std::string(line.substr(0, 16)) + "...");
         uint32_t address = 0;
         const int n = parser.prcLine(line, data, address, lineNumber);
         if (n < 0)
-            return refuse(parser.error(), parser.text());
+            return refuse(parser.fault(), parser.error(), parser.text());
         if (n > 0) {
             if (address > static_cast<uint32_t>(RadarImageSize - n))
-                return refuse("ERROR: record lies beyond the 64 KiB image\n", parser.text());
+                return refuse(RadarFirmwareFault::BeyondImage, "ERROR: record lies beyond the 64 KiB image\n", parser.text());
             std::copy_n(data.begin(), n, image.begin() + address);
             total += n;
         }
         ++lineNumber;
     }
     load.bytes = total;
+    if (total == 0)
+        load.fault = RadarFirmwareFault::NoData;
     load.report = "nBytes=" + std::to_string(total) + "\n";
     return load;
 }
@@ -248,13 +253,16 @@ RadarFirmwareLoad readHexFile(const std::string& path, RadarImage& image, const 
     load.file = read.Outcome;
     switch (read.Outcome) {
     case CheckedFile::Read::Status::NotRegular:
+        load.fault = RadarFirmwareFault::NotRegular;
         load.report = "ERROR: <" + path + "> is not a regular file\n";
         break;
     case CheckedFile::Read::Status::TooLarge:
+        load.fault = RadarFirmwareFault::TooLarge;
         load.report = "ERROR: <" + path + "> is larger than " + std::to_string(RadarFirmwareMaxFileBytes) + " bytes\n";
         break;
     case CheckedFile::Read::Status::Ok:
     case CheckedFile::Read::Status::CannotOpen:
+        load.fault = RadarFirmwareFault::CannotOpen;
         load.report = "ERROR: Cannot open <" + path + ">\n";
         break;
     }

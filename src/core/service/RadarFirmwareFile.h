@@ -38,6 +38,27 @@ std::string unscrambleLine(std::string_view stored, int lineNumber, const RadarF
 // by the plain LF; nullopt when a character would scramble to LF, CR or NUL.
 std::optional<std::string> scrambleLine(std::string_view plain, int lineNumber, const RadarFirmwareKey& key);
 
+// Why a file was refused, for the user's own words; the reader's report keeps
+// the detail for the log.
+enum class RadarFirmwareFault {
+    None,
+    // The file itself.
+    CannotOpen,
+    NotRegular,
+    TooLarge,
+    // A line, at RadarFirmwareLoad::errorLine.
+    LineTooLong,
+    NotSRecord,
+    UnknownRecordType,
+    BadCount,
+    BadLength,
+    BadDataField,
+    ChecksumFailed,
+    BeyondImage,
+    // Read whole, but not one data byte in it.
+    NoData,
+};
+
 // One file's S-record parser. The line-end allowance (5 for LF, 6 for CR LF)
 // carries from one line to the next, starting at 5 for each file.
 class RadarRecordParser
@@ -51,15 +72,17 @@ public:
     // S0, S5, S7, S8, S9), -1 with error() set when the line breaks a rule.
     int prcLine(std::string_view line, std::array<uint8_t, 256>& data, uint32_t& address, int lineNumber);
     const std::string& error() const { return error_; }
+    RadarFirmwareFault fault() const { return fault_; }
     // The line as last processed (unscrambled).
     const std::string& text() const { return text_; }
 
 private:
     void detectLineEnd();
-    int fail(std::string message);
+    int fail(RadarFirmwareFault fault, std::string message);
 
     const RadarFirmwareKey& key_;
     int allowance_ = 5;
+    RadarFirmwareFault fault_ = RadarFirmwareFault::None;
     std::string error_;
     std::string text_;
 };
@@ -69,6 +92,7 @@ struct RadarFirmwareLoad
     // Whether the file itself was read; its lines are judged only when it was.
     CheckedFile::Read::Status file = CheckedFile::Read::Status::Ok;
     int bytes = -1;    // data bytes stored, -1 when the file was refused
+    RadarFirmwareFault fault = RadarFirmwareFault::None;
     int errorLine = 0; // the refused line's number
     // The reader's own lines: the error and "@line", or "nBytes=".
     std::string report;
