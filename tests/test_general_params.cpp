@@ -674,6 +674,13 @@ TEST_F(CommonFormTest, TheModeTableHasItsRowsAndChoosesTheMode)
 class GeneralParamsEndToEnd : public EmulatorLinkFixture
 {
 protected:
+    // A sign holding these general parameters ('a' without its code), and the
+    // dialog on it, not modal, so the test goes on; the show reads the sign.
+    void showOnSign(const QByteArray& general)
+    {
+        start(QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(general.toHex(' '))));
+        CommonForm->show();
+    }
     QStringList codes() const
     {
         QStringList list;
@@ -710,8 +717,7 @@ TEST_F(GeneralParamsEndToEnd, ReadThenWriteSendsBackWhatWasRead)
 TEST_F(GeneralParamsEndToEnd, AnUncheckedIntensityNeverReachesTheSign)
 {
     const QByteArray general = generalReply("Kossuth u. 3", {0, 5, 95, 15, 80, 40, 60, 7, 4, 0, 30}).mid(1);
-    start(QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(general.toHex(' '))));
-    CommonForm->show();
+    showOnSign(general);
     ASSERT_TRUE(waitFor(2));
     // Typed and written without the focus leaving the edit.
     CommonForm->EditIntensityMax->setFocus();
@@ -737,8 +743,7 @@ TEST_F(GeneralParamsEndToEnd, TheIdentificationGoesBackAsItWasReadAndNoCodeGoesO
     // A carriage return and a bell in the identification, and a byte behind its zero.
     const QByteArray general =
         generalReply(QByteArray("Main\rSt\a 3\0X", 12), {0, 5, 95, 15, 80, 40, 60, 7, 4, 0, 30}).mid(1);
-    start(QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(general.toHex(' '))));
-    CommonForm->show();
+    showOnSign(general);
     ASSERT_TRUE(waitFor(2));
     const QString shown = QStringLiteral("Main[0x0D]St[0x07] 3");
     EXPECT_EQ(CommonForm->EditIdentify->text(), shown);
@@ -773,8 +778,7 @@ TEST_F(GeneralParamsEndToEnd, TheIdentificationGoesBackAsItWasReadAndNoCodeGoesO
 TEST_F(GeneralParamsEndToEnd, AnAuxiliaryFlashBeyondAByteNeverReachesTheSign)
 {
     const QByteArray general = generalReply("Kossuth u. 3", {0, 5, 95, 15, 80, 40, 60, 7, 4, 0, 30}).mid(1);
-    start(QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(general.toHex(' '))));
-    CommonForm->show();
+    showOnSign(general);
     ASSERT_TRUE(waitFor(2));
     // Typed and written without leaving the edit, the range question answered Yes.
     CommonForm->EditDotFlash->setFocus();
