@@ -197,6 +197,98 @@ TEST(ModemSettings, ReplyFieldsAndServerAddress)
     }
 }
 
+TEST(ReadTextField, WhatGoesBackIsAsReadOrAsTypedButNeverACode)
+{
+    struct Case
+    {
+        const char* what;
+        QByteArray read;  // null: nothing read
+        QString shown;
+        QString edited;
+        std::optional<QByteArray> sent;
+    };
+    const QByteArray pin("12\r4");
+    const QByteArray won("Gy\xF5r\0Z", 6);  // cp1250, and a byte behind the zero
+    const Case cases[] = {
+        {"left as shown: the bytes as read", pin, QStringLiteral("12[0x0D]4"), QStringLiteral("12[0x0D]4"), pin},
+        {"typed over", pin, QStringLiteral("12[0x0D]4"), QStringLiteral("5678"), QByteArray("5678")},
+        {"typed over, a code still there", pin, QStringLiteral("12[0x0D]4"), QStringLiteral("12[0x0D]"),
+         std::nullopt},
+        {"a code in small letters", pin, QStringLiteral("12[0x0D]4"), QStringLiteral("1[0x0d]"), std::nullopt},
+        {"half a code is typed text", pin, QStringLiteral("12[0x0D]4"), QStringLiteral("1[0x"), QByteArray("1[0x")},
+        {"a whole field, what lies behind its zero too", won, QStringLiteral("Győr"), QStringLiteral("Győr"), won},
+        {"a letter of the code page typed", won, QStringLiteral("Győr"), QStringLiteral("Győr 2"),
+         QByteArray("Gy\xF5r 2")},
+        {"nothing read: what is typed", QByteArray(), QString(), QString(), QByteArray("")},
+        {"nothing read: a code typed", QByteArray(), QString(), QStringLiteral("[0x41]"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadTextField field = c.read.isNull() ? ReadTextField{} : ReadTextField::Of(c.read);
+        EXPECT_EQ(field.Shown, c.shown);
+        EXPECT_EQ(field.BytesToWrite(c.edited), c.sent);
+    }
+}
+
+TEST(ModemSettings, EachFieldGoesBackAsReadUnlessTypedOver)
+{
+    // PIN "12\r4", APN "inter\rnet", server "10.0.0.1\a:5000", user "us\x1B", password "p\x7Fw" and a byte behind its zero.
+    const QByteArray read = QByteArray("12\r4") + QByteArray("inter\rnet").leftJustified(30, '\0') +
+                            QByteArray("10.0.0.1\a:5000").leftJustified(50, '\0') +
+                            QByteArray("us\x1B").leftJustified(10, '\0') +
+                            QByteArray("p\x7Fw\0Z", 5).leftJustified(10, '\0');
+    const ModemReply reply = DecodeModemReply(ReplyPayload(QByteArray("w\x01") + read + QByteArray("V1.07")));
+    const ModemEdits shown = ShownModemEdits(reply.Read);
+    EXPECT_EQ(shown.Pin, QStringLiteral("12[0x0D]4"));
+    EXPECT_EQ(shown.ApnName, QStringLiteral("inter[0x0D]net"));
+    EXPECT_EQ(shown.Ip, QStringLiteral("10.0.0.1[0x07]"));
+    EXPECT_EQ(shown.Port, QStringLiteral("5000"));
+    EXPECT_EQ(shown.ApnUser, QStringLiteral("us[0x1B]"));
+    EXPECT_EQ(shown.ApnPassword, QStringLiteral("p[0x7F]w"));
+
+    struct Case
+    {
+        const char* what;
+        QString ModemEdits::*edit;
+        QString typed;
+        std::optional<ModemEdit> refused;
+        int at, width;  // what changes in '@'
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"nothing typed", nullptr, QString(), std::nullopt, 0, 0, QByteArray()},
+        {"the user only", &ModemEdits::ApnUser, QStringLiteral("apnuser"), std::nullopt, 85, 10,
+         QByteArray("apnuser").leftJustified(10, '\0')},
+        {"the PIN typed over", &ModemEdits::Pin, QStringLiteral("9731"), std::nullopt, 1, 4, QByteArray("9731")},
+        {"the port typed: the address from both edits, the IP's code in it", &ModemEdits::Port,
+         QStringLiteral(" 5001 "), ModemEdit::Ip, 0, 0, QByteArray()},
+        {"the IP typed without its code", &ModemEdits::Ip, QStringLiteral("10.0.0.2"), std::nullopt, 35, 50,
+         QByteArray("10.0.0.2:5000").leftJustified(50, '\0')},
+        {"the APN typed over with its code", &ModemEdits::ApnName, QStringLiteral("inter[0x0D]net2"),
+         ModemEdit::ApnName, 0, 0, QByteArray()},
+        {"the password typed over with its code", &ModemEdits::ApnPassword, QStringLiteral("[0x7F]"),
+         ModemEdit::ApnPassword, 0, 0, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModemEdits edits = shown;
+        if (c.edit)
+            edits.*c.edit = c.typed;
+        const ModemWrite write = ModemFieldsToWrite(reply.Read, edits);
+        EXPECT_EQ(write.HoldsCode, c.refused);
+        if (c.refused)
+            continue;
+        QByteArray expected = QByteArray("@") + read;
+        expected.replace(c.at, c.width, c.bytes);
+        EXPECT_EQ(EncodeModemFields(write.Fields), expected);
+    }
+    // Nothing read: the edits as typed.
+    EXPECT_EQ(EncodeModemFields(ModemFieldsToWrite({}, {QStringLiteral("1234"), QStringLiteral("internet"),
+                                                        QStringLiteral("10.0.0.1"), QStringLiteral("5000"), {}, {}})
+                                    .Fields),
+              QByteArray("@1234internet") + zeros(22) + QByteArray("10.0.0.1:5000") + zeros(37) + zeros(20));
+}
+
 TEST(ModemSettings, PortNumbers)
 {
     const std::pair<const char*, int> cases[] = {{"0", -1}, {"1", 1}, {"5000", 5000}, {"65535", 65535},

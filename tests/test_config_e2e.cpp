@@ -216,6 +216,41 @@ TEST_F(ConfigEndToEnd, ModemWithNetworkTimeSync)
     modemReadAndWrite();
 }
 
+TEST_F(ConfigEndToEnd, ModemFieldsGoBackAsTheyWereReadAndNoCodeGoesOutAsText)
+{
+    // PIN "12\r4", APN "inter\rnet", server "10.0.0.1\a:5000", user "us\x1B", password "p\x7Fw" and a byte behind its zero.
+    const QByteArray read = QByteArray("12\r4") + QByteArray("inter\rnet").leftJustified(30, '\0') +
+                            QByteArray("10.0.0.1\a:5000").leftJustified(50, '\0') +
+                            QByteArray("us\x1B").leftJustified(10, '\0') +
+                            QByteArray("p\x7Fw\0Z", 5).leftJustified(10, '\0');
+    ASSERT_TRUE(emulator.sendControl(QStringLiteral("set modem.settings = ") + QString::fromLatin1(read.toHex(' '))));
+    whileShown(ModemForm, &TMainForm::MenuModemClick, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return ModemForm->CheckBoxModemTS->isEnabled(); }, 8000));
+        EXPECT_EQ(ModemForm->EditPIN->text(), QStringLiteral("12[0x0D]4"));
+        EXPECT_EQ(ModemForm->EditAPNName->text(), QStringLiteral("inter[0x0D]net"));
+        EXPECT_EQ(ModemForm->EditIP->text(), QStringLiteral("10.0.0.1[0x07]"));
+        EXPECT_EQ(ModemForm->EditPort->text(), QStringLiteral("5000"));
+
+        // Typed over with the code still in it: refused, naming the field, nothing sent.
+        ModemForm->EditIP->setText(QStringLiteral("10.0.0.2[0x07]"));
+        prompter.shown.clear();
+        ModemForm->ButtonWrite->click();
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().FieldHoldsSignCode.arg(QStringLiteral("IP address"))});
+        EXPECT_FALSE(ModemForm->ModemRebootTimer.Enabled());
+
+        // As shown again, and the user typed: every other field goes back byte for byte.
+        ModemForm->EditIP->setText(QStringLiteral("10.0.0.1[0x07]"));
+        ModemForm->EditAPNUser->setText(QStringLiteral("apnuser"));
+        ModemForm->ButtonWrite->click();
+        ASSERT_TRUE(waitIdle());
+    });
+    ASSERT_EQ(received("@").size(), 1);
+    QByteArray expected = read;
+    expected.replace(84, 10, QByteArray("apnuser").leftJustified(10, '\0'));
+    EXPECT_EQ(received("@").first().mid(1), expected);
+    EXPECT_EQ(stateLine(QStringLiteral("modem.settings")), QString::fromLatin1(expected.toHex(' ').toUpper()));
+}
+
 TEST_F(ConfigEndToEnd, NoSecretReachesTheLog)
 {
     storingReadAndWrite();

@@ -275,6 +275,37 @@ TEST_F(ConnectEndToEnd, TheTableHeaderSuitsTheRadarTypeFromTheConnection)
     }
 }
 
+TEST_F(ConnectEndToEnd, AnEmptyTableTakesTheHeaderOfEachSignConnected)
+{
+    // A detector sign, then a sign counting classes on the same line: each
+    // connection gives the empty table the header its rows will have.
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 4\n"));
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+    const QStringList classes = MainForm->Grid()->Row(0).mid(1, 20);
+    const QStringList detector = CollectorDownload::DetectorHeaderTexts(
+        MainForm->Texts().StrDetector15Min, MainForm->Texts().StrDetectorDaily, MainForm->Texts().StrDetectorAnnual,
+        MainForm->Texts().StrDetectorError);
+    ASSERT_NE(classes, detector);
+    const struct
+    {
+        const char* radarType;
+        const QStringList& header;
+    } steps[] = {{"4", detector}, {"1", classes}, {"4", detector}};
+    int frames = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.radarType);
+        if (frames > 0) {
+            ASSERT_TRUE(sign.sendControl(QStringLiteral("set ident.radar-type = %1").arg(QLatin1String(step.radarType))));
+            MainForm->MenuSerialSearchClick();
+        }
+        frames += 4;
+        ASSERT_TRUE(waitForQuiet(sign, frames));
+        EXPECT_EQ(received(sign).mid(frames - 4), (QStringList{"Y", "N", "A", "T"}));
+        EXPECT_EQ(MainForm->Grid()->Row(0).mid(1, 20), step.header);
+    }
+}
+
 TEST_F(ConnectEndToEnd, TheObsoleteWarningDoesNotHoldUpTheReplies)
 {
     EmulatorProcess sign(QStringLiteral("ident.major = 6\nident.minor = 0\nident.radar-type = 1\n") +

@@ -462,6 +462,13 @@ TEST_F(DownloadWindowTest, DetectorSignsGetTheDetectorHeader)
     EXPECT_EQ(MainForm->LabelUnit2->text(), QStringLiteral("mph"));
 }
 
+TEST_F(DownloadWindowTest, TheIdentificationOfTheHeaderStaysOneLine)
+{
+    MainForm->ButtonDownloadClick();
+    MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "Main\rSt\n3", 0)));
+    EXPECT_EQ(MainForm->LabelIdent->text(), QStringLiteral("Main[0x0D]St[0x0A]3"));
+}
+
 TEST_F(DownloadWindowTest, TheDetectorHeaderOfTheSignLeavesRowsAlreadyThereAsTheyCame)
 {
     MainForm->Sign().RadarTypeText = MainForm->Texts().Radar4;
@@ -469,11 +476,11 @@ TEST_F(DownloadWindowTest, TheDetectorHeaderOfTheSignLeavesRowsAlreadyThereAsThe
     MainForm->Statistics().SetClassHeaders(classes);
     const int row = table().AppendDataRow();
     table().SetCell(0, row, QStringLiteral("1 Dec 2026 00:00"));
-    MainForm->Statistics().ShowDetectorHeaderOfSign();
+    MainForm->Statistics().ShowHeaderOfSign();
     EXPECT_EQ(table().Row(0).mid(1, 20), classes);
 
     table().DeleteDataRow(row);
-    MainForm->Statistics().ShowDetectorHeaderOfSign();
+    MainForm->Statistics().ShowHeaderOfSign();
     EXPECT_EQ(MainForm->Grid()->Cell(3, 0), MainForm->Texts().StrDetector15Min);
 }
 

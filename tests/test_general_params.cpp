@@ -167,6 +167,14 @@ TEST(ParameterRules, ModeTableHeaderBands)
 
 // ---- the dialog against a scripted port
 
+TEST(ParameterRules, OnlyWhatFitsAByteIsWritten)
+{
+    const std::pair<int, bool> cases[] = {{0, true},    {199, true},  {250, true},  {255, true},
+                                          {256, false}, {300, false}, {-1, false},  {999, false}};
+    for (const auto& [value, fits] : cases)
+        EXPECT_EQ(ParameterRules::FitsByte(value), fits) << value;
+}
+
 TEST(ParameterRules, OneIntensityRuleForEitherEdit)
 {
     using E = ParameterRules::IntensityEdit;
@@ -562,6 +570,57 @@ TEST_F(CommonFormTest, AWriteWithoutLeavingTheEditChecksItFirst)
     }
 }
 
+TEST_F(CommonFormTest, ASpeedThatDoesNotFitItsByteIsNeitherWrittenNorAdded)
+{
+    // Typed and pressed without leaving the edit, every question answered Yes: a
+    // value the byte cannot hold is refused with the range message, whether it is
+    // written at once or added as a switch point that a later write would send.
+    showDialog();
+    CommonForm->LabelDotFlashError = QStringLiteral("0-199");
+    CommonForm->ModeSelect->setCurrentIndex(3);
+    CommonForm->NapokComboBox->setCurrentIndex(1);
+    CommonForm->TimePicker->setTime(QTime(6, 0));
+    enum class Press { Write, Add };
+    struct Case
+    {
+        Press press;
+        QLineEdit* edit;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {Press::Write, CommonForm->EditDotFlash, "300"}, {Press::Write, CommonForm->EditDotFlash, "256"},
+        {Press::Write, CommonForm->EditDotFlash, "-1"},  {Press::Add, CommonForm->EditDotFlash, "300"},
+        {Press::Add, CommonForm->EditSpeedMin, "256"},   {Press::Add, CommonForm->EditSpeedMax, "300"},
+        {Press::Add, CommonForm->EditSpeedLimit, "-1"},  {Press::Add, CommonForm->EditSpeedFlash, "999"},
+        {Press::Add, CommonForm->EditSlowDown, "256"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.typed + (c.press == Press::Add ? " add" : " write"));
+        CommonForm->CheckBoxAdv->setChecked(c.press == Press::Add);
+        setSpeeds("10", "90", "50", "5", "70", "60");
+        c.edit->setFocus();
+        c.edit->setText(QString::fromLatin1(c.typed));
+        prompter.shown.clear();
+        prompter.answers = {true, true, true};
+        if (c.press == Press::Write)
+            EXPECT_TRUE(sent([] { CommonForm->ButtonWrite->click(); }).isEmpty());
+        else
+            CommonForm->ButtonAddClick();
+        EXPECT_EQ(prompter.texts(), QStringList{CommonForm->LabelDotFlashError});
+        EXPECT_TRUE(CommonForm->GridWeekday->Cells(0, 1).isEmpty());
+    }
+
+    // The highest value a byte holds goes out as it is once the question is answered Yes.
+    CommonForm->CheckBoxAdv->setChecked(false);
+    setSpeeds("10", "90", "50", "5", "70", "255");
+    prompter.shown.clear();
+    prompter.answers = {true};
+    const QByteArray payload = payloadOf(sent([] { CommonForm->ButtonWrite->click(); }));
+    ASSERT_EQ(payload.size(), 42);
+    EXPECT_EQ(static_cast<uint8_t>(payload[41]), 255);
+    EXPECT_EQ(prompter.shown.size(), 1u);
+}
+
 TEST_F(CommonFormTest, AWriteChecksTheEditTypedInBeforeTheOtherIntensity)
 {
     showDialog();
@@ -615,6 +674,13 @@ TEST_F(CommonFormTest, TheModeTableHasItsRowsAndChoosesTheMode)
 class GeneralParamsEndToEnd : public EmulatorLinkFixture
 {
 protected:
+    // A sign holding these general parameters ('a' without its code), and the
+    // dialog on it, not modal, so the test goes on; the show reads the sign.
+    void showOnSign(const QByteArray& general)
+    {
+        start(QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(general.toHex(' '))));
+        CommonForm->show();
+    }
     QStringList codes() const
     {
         QStringList list;
@@ -651,8 +717,7 @@ TEST_F(GeneralParamsEndToEnd, ReadThenWriteSendsBackWhatWasRead)
 TEST_F(GeneralParamsEndToEnd, AnUncheckedIntensityNeverReachesTheSign)
 {
     const QByteArray general = generalReply("Kossuth u. 3", {0, 5, 95, 15, 80, 40, 60, 7, 4, 0, 30}).mid(1);
-    start(QStringLiteral("param.general = %1\n").arg(QString::fromLatin1(general.toHex(' '))));
-    CommonForm->show();
+    showOnSign(general);
     ASSERT_TRUE(waitFor(2));
     // Typed and written without the focus leaving the edit.
     CommonForm->EditIntensityMax->setFocus();
@@ -671,6 +736,66 @@ TEST_F(GeneralParamsEndToEnd, AnUncheckedIntensityNeverReachesTheSign)
     EXPECT_TRUE(emulator->saveState().contains(QStringLiteral("param.general = ") +
                                                QString::fromLatin1(general.toHex(' ').toUpper()).replace(
                                                    QStringLiteral(" 5F "), QStringLiteral(" 64 "))));
+}
+
+TEST_F(GeneralParamsEndToEnd, TheIdentificationGoesBackAsItWasReadAndNoCodeGoesOutAsText)
+{
+    // A carriage return and a bell in the identification, and a byte behind its zero.
+    const QByteArray general =
+        generalReply(QByteArray("Main\rSt\a 3\0X", 12), {0, 5, 95, 15, 80, 40, 60, 7, 4, 0, 30}).mid(1);
+    showOnSign(general);
+    ASSERT_TRUE(waitFor(2));
+    const QString shown = QStringLiteral("Main[0x0D]St[0x07] 3");
+    EXPECT_EQ(CommonForm->EditIdentify->text(), shown);
+    EXPECT_EQ(MainForm->LabelIdent->text(), shown);
+    // The brackets of the codes are not the sign's characters: leaving the edit says nothing.
+    prompter.shown.clear();
+    CommonForm->EditIdentifyExit();
+    EXPECT_TRUE(prompter.shown.empty());
+
+    // Typed over with a code still in it: refused, naming the field, nothing sent.
+    CommonForm->EditIdentify->setText(QStringLiteral("Main[0x0D]St 4"));
+    CommonForm->ButtonWriteClick();
+    QTest::qWait(300);
+    EXPECT_EQ(codes(), (QStringList{"A", "F"}));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{MainForm->Texts().FieldHoldsSignCode.arg(QStringLiteral("Identification"))});
+
+    // As shown again: byte for byte as it was read.
+    CommonForm->EditIdentify->setText(shown);
+    CommonForm->ButtonWriteClick();
+    ASSERT_TRUE(waitFor(7));
+    EXPECT_EQ(codes(), (QStringList{"A", "F", "R", "H", "D", "E", "P"}));
+    EXPECT_EQ(received()[2], "R" + general);
+
+    // Typed anew without codes: as typed.
+    CommonForm->EditIdentify->setText(QStringLiteral("Main St 4"));
+    CommonForm->ButtonWriteClick();
+    ASSERT_TRUE(waitFor(12));
+    EXPECT_EQ(received()[7].mid(1, 30), QByteArray("Main St 4").leftJustified(30, '\0'));
+}
+
+TEST_F(GeneralParamsEndToEnd, AnAuxiliaryFlashBeyondAByteNeverReachesTheSign)
+{
+    const QByteArray general = generalReply("Kossuth u. 3", {0, 5, 95, 15, 80, 40, 60, 7, 4, 0, 30}).mid(1);
+    showOnSign(general);
+    ASSERT_TRUE(waitFor(2));
+    // Typed and written without leaving the edit, the range question answered Yes.
+    CommonForm->EditDotFlash->setFocus();
+    CommonForm->EditDotFlash->setText(QStringLiteral("300"));
+    prompter.shown.clear();
+    prompter.answers = {true};
+    CommonForm->ButtonWrite->click();
+    QTest::qWait(300);
+    EXPECT_EQ(codes(), (QStringList{"A", "F"}));
+    EXPECT_EQ(prompter.texts(), QStringList{CommonForm->LabelDotFlashError});
+
+    CommonForm->EditDotFlash->setText(QStringLiteral("255"));
+    prompter.answers = {true};
+    CommonForm->ButtonWrite->click();
+    ASSERT_TRUE(waitFor(7));
+    EXPECT_EQ(codes(), (QStringList{"A", "F", "R", "H", "D", "E", "P"}));
+    EXPECT_EQ(static_cast<uint8_t>(received()[2][41]), 255);
 }
 
 TEST_F(GeneralParamsEndToEnd, AUnitChangeErasesOnlyWhenConfirmed)

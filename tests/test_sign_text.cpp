@@ -112,15 +112,33 @@ TEST_F(ModemFieldsTest, ControlCharactersOfTheFieldsShowAsTheirCode)
     reply.Settings = {QStringLiteral("1\t34"), QStringLiteral("inter\rnet"), QStringLiteral("10.0.0.1\n:5\a"),
                       QStringLiteral("us\x1B"), QStringLiteral("p\x7Fw")};
     reply.Version = QStringLiteral("V1.0\x01");
+    reply.Read = {ReadTextField::Of("1\t34"), ReadTextField::Of("inter\rnet"), ReadTextField::Of("10.0.0.1\n:5\a"),
+                  ReadTextField::Of("us\x1B"), ReadTextField::Of("p\x7Fw")};
     ModemForm->ModemReadPending = true;
     ModemForm->ShowModemReply(reply);
-    EXPECT_EQ(ModemForm->EditPIN->text(), QStringLiteral("1[0x"));  // the edit holds four characters
+    // Whole, however narrow the field: a code cut in half would read as typed text.
+    EXPECT_EQ(ModemForm->EditPIN->text(), QStringLiteral("1[0x09]34"));
     EXPECT_EQ(ModemForm->EditAPNName->text(), QStringLiteral("inter[0x0D]net"));
     EXPECT_EQ(ModemForm->EditIP->text(), QStringLiteral("10.0.0.1[0x0A]"));
-    EXPECT_EQ(ModemForm->EditPort->text(), QStringLiteral("5[0x0"));  // and five
+    EXPECT_EQ(ModemForm->EditPort->text(), QStringLiteral("5[0x07]"));
     EXPECT_EQ(ModemForm->EditAPNUser->text(), QStringLiteral("us[0x1B]"));
     EXPECT_EQ(ModemForm->EditAPNPass->text(), QStringLiteral("p[0x7F]w"));
     EXPECT_EQ(ModemForm->LabelModemVData->text(), QStringLiteral("V1.0[0x01]"));
+    EXPECT_EQ(ModemForm->EditPIN->echoMode(), QLineEdit::Password);
+
+    // Typed over, the edit holds no more than its field again.
+    QTest::keyClick(ModemForm->EditPIN, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(ModemForm->EditPIN, QStringLiteral("987654"));
+    EXPECT_EQ(ModemForm->EditPIN->text(), QStringLiteral("9876"));
+}
+
+TEST(SignText, ACodeShownIsFoundInWhatAnEditHolds)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"12[0x0D]4", true}, {"[0x7f]", true}, {"a[0x00]", true}, {"12[0x0D", false},
+        {"[0x0G]", false},   {"[0X0D]", false}, {"[0x1]", false}, {"internet", false}, {"", false}};
+    for (const auto& [text, holds] : cases)
+        EXPECT_EQ(SignText::holdsCode(QString::fromLatin1(text)), holds) << text;
 }
 
 } // namespace

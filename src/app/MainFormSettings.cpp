@@ -204,8 +204,13 @@ void TMainForm::FormCreate()
                << QStringLiteral("GridMaxSpeed") << QStringLiteral("GridMinSpeed");
     headerDefaults << QStringLiteral("sum") << QStringLiteral("atlag") << QStringLiteral("85%") << QStringLiteral("Max")
                    << QStringLiteral("Min");
-    for (int col = 0; col < headerKeys.size(); ++col)
-        gridModel_->SetCell(col, 0, lang.text(headerKeys[col], headerDefaults[col]));
+    Texts().GridClassTitles.clear();
+    for (int col = 0; col < headerKeys.size(); ++col) {
+        const QString title = lang.text(headerKeys[col], headerDefaults[col]);
+        gridModel_->SetCell(col, 0, title);
+        if (col >= 1 && col <= 20)
+            Texts().GridClassTitles.append(title);
+    }
     AdatokGrid->setAccessibleName(lang.text(QStringLiteral("AdatokGridName"), QStringLiteral("Forgalmi adatok")));
 
     lang.caption(StoreGroup, QStringLiteral("StoreGroup"));

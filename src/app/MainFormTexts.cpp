@@ -242,6 +242,12 @@ void MainFormTexts::Read(const LangTexts& lang)
          "Line %1 would write beyond the radar's 64 KiB memory."},
     };
     readTexts(*this, lang, radarFirmwareTexts);
+    static const TextMember signTexts[] = {
+        {"FieldHoldsSignCode", &MainFormTexts::FieldHoldsSignCode,
+         "The field \"%1\" still holds a character from the sign shown as its code, such as [0x0D]. A code is "
+         "never written to the sign as text: type the field again, or read the sign again."},
+    };
+    readTexts(*this, lang, signTexts);
 
     const std::pair<const char*, const char*> radarVariables[] = {
         {"HI", "199"}, {"LO", "5"},  {"SP", "199"}, {"SF", "1"},  {"ST", "99"},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,9 @@ struct MainFormTexts
     QString SettingsNotSaved, SettingsNotRead;
     QString FileWriteError, AppendRowsConfirm, OpenDiscardsUnsaved, FileNotRegular, FileTooLarge;
     QString StrDetector15Min, StrDetectorDaily, StrDetectorAnnual, StrDetectorError;
+    // Header cells 1 to 20 of the data table as it starts (Grid00..Grid19): the
+    // class titles of a sign without detectors before its first download.
+    QStringList GridClassTitles;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
     QString RadarEraseFailed, RazovudVarRefused;
@@ -59,6 +63,8 @@ struct MainFormTexts
     // A radar firmware file refused, and why.
     QString RadarFirmwareInvalid, RadarFwCannotRead, RadarFwNotRegular, RadarFwTooLarge, RadarFwNoData;
     QString RadarFwLineTooLong, RadarFwNotRecord, RadarFwBadRecord, RadarFwChecksum, RadarFwBeyondImage;
+    // A field typed over that still shows a character of the sign as its code ("%1": the field).
+    QString FieldHoldsSignCode;
 
     // Factory defaults.
     QString DefLocID;

@@ -7,11 +7,12 @@
 #include "link/ControllerLink.h"
 #include "link/SignState.h"
 
-#include "app/CodePage.h"
 #include "app/HandlerGuard.h"
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "config/CommonFormParts.h"
+#include "config/DialogParts.h"
 #include "config/GeneralParameterBlock.h"
 #include "config/HolidayForm.h"
 #include "config/ModeForm.h"
@@ -23,6 +24,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,10 +107,10 @@ void TCommonForm::DecodeGeneralParams(const ReplyPayload& reply)
     const QByteArray& bytes = reply.bytes();
     const GeneralParameterBlock b =
         GeneralParameterBlock::Decode(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
-    const QString identification =
-        CodePage::toUnicode(QByteArray(b.Identification.data(), static_cast<qsizetype>(b.Identification.size())));
-    MainForm->LabelIdent->setText(identification);
-    EditIdentify->setText(identification);
+    // Its control characters show as their codes; the label stays one line.
+    IdentificationRead = ReadTextField::Of(reply.mid(1, GeneralParameterBlock::IdentificationLength));
+    MainForm->LabelIdent->setText(IdentificationRead.Shown);
+    ShowSignText(EditIdentify, IdentificationRead.Shown, GeneralParameterBlock::IdentificationLength);
     RadioUnit->SetItemIndex(b.Unit);
     EditIntensityMin->setText(QString::number(b.IntensityMin));
     EditIntensityMax->setText(QString::number(b.IntensityMax));
@@ -131,11 +133,13 @@ void TCommonForm::DecodeGeneralParams(const ReplyPayload& reply)
     SetDotFlash(b.DotFlash);
 }
 
-GeneralParameterBlock TCommonForm::ParameterBlock() const
+std::optional<GeneralParameterBlock> TCommonForm::ParameterBlock() const
 {
+    const std::optional<QByteArray> identification = IdentificationRead.BytesToWrite(EditIdentify->text());
+    if (!identification)
+        return std::nullopt;
     GeneralParameterBlock b;
-    const QByteArray text = CodePage::fromUnicode(EditIdentify->text());
-    b.Identification.assign(text.constData(), static_cast<size_t>(text.size()));
+    b.Identification.assign(identification->constData(), static_cast<size_t>(identification->size()));
     const auto low8 = [](const QLineEdit* edit) { return static_cast<uint8_t>(editInt(edit).value_or(0) & 0xFF); };
     b.Unit = RadioUnit->ItemIndex() != 0 ? 1 : 0;
     b.IntensityMin = low8(EditIntensityMin);
@@ -160,6 +164,12 @@ void TCommonForm::ButtonWriteClick()
         prompter.message(TimeTableWarning);
         return;
     }
+    if (!IdentificationRead.BytesToWrite(EditIdentify->text())) {
+        prompter.message(MainForm->Texts().FieldHoldsSignCode.arg(FieldName(GroupIdentify->title())), {},
+                         Prompter::Icon::Warning);
+        focusEdit(EditIdentify);
+        return;
+    }
     if (!CheckEditsForWrite())
         return;
     for (QLineEdit* edit : {EditIntensityMin, EditIntensityMax}) {
@@ -177,11 +187,12 @@ void TCommonForm::ButtonWriteClick()
     }
     if (!CheckParameterOrder(false))
         return;
-    const auto block = ParameterBlock().Encode();
+    // The values as the checks left them.
+    const auto bytes = ParameterBlock().value().Encode();
     // The schedules follow 'r'; a stray 'r' must not start them.
     MainForm->Link().BeginUserExchange();
     if (MainForm->Link().SendRequest(
-            QByteArray(reinterpret_cast<const char*>(block.data()), static_cast<qsizetype>(block.size())),
+            QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
             Reply::GeneralParamsWritten))
         MainForm->Link().Exchange().AwaitedChainReply = Reply::GeneralParamsWritten;
 }

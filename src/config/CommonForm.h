@@ -2,6 +2,7 @@
 
 #include "app/Form.h"
 
+#include "config/FixedTextField.h"
 #include "config/GridRows.h"
 
 #include <QByteArray>
@@ -80,8 +81,9 @@ public:
     // Every schedule and special-day row can go on the wire; otherwise the
     // text that says which cannot.
     std::optional<QString> CheckGridsForWrite() const;
-    // The block the dialog's controls make (the write 'R').
-    GeneralParameterBlock ParameterBlock() const;
+    // The block the dialog's controls make (the write 'R'); nullopt while the
+    // identification, typed over, still shows a character of the sign as its code.
+    std::optional<GeneralParameterBlock> ParameterBlock() const;
     // The mode list's texts, "Mode 0" ... as offered now.
     QStringList ModeNames() const;
 
@@ -144,6 +146,8 @@ public:
     bool Mode17Offered = false;
     // A mode byte the list has no entry for: written back as received unless the user picks a mode.
     std::optional<uint8_t> UnlistedMode;
+    // The identification of the last 'a', as read and as shown: left as shown, it goes back as it was read.
+    ReadTextField IdentificationRead;
 
     QString CommonDataWarning, TimeTableWarning, OrderWarning, OrderWarning2, DemoMode0;
     QString LabelDotFlashError, LabelDotFlashErrorC, GridLabelMode;

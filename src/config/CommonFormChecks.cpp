@@ -71,9 +71,16 @@ bool TCommonForm::CheckParameterOrder(bool forAdd)
     Prompter& prompter = Services::prompter();
     QLineEdit* const speedEdits[] = {EditSpeedMin, EditSpeedMax, EditSpeedLimit, EditSlowDown, EditSpeedFlash, EditDotFlash};
     for (QLineEdit* edit : speedEdits) {
-        if (!editInt(edit)) {
+        const std::optional<int> value = editInt(edit);
+        if (!value) {
             prompter.message(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()), {},
                              Prompter::Icon::Error);
+            return false;
+        }
+        // Before any question: a Yes must not send a value its byte cannot hold.
+        if (!ParameterRules::FitsByte(*value)) {
+            prompter.message(LabelDotFlashError);
+            focusEdit(edit);
             return false;
         }
     }
@@ -236,7 +243,10 @@ void TCommonForm::SetDotFlash(uint8_t value)
 void TCommonForm::EditIdentifyExit()
 {
     const QString& forbidden = ParameterRules::ForbiddenCharacters();
-    for (const QChar c : EditIdentify->text()) {
+    // Left as shown, its text is the sign's: the codes shown for its control characters are none of its characters.
+    const QString text = IdentificationRead.IsShownBy(EditIdentify->text()) ? IdentificationRead.Text()
+                                                                            : EditIdentify->text();
+    for (const QChar c : text) {
         if (forbidden.contains(c))
             Services::prompter().message(MainForm->Texts().NoUseSpecChar + c);
     }

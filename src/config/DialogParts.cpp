@@ -5,6 +5,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPalette>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+const char* const FieldWidthProperty = "signTextFieldWidth";
+
+} // namespace
 
 void SetEditColour(QLineEdit* edit, const QColor& colour, const QColor& text)
 {
@@ -48,6 +57,28 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
     b->setObjectName(QLatin1String(name));
     b->setAutoDefault(false);
     return b;
+}
+
+void ShowSignText(QLineEdit* edit, const QString& shown, int width)
+{
+    if (!edit->property(FieldWidthProperty).isValid()) {
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+            const int fieldWidth = edit->property(FieldWidthProperty).toInt();
+            if (text.size() <= fieldWidth)
+                edit->setMaxLength(fieldWidth);
+        });
+    }
+    edit->setProperty(FieldWidthProperty, width);
+    edit->setMaxLength(std::max(width, static_cast<int>(shown.size())));
+    edit->setText(shown);
+}
+
+QString FieldName(const QString& caption)
+{
+    QString name = QString(caption).remove(QLatin1Char('&')).trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name.trimmed();
 }
 
 QHBoxLayout* MakeButtonRow(std::initializer_list<QPushButton*> leading, std::initializer_list<QPushButton*> trailing)

@@ -209,14 +209,21 @@ void TModemForm::ButtonWriteClick()
             EditPort->setFocus();
         return;
     }
-    ModemSettings settings;
-    settings.Pin = EditPIN->text();
-    settings.ApnName = EditAPNName->text();
-    settings.ServerAddress = EditIP->text() + QLatin1Char(':') + EditPort->text().trimmed();
-    settings.ApnUser = EditAPNUser->text();
-    settings.ApnPassword = EditAPNPass->text();
+    const ModemWrite write = ModemFieldsToWrite(ModemRead, editTexts());
+    if (write.HoldsCode) {
+        // By the order of ModemEdit.
+        const std::pair<QLabel*, QLineEdit*> fields[] = {{LabelPIN, EditPIN},   {LabelAPNName, EditAPNName},
+                                                         {LabelIP, EditIP},     {LabelPort, EditPort},
+                                                         {LabelAPNUser, EditAPNUser}, {LabelAPNPass, EditAPNPass}};
+        const auto& [label, edit] = fields[static_cast<int>(*write.HoldsCode)];
+        Services::prompter().message(MainForm->Texts().FieldHoldsSignCode.arg(FieldName(label->text())), {},
+                                     Prompter::Icon::Warning);
+        if (isVisible())
+            edit->setFocus();
+        return;
+    }
     MainForm->Link().BeginUserExchange();
-    if (!MainForm->Link().SendRequest(EncodeModemSettings(settings), Reply::ModemSettingsWritten))
+    if (!MainForm->Link().SendRequest(EncodeModemFields(write.Fields), Reply::ModemSettingsWritten))
         return;
 
     ButtonWrite->setEnabled(false);
@@ -276,14 +283,15 @@ void TModemForm::ShowModemReply(const ModemReply& reply)
         status = lang.reportedText(QStringLiteral("ModemStatusUnknown") + state, QStringLiteral("ModemStatus: ") + state);
     LabelStatus->setText(status);
 
-    // A control character from the line shows as its code, and goes back so if written.
-    EditPIN->setText(SignText::visible(reply.Settings.Pin));
-    EditAPNName->setText(SignText::visible(reply.Settings.ApnName));
-    EditAPNUser->setText(SignText::visible(reply.Settings.ApnUser));
-    EditAPNPass->setText(SignText::visible(reply.Settings.ApnPassword));
-    const ServerAddressParts server = SplitServerAddress(reply.Settings.ServerAddress);
-    EditIP->setText(SignText::visible(server.Ip));
-    EditPort->setText(SignText::visible(server.Port));
+    // A control character from the line shows as its code; the field goes back as it was read.
+    ModemRead = reply.Read;
+    const ModemEdits shown = ShownModemEdits(ModemRead);
+    ShowSignText(EditPIN, shown.Pin, ModemPinWidth);
+    ShowSignText(EditAPNName, shown.ApnName, ApnEditWidth);
+    ShowSignText(EditAPNUser, shown.ApnUser, ModemApnUserWidth);
+    ShowSignText(EditAPNPass, shown.ApnPassword, ModemApnPasswordWidth);
+    ShowSignText(EditIP, shown.Ip, IpEditWidth);
+    ShowSignText(EditPort, shown.Port, PortEditWidth);
 
     // Each reply decides afresh: the version of an earlier sign must not offer this one a feature.
     ModemVersionMajor = 0;
@@ -303,6 +311,12 @@ void TModemForm::ShowModemReply(const ModemReply& reply)
                              [this](const uint8_t* block, int length) { TimeSyncFlagRead(block, length); });
     }
     MainForm->ShowInfoPopup(MainForm->Texts().PopupFinish);
+}
+
+ModemEdits TModemForm::editTexts() const
+{
+    return {EditPIN->text(),  EditAPNName->text(), EditIP->text(),
+            EditPort->text(), EditAPNUser->text(), EditAPNPass->text()};
 }
 
 void TModemForm::setTimeSyncUnavailable()

@@ -2,6 +2,7 @@
 
 #include "app/Form.h"
 #include "app/VclTimer.h"
+#include "config/ModemSettings.h"
 
 #include <QString>
 
@@ -13,7 +14,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-struct ModemReply;
 
 // The mobile-network modem of the sign: SIM PIN, APN, server address ('W' reads,
 // '@' writes), its state and version, the 60-second wait while the modem
@@ -70,6 +70,9 @@ public:
     int32_t RebootCountdown = RebootWaitSeconds;
     QString ModemButtonRead;
     QString ModemPortError;
+    // The fields of the last 'w' as read and shown: what the user leaves as shown
+    // goes back as it was read.
+    ModemFields<ReadTextField> ModemRead;
     // The block read at 104: address low, high, then the data of 104 onwards.
     std::array<uint8_t, 32> TimeSyncBlock{};
     // TimeSyncBlock holds what this sign's memory held after the last 'w': only
@@ -88,6 +91,7 @@ protected:
 
 private:
     void setTimeSyncUnavailable();
+    ModemEdits editTexts() const;
 };
 
 extern TModemForm* ModemForm;

@@ -27,6 +27,7 @@
 #include "link/MaintenanceCommands.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
+#include "link/SignText.h"
 #include "service/RadarUnitLink.h"
 
 #include <QCheckBox>
@@ -98,10 +99,10 @@ void StatisticsDownload::SetClassHeaders(const QStringList& titles)
         table_.SetCell(i + 1, 0, titles[i]);
 }
 
-void StatisticsDownload::ShowDetectorHeaderOfSign()
+void StatisticsDownload::ShowHeaderOfSign()
 {
-    if (IsDetectorLayout() && table_.Table().DataRowCount() == 0)
-        SetClassHeaders(detectorHeaderTexts());
+    if (table_.Table().DataRowCount() == 0)
+        SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts() : report_.Texts().GridClassTitles);
 }
 
 bool StatisticsDownload::RequestNextDataBlock()
@@ -134,7 +135,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     panel.LabelUnit1.setText(unit);
     panel.LabelUnit2.setText(unit);
     parameters_->ApplySignUnit(header->Mph);
-    panel.LabelIdent.setText(CodePage::toUnicode(header->Ident));
+    panel.LabelIdent.setText(SignText::visible(CodePage::toUnicode(header->Ident)));
 
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.

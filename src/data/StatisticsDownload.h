@@ -61,9 +61,10 @@ public:
     bool IsDivoReduCollector() const;
     // Radar type 4: the records carry detector totals instead of classes.
     bool IsDetectorLayout() const;
-    // A connected radar type 4 sign: an empty table takes the detector header at
-    // once, not at the first download. Rows already there keep the header they came with.
-    void ShowDetectorHeaderOfSign();
+    // A connected sign: an empty table takes the header of its rows at once, not at
+    // the first download (the detector header for radar type 4, the class titles the
+    // table starts with otherwise). Rows already there keep the header they came with.
+    void ShowHeaderOfSign();
     // Handlers of the collector's replies, by reply code.
     void ReplyDownloadHeader(const ReplyPayload& reply);        // 'l'
     void ReplyDataBlock(const ReplyPayload& reply);             // 'x'

@@ -309,7 +309,7 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
     }
     parameters_->RefreshModeTableHeader();
     if (!exchange.ParamFormRead)
-        statistics_->ShowDetectorHeaderOfSign();
+        statistics_->ShowHeaderOfSign();
     if (!exchange.ParamFormRead &&
         VersionGates::isObsoleteProgram(sign_.SignVersionMajor, report_.Texts().ObsoleteVersion))
         report_.Prompts().message(report_.Texts().ObsoleteTavenorMsg);

@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ServerAddressParts parts = SplitServerAddress(modem.Settings.ServerAddress);
     if (parts.Ip.size() + parts.Port.size() > modem.Settings.ServerAddress.size())
         std::abort();
+    // What the edits show of any reply, written back untouched, is the reply's own bytes.
+    const ModemWrite untouched = ModemFieldsToWrite(modem.Read, ShownModemEdits(modem.Read));
+    if (untouched.HoldsCode || EncodeModemFields(untouched.Fields) != QByteArray(1, '@') + reply.mid(2, ModemSettingsSize - 1))
+        std::abort();
     if (const auto version = ParseModemVersionText(modem.Version); version && version->Number < 0)
         std::abort();
     if (const auto port = ModemPortNumber(parts.Port); port && (*port < 1 || *port > ModemPortMax))

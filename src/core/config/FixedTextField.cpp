@@ -2,19 +2,51 @@
 
 #include "app/CodePage.h"
 #include "link/ReplyPayload.h"
+#include "link/SignText.h"
 
 void PutFixedText(QByteArray& bytes, int at, int width, const QString& text)
 {
-    const QByteArray encoded = CodePage::fromUnicode(text).left(width);
+    PutFixedBytes(bytes, at, width, CodePage::fromUnicode(text));
+}
+
+void PutFixedBytes(QByteArray& bytes, int at, int width, QByteArrayView field)
+{
     for (int i = 0; i < width; ++i)
-        bytes[at + i] = i < encoded.size() ? encoded[i] : '\0';
+        bytes[at + i] = i < field.size() ? field[i] : '\0';
 }
 
 QString FixedText(const ReplyPayload& reply, int at, int width)
 {
-    QByteArray field = reply.mid(at, width);
+    return FixedText(reply.mid(at, width));
+}
+
+QString FixedText(QByteArrayView field)
+{
     const qsizetype zero = field.indexOf('\0');
-    if (zero >= 0)
-        field.truncate(zero);
-    return CodePage::toUnicode(field);
+    return CodePage::toUnicode(zero >= 0 ? field.first(zero) : field);
+}
+
+ReadTextField ReadTextField::Of(QByteArray bytes)
+{
+    const QString shown = SignText::visible(FixedText(bytes));
+    return {std::move(bytes), shown};
+}
+
+QString ReadTextField::Text() const
+{
+    return FixedText(Bytes);
+}
+
+bool ReadTextField::IsShownBy(const QString& edited) const
+{
+    return !Bytes.isNull() && edited == Shown;
+}
+
+std::optional<QByteArray> ReadTextField::BytesToWrite(const QString& edited) const
+{
+    if (IsShownBy(edited))
+        return Bytes;
+    if (SignText::holdsCode(edited))
+        return std::nullopt;
+    return CodePage::fromUnicode(edited);
 }

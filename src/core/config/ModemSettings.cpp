@@ -1,8 +1,9 @@
 #include "config/ModemSettings.h"
 
-#include "config/FixedTextField.h"
+#include "app/CodePage.h"
 #include "link/CommandCodes.h"
 #include "link/ReplyPayload.h"
+#include "link/SignText.h"
 
 namespace {
 
@@ -30,13 +31,20 @@ std::optional<int> wholeNumber(const QString& text)
 
 QByteArray EncodeModemSettings(const ModemSettings& s)
 {
+    return EncodeModemFields({CodePage::fromUnicode(s.Pin), CodePage::fromUnicode(s.ApnName),
+                              CodePage::fromUnicode(s.ServerAddress), CodePage::fromUnicode(s.ApnUser),
+                              CodePage::fromUnicode(s.ApnPassword)});
+}
+
+QByteArray EncodeModemFields(const ModemFieldBytes& f)
+{
     QByteArray bytes(ModemSettingsSize, '\0');
     bytes[0] = static_cast<char>(Cmd::WriteModemSettings);
-    PutFixedText(bytes, PinAt, ModemPinWidth, s.Pin);
-    PutFixedText(bytes, ApnNameAt, ModemApnNameWidth, s.ApnName);
-    PutFixedText(bytes, ServerAt, ModemServerWidth, s.ServerAddress);
-    PutFixedText(bytes, ApnUserAt, ModemApnUserWidth, s.ApnUser);
-    PutFixedText(bytes, ApnPasswordAt, ModemApnPasswordWidth, s.ApnPassword);
+    PutFixedBytes(bytes, PinAt, ModemPinWidth, f.Pin);
+    PutFixedBytes(bytes, ApnNameAt, ModemApnNameWidth, f.ApnName);
+    PutFixedBytes(bytes, ServerAt, ModemServerWidth, f.ServerAddress);
+    PutFixedBytes(bytes, ApnUserAt, ModemApnUserWidth, f.ApnUser);
+    PutFixedBytes(bytes, ApnPasswordAt, ModemApnPasswordWidth, f.ApnPassword);
     return bytes;
 }
 
@@ -44,11 +52,11 @@ ModemReply DecodeModemReply(const ReplyPayload& reply)
 {
     ModemReply r;
     r.State = reply[ReplyStateAt];
-    r.Settings.Pin = FixedText(reply, PinAt + ReplyShift, ModemPinWidth);
-    r.Settings.ApnName = FixedText(reply, ApnNameAt + ReplyShift, ModemApnNameWidth);
-    r.Settings.ServerAddress = FixedText(reply, ServerAt + ReplyShift, ModemServerWidth);
-    r.Settings.ApnUser = FixedText(reply, ApnUserAt + ReplyShift, ModemApnUserWidth);
-    r.Settings.ApnPassword = FixedText(reply, ApnPasswordAt + ReplyShift, ModemApnPasswordWidth);
+    const auto field = [&](int at, int width) { return ReadTextField::Of(reply.mid(at + ReplyShift, width)); };
+    r.Read = {field(PinAt, ModemPinWidth), field(ApnNameAt, ModemApnNameWidth), field(ServerAt, ModemServerWidth),
+              field(ApnUserAt, ModemApnUserWidth), field(ApnPasswordAt, ModemApnPasswordWidth)};
+    r.Settings = {FixedText(r.Read.Pin.Bytes), FixedText(r.Read.ApnName.Bytes), FixedText(r.Read.ServerAddress.Bytes),
+                  FixedText(r.Read.ApnUser.Bytes), FixedText(r.Read.ApnPassword.Bytes)};
     r.Version = FixedText(reply, ReplyVersionAt, ModemVersionWidth);
     return r;
 }
@@ -83,4 +91,44 @@ std::optional<ModemVersionNumber> ParseModemVersionText(const QString& text)
     if (!major || !minor || *major < 0 || *minor < 0 || *major > 999 || *minor > 99)
         return ModemVersionNumber{};
     return ModemVersionNumber{*major, *minor, *major * 100 + *minor};
+}
+
+ModemEdits ShownModemEdits(const ModemFields<ReadTextField>& read)
+{
+    const ServerAddressParts server = SplitServerAddress(read.ServerAddress.Shown);
+    return {read.Pin.Shown, read.ApnName.Shown, server.Ip, server.Port, read.ApnUser.Shown, read.ApnPassword.Shown};
+}
+
+ModemWrite ModemFieldsToWrite(const ModemFields<ReadTextField>& read, const ModemEdits& edits)
+{
+    ModemWrite out;
+    const auto holdsCode = [&out](ModemEdit edit) {
+        if (!out.HoldsCode)
+            out.HoldsCode = edit;
+    };
+    const auto take = [&](const ReadTextField& field, const QString& edited, ModemEdit edit, QByteArray& to) {
+        if (const std::optional<QByteArray> bytes = field.BytesToWrite(edited))
+            to = *bytes;
+        else
+            holdsCode(edit);
+    };
+    take(read.Pin, edits.Pin, ModemEdit::Pin, out.Fields.Pin);
+    take(read.ApnName, edits.ApnName, ModemEdit::ApnName, out.Fields.ApnName);
+    // The address is one field in two edits: as read only while both show what they were given.
+    const ServerAddressParts shown = SplitServerAddress(read.ServerAddress.Shown);
+    if (!read.ServerAddress.Bytes.isNull() && edits.Ip == shown.Ip && edits.Port == shown.Port) {
+        out.Fields.ServerAddress = read.ServerAddress.Bytes;
+    } else {
+        const QString port = edits.Port.trimmed();
+        if (SignText::holdsCode(edits.Ip))
+            holdsCode(ModemEdit::Ip);
+        if (SignText::holdsCode(port))
+            holdsCode(ModemEdit::Port);
+        out.Fields.ServerAddress = CodePage::fromUnicode(edits.Ip + QLatin1Char(':') + port);
+    }
+    take(read.ApnUser, edits.ApnUser, ModemEdit::ApnUser, out.Fields.ApnUser);
+    take(read.ApnPassword, edits.ApnPassword, ModemEdit::ApnPassword, out.Fields.ApnPassword);
+    if (out.HoldsCode)
+        out.Fields = {};
+    return out;
 }

@@ -58,6 +58,11 @@ OrderFault FindOrderFault(const Speeds& s, int speedCeiling)
     return OrderFault::None;
 }
 
+bool FitsByte(int value)
+{
+    return value >= 0 && value <= 0xFF;
+}
+
 IntensityCheck CheckIntensity(IntensityEdit left, const QString& text, const QString& otherText)
 {
     const bool isMax = left == IntensityEdit::Max;

@@ -26,6 +26,9 @@ struct Speeds
     int Min = 0, Max = 0, Limit = 0, SlowDown = 0, Flash = 0, DotFlash = 0;
 };
 OrderFault FindOrderFault(const Speeds& s, int speedCeiling);
+// A value the sign keeps in one byte: 0..255. Anything else would reach it as
+// another value (300 as 44), so it is refused, whatever the user answered.
+bool FitsByte(int value);
 
 // The light intensities on leaving one of their edits: the maximum stays at or
 // above the minimum, both within 1..100. One rule for either edit, the other

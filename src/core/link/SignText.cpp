@@ -1,5 +1,7 @@
 #include "link/SignText.h"
 
+#include <QRegularExpression>
+
 namespace SignText {
 
 QString visible(QStringView text, LineBreaks lineBreaks)
@@ -20,6 +22,12 @@ QString visible(QStringView text, LineBreaks lineBreaks)
         }
     }
     return shown;
+}
+
+bool holdsCode(QStringView text)
+{
+    static const QRegularExpression code(QStringLiteral("\\[0x[0-9A-Fa-f]{2}\\]"));
+    return code.match(text).hasMatch();
 }
 
 } // namespace SignText

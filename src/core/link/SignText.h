@@ -15,4 +15,8 @@ enum class LineBreaks { Code, Keep, Blank };
 // Every control character as "[0x0D]", line feeds as asked.
 QString visible(QStringView text, LineBreaks lineBreaks = LineBreaks::Code);
 
+// Whether a text holds a character's code as visible() shows it: such a text
+// is what was shown, never what is to be written to the sign.
+bool holdsCode(QStringView text);
+
 } // namespace SignText
