@@ -106,7 +106,8 @@ void StatisticsDownload::ShowDetectorHeaderOfSign()
 
 bool StatisticsDownload::RequestNextDataBlock()
 {
-    return link_.SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
+    return link_.SendRequest(LineOperation::CollectorDownload, QByteArray(1, static_cast<char>(Cmd::NextDataBlock)),
+                             Reply::DataBlock);
 }
 
 void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
