@@ -68,6 +68,7 @@ protected:
         MainForm->Firmware().FirmwareImage = ControllerFirmware::MakeImage(file);
         MainForm->Firmware().FirmwareSize = static_cast<uint32_t>(file.size());
         MainForm->Firmware().FirmwareUploadActive = true;
+        MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
     }
 
     // Ends an upload in its middle and checks that nothing of it lingers.
@@ -252,6 +253,7 @@ TEST_F(BootloaderTest, ReplyBStartsTheUploadOnlyAfterAFirmwareUpdateRequest)
     EXPECT_FALSE(ReplyTimerRunning());
 
     MainForm->Firmware().FirmwareUpdateRequested = 1;
+    MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
     ArmReply('b');
     EXPECT_EQ(tick(b), hex("2A000C00100004B6"));
     EXPECT_TRUE(MainForm->Firmware().FirmwareUploadActive);

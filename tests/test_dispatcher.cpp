@@ -200,7 +200,7 @@ TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
     const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
     // As the radar information request arms it.
     MainForm->RadarUnit().State().AwaitedRadarReply = 0x0E;
-    ArmReply(0xF3);
+    ArmReply(RadarReplyTag);
     port.queueRead("\x00" + radar + frameOf(memoryBlock(1)));
     MainForm->RxTimerTimer();
     EXPECT_FALSE(MainForm->RxTimer.Enabled());

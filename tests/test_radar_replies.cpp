@@ -87,6 +87,8 @@ protected:
         MainForm->Statistics().State().DataRecords.clear();
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
+        // As the download's header leaves it: the download holds the line.
+        MainForm->Link().TakeLine(LineOperation::RadarDownload);
         MainForm->RadarUnit().SendRadarPageRequest();
     }
 
