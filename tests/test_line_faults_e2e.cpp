@@ -243,12 +243,20 @@ TEST_F(Faults, ThePortDialogJoinsThePortSearch)
         ASSERT_TRUE(silentA.isReady());
         ASSERT_TRUE(silentB.isReady());
         ASSERT_TRUE(sign.isReady());
-        // The search probes the silent ports first; the sign comes last.
-        const QString portText = silentA.linkPath() + QStringLiteral(":115200,8,N,1");
+        // The search probes the silent ports first; the sign comes last. Automatic: the search
+        // of the start; manual: the search menu item after the stored port (the sign) answered.
+        const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
         startProgram({silentA.linkPath(), silentB.linkPath(), sign.linkPath()},
-                     c.autoScan ? QByteArray("[Serial]\nAutoSearchTimeout=1500\n")
-                                : "[Serial]\nAutoScan=0\nAutoSearchTimeout=1500\nPort=" + portText.toUtf8() + "\n",
-                     400);
+                     c.autoScan ? QByteArray("[Serial]\nAutoSearchTimeout=300\n")
+                                : "[Serial]\nAutoScan=0\nAutoSearchTimeout=300\nPort=" + portText.toUtf8() + "\n",
+                     1500);
+        qsizetype signBefore = 0;
+        if (!c.autoScan) {
+            ASSERT_TRUE(waitForConnection(sign));
+            ASSERT_TRUE(idle());
+            signBefore = received(sign).size();
+            MainForm->Activate(MainForm->MenuSerialSearch);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !received(silentA).isEmpty(); }, 10000));
         ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
         ASSERT_TRUE(MainForm->Connection().PortSearchActive);
@@ -275,7 +283,7 @@ TEST_F(Faults, ThePortDialogJoinsThePortSearch)
             ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->Connection().PortSearchActive && !ReplyTimerRunning(); },
                                         10000));
             EXPECT_TRUE(log().contains(QStringLiteral("Manual port selection timeout ('y')")));
-            EXPECT_TRUE(received(sign).isEmpty());
+            EXPECT_EQ(received(sign).size(), signBefore);
         }
         EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
         FreeAllForms();

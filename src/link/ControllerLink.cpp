@@ -246,6 +246,8 @@ void ControllerLink::SetLineHolder(LineOperation operation)
     if (line_.holder() == operation)
         return;
     line_.take(operation);
+    // The chain of an operation that ended goes on, if at all, as short exchanges.
+    exchange_.Operation = LineOperation::None;
     window_.lineHolderChanged();
 }
 

@@ -199,7 +199,8 @@ void SignConnector::ReplyProbeAnswer(const ReplyPayload&)
     report_.Progress().Close();
     report_.WriteLog(QStringLiteral("Sign found on port: ") + connection_.PortName + QStringLiteral("\r\n"));
     link_.Exchange().IdentReadByUser = false;
-    RequestIdentification(LineOperation::Connection);
+    // The next step of the connection that probed.
+    RequestIdentification(link_.ExchangeOperation());
 }
 
 void SignConnector::ProbeNoAnswer()
