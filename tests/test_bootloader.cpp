@@ -7,6 +7,7 @@
 #include "link/ControllerFrame.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
+#include "service/RadarCodes.h"
 #include "shell/ProgressForm.h"
 #include "support/ArmReply.h"
 #include "support/MainWindowFixture.h"
@@ -67,6 +68,7 @@ protected:
         MainForm->Firmware().FirmwareImage = ControllerFirmware::MakeImage(file);
         MainForm->Firmware().FirmwareSize = static_cast<uint32_t>(file.size());
         MainForm->Firmware().FirmwareUploadActive = true;
+        MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
     }
 
     // Ends an upload in its middle and checks that nothing of it lingers.
@@ -134,7 +136,7 @@ TEST_F(BootloaderTest, HeaderAndPageRecordsForEachFileSize)
         EXPECT_TRUE(MainForm->Connection().BootloaderWaiting);
         EXPECT_TRUE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->ProgressBar->maximum(), c.pages);
-        EXPECT_EQ(AwaitedReply(), 'w');
+        EXPECT_EQ(AwaitedReply(), AwaitTag::ControllerBootloader);
         EXPECT_EQ(ReplyInterval(), 6000);
 
         // Pages from the last to the first, numbered from 12.
@@ -251,11 +253,12 @@ TEST_F(BootloaderTest, ReplyBStartsTheUploadOnlyAfterAFirmwareUpdateRequest)
     EXPECT_FALSE(ReplyTimerRunning());
 
     MainForm->Firmware().FirmwareUpdateRequested = 1;
+    MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
     ArmReply('b');
     EXPECT_EQ(tick(b), hex("2A000C00100004B6"));
     EXPECT_TRUE(MainForm->Firmware().FirmwareUploadActive);
     EXPECT_TRUE(MainForm->Connection().BootloaderWaiting);
-    EXPECT_EQ(AwaitedReply(), 'w');
+    EXPECT_EQ(AwaitedReply(), AwaitTag::ControllerBootloader);
     EXPECT_TRUE(ReplyTimerRunning());
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_TRUE(ProgressForm->LabelFirmUpdate->isVisibleTo(ProgressForm));
@@ -339,7 +342,7 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         EXPECT_EQ(MainForm->Firmware().FirmwareUploadActive, c.end == End::Loaded);
         // Loaded: the upload awaits the next '?'; refused or cancelled: the probe still awaits it.
         EXPECT_EQ(ReplyTimerRunning(), c.end != End::ProgramEnds);
-        EXPECT_EQ(AwaitedReply(), c.end == End::Loaded ? 'w' : c.end == End::ProgramEnds ? 0 : 'y');
+        EXPECT_EQ(AwaitedReply(), c.end == End::Loaded ? AwaitTag::ControllerBootloader : c.end == End::ProgramEnds ? 0 : 'y');
         EXPECT_EQ(prompter.shown.size(), c.box.isEmpty() ? 1u : 2u);
         if (!c.box.isEmpty()) {
             EXPECT_EQ(prompter.shown.back().text, c.box);

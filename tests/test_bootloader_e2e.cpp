@@ -93,7 +93,8 @@ protected:
         MainForm->Firmware().FirmwareImage = loaded.image;
         MainForm->Firmware().FirmwareSize = loaded.size;
         MainForm->Firmware().FirmwareUpdateRequested = 1;
-        ASSERT_TRUE(MainForm->Link().SendRequest("B", 'b'));
+        MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
+        ASSERT_TRUE(MainForm->Link().SendRequest(LineOperation::ControllerFirmware, "B", 'b'));
     }
 
     // Bounded wait for the message box that ends the upload.

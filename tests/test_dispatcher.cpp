@@ -8,6 +8,7 @@
 #include "link/SignState.h"
 #include "link/TimeoutRoute.h"
 #include "service/FirmwareUploadState.h"
+#include "service/RadarCodes.h"
 #include "service/RadarUnitLink.h"
 #include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
@@ -199,7 +200,7 @@ TEST_F(DispatcherTest, RadarFramesGoToTheSecondTimer)
     const QByteArray radar("\xF3\x0E\xCE\xE1\xFC", 5);
     // As the radar information request arms it.
     MainForm->RadarUnit().State().AwaitedRadarReply = 0x0E;
-    ArmReply(0xF3);
+    ArmReply(RadarReplyTag);
     port.queueRead("\x00" + radar + frameOf(memoryBlock(1)));
     MainForm->RxTimerTimer();
     EXPECT_FALSE(MainForm->RxTimer.Enabled());
@@ -326,12 +327,13 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
         {"nothing particular awaited", 0, [] {}, "Communication timeout.\r\n", [f] { return f->Texts().PopupTimeout; }, 2000},
         {"modem read is no firmware update", 'w', [] {}, "Communication timeout.\r\n",
          [f] { return f->Texts().PopupTimeout; }, 2000},
-        {"firmware update", 'w', [f] { f->Firmware().FirmwareUpdateRequested = 1; }, "Controller firmware update timeout ('w')\r\n",
+        {"firmware update", AwaitTag::ControllerBootloader, [f] { f->Firmware().FirmwareUpdateRequested = 1; },
+         "Controller firmware update timeout ('w')\r\n",
          [f] { return f->Texts().FirmError + QStringLiteral(": time out"); }, 2000},
         {"clock with seconds", '}', [] {}, "Time zone set timeout.\r\n", [f] { return f->Texts().PopupTimeout; }, 2000},
-        {"radar bootloader entry", 1, [] {}, "Controller fimrware update timeout ('0x01')\r\n",
+        {"radar bootloader entry", AwaitTag::RadarBootloaderEntry, [] {}, "Controller fimrware update timeout ('0x01')\r\n",
          [f] { return f->Texts().PopupTimeout; }, 2000},
-        {"radar page write", 2, [] {}, "Radar fimrware update timeout ('0x02')\r\n", [f] { return f->Texts().PopupTimeout; },
+        {"radar page write", AwaitTag::RadarPageWrite, [] {}, "Radar fimrware update timeout ('0x02')\r\n", [f] { return f->Texts().PopupTimeout; },
          2000},
         {"collector download: no radar retries", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("S"); },
          "Data download timeout ('x')\r\n", [f] { return f->Texts().DownloadInterrupted; }, 2000},
@@ -400,27 +402,35 @@ TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)
     };
     TMainForm* f = MainForm;
     const Case cases[] = {
-        {"controller firmware update", 'w', [f] { f->Firmware().FirmwareUpdateRequested = 1; },
+        {"controller firmware update", AwaitTag::ControllerBootloader, [f] { f->Firmware().FirmwareUpdateRequested = 1; },
          TimeoutRoute::ControllerFirmware, "Controller firmware update timeout ('w')\r\n"},
-        {"modem read", 'w', [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
+        {"bootloader of an upload the search found", AwaitTag::ControllerBootloader, [] {},
+         TimeoutRoute::ControllerFirmware, "Controller firmware update timeout ('w')\r\n"},
+        {"modem read", 'w', [f] { f->Firmware().FirmwareUpdateRequested = 1; }, TimeoutRoute::General,
+         "Communication timeout.\r\n"},
         {"update asked, another tag", 'a', [f] { f->Firmware().FirmwareUpdateRequested = 1; }, TimeoutRoute::General,
          "Communication timeout.\r\n"},
-        {"radar page", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("H"); f->Statistics().State().RadarPage = 12; },
+        {"radar page", AwaitTag::RadarPage, [f] { f->Sign().DataCollectorCode = QStringLiteral("H"); f->Statistics().State().RadarPage = 12; },
          TimeoutRoute::DataPages, "Download++\r\n"},
         {"collector block", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("S"); }, TimeoutRoute::DataPages,
          "Data download timeout ('x')\r\n"},
         {"probe", 'y', [f] { f->Connection().AutoScan = false; }, TimeoutRoute::Probe, "Sign search aborted ('y')\r\n"},
         {"clock with seconds", '}', [] {}, TimeoutRoute::Clock, "Time zone set timeout.\r\n"},
-        {"radar bootloader entry", 1, [] {}, TimeoutRoute::RadarBootloader, "Controller fimrware update timeout ('0x01')\r\n"},
-        {"radar page write", 2, [] {}, TimeoutRoute::RadarBootloader, "Radar fimrware update timeout ('0x02')\r\n"},
-        {"radar reply", 0xF3, [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
+        {"radar bootloader entry", AwaitTag::RadarBootloaderEntry, [] {}, TimeoutRoute::RadarBootloader,
+         "Controller fimrware update timeout ('0x01')\r\n"},
+        {"radar page write", AwaitTag::RadarPageWrite, [] {}, TimeoutRoute::RadarBootloader,
+         "Radar fimrware update timeout ('0x02')\r\n"},
+        {"radar reply", AwaitTag::RadarReply, [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
+        {"radar erase", AwaitTag::RadarErase, [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
+        {"a radar page is no collector block", 'x', [f] { f->Sign().DataCollectorCode = QStringLiteral("H"); f->Statistics().State().RadarPage = 12; },
+         TimeoutRoute::DataPages, "Data download timeout ('x')\r\n"},
         {"nothing particular", 0, [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
         {"a tag no part claims", 0x55, [] {}, TimeoutRoute::General, "Communication timeout.\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.before();
-        EXPECT_EQ(TimeoutRouteFor(c.tag, MainForm->Firmware().FirmwareUpdateRequested != 0), c.route);
+        EXPECT_EQ(TimeoutRouteFor(c.tag), c.route);
         fire(c.tag);
         EXPECT_TRUE(log().endsWith(QString::fromLatin1(c.logLine)));
         StopReplyTimer();
@@ -437,15 +447,15 @@ TEST_F(TimeoutTest, RadarPagesAreRetriedFiveTimesThenTheDownloadTimesOut)
     MainForm->Sign().DataCollectorCode = QStringLiteral("H");
     MainForm->Statistics().State().RadarPage = 12;
     for (int i = 0; i < 5; ++i) {
-        fire('x');
+        fire(RadarPageTag);
         EXPECT_TRUE(ReplyTimerRunning());
-        EXPECT_EQ(AwaitedReply(), 'x');
+        EXPECT_EQ(AwaitedReply(), RadarPageTag);
     }
     EXPECT_EQ(MainForm->Statistics().State().PageRetries, 5);
     EXPECT_EQ(log().count(QStringLiteral("Download++\r\n")), 5);
     showPrompts();
     EXPECT_TRUE(prompter.shown.empty());
-    fire('x');
+    fire(RadarPageTag);
     EXPECT_FALSE(ReplyTimerRunning());
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});

@@ -15,6 +15,7 @@
 #include "link/ControllerLink.h"
 #include "link/ReplyPayload.h"
 #include "link/SignState.h"
+#include "service/RadarCodes.h"
 #include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
 #include "support/ArmReply.h"
@@ -492,7 +493,7 @@ TEST_F(DownloadWindowTest, ARadarCollectorAsksForItsFirstPageAfterTheHeader)
     EXPECT_EQ(ReplyInterval(), 2000);
     MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(2, 10, 10, 0, "X", 0)));
     EXPECT_EQ(MainForm->Statistics().State().StoringPeriod, 2);
-    EXPECT_EQ(AwaitedReply(), 'x');
+    EXPECT_EQ(AwaitedReply(), RadarPageTag);
     EXPECT_TRUE(log().contains(QStringLiteral("Download command sent...\r\n")));
 }
 

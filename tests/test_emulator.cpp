@@ -368,6 +368,8 @@ TEST(SignEmulator, FaultSwitchesDoWhatTheyClaim)
         {"double cmd=N", {frameToken(y), frameToken(n), frameToken(n)}, {}},
         // The radar's refusal goes in front of radar replies only.
         {"refusal cmd=N", {frameToken(y), frameToken(n)}, {}},
+        // A frame of the other kind: a radar frame (CRC-16 F0 81) in front of a controller reply.
+        {"stray 7800 cmd=N", {frameToken(y), junkToken(bytesOf({0xF3, 0x78, 0x00, 0xF0, 0x81, 0xFC})), frameToken(n)}, {}},
         {"split 200 cmd=Y", {frameToken(y), frameToken(n)}, gapAtLeast(200)},
         {"delay 300 cmd=N", {frameToken(y), frameToken(n)}, replyLateBy(300)},
     };

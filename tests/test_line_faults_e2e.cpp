@@ -1,9 +1,18 @@
 // Long operations against the emulator, each with another action started while it
 // runs, as a technician tried them: the operation runs on to its end.
+#include "app/VclTimer.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
+#include "link/LineOperation.h"
+#include "link/SignState.h"
+#include "service/ControllerFirmwareUpdate.h"
+#include "shell/SerialForm.h"
 #include "support/LongOperations.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 
 #include <functional>
 
@@ -118,6 +127,168 @@ TEST_F(Faults, MenuItemsDuringAControllerUploadSendNothingIntoTheBootloader)
     EXPECT_EQ(prompter.texts().last(), MainForm->Texts().FirmFinish);
     // The radar's file was never asked for.
     EXPECT_EQ(prompter.fileNames.size(), 1u);
+}
+
+TEST_F(Faults, AValidControllerFrameDuringARadarPageWaitChangesNothing)
+{
+    // A controller 'x' (a data block of no records) in front of the first page reply.
+    EmulatorProcess sign(radarScenario(), {"--fault", "stray 7800 cmd=0x23 once"});
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    MainForm->Activate(MainForm->ButtonDownload);
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^FAULT applied stray")), 1000));
+    EXPECT_EQ(rows(), RadarRecords);
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("(last 'x')")));
+}
+
+TEST_F(Faults, AControllerEraseAcknowledgeDuringTheRadarsEraseIsNoErase)
+{
+    // The radar refuses its erase; a controller 'u' comes in front of the refusal.
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.erase-status = 0xFF\nradar.generate = 5\n"),
+                         {"--fault", "stray 75 cmd=0x12"});
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    ASSERT_EQ(MainForm->Sign().DataCollectorCode, QStringLiteral("H"));
+    prompter.answers = {true};
+    MainForm->Activate(MainForm->MenuErase);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(sign).contains(QStringLiteral("<12>")); }, 10000));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(prompter.texts(), (QStringList{MainForm->Texts().FullEraseConfirm, MainForm->Texts().RadarEraseFailed}));
+    // Only the controller's own erase, answered to its 'U'.
+    EXPECT_EQ(log().count(QStringLiteral("Data erased.")), 1);
+    EXPECT_TRUE(log().contains(QStringLiteral("Radar erase refused (status 0xff)")));
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
+    EXPECT_FALSE(ProgressForm->isVisible());
+}
+
+TEST_F(Faults, TheRestartWaitSendsNothingIntoADownloadStartedMeanwhile)
+{
+    EmulatorProcess sign(collectorScenario(), {"--restart-ms", "50"});
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    // The wait's thirty steps end while the download runs.
+    MainForm->Firmware().RestartTickMs = 20;
+    MainForm->ControllerUpdate().SoftwareReset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
+    QTest::qWait(150);
+    const qsizetype before = received(sign).size();
+    MainForm->Activate(MainForm->ButtonDownload);
+    ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::CollectorDownload);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->FwUpdateTimer.Enabled(); }, 5000));
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::CollectorDownload);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(rows(), CollectorRecords);
+    for (const QString& code : received(sign).mid(before))
+        EXPECT_TRUE(code == QStringLiteral("L") || code == QStringLiteral("O")) << code.toStdString();
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("Request of a short exchange not sent, the line is held by the collector download: 4E")));
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+    EXPECT_TRUE(MainForm->MenuIdentRead->isEnabled());
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+}
+
+TEST_F(Faults, AConnectionFromThePortDialogHoldsTheLine)
+{
+    // Connected to a sign whose controller collects; then the port dialog picks a radar-collector sign.
+    EmulatorProcess first(collectorScenario());
+    EmulatorProcess second(radarScenario(), {"--fault", "delay 800 cmd=N once"});
+    ASSERT_TRUE(first.isReady());
+    ASSERT_TRUE(second.isReady());
+    startProgram({first.linkPath(), second.linkPath()}, "[Serial]\nAutoSearchTimeout=1000\n");
+    ASSERT_TRUE(waitForConnection(first));
+    ASSERT_TRUE(idle());
+    prompter.shown.clear();
+    ASSERT_NE(MainForm->Sign().DataCollectorCode, QStringLiteral("H"));
+    SerialForm->SerialComboBox->setCurrentIndex(SerialForm->SerialComboBox->findText(second.linkPath()));
+    SerialForm->SerialOKClick();
+    ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
+    // General parameters while the new sign's identification is due: refused, the connection goes on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received(second).contains(QStringLiteral("N")); }, 5000));
+    EXPECT_FALSE(MainForm->MenuCommon->isEnabled());
+    MainForm->Activate(MainForm->MenuCommon);
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().LineBusyConnection});
+    prompter.shown.clear();
+    ASSERT_TRUE(waitForConnection(second));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(MainForm->Sign().DataCollectorCode, QStringLiteral("H"));
+    EXPECT_EQ(received(second), (QStringList{"Y", "N", "A", "T", "<0E>"}));
+    // Its download reads the radar.
+    MainForm->DatePicker->setDate(QDate(2026, 1, 1));
+    const qsizetype before = received(second).size();
+    MainForm->Activate(MainForm->ButtonDownload);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(rows(), RadarRecords);
+    EXPECT_FALSE(received(second).mid(before).contains(QStringLiteral("O")));
+}
+
+TEST_F(Faults, ThePortDialogJoinsThePortSearch)
+{
+    const struct
+    {
+        const char* name;
+        bool autoScan;
+    } cases[] = {{"automatic search: it goes on past the silent choice", true},
+                 {"a manual choice stops at its timeout", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorProcess silentA(QString(), {QStringLiteral("--silent")});
+        EmulatorProcess silentB(QString(), {QStringLiteral("--silent")});
+        EmulatorProcess sign;
+        ASSERT_TRUE(silentA.isReady());
+        ASSERT_TRUE(silentB.isReady());
+        ASSERT_TRUE(sign.isReady());
+        // The search probes the silent ports first; the sign comes last. Automatic: the search
+        // of the start; manual: the search menu item after the stored port (the sign) answered.
+        const QString portText = sign.linkPath() + QStringLiteral(":115200,8,N,1");
+        startProgram({silentA.linkPath(), silentB.linkPath(), sign.linkPath()},
+                     c.autoScan ? QByteArray("[Serial]\nAutoSearchTimeout=300\n")
+                                : "[Serial]\nAutoScan=0\nAutoSearchTimeout=300\nPort=" + portText.toUtf8() + "\n",
+                     1500);
+        qsizetype signBefore = 0;
+        if (!c.autoScan) {
+            ASSERT_TRUE(waitForConnection(sign));
+            ASSERT_TRUE(idle());
+            signBefore = received(sign).size();
+            MainForm->Activate(MainForm->MenuSerialSearch);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !received(silentA).isEmpty(); }, 10000));
+        ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
+        ASSERT_TRUE(MainForm->Connection().PortSearchActive);
+        EXPECT_TRUE(MainForm->MenuSerialMan->isEnabled());
+        // The dialog, modal, picks the second silent port.
+        bool shown = false;
+        QTimer::singleShot(50, SerialForm, [&] {
+            if (!SerialForm->isVisible())
+                return;
+            shown = true;
+            SerialForm->SerialComboBox->setCurrentIndex(SerialForm->SerialComboBox->findText(silentB.linkPath()));
+            SerialForm->SerialTimeoutEdit->setText(QStringLiteral("300"));
+            SerialForm->SerialOKClick();
+        });
+        MainForm->Activate(MainForm->MenuSerialMan);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(prompter.texts().contains(MainForm->Texts().LineBusyConnection));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !received(silentB).isEmpty(); }, 5000));
+        if (c.autoScan) {
+            ASSERT_TRUE(waitForConnection(sign));
+            ASSERT_TRUE(idle());
+            EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T", "<0E>"}));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->Connection().PortSearchActive && !ReplyTimerRunning(); },
+                                        10000));
+            EXPECT_TRUE(log().contains(QStringLiteral("Manual port selection timeout ('y')")));
+            EXPECT_EQ(received(sign).size(), signBefore);
+        }
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        FreeAllForms();
+        prompter.shown.clear();
+    }
 }
 
 } // namespace

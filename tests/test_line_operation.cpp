@@ -44,3 +44,18 @@ TEST(LineOwner, WhatEachOperationMeansForClosing)
         EXPECT_EQ(LineOwner::fillsTable(c.operation), c.table);
     }
 }
+
+TEST(LineOwner, TheDoorAdmitsTheHolderAloneAndShortExchangesOnlyOnAFreeLine)
+{
+    const LineOperation all[] = {LineOperation::None,          LineOperation::Connection,
+                                 LineOperation::CollectorDownload, LineOperation::RadarDownload,
+                                 LineOperation::ControllerFirmware, LineOperation::RadarFirmware,
+                                 LineOperation::RadarVariables, LineOperation::MemoryDump};
+    for (const LineOperation holder : all) {
+        LineOwner line;
+        line.take(holder);
+        for (const LineOperation requester : all)
+            EXPECT_EQ(line.admits(requester), requester == holder)
+                << LineOwner::logName(holder) << " / " << LineOwner::logName(requester);
+    }
+}

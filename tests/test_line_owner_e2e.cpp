@@ -369,4 +369,33 @@ TEST_F(LineOwnerEndToEnd, AnOperationEndedByItsTimeoutGivesTheLineBack)
     }
 }
 
+TEST_F(LineOwnerEndToEnd, FramesOfTheOtherKindChangeNothing)
+{
+    // In front of every reply: valid frames of the other kind whose codes a request of
+    // that other kind awaits (a controller block, erase acknowledge and modem reply before
+    // a radar reply; a radar acknowledge and bootloader answer before a controller reply).
+    const QStringList strays = {"--fault", "stray 7800", "--fault", "stray 75", "--fault", "stray 7700",
+                                "--fault", "stray 1300", "--fault", "stray 8200"};
+    for (const Operation& op : operations()) {
+        SCOPED_TRACE(op.name);
+        EmulatorProcess sign(op.scenario, op.args + strays);
+        ASSERT_TRUE(sign.isReady()) << sign.errorString().toStdString();
+        if (op.line != LineOperation::Connection)
+            connect(sign);
+        const qsizetype before = received(sign).size();
+        op.start(sign);
+        ASSERT_EQ(MainForm->Link().LineHolder(), op.line);
+        ASSERT_TRUE(op.ended(sign));
+        op.expectCleanEnd(sign);
+        for (const QString& code : received(sign).mid(before))
+            EXPECT_TRUE(op.ownCodes.contains(code)) << code.toStdString();
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_FALSE(sign.logLines(QStringLiteral("FAULT")).isEmpty());
+        FreeAllForms();
+        prompter.shown.clear();
+        prompter.fileNames.clear();
+    }
+}
+
 } // namespace

@@ -132,6 +132,8 @@ protected:
         ASSERT_TRUE(sign.isReady()) << sign.errorString().toStdString();
         startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=60000\n");
         DisarmReply();
+        // The connection that creation started ends here, as its timeout would end it.
+        MainForm->Link().EndExchange();
         MainForm->Connection().PortSearchActive = false;
         MainForm->Connection().PortHandle = OpenSerialPort(sign.linkPath() + QStringLiteral(":115200,8,N,1"));
         ASSERT_TRUE(MainForm->Connection().PortHandle);

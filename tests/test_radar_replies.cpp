@@ -87,6 +87,8 @@ protected:
         MainForm->Statistics().State().DataRecords.clear();
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
+        // As the download's header leaves it: the download holds the line.
+        MainForm->Link().TakeLine(LineOperation::RadarDownload);
         MainForm->RadarUnit().SendRadarPageRequest();
     }
 
@@ -148,7 +150,7 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
         EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
         EXPECT_EQ(writtenSince(before), hex("F30ECEE1FC"));
-        EXPECT_EQ(AwaitedReply(), 0xF3);
+        EXPECT_EQ(AwaitedReply(), RadarReplyTag);
         EXPECT_TRUE(ReplyTimerRunning());
 
         reply(hex("0E") + c.text);
@@ -180,7 +182,7 @@ TEST_F(RadarReplyTest, SinglePagesAreStoredAndTheNextPageRequested)
 {
     startDownload(false);
     EXPECT_EQ(lastWrite(), buildRadarFrame(hex("110000")));
-    EXPECT_EQ(AwaitedReply(), 'x');
+    EXPECT_EQ(AwaitedReply(), RadarPageTag);
     EXPECT_EQ(ReplyInterval(), 2000);
     reply(singlePage(11));
     reply(singlePage(4, 900000 + 11 * 900));
@@ -315,7 +317,7 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         MainForm->ParancsTimerTimer();
         EXPECT_EQ(writtenSince(before), hex("F3127332FC"));
-        EXPECT_EQ(AwaitedReply(), 'u');
+        EXPECT_EQ(AwaitedReply(), RadarEraseTag);
         EXPECT_EQ(ReplyInterval(), 30000);
         EXPECT_TRUE(ProgressForm->isVisible());
         EXPECT_TRUE(ProgressForm->LabelMoment->isVisible());
@@ -374,7 +376,7 @@ TEST_F(RadarReplyTest, TheHiddenTestButtonAsksForMultiPages)
     EXPECT_EQ(MainForm->Grid()->RowCount(), 2);
     EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
     EXPECT_EQ(port.written(), buildRadarFrame(hex("23000004")));
-    EXPECT_EQ(AwaitedReply(), 'x');
+    EXPECT_EQ(AwaitedReply(), RadarPageTag);
     EXPECT_EQ(ReplyInterval(), 5000);
     EXPECT_TRUE(log().endsWith(QStringLiteral("radarnak adatkérés kiküldve\r\n")));
 }

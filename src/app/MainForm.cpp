@@ -149,7 +149,7 @@ void TMainForm::connectHandlers()
         {MenuErase, &TMainForm::MenuEraseClick, Sign},
         {MenuIdentRead, &TMainForm::MenuIdentReadClick, Sign},
         {MenuSerialSearch, &TMainForm::MenuSerialSearchClick, Sign},
-        {MenuSerialMan, &TMainForm::MenuSerialManClick, Sign},
+        {MenuSerialMan, &TMainForm::MenuSerialManClick, PortChoice},
         {MenuBlueReset, &TMainForm::MenuBlueResetClick, Sign},
         {MenuKimenetek, &TMainForm::MenuKimenetekClick, Sign},
         {MenuMemoriaTerkep, &TMainForm::MenuMemoriaTerkepClick, Sign},
@@ -204,6 +204,8 @@ bool TMainForm::LineRefuses(LineUse use) const
         return holder != LineOperation::None;
     case LineUse::Table:
         return LineOwner::fillsTable(holder);
+    case LineUse::PortChoice:
+        return holder != LineOperation::None && holder != LineOperation::Connection;
     case LineUse::Local:
         break;
     }

@@ -184,7 +184,9 @@ protected:
 
 private:
     // What a menu item or button needs of the line.
-    enum class LineUse { Local, Sign, Table };
+    // Sign: talks to the sign; Table: replaces or reworks the table; PortChoice: the port
+    // dialog, a step of the connection (let in while the connection holds the line).
+    enum class LineUse { Local, Sign, Table, PortChoice };
     struct ControlHandler
     {
         void (TMainForm::*handler)() = nullptr;

@@ -153,10 +153,10 @@ void TStoreForm::ButtonReadClick()
         MainForm->Link().Exchange().StoreReadByUser = true;
 }
 
-bool TStoreForm::RequestStoringParameters()
+bool TStoreForm::RequestStoringParameters(LineOperation operation)
 {
-    return MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadStoringParams)), Reply::StoringParams,
-                                 StoringReadTimeoutMs);
+    return MainForm->Link().SendRequest(operation, QByteArray(1, static_cast<char>(Cmd::ReadStoringParams)),
+                                        Reply::StoringParams, StoringReadTimeoutMs);
 }
 
 void TStoreForm::ButtonCloseClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Form.h"
+#include "link/LineOperation.h"
 
 #include <QString>
 
@@ -30,7 +31,8 @@ public:
     bool EditMagassagExit();
 
     // 'T', awaiting 't'; the connect sequence reads through here too.
-    static bool RequestStoringParameters();
+    // 'T': the store window's read, or a step of the connection's chain.
+    static bool RequestStoringParameters(LineOperation operation = LineOperation::None);
     // Reply 't' into the controls.
     void ShowStoringReply(const StoringParameterBlock& block);
 

@@ -269,8 +269,12 @@ void TTimeForm::sendClock(int year, int month, int day, int hour, int minute, in
     if (by != ClockWriter::Connection)
         MainForm->Link().BeginUserExchange();
     const uint8_t reply = seconds ? Reply::ClockWithSecondsSet : Reply::ClockSet;
+    // The connection's write goes out as the chain it ends.
+    const LineOperation operation =
+        by == ClockWriter::Connection ? MainForm->Link().ExchangeOperation() : LineOperation::None;
     if (!MainForm->Link().SendRequest(
-            QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())), reply))
+            operation, QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())),
+            reply))
         return;
     pendingWrite_ = {reply, by};
 }

@@ -30,7 +30,8 @@ void TMainForm::ButtonDownloadClick()
     Statistics().State().DataRecords.clear();
     Link().Exchange().CollectorPhase = CollectorDownloadPhase::Header;
     const bool radar = Statistics().IsDivoReduCollector();
-    Link().TakeLine(radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload);
+    const LineOperation download = radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload;
+    Link().TakeLine(download);
 
     if (radar) {
         SetStatusText(Texts().StatusProgress);
@@ -39,7 +40,7 @@ void TMainForm::ButtonDownloadClick()
         Statistics().State().DownloadCaption = Progress().Caption();
         Progress().Show();
         Statistics().State().RadarPage = 0;
-        if (!Link().SendRequest(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
+        if (!Link().SendRequest(download, CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
                                 RadarHeaderTimeoutMs))
             Progress().Close();
         return;
@@ -47,7 +48,7 @@ void TMainForm::ButtonDownloadClick()
     const QDate date = DatePicker->date();
     const QTime time = TimePicker->time();
     if (!Link().SendRequest(
-            CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
+            download, CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
             Reply::DownloadHeader, HeaderTimeoutMs))
         return;
     Progress().SetLayout(ProgressLayout::CollectorHeader);

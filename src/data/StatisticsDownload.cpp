@@ -107,7 +107,8 @@ void StatisticsDownload::ShowHeaderOfSign()
 
 bool StatisticsDownload::RequestNextDataBlock()
 {
-    return link_.SendRequest(QByteArray(1, static_cast<char>(Cmd::NextDataBlock)), Reply::DataBlock);
+    return link_.SendRequest(LineOperation::CollectorDownload, QByteArray(1, static_cast<char>(Cmd::NextDataBlock)),
+                             Reply::DataBlock);
 }
 
 void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)

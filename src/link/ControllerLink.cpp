@@ -115,8 +115,31 @@ void ControllerLink::SetAwaitedReply(int code)
     replyTimer_.Tag = code;
 }
 
-bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs)
+bool ControllerLink::MayRequest(LineOperation operation, QByteArrayView request)
 {
+    if (line_.admits(operation))
+        return true;
+    const QByteArray head = request.first(std::min<qsizetype>(request.size(), 8)).toByteArray();
+    report_.WriteLog(QStringLiteral("Request of %1 not sent, the line is held by %2: %3\r\n")
+                         .arg(QLatin1String(LineOwner::logName(operation)),
+                              QLatin1String(LineOwner::logName(line_.holder())),
+                              QString::fromLatin1(head.toHex(' ').toUpper())));
+    return false;
+}
+
+int ControllerLink::WriteRequest(LineOperation operation, QByteArrayView bytes)
+{
+    if (!MayRequest(operation, bytes))
+        return -1;
+    exchange_.Operation = operation;
+    return WritePort(bytes);
+}
+
+bool ControllerLink::SendRequest(LineOperation operation, QByteArrayView payload, int awaitedReply, int intervalMs)
+{
+    // Refused, it leaves the holder's exchange as it is.
+    if (!MayRequest(operation, payload))
+        return false;
     QByteArray frame;
     if (!BuildCommandFrame(payload, frame)) {
         // Nothing went out, so nothing may wait for a reply.
@@ -128,6 +151,7 @@ bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int i
     DiscardReceived();
     // A controller request: no radar reply is awaited any more.
     parts_.radarUnit->State().AwaitedRadarReply = 0;
+    exchange_.Operation = operation;
     WritePort(frame);
     SetAwaitedReply(awaitedReply);
     if (intervalMs > 0)
@@ -139,13 +163,13 @@ bool ControllerLink::SendRequest(QByteArrayView payload, int awaitedReply, int i
 
 // ---- the sign's memory, read and written through here by every window
 
-bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock)
+bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock, LineOperation operation)
 {
     if (!validAddress(address)) {
         report_.Prompts().message(MemoryReadForm->InvalidAddressText);
         return false;
     }
-    if (!SendRequest(MemoryReadRequest(address), Reply::MemoryBlock))
+    if (!SendRequest(operation, MemoryReadRequest(address), Reply::MemoryBlock))
         return false;
     connection_.PreviousMemoryReadAddress = connection_.LastMemoryReadAddress;
     connection_.LastMemoryReadAddress = static_cast<int32_t>(address);
@@ -222,6 +246,8 @@ void ControllerLink::SetLineHolder(LineOperation operation)
     if (line_.holder() == operation)
         return;
     line_.take(operation);
+    // The chain of an operation that ended goes on, if at all, as short exchanges.
+    exchange_.Operation = LineOperation::None;
     window_.lineHolderChanged();
 }
 
@@ -280,7 +306,7 @@ void ControllerLink::ReplyTimedOut()
 
     // The part that asked hears that no answer came.
     const int tag = AwaitedReply();
-    switch (TimeoutRouteFor(tag, firmware_.FirmwareUpdateRequested != 0)) {
+    switch (TimeoutRouteFor(tag)) {
     case TimeoutRoute::ControllerFirmware:
         parts_.controllerUpdate->BootloaderNoAnswer();
         return;
@@ -359,13 +385,16 @@ bool ControllerLink::ReplyIsAwaited(uint8_t code) const
     // The probe of the stored port and of the port dialog leave the tag as it was.
     if (code == Reply::ProbeAnswer && connection_.PortSearchActive)
         return true;
-    return code == AwaitedReply() || (code == Reply::DownloadEnd && AwaitedReply() == Reply::DataBlock);
+    // Only a controller request awaits a controller frame.
+    return AwaitTag::awaitsControllerReply(AwaitedReply(), code) ||
+           (code == Reply::DownloadEnd && AwaitedReply() == Reply::DataBlock);
 }
 
 bool ControllerLink::RadarReplyAwaited() const
 {
     // Only while a radar request awaits its reply: a controller exchange takes no radar frame.
-    return (replyTimer_.Enabled() && parts_.radarUnit->State().AwaitedRadarReply != 0) ||
+    return (replyTimer_.Enabled() && AwaitTag::kindOf(AwaitedReply()) == AwaitKind::RadarFrame &&
+            parts_.radarUnit->State().AwaitedRadarReply != 0) ||
            firmware_.RadarFirmwareMode || radarTimer_.Enabled();
 }
 
@@ -534,7 +563,8 @@ void ControllerLink::DispatchReply(const QByteArray& frame, qint64 nowMs)
     // The stored port's probe leaves the tag as it was, but its answer ends its wait all
     // the same: a running timer is not restarted, so the next request would get only
     // what the probe left of it.
-    if (code == AwaitedReply() || (code == Reply::ProbeAnswer && connection_.PortSearchActive)) {
+    if (AwaitTag::awaitsControllerReply(AwaitedReply(), code) ||
+        (code == Reply::ProbeAnswer && connection_.PortSearchActive)) {
         replyTimer_.setEnabled(false);
         SetAwaitedReply(0);
         report_.SetStatusText(report_.Texts().StatusFinish);

@@ -71,18 +71,33 @@ public:
     bool BuildCommandFrame(QByteArrayView payload, QByteArray& frame);
     // Checks a frame from the sign and hands out its payload.
     bool ParseReplyFrame(QByteArrayView frame, QByteArray& payload);
-    // The one write path to the port; bytes written, 0 when the port is closed.
-    int WritePort(QByteArrayView bytes);
+    // ---- the door: every request passes here, named by its operation
+    // A request of `operation` (None: a short exchange) may go out: the holder's own, or a
+    // short exchange while the line is free. Any other is logged and never sent; nothing
+    // of the exchange in hand changes.
+    bool MayRequest(LineOperation operation, QByteArrayView request);
+    // Raw bytes of a request (the probe, the bootloaders', radar frames) through the door:
+    // bytes written, 0 when the port is closed, -1 when the door refused them.
+    int WriteRequest(LineOperation operation, QByteArrayView bytes);
     // What every sender does: frame and write the command, arm TimeOut for the
     // awaited reply (0: nothing particular), set its interval unless 0 (kept),
     // show the progress text. Arm a reply-routing slot before calling. False, and
-    // nothing armed, when the payload does not fit a frame.
-    // When it refuses, the exchange it would have begun is ended (nothing stays armed).
-    [[nodiscard]] bool SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs = 0);
+    // nothing armed, when the payload does not fit a frame or the door refuses it.
+    // When the payload does not fit, the exchange it would have begun is ended (nothing stays armed).
+    // Without an operation it is a short exchange.
+    [[nodiscard]] bool SendRequest(QByteArrayView payload, int awaitedReply, int intervalMs = 0)
+    {
+        return SendRequest(LineOperation::None, payload, awaitedReply, intervalMs);
+    }
+    [[nodiscard]] bool SendRequest(LineOperation operation, QByteArrayView payload, int awaitedReply,
+                                   int intervalMs = 0);
+    // The operation the request in hand went out for: its reply's next step goes out as it.
+    LineOperation ExchangeOperation() const { return exchange_.Operation; }
     // The sign's memory for every window: the block, or the write's acknowledge, goes to the
     // closure (none: to the memory-map window). False, nothing armed, when the address is
     // out of the memory (the memory-map window's message) or the request cannot go out.
-    bool readMemory(uint32_t address, MemoryReadCallback onBlock = {});
+    bool readMemory(uint32_t address, MemoryReadCallback onBlock = {},
+                    LineOperation operation = LineOperation::None);
     bool writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck = {});
     // The user starts an exchange: whatever an earlier one left armed (a reply that never
     // came) ends here; a deferred command not yet sent waits its turn.
@@ -152,6 +167,8 @@ private:
     static const std::array<ReplyHandler, 256>& replyHandlers();
 
     void SetLineHolder(LineOperation operation);
+    // The one write path to the port, behind the door; bytes written, 0 when the port is closed.
+    int WritePort(QByteArrayView bytes);
 
     ReportSink& report_;
     ConnectionState& connection_;

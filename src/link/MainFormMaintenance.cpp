@@ -28,6 +28,6 @@ void TMainForm::MenuBlueResetClick()
     // Nothing is awaited, so the timeout stays as it is; success means written.
     QByteArray frame;
     const bool sent = Link().BuildCommandFrame(QByteArray(1, static_cast<char>(Cmd::ResetBluetooth)), frame) &&
-                      Link().WritePort(frame) == frame.size();
+                      Link().WriteRequest(LineOperation::None, frame) == frame.size();
     Services::prompter().message(sent ? Texts().BlueReset : Texts().BlueResetFailed);
 }

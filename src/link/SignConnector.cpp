@@ -183,8 +183,10 @@ bool SignConnector::SearchNextPort()
 void SignConnector::SendProbe(int intervalMs)
 {
     // Bytes of the port before (or of another device) answer nothing.
+    if (!link_.MayRequest(LineOperation::Connection, ProbeFrame()))
+        return;
     link_.DiscardReceived();
-    link_.WritePort(ProbeFrame());
+    link_.WriteRequest(LineOperation::Connection, ProbeFrame());
     link_.ReplyTimer().setInterval(intervalMs);
     link_.ReplyTimer().setEnabled(true);
     report_.SetStatusText(report_.Texts().Opening);
@@ -197,7 +199,8 @@ void SignConnector::ReplyProbeAnswer(const ReplyPayload&)
     report_.Progress().Close();
     report_.WriteLog(QStringLiteral("Sign found on port: ") + connection_.PortName + QStringLiteral("\r\n"));
     link_.Exchange().IdentReadByUser = false;
-    RequestIdentification();
+    // The next step of the connection that probed.
+    RequestIdentification(link_.ExchangeOperation());
 }
 
 void SignConnector::ProbeNoAnswer()
@@ -268,13 +271,14 @@ void SignConnector::ClearSignVersionAndTexts()
 
 void SignConnector::RequestSettings()
 {
-    (void)link_.SendRequest(command(Cmd::ReadGeneralParams), Reply::GeneralParams);
+    // A step of the chain of the identification before it (the connection's, or a restart's).
+    (void)link_.SendRequest(link_.ExchangeOperation(), command(Cmd::ReadGeneralParams), Reply::GeneralParams);
 }
 
 void SignConnector::ReadStoringParameters()
 {
     link_.Exchange().StoreReadByUser = false;
-    TStoreForm::RequestStoringParameters();
+    TStoreForm::RequestStoringParameters(link_.ExchangeOperation());
 }
 
 void SignConnector::ReadStoringStep()
@@ -296,7 +300,7 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
     if (reply[ScheduleSwitchOffset] != 0 && !exchange.FwServiceRead) {
         exchange.ConnectSequence = !exchange.ParamFormRead;
         parameters_->TickScheduleBox();
-        if (!link_.SendRequest(command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
+        if (!link_.SendRequest(link_.ExchangeOperation(), command(Cmd::ReadWeekdaySchedule), Reply::WeekdaySchedule))
             return;
     } else if (exchange.ParamFormRead && !sign_.ScheduleRowSizeKnown) {
         // The schedule is off, yet switch points added before a write need the sign's record size.
@@ -398,9 +402,9 @@ void SignConnector::ShowIdentity(const SignIdentity& identity)
         report_.WriteLog(error);
 }
 
-void SignConnector::RequestIdentification()
+void SignConnector::RequestIdentification(LineOperation operation)
 {
-    (void)link_.SendRequest(command(Cmd::ReadSystemInfo), Reply::SystemInfo);
+    (void)link_.SendRequest(operation, command(Cmd::ReadSystemInfo), Reply::SystemInfo);
 }
 
 void SignConnector::ReplySystemInfo(const ReplyPayload& reply)
@@ -443,8 +447,9 @@ void SignConnector::ContinueAfterSystemInfo()
 
 void SignConnector::RequestConfigBlock()
 {
-    link_.readMemory(ConfigBlockAddress,
-                     [this](const uint8_t* block, int length) { ShowIdentification(block, length); });
+    link_.readMemory(
+        ConfigBlockAddress, [this](const uint8_t* block, int length) { ShowIdentification(block, length); },
+        link_.ExchangeOperation());
 }
 
 void SignConnector::DecodeConfigBlock(const uint8_t* bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/LineOperation.h"
+
 #include <QtContainerFwd>
 
 #include <cstdint>
@@ -69,7 +71,8 @@ public:
     void StartConnection();
 
     // ---- connect sequence: 'y' -> N, A, (F), T, (clock), (radar information)
-    void RequestIdentification();
+    // 'N': the connection's first step after the probe, or a short exchange.
+    void RequestIdentification(LineOperation operation = LineOperation::None);
     void RequestSettings();
     void ReadStoringParameters();
     void ReplyGeneralParams(const ReplyPayload& reply);    // 'a'

@@ -73,7 +73,7 @@ void ControllerFirmwareUpdate::StartFirmwareUpdate()
         return;
     link_.BeginUserExchange();
     link_.TakeLine(LineOperation::ControllerFirmware);
-    if (!link_.SendRequest(restartCommand(), Reply::BootloaderRestart))
+    if (!link_.SendRequest(LineOperation::ControllerFirmware, restartCommand(), Reply::BootloaderRestart))
         return;
     firmware_.FirmwareUpdateRequested = 1;
     report_.WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
@@ -147,7 +147,8 @@ void ControllerFirmwareUpdate::SendBootloaderHeader()
     firmware_.FirmwareStartPage = ControllerFirmware::FirstPage;
     report_.Progress().SetLayout(ProgressLayout::ControllerFirmware, pages);
     report_.Progress().Show();
-    link_.WritePort(ControllerFirmware::BuildHeader(firmware_.FirmwareStartPage, pages));
+    link_.WriteRequest(LineOperation::ControllerFirmware,
+                       ControllerFirmware::BuildHeader(firmware_.FirmwareStartPage, pages));
     link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
     link_.ReplyTimer().setEnabled(true);
     link_.ReplyTimer().setInterval(PromptTimeoutMs);
@@ -170,7 +171,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": negative page count"));
         return;
     }
-    link_.WritePort(ControllerFirmware::BuildPageRecord(
+    link_.WriteRequest(LineOperation::ControllerFirmware, ControllerFirmware::BuildPageRecord(
         firmware_.FirmwareImage, firmware_.FirmwarePagesLeft - 1, firmware_.FirmwareStartPage));
     link_.ReplyTimer().setEnabled(false);
     report_.Progress().SetPosition(report_.Progress().Maximum() - firmware_.FirmwarePagesLeft);
@@ -236,6 +237,8 @@ void ControllerFirmwareUpdate::BootloaderNoAnswer()
     link_.EndExchange();
     firmware_.FirmwareUploadActive = false;
     connection_.BootloaderWaiting = false;
+    // An upload that the search found ends its search too.
+    connection_.PortSearchActive = false;
     firmware_.FirmwareUpdateRequested = 0;
     firmware_.AwaitRestart = false;
     rxTimer_.setInterval(connection_.RxIntervalNormal);
@@ -328,13 +331,19 @@ void ControllerFirmwareUpdate::StartRestartCountdown()
 
 void ControllerFirmwareUpdate::RestartWaitTick()
 {
+    // An operation started meanwhile owns the line, its exchange and the progress window:
+    // the wait leaves them alone, and its request is refused at the door.
+    const bool lineFree = link_.LineHolder() == LineOperation::None;
     --firmware_.RestartCountdown;
-    report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
+    if (lineFree)
+        report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
     if (firmware_.RestartCountdown > 0)
         return;
-    report_.Progress().Close();
+    if (lineFree)
+        report_.Progress().Close();
     fwUpdateTimer_.setEnabled(false);
     firmware_.AwaitRestart = false;
-    link_.Exchange().IdentReadByUser = false;
+    if (lineFree)
+        link_.Exchange().IdentReadByUser = false;
     connector_.RequestIdentification();
 }

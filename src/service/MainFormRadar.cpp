@@ -81,6 +81,8 @@ void TMainForm::ParancsTimerTimer()
 void TMainForm::RadarTesztBtnClick()
 {
     Link().BeginUserExchange();
+    // Its pages are a radar download's.
+    Link().TakeLine(LineOperation::RadarDownload);
     RadarTesztBtn->setEnabled(false);
     Statistics().State().DataRecords.clear();
     Grid()->ClearData();

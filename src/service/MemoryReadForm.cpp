@@ -260,7 +260,7 @@ void TMemoryReadForm::ButtonWriteClick()
 
 void TMemoryReadForm::ReadMemory(uint32_t address)
 {
-    MainForm->Link().readMemory(address);
+    MainForm->Link().readMemory(address, {}, DumpActive ? LineOperation::MemoryDump : LineOperation::None);
 }
 
 void TMemoryReadForm::WriteMemory(uint32_t address, const uint8_t* data, uint32_t length)

@@ -57,7 +57,7 @@ void RadarFirmwareUpload::StartUpload(const RadarImage& image)
     firmware_.RadarFirmwareMode = true;
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     firmware_.RadarBootloaderEntry = QByteArray(BootloaderEntry);
-    link_.WritePort(firmware_.RadarBootloaderEntry);
+    link_.WriteRequest(LineOperation::RadarFirmware, firmware_.RadarBootloaderEntry);
     firmware_.RadarBootState = BootPolling;
     firmware_.RadarBootPage = -1;
     radarUnit_.State().RadarPageRetries = 0;
@@ -76,7 +76,8 @@ void RadarFirmwareUpload::PollBootloader()
         radarTimer_.setEnabled(false);
         return;
     }
-    link_.WritePort(radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
+    link_.WriteRequest(LineOperation::RadarFirmware,
+                       radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
 }
 
 void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
@@ -90,7 +91,7 @@ void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
         payload.append(reinterpret_cast<const char*>(firmware_.RadarFirmwareImage.data()) +
                            page * RadarImagePageBytes,
                        RadarImagePageBytes);
-    link_.WritePort(radarUnit_.BuildRadarFrame(payload));
+    link_.WriteRequest(LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(payload));
     link_.ReplyTimer().setInterval(firmware_.RadarBootTimeoutMs);
     link_.SetAwaitedReply(AwaitTag::RadarPageWrite);
     link_.ReplyTimer().setEnabled(true);
@@ -179,8 +180,8 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
             ++firmware_.RadarBootPage;
             report_.Progress().SetPosition(std::min(firmware_.RadarBootPage, RadarImagePages - 1));
             if (firmware_.RadarBootPage >= RadarImagePages) {
-                link_.WritePort(
-                    radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
+                link_.WriteRequest(
+                    LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
                 firmware_.RadarBootState = BootReleasing;
                 link_.ReplyTimer().setInterval(firmware_.RadarBootTimeoutMs);
                 link_.SetAwaitedReply(AwaitTag::RadarPageWrite);

@@ -88,9 +88,11 @@ void RadarUnitLink::ConnectParts(StatisticsDownload& statistics, RadarVariableWa
     eraseAfterDownload_ = &eraseAfterDownload;
 }
 
-void RadarUnitLink::SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs)
+bool RadarUnitLink::SendRadarCommand(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, int tag,
+                                     int intervalMs)
 {
-    link_.WritePort(BuildRadarFrame(payload));
+    if (link_.WriteRequest(operation, BuildRadarFrame(payload)) < 0)
+        return false;
     state_.AwaitedRadarReply = awaitedReply;
     state_.RadarVarSetSent = 0;
     link_.SetAwaitedReply(tag);
@@ -98,6 +100,7 @@ void RadarUnitLink::SendRadarCommand(QByteArrayView payload, uint8_t awaitedRepl
         link_.ReplyTimer().setInterval(intervalMs);
     link_.ReplyTimer().setEnabled(true);
     report_.SetStatusText(report_.Texts().StatusProgress);
+    return true;
 }
 
 QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
@@ -105,9 +108,9 @@ QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
     return buildRadarFrame(payload);
 }
 
-void RadarUnitLink::RequestRadarInfo(int intervalMs)
+void RadarUnitLink::RequestRadarInfo(int intervalMs, LineOperation operation)
 {
-    SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
+    SendRadarCommand(operation, QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
                      RadarReplyTag, intervalMs);
 }
 
@@ -130,8 +133,9 @@ void RadarUnitLink::ScheduleRadarErase()
 void RadarUnitLink::SendDeferredCommand()
 {
     parancsTimer_.setEnabled(false);
-    // Never while another exchange awaits its reply: the command waits its turn.
-    if (link_.ReplyAwaited()) {
+    // Never while another exchange awaits its reply or an operation holds the line: the
+    // command waits its turn.
+    if (link_.ReplyAwaited() || link_.LineHolder() != LineOperation::None) {
         parancsTimer_.setEnabled(true);
         return;
     }
@@ -156,7 +160,8 @@ void RadarUnitLink::SendRadarPageRequest()
 {
     const DownloadState& download = statistics_->State();
     const bool multiPage = download.RadarMultiPage != 0;
-    SendRadarCommand(RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest),
+    SendRadarCommand(LineOperation::RadarDownload,
+                     RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest),
                      multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
                      multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
 }
@@ -166,8 +171,11 @@ void RadarUnitLink::ResendRadarPageRequest()
     // TimeOut keeps running with its tag; only the interval follows the paging mode.
     const DownloadState& download = statistics_->State();
     const bool multiPage = download.RadarMultiPage != 0;
+    if (link_.WriteRequest(LineOperation::RadarDownload,
+                           BuildRadarFrame(RadarPageRequest(download.RadarPage, multiPage,
+                                                            download.RadarPagesPerRequest))) < 0)
+        return;
     link_.ReplyTimer().setInterval(multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
-    link_.WritePort(BuildRadarFrame(RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest)));
 }
 
 void RadarUnitLink::StartRadarPages()
@@ -182,16 +190,17 @@ void RadarUnitLink::StartRadarPages()
         parancsTimer_.setEnabled(false);
     }
     report_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
-    RequestRadarInfo(RadarInfoTimeoutMs);
+    RequestRadarInfo(RadarInfoTimeoutMs, LineOperation::RadarDownload);
     link_.Exchange().RadarPagesAfterInfo = true;
 }
 
 void RadarUnitLink::RadarErase()
 {
+    if (!SendRadarCommand(LineOperation::None, QByteArray(1, static_cast<char>(RadarCmd::Erase)),
+                          RadarReply::Acknowledge, RadarEraseTag, EraseTimeoutMs))
+        return;
     statistics_->State().PageRetries = 0;
     statistics_->State().RadarPage = 0;
-    SendRadarCommand(QByteArray(1, static_cast<char>(RadarCmd::Erase)), RadarReply::Acknowledge, RadarEraseTag,
-                     EraseTimeoutMs);
     report_.Progress().SetLayout(ProgressLayout::RadarErase);
     report_.Progress().Show();
 }
@@ -240,7 +249,6 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
         }
         if (state_.AwaitedRadarReply != code)
             break;
-        // The controller's own 'u' may have stopped the shared tag first.
         if (link_.AwaitedReply() == RadarEraseTag)
             link_.ReplyTimer().setEnabled(false);
         state_.AwaitedRadarReply = 0;
@@ -457,7 +465,7 @@ bool RadarUnitLink::RetryPageAfterTimeout()
 {
     // Only the radar's own collector knows page requests, and past the last page
     // there is nothing left to ask for.
-    if (!DataCollector::isRadarCollector(sign_.DataCollectorCode) ||
+    if (link_.AwaitedReply() != RadarPageTag || !DataCollector::isRadarCollector(sign_.DataCollectorCode) ||
         statistics_->State().PageRetries >= MaxPageRetries || statistics_->State().RadarPage >= RadarPageCount ||
         link_.Exchange().AbortDownload)
         return false;

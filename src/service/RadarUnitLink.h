@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/LineOperation.h"
 #include "service/RadarState.h"
 
 #include <cstdint>
@@ -45,10 +46,12 @@ public:
     QByteArray BuildRadarFrame(QByteArrayView payload);
     // Writes one radar command and arms TimeOut for its reply: the awaited reply
     // code, the tag and the interval (0: kept).
-    void SendRadarCommand(QByteArrayView payload, uint8_t awaitedReply, int tag, int intervalMs);
+    // False, and nothing armed, when the door refused it.
+    bool SendRadarCommand(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, int tag,
+                          int intervalMs);
 
     // Information request 0x0E, awaiting 0xF3; the interval unless 0 (kept).
-    void RequestRadarInfo(int intervalMs = 0);
+    void RequestRadarInfo(int intervalMs = 0, LineOperation operation = LineOperation::None);
     // Deferred radar information request (ParancsTimer), for the connect sequence.
     void ScheduleRadarInfo();
     // The request for RadarPage by the paging mode (0x23 with its count, or

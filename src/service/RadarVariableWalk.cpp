@@ -23,11 +23,14 @@ constexpr int MaxVarRefusals = 5;
 
 // An acknowledge names nothing: what came before the request (a doubled reply, the
 // answer behind a refusal) must not be taken for its answer.
-void sendVariableCommand(ControllerLink& link, RadarUnitLink& radarUnit, QByteArrayView payload,
-                         uint8_t awaitedReply)
+bool sendVariableCommand(ControllerLink& link, RadarUnitLink& radarUnit, LineOperation operation,
+                         QByteArrayView payload, uint8_t awaitedReply)
 {
+    // Refused, it leaves what the holder receives alone.
+    if (!link.MayRequest(operation, payload))
+        return false;
     link.DiscardReceived();
-    radarUnit.SendRadarCommand(payload, awaitedReply, RadarReplyTag, 0);
+    return radarUnit.SendRadarCommand(operation, payload, awaitedReply, RadarReplyTag, 0);
 }
 
 } // namespace
@@ -44,22 +47,20 @@ RadarState& RadarVariableWalk::radar()
     return radarUnit_.State();
 }
 
-bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& value)
+bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& value, LineOperation operation)
 {
     const auto payload = radarVariableSetPayload(name, value);
-    if (!payload)
+    if (!payload || !sendVariableCommand(link_, radarUnit_, operation, *payload, RadarReply::Acknowledge))
         return false;
-    sendVariableCommand(link_, radarUnit_, *payload, RadarReply::Acknowledge);
     radar().RadarVarSetSent = 1;
     return true;
 }
 
-bool RadarVariableWalk::SendRadarVarGet(const QString& name)
+bool RadarVariableWalk::SendRadarVarGet(const QString& name, LineOperation operation)
 {
     const auto payload = radarVariableGetPayload(name);
-    if (!payload)
+    if (!payload || !sendVariableCommand(link_, radarUnit_, operation, *payload, RadarReply::Variable))
         return false;
-    sendVariableCommand(link_, radarUnit_, *payload, RadarReply::Variable);
     radar().RadarVarAsked = QString::fromLatin1(payload->sliced(2, 2));
     return true;
 }
@@ -92,7 +93,8 @@ bool RadarVariableWalk::SendNextRadarVarStep(bool error, bool set)
     while (radar().RadarVarIndex < size) {
         const RadarVarItem& item = radar().RadarVarQueue[static_cast<size_t>(radar().RadarVarIndex)];
         ++radar().RadarVarIndex;
-        if (set ? SendRadarVarSet(item.Name, item.Value) : SendRadarVarGet(item.Name))
+        if (set ? SendRadarVarSet(item.Name, item.Value, LineOperation::RadarVariables)
+                : SendRadarVarGet(item.Name, LineOperation::RadarVariables))
             return true;
         // A default from the language file that is no number: nothing to send.
         report_.WriteLog(

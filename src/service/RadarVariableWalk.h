@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/LineOperation.h"
+
 class ControllerLink;
 class QByteArrayView;
 class QString;
@@ -17,8 +19,9 @@ public:
     RadarVariableWalk& operator=(const RadarVariableWalk&) = delete;
 
     // One command each; false, with nothing sent, when the name or value cannot be encoded.
-    bool SendRadarVarSet(const QString& name, const QString& value);
-    bool SendRadarVarGet(const QString& name);
+    // A dialog's request is a short exchange; the walks name theirs.
+    bool SendRadarVarSet(const QString& name, const QString& value, LineOperation operation = LineOperation::None);
+    bool SendRadarVarGet(const QString& name, LineOperation operation = LineOperation::None);
     // One step of a ten-variable walk; false when the walk is over.
     bool SendNextRadarVarSet(bool error);
     bool SendNextRadarVarGet(bool error);

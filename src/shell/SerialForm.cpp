@@ -6,6 +6,7 @@
 #include "app/MainFormTexts.h"
 #include "app/Services.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/PortList.h"
 #include "link/SerialPort.h"
 #include "link/SignConnector.h"
@@ -50,6 +51,10 @@ void TSerialForm::SerialOKClick()
             SerialComboBox->setFocus();
         return;
     }
+    // The chosen port is a step of the connection: it joins the one that holds the line
+    // (the port search) or starts one; any other operation keeps the line.
+    if (MainForm->Link().LineHolder() != LineOperation::Connection && MainForm->Link().RefuseWhileLineHeld())
+        return;
     bool ok = false;
     const int timeout = SerialTimeoutEdit->text().trimmed().toInt(&ok);
     // A timer of 0 ms or less never expires: a silent port would hold the search for good.
@@ -69,6 +74,7 @@ void TSerialForm::SerialOKClick()
         Services::prompter().message(MainForm->Texts().CantOpenPort);
         return;
     }
+    MainForm->Link().TakeLine(LineOperation::Connection);
     MainForm->Connector().SendProbe(MainForm->Connection().AutoSearchTimeout);
     accept();
 }

@@ -265,6 +265,12 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
             }
             break;
         case FaultKind::Garbage: prefix.insert(prefix.end(), f.garbage.begin(), f.garbage.end()); break;
+        case FaultKind::Stray: {
+            // Of the other kind: a controller frame before a radar reply, a radar frame before a controller reply.
+            const Bytes stray = radar ? encodeSignFrame(f.garbage) : encodeRadarFrame(f.garbage);
+            prefix.insert(prefix.end(), stray.begin(), stray.end());
+            break;
+        }
         case FaultKind::Delay: delayUs += static_cast<std::int64_t>(f.valueMs) * 1000; break;
         case FaultKind::Split: splitGapUs = static_cast<std::int64_t>(f.valueMs) * 1000; break;
         case FaultKind::Noise: {

@@ -18,6 +18,7 @@ constexpr KindName kKinds[] = {
     {FaultKind::Split, "split", true},        {FaultKind::Garbage, "garbage", true},
     {FaultKind::Double, "double", false},     {FaultKind::Hangup, "hangup", true},
     {FaultKind::Noise, "noise", true},        {FaultKind::Refusal, "refusal", false},
+    {FaultKind::Stray, "stray", true},
 };
 
 constexpr int kDefaultNoiseBytes = 64;
@@ -56,7 +57,7 @@ std::string_view faultKindName(FaultKind kind)
 std::string Fault::describe() const
 {
     std::string out(faultKindName(kind));
-    if (kind == FaultKind::Garbage) out += " " + toHex(garbage);
+    if (kind == FaultKind::Garbage || kind == FaultKind::Stray) out += " " + toHex(garbage);
     else if (kind == FaultKind::Delay || kind == FaultKind::Split || kind == FaultKind::Hangup ||
              kind == FaultKind::Noise)
         out += " " + std::to_string(valueMs);
@@ -111,10 +112,10 @@ std::optional<Fault> parseFault(std::string_view faultText, std::string& error)
             }
         } else if (kind->takesValue && !valueSeen) {
             valueSeen = true;
-            if (fault.kind == FaultKind::Garbage) {
+            if (fault.kind == FaultKind::Garbage || fault.kind == FaultKind::Stray) {
                 const auto bytes = parseHex(word);
                 if (!bytes || bytes->empty()) {
-                    error = "garbage takes hex bytes without blanks, e.g. 00FF55";
+                    error = std::string(name) + " takes hex bytes without blanks, e.g. 00FF55";
                     return std::nullopt;
                 }
                 fault.garbage = *bytes;
@@ -133,6 +134,10 @@ std::optional<Fault> parseFault(std::string_view faultText, std::string& error)
     }
     if (fault.kind == FaultKind::Garbage && fault.garbage.empty()) fault.garbage = kDefaultGarbage;
     if (fault.kind == FaultKind::Noise && !valueSeen) fault.valueMs = kDefaultNoiseBytes;
+    if (fault.kind == FaultKind::Stray && !valueSeen) {
+        error = "stray needs the frame's payload in hex, e.g. 7800";
+        return std::nullopt;
+    }
     if ((fault.kind == FaultKind::Delay || fault.kind == FaultKind::Split) && !valueSeen) {
         error = std::string(name) + " needs milliseconds";
         return std::nullopt;

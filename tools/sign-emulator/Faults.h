@@ -21,12 +21,13 @@ enum class FaultKind {
     Hangup,      // the line goes away; back after value ms when value > 0
     Noise,       // value bytes of line noise around the reply (Noise.h)
     Refusal,     // a radar refusal (13 FF) in front of a radar reply, in the same write
+    Stray,       // a valid frame of the other kind (payload `garbage`) in front of the reply
 };
 
 struct Fault {
     FaultKind kind = FaultKind::Silent;
     int valueMs = 0;
-    Bytes garbage;
+    Bytes garbage;  // garbage's bytes, or the stray frame's payload
     std::optional<std::uint8_t> command;  // only replies to this command
     int remaining = -1;                   // replies still to hit; -1: until cleared
 

@@ -74,13 +74,44 @@ constexpr uint8_t BootloaderComplete = '=';
 // TimeOut's interval while no request names its own, and again after an exchange ended.
 inline constexpr int DefaultTimeoutMs = 2000;
 
-// What TimeOut.Tag holds besides a reply code: the steps that await no frame.
+// What the reply timeout awaits (TimeOut.Tag) and of which frame kind. A controller
+// reply awaits its own code (1..255); radar frames and the controller bootloader's raw
+// bytes await values in ranges of their own, so no awaited value of one kind can be
+// taken for a reply code of another.
+enum class AwaitKind {
+    Nothing,
+    ControllerFrame,
+    RadarFrame,
+    ControllerBootloader, // single raw bytes, not framed
+};
+
 namespace AwaitTag {
 constexpr int Nothing = 0;                      // no particular reply
-constexpr int ControllerBootloader = 'w';       // a prompt of the controller's bootloader
-constexpr int RadarBootloaderEntry = 1;
-constexpr int RadarPageWrite = 2;
-constexpr int RadarReply = 0xF3;
+constexpr int RadarBase = 0x100;
+constexpr int BootloaderBase = 0x200;
+constexpr int RadarBootloaderEntry = RadarBase | 1;
+constexpr int RadarPageWrite = RadarBase | 2;
+constexpr int RadarPage = RadarBase | 3;        // a data page of the radar's download
+constexpr int RadarErase = RadarBase | 4;       // the acknowledge of the radar's erase
+constexpr int RadarReply = RadarBase | 0xF3;    // the information and the variables
+constexpr int ControllerBootloader = BootloaderBase | 1; // a prompt of the controller's bootloader
+
+constexpr AwaitKind kindOf(int tag)
+{
+    if (tag > 0 && tag < RadarBase)
+        return AwaitKind::ControllerFrame;
+    if (tag > RadarBase && tag < BootloaderBase)
+        return AwaitKind::RadarFrame;
+    if (tag > BootloaderBase && tag < BootloaderBase + RadarBase)
+        return AwaitKind::ControllerBootloader;
+    return AwaitKind::Nothing;
+}
+
+// Whether a controller frame of this code answers what is awaited.
+constexpr bool awaitsControllerReply(int tag, uint8_t code)
+{
+    return kindOf(tag) == AwaitKind::ControllerFrame && tag == code;
+}
 
 // The two steps of the radar firmware upload that await its bootloader's 0x82.
 constexpr bool isRadarUpload(int tag)

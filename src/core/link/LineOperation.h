@@ -32,6 +32,33 @@ public:
         return true;
     }
     void free() { holder_ = LineOperation::None; }
+    // The one door of requests: the holder's own requests pass, and a short exchange
+    // (None) only while the line is free. Anyone else's request is refused.
+    bool admits(LineOperation requester) const { return requester == holder_; }
+
+    // The operation as the log names it.
+    static const char* logName(LineOperation operation)
+    {
+        switch (operation) {
+        case LineOperation::None:
+            return "a short exchange";
+        case LineOperation::Connection:
+            return "the connection";
+        case LineOperation::CollectorDownload:
+            return "the collector download";
+        case LineOperation::RadarDownload:
+            return "the radar download";
+        case LineOperation::ControllerFirmware:
+            return "the controller firmware upload";
+        case LineOperation::RadarFirmware:
+            return "the radar firmware upload";
+        case LineOperation::RadarVariables:
+            return "the radar variable walk";
+        case LineOperation::MemoryDump:
+            return "the memory dump";
+        }
+        return "?";
+    }
 
     // Stopping it half-way may leave the sign without working firmware.
     static bool writesFirmware(LineOperation operation)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/LineOperation.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -54,6 +56,10 @@ struct PendingExchange
     bool AbortDownload = false;
     // Which reply of a controller-collector download is due.
     CollectorDownloadPhase CollectorPhase = CollectorDownloadPhase::Idle;
+
+    // ---- the operation the request in hand went out for (None: a short exchange); the
+    // handler of its reply sends the chain's next step as that operation
+    LineOperation Operation = LineOperation::None;
 
     // ---- the deferred command of ParancsTimer (radar information, radar erase): it goes
     // out only while no other exchange awaits a reply

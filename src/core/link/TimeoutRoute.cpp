@@ -13,8 +13,10 @@ struct RouteEntry
 };
 
 // The tags whose part has a timeout of its own; any other goes the general way.
-constexpr std::array<RouteEntry, 5> Routes{{
+constexpr std::array<RouteEntry, 7> Routes{{
+    {AwaitTag::ControllerBootloader, TimeoutRoute::ControllerFirmware},
     {Reply::DataBlock, TimeoutRoute::DataPages},
+    {AwaitTag::RadarPage, TimeoutRoute::DataPages},
     {Reply::ProbeAnswer, TimeoutRoute::Probe},
     {Reply::ClockWithSecondsSet, TimeoutRoute::Clock},
     {AwaitTag::RadarBootloaderEntry, TimeoutRoute::RadarBootloader},
@@ -23,10 +25,8 @@ constexpr std::array<RouteEntry, 5> Routes{{
 
 } // namespace
 
-TimeoutRoute TimeoutRouteFor(int tag, bool controllerUpdateAsked)
+TimeoutRoute TimeoutRouteFor(int tag)
 {
-    if (tag == AwaitTag::ControllerBootloader)
-        return controllerUpdateAsked ? TimeoutRoute::ControllerFirmware : TimeoutRoute::General;
     for (const RouteEntry& entry : Routes) {
         if (entry.tag == tag)
             return entry.route;

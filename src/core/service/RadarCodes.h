@@ -30,8 +30,8 @@ constexpr uint8_t StatusError = 0xFF;
 
 // TimeOut tags of the radar exchanges.
 inline constexpr int RadarReplyTag = AwaitTag::RadarReply;  // information and variables
-inline constexpr int RadarPageTag = 'x';
-inline constexpr int RadarEraseTag = 'u';
+inline constexpr int RadarPageTag = AwaitTag::RadarPage;
+inline constexpr int RadarEraseTag = AwaitTag::RadarErase;
 
 // Exchange.PendingRadarCommand: what ParancsTimer sends when it fires.
 inline constexpr int RadarDeferredInfo = 1;
