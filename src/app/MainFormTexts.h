@@ -54,6 +54,9 @@ struct MainFormTexts
     // While a long operation holds the line: what runs and how to stop it.
     QString LineBusyConnection, LineBusyDownload, LineBusyControllerFirmware, LineBusyRadarFirmware;
     QString LineBusyRadarVariables, LineBusyMemoryDump, FirmwareUploadCloseConfirm, MemoryDumpAborted;
+    // The firmware uploads stopped by the user, and the radar's reset cut by a close.
+    QString FirmwareUploadStopConfirm, ControllerUploadStopped, RadarUploadStopped, RadarUploadStoppedAtEntry;
+    QString RadarUploadStoppedAtRelease, RadarResetCloseConfirm;
 
     // Factory defaults.
     QString DefLocID;
