@@ -231,6 +231,8 @@ void ControllerFirmwareUpdate::EndControllerUpload()
     // stale update request would turn a later 'w' timeout into a firmware error.
     connection_.BootloaderWaiting = false;
     firmware_.FirmwareUpdateRequested = 0;
+    // Cut short, the upload leaves the controller in its bootloader.
+    firmware_.ControllerInBootloader = true;
     link_.GiveBackLine(LineOperation::ControllerFirmware);
 }
 
@@ -244,7 +246,6 @@ void ControllerFirmwareUpdate::StopControllerUpload()
     // A prompt already on its way answers nothing now.
     link_.DiscardReceived();
     rxTimer_.setInterval(connection_.RxIntervalNormal);
-    firmware_.ControllerInBootloader = true;
     report_.SetStatusText(report_.Texts().StatusError);
     report_.WriteLog(QStringLiteral("Controller firmware update stopped by the user after %1 of %2 pages\r\n")
                          .arg(sent)

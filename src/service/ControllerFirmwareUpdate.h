@@ -43,8 +43,9 @@ public:
     bool LoadControllerFirmware(const std::function<void(const QString&)>& report, const QString& cannotOpen,
                                 const QString& notValid);
     void ReplyBootloaderRestart(const ReplyPayload& reply); // 'b'
-    // The progress window's close handler calls this: an upload still running
-    // ends, its timeout stops and the ticks read normally again.
+    // An upload still running ends without a word (the general timeout's end): its
+    // timeout stops, the ticks read normally again and the controller counts as left
+    // in its bootloader.
     void EndControllerUpload();
     // The user stopped the upload (the progress window closed): it ends as above, and the
     // user is told that the controller stays in its bootloader.
