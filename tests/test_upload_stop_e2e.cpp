@@ -10,7 +10,8 @@
 #include "support/LongOperations.h"
 
 #include <algorithm>
-#include <functional>
+#include <deque>
+#include <vector>
 
 namespace {
 
@@ -140,12 +141,12 @@ TEST_F(UploadStopEndToEnd, AControllerLeftInItsBootloaderIsFoundAgainByTheNextRe
     {
         const char* name;
         QAction* TMainForm::*action;
-        QStringList boxes; // from the request on
+        std::vector<QString MainFormTexts::*> boxes; // from the request on
     } cases[] = {
         // As at a connection to a controller without firmware: asked, then a file picked.
-        {"identification", &TMainForm::MenuIdentRead, {QStringLiteral("FirmWait"), QStringLiteral("FirmFinish")}},
+        {"identification", &TMainForm::MenuIdentRead, {&MainFormTexts::FirmWait, &MainFormTexts::FirmFinish}},
         // The update's own file goes up at once.
-        {"firmware update", &TMainForm::MenuFirmUpdate, {QStringLiteral("FirmFinish")}},
+        {"firmware update", &TMainForm::MenuFirmUpdate, {&MainFormTexts::FirmFinish}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -165,8 +166,8 @@ TEST_F(UploadStopEndToEnd, AControllerLeftInItsBootloaderIsFoundAgainByTheNextRe
         ASSERT_TRUE(boxShown(MainForm->Texts().FirmFinish)) << prompter.texts().join('|').toStdString();
         ASSERT_TRUE(idle(60000));
         QStringList expected;
-        for (const QString& key : c.boxes)
-            expected << (key == QLatin1String("FirmWait") ? MainForm->Texts().FirmWait : MainForm->Texts().FirmFinish);
+        for (QString MainFormTexts::*box : c.boxes)
+            expected << MainForm->Texts().*box;
         EXPECT_EQ(prompter.texts(), expected);
         EXPECT_EQ(sign.logLines(QStringLiteral("BOOT")).last().rest, QStringLiteral("complete pages=%1").arg(FirmwarePages));
         EXPECT_FALSE(MainForm->Firmware().ControllerInBootloader);
@@ -186,16 +187,16 @@ TEST_F(UploadStopEndToEnd, AControllerLeftInItsBootloaderIsFoundAgainByTheNextRe
 
 TEST_F(UploadStopEndToEnd, ClosingTheProgramAsksEveryQuestionItOwes)
 {
-    const QString firmware = QStringLiteral("FirmwareUploadCloseConfirm");
-    const QString reset = QStringLiteral("RadarResetCloseConfirm");
-    const QString rows = QStringLiteral("NoSave");
+    QString MainFormTexts::*const firmware = &MainFormTexts::FirmwareUploadCloseConfirm;
+    QString MainFormTexts::*const reset = &MainFormTexts::RadarResetCloseConfirm;
+    QString MainFormTexts::*const rows = &MainFormTexts::NoSave;
     const struct
     {
         const char* name;
         LineOperation running;
         bool unsavedRows;
         std::deque<bool> answers;
-        QStringList asked;
+        std::vector<QString MainFormTexts::*> asked;
         bool closes;
     } cases[] = {
         {"controller upload, unsaved rows, Yes then No", LineOperation::ControllerFirmware, true, {true, false},
@@ -226,12 +227,9 @@ TEST_F(UploadStopEndToEnd, ClosingTheProgramAsksEveryQuestionItOwes)
 
         EXPECT_EQ(MainForm->FormCloseQuery(), c.closes);
         QStringList asked;
-        for (const QString& key : c.asked) {
-            const QString text = key == firmware ? MainForm->Texts().FirmwareUploadCloseConfirm
-                                 : key == reset  ? MainForm->Texts().RadarResetCloseConfirm
-                                                 : MainForm->Texts().NoSave;
-            asked << text;
-            EXPECT_EQ(prompter.defaultOf(text), Prompter::Default::No) << key.toStdString();
+        for (QString MainFormTexts::*question : c.asked) {
+            asked << MainForm->Texts().*question;
+            EXPECT_EQ(prompter.defaultOf(asked.last()), Prompter::Default::No) << asked.last().toStdString();
         }
         EXPECT_EQ(prompter.texts(), asked);
         // Asking changed nothing: the operation runs to its end.
