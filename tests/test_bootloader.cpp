@@ -5,6 +5,7 @@
 #include "link/ConnectionState.h"
 #include "link/ControllerFirmware.h"
 #include "link/ControllerFrame.h"
+#include "link/ControllerLink.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
@@ -72,13 +73,14 @@ protected:
     }
 
     // Ends an upload in its middle and checks that nothing of it lingers.
-    void expectUploadEndedBy(const std::function<void()>& end);
+    // `boxes`: what the end says.
+    void expectUploadEndedBy(const std::function<void()>& end, const QStringList& boxes = {});
 
     QTemporaryDir files;
 };
 
 
-void BootloaderTest::expectUploadEndedBy(const std::function<void()>& end)
+void BootloaderTest::expectUploadEndedBy(const std::function<void()>& end, const QStringList& boxes)
 {
     loadImage(patternFile(130));
     MainForm->Firmware().FirmwareUpdateRequested = 1;
@@ -87,6 +89,8 @@ void BootloaderTest::expectUploadEndedBy(const std::function<void()>& end)
     ASSERT_TRUE(MainForm->Connection().BootloaderWaiting);
 
     end();
+    showPrompts();
+    EXPECT_EQ(prompter.texts(), boxes);
     EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
     EXPECT_FALSE(MainForm->Connection().PortSearchActive);
     EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
@@ -273,10 +277,15 @@ TEST_F(BootloaderTest, EndingTheUploadClearsTheWaitAndTheRequest)
     expectUploadEndedBy([] { MainForm->ControllerUpdate().EndControllerUpload(); });
 }
 
-// Enabled once the progress window's close handler calls EndControllerUpload.
+// The user's close asks first; a confirmed stop says where the controller is left.
 TEST_F(BootloaderTest, ClosingTheProgressWindowEndsTheUpload)
 {
-    expectUploadEndedBy([] { ProgressForm->close(); });
+    MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
+    prompter.answers = {true};
+    expectUploadEndedBy([] { ProgressForm->close(); },
+                        {MainForm->Texts().FirmwareUploadStopConfirm, MainForm->Texts().ControllerUploadStopped.arg(0).arg(3)});
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+    EXPECT_TRUE(MainForm->Firmware().ControllerInBootloader);
 }
 
 TEST_F(BootloaderTest, MissingFirmwareStart)

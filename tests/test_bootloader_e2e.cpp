@@ -154,14 +154,16 @@ TEST_F(BootloaderEndToEnd, TheBootloaderMisbehaves)
         QString box;
         const char* logLine;
         int waitMs;
+        QString status;
     };
     const QString error = MainForm->Texts().FirmError;
     const Case cases[] = {
         {"extra-prompt", error + QStringLiteral(": negative page count"),
-         "ERROR: Controller firmware update - negative page count\r\n", 10000},
+         "ERROR: Controller firmware update - negative page count\r\n", 10000, MainForm->Texts().StatusError},
         {"early-end 1", error + QStringLiteral(": positive page count"),
-         "ERROR: Controller firmware update - positive page count\r\n", 10000},
-        {"silence 1", error + QStringLiteral(": time out"), "Controller firmware update timeout ('w')\r\n", 15000},
+         "ERROR: Controller firmware update - positive page count\r\n", 10000, MainForm->Texts().StatusError},
+        {"silence 1", error + QStringLiteral(": time out"), "Controller firmware update timeout ('w')\r\n", 15000,
+         MainForm->Texts().StatusTimeout},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -177,6 +179,7 @@ TEST_F(BootloaderEndToEnd, TheBootloaderMisbehaves)
         EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(emulatorImage().isEmpty());
+        EXPECT_EQ(MainForm->StatusText(), c.status);
         MainForm->Connection().PortHandle.reset();
         emulator.reset();
     }

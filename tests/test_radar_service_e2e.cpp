@@ -13,6 +13,7 @@
 #include "support/EmulatorWindows.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QLineEdit>
 
 namespace {
@@ -210,6 +211,7 @@ TEST_F(RadarUploadEndToEnd, TheEmulatorHoldsExactlyTheImage)
     EXPECT_EQ(pageWrites(sign), (QList<int>{41, 41, 41, 0, 1, 2, 3, 4, 5, 41, 127}));
     const QStringList codes = received(sign);
     EXPECT_EQ(codes.last(), QStringLiteral("<81>"));
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     EXPECT_EQ(MainForm->Firmware().RadarBootState, 0);
     EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
     // The entry string came raw before the first poll.
@@ -220,6 +222,48 @@ TEST_F(RadarUploadEndToEnd, TheEmulatorHoldsExactlyTheImage)
     ASSERT_TRUE(received.open(QIODevice::ReadOnly));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
     EXPECT_TRUE(received.readAll() == expected.readAll());
+}
+
+TEST_F(RadarUploadEndToEnd, EachWriteTakesOnlyItsOwnAnswer)
+{
+    // The blanking write (41), the used pages, the release.
+    const QList<int> clean = {41, 0, 1, 2, 3, 4, 5, 41, 127};
+    const struct
+    {
+        const char* name;
+        const char* scenario;
+        QStringList args;
+        QList<int> writes;
+    } cases[] = {
+        // Polled every 500 ms, the radar answers the first poll together with the second.
+        {"the first poll answered late", "", {"--fault", "delay 700 cmd=0x80 once"}, clean},
+        {"a doubled answer", "", {"--fault", "double cmd=0x84 once"}, clean},
+        // A spoiled 82 00: the write goes out again, and the good answer behind it is not the new write's.
+        {"a broken frame ahead of an acknowledge", "", {"--fault", "garbage F38200FFFFFC cmd=0x84 once"},
+         {41, 41, 0, 1, 2, 3, 4, 5, 41, 127}},
+        // One answer behind, the refusal would answer the release: "Finish" without the page.
+        {"a page refused near the end after a late poll answer", "radar.boot-refuse.127 = 1\n",
+         {"--fault", "delay 700 cmd=0x80 once"}, {41, 0, 1, 2, 3, 4, 5, 41, 127, 127}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("received.bin"));
+        EmulatorProcess sign(QString::fromLatin1(c.scenario) + QStringLiteral("radar.firmware-out = %1\n").arg(out),
+                             c.args);
+        ASSERT_TRUE(sign.isReady());
+        upload(sign, "s1.frm");
+        EXPECT_EQ(boxes(1), QStringList{MainForm->Texts().FirmFinish});
+        EXPECT_EQ(pageWrites(sign), c.writes);
+        EXPECT_EQ(received(sign).last(), QStringLiteral("<81>"));
+        EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
+        QFile received(out), expected(fixture("s1.bin"));
+        ASSERT_TRUE(received.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(received.readAll() == expected.readAll());
+        FreeAllForms();
+        prompter.shown.clear();
+    }
 }
 
 TEST_F(RadarUploadEndToEnd, PageOnlyInTheLastPage)
@@ -241,6 +285,7 @@ TEST_F(RadarUploadEndToEnd, FifteenRefusalsEndTheUpload)
     EXPECT_EQ(boxes(1), QStringList{MainForm->Texts().FirmwarePageDownloadError});
     EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
     EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
 }
 
 TEST_F(RadarUploadEndToEnd, ABootloaderThatStaysIsReported)
@@ -251,6 +296,7 @@ TEST_F(RadarUploadEndToEnd, ABootloaderThatStaysIsReported)
     EXPECT_EQ(boxes(1), QStringList{QStringLiteral("Radar bootloader failed to release.")});
     EXPECT_EQ(MainForm->Firmware().RadarBootState, 3);
     EXPECT_TRUE(log().contains(QStringLiteral("Radar bootloader állapotban maradt.")));
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
 }
 
 TEST_F(RadarUploadEndToEnd, AnUnansweredReleaseTimesOut)
@@ -266,6 +312,7 @@ TEST_F(RadarUploadEndToEnd, AnUnansweredReleaseTimesOut)
     EXPECT_TRUE(log().contains(QStringLiteral("('0x02')")));
     EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
     EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
 }
 
 TEST_F(RadarUploadEndToEnd, AnInvalidAnswerCountsAsARefusal)

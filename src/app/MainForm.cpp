@@ -303,14 +303,19 @@ void TMainForm::FormActivate()
 
 bool TMainForm::FormCloseQuery()
 {
+    // Every question the close owes is asked, each with No the default; the first No keeps the window.
+    const auto ask = [](const QString& text) {
+        return Services::prompter().askYesNo(text, {}, Prompter::Icon::Warning, Prompter::Default::No);
+    };
     const LineOperation holder = Link().LineHolder();
-    if (LineOwner::writesFirmware(holder))
-        return Services::prompter().askYesNo(Texts().FirmwareUploadCloseConfirm, {}, Prompter::Icon::Warning,
-                                             Prompter::Default::No);
+    if (LineOwner::writesFirmware(holder) && !ask(Texts().FirmwareUploadCloseConfirm))
+        return false;
+    if (RadarVariables().ResetWalkRunning() && !ask(Texts().RadarResetCloseConfirm))
+        return false;
     // The rows of a running download are not saved either.
     if (!Statistics().State().UnsavedData && !LineOwner::fillsTable(holder))
         return true;
-    return Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No);
+    return ask(Texts().NoSave);
 }
 
 void TMainForm::SetStatusText(const QString& text)

@@ -176,6 +176,9 @@ public:
     // The user's Abort in the progress window (its button, or closing it) goes to the
     // operation it concerns; each part acts only on its own.
     void ProgressAborted();
+    // The user closes the progress window: during a firmware upload the stop is asked
+    // first (No the default); false keeps the window and the upload.
+    bool ProgressCloseQuery();
 
 protected:
     void showEvent(QShowEvent* event) override;

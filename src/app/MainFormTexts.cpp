@@ -248,6 +248,27 @@ void MainFormTexts::Read(const LangTexts& lang)
          "never written to the sign as text: type the field again, or read the sign again."},
     };
     readTexts(*this, lang, signTexts);
+    static const TextMember stopTexts[] = {
+        {"FirmwareUploadStopConfirm", &MainFormTexts::FirmwareUploadStopConfirm,
+         "A firmware upload is running. If it is stopped now, the sign may be left without working firmware. "
+         "Stop the upload?"},
+        {"ControllerUploadStopped", &MainFormTexts::ControllerUploadStopped,
+         "The firmware upload was stopped after %1 of %2 pages. The sign's controller stays in its bootloader "
+         "without working firmware. The next connection or firmware update finds it there and uploads a firmware."},
+        {"RadarUploadStopped", &MainFormTexts::RadarUploadStopped,
+         "The radar firmware upload was stopped after %1 of %2 pages. The radar stays in its bootloader without "
+         "working firmware: upload its firmware again."},
+        {"RadarUploadStoppedAtEntry", &MainFormTexts::RadarUploadStoppedAtEntry,
+         "The radar firmware upload was stopped before the radar's bootloader answered. No page was written; the "
+         "radar may be waiting in its bootloader: upload its firmware again."},
+        {"RadarUploadStoppedAtRelease", &MainFormTexts::RadarUploadStoppedAtRelease,
+         "The radar firmware upload was stopped after every page was written, before the radar confirmed that it "
+         "left its bootloader. If the radar does not answer, upload its firmware again."},
+        {"RadarResetCloseConfirm", &MainFormTexts::RadarResetCloseConfirm,
+         "The radar's settings are being reset. If the program ends now, some of them keep their old values. "
+         "Exit anyway?"},
+    };
+    readTexts(*this, lang, stopTexts);
 
     const std::pair<const char*, const char*> radarVariables[] = {
         {"HI", "199"}, {"LO", "5"},  {"SP", "199"}, {"SF", "1"},  {"ST", "99"},

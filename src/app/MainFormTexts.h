@@ -65,6 +65,9 @@ struct MainFormTexts
     QString RadarFwLineTooLong, RadarFwNotRecord, RadarFwBadRecord, RadarFwChecksum, RadarFwBeyondImage;
     // A field typed over that still shows a character of the sign as its code ("%1": the field).
     QString FieldHoldsSignCode;
+    // The firmware uploads stopped by the user, and the radar's reset cut by a close.
+    QString FirmwareUploadStopConfirm, ControllerUploadStopped, RadarUploadStopped, RadarUploadStoppedAtEntry;
+    QString RadarUploadStoppedAtRelease, RadarResetCloseConfirm;
 
     // Factory defaults.
     QString DefLocID;

@@ -38,6 +38,8 @@ class OperationProgress
 public:
     // The Abort button, or the window closed by the user (not by Close()).
     using AbortHandler = std::function<void()>;
+    // Asked before the user's close ends anything; false keeps the window and its operation.
+    using CloseQuery = std::function<bool()>;
 
     virtual ~OperationProgress() = default;
 
@@ -77,4 +79,6 @@ public:
 
     // Who hears the user's Abort.
     virtual void SetAbortHandler(AbortHandler onAbort) = 0;
+    // Who answers whether the user's close may end the operation.
+    virtual void SetCloseQuery(CloseQuery query) = 0;
 };

@@ -481,8 +481,10 @@ bool ControllerLink::ReceiveFrames()
             QByteArrayView got(reinterpret_cast<const char*>(chunk.data()), n);
             std::array<uint8_t, ReadChunk> after{};
             // A controller without firmware answers the probe from its bootloader
-            // with a '?' alone; a '?' among other bytes is noise.
-            if (first && n == 1 && chunk[0] == Reply::BootloaderWaiting && connection_.PortSearchActive &&
+            // with a '?' alone, and one left there by an unfinished upload answers
+            // any request so; a '?' among other bytes is noise.
+            if (first && n == 1 && chunk[0] == Reply::BootloaderWaiting &&
+                (connection_.PortSearchActive || firmware_.ControllerInBootloader) &&
                 replyTimer_.Enabled() && connection_.RxScanner.isEmpty()) {
                 const int late = SerialRead(connection_.PortHandle.get(), after.data(), ReadChunk);
                 if (late <= 0) {

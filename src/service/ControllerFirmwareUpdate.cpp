@@ -166,6 +166,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         connection_.BootloaderWaiting = false;
         firmware_.FirmwareUpdateRequested = 0;
         rxTimer_.setInterval(connection_.RxIntervalNormal);
+        firmware_.ControllerInBootloader = true;
         link_.GiveBackLine(LineOperation::ControllerFirmware);
         report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
         report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": negative page count"));
@@ -194,6 +195,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     link_.GiveBackLine(LineOperation::ControllerFirmware);
     if (!headerSent) {
+        firmware_.ControllerInBootloader = true;
         report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
         report_.SetStatusText(report_.Texts().StatusError);
         report_.Progress().Close();
@@ -202,6 +204,8 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
         return;
     }
 
+    // Unless every page went in, the controller may still wait in its bootloader.
+    firmware_.ControllerInBootloader = firmware_.FirmwarePagesLeft != 0;
     if (firmware_.FirmwarePagesLeft == 0) {
         report_.SetStatusText(report_.Texts().StatusFinish);
         report_.Progress().Close();
@@ -228,7 +232,26 @@ void ControllerFirmwareUpdate::EndControllerUpload()
     // stale update request would turn a later 'w' timeout into a firmware error.
     connection_.BootloaderWaiting = false;
     firmware_.FirmwareUpdateRequested = 0;
+    // Cut short, the upload leaves the controller in its bootloader.
+    firmware_.ControllerInBootloader = true;
     link_.GiveBackLine(LineOperation::ControllerFirmware);
+}
+
+void ControllerFirmwareUpdate::StopControllerUpload()
+{
+    if (!firmware_.FirmwareUploadActive)
+        return;
+    const int pages = ControllerFirmware::PageCount(firmware_.FirmwareSize);
+    const int sent = connection_.BootloaderWaiting ? pages - firmware_.FirmwarePagesLeft : 0;
+    EndControllerUpload();
+    // A prompt already on its way answers nothing now.
+    link_.DiscardReceived();
+    rxTimer_.setInterval(connection_.RxIntervalNormal);
+    report_.SetStatusText(report_.Texts().StatusError);
+    report_.WriteLog(QStringLiteral("Controller firmware update stopped by the user after %1 of %2 pages\r\n")
+                         .arg(sent)
+                         .arg(pages));
+    report_.Prompts().message(report_.Texts().ControllerUploadStopped.arg(sent).arg(pages));
 }
 
 void ControllerFirmwareUpdate::BootloaderNoAnswer()
@@ -241,7 +264,9 @@ void ControllerFirmwareUpdate::BootloaderNoAnswer()
     connection_.PortSearchActive = false;
     firmware_.FirmwareUpdateRequested = 0;
     firmware_.AwaitRestart = false;
+    firmware_.ControllerInBootloader = true;
     rxTimer_.setInterval(connection_.RxIntervalNormal);
+    report_.SetStatusText(report_.Texts().StatusTimeout);
     report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": time out"));
     report_.Progress().Close();
     report_.WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
@@ -249,6 +274,13 @@ void ControllerFirmwareUpdate::BootloaderNoAnswer()
 
 void ControllerFirmwareUpdate::HandleMissingFirmware()
 {
+    if (firmware_.FirmwareUpdateRequested) {
+        // The update's 'B' reached a bootloader still waiting: it takes the header, as after 'b'.
+        link_.ReplyTimer().setEnabled(false);
+        report_.WriteLog(QStringLiteral("Controller bootloader found waiting for firmware\r\n"));
+        StartControllerUpload();
+        return;
+    }
     link_.ReplyTimer().setEnabled(false);
     link_.SetAwaitedReply(0);
     report_.SetStatusText(report_.Texts().StatusFinish);
@@ -300,7 +332,12 @@ void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
     if (!LoadControllerFirmware([this](const QString& text) { report_.Prompts().message(text); },
                                 QStringLiteral("Error opening firmware file."),
                                 QStringLiteral("The selected firmware file is not valid."))) {
-        // Without a file the bootloader's next '?' asks again: it answers the probe still awaited.
+        // Without a file the bootloader's next '?' asks again: during a search it answers the
+        // probe still awaited; otherwise the next request finds the bootloader again.
+        if (!connection_.PortSearchActive) {
+            link_.GiveBackLine(LineOperation::Connection);
+            return;
+        }
         link_.SetAwaitedReply(Reply::ProbeAnswer);
         link_.ReplyTimer().setEnabled(true);
         return;

@@ -33,8 +33,9 @@ public:
     void StartFirmwareUpdate();
     // The receive tick while an upload runs: the first byte read is the bootloader's prompt.
     void ReadBootloaderPrompt();
-    // A '?' from a controller without firmware.
-    // Asks after the tick; on OK the file dialog (LoadFirmwareForBootloader) follows.
+    // A '?' from a controller without firmware, or from one left in its bootloader.
+    // The menu's update sends its header at once; otherwise it asks after the tick and on
+    // OK the file dialog (LoadFirmwareForBootloader) follows.
     void HandleMissingFirmware();
     // Lets the user pick a controller firmware file and puts its image into FirmwareImage and
     // FirmwareSize. False when none with ".bin" in its name is picked, or when it cannot be
@@ -42,9 +43,13 @@ public:
     bool LoadControllerFirmware(const std::function<void(const QString&)>& report, const QString& cannotOpen,
                                 const QString& notValid);
     void ReplyBootloaderRestart(const ReplyPayload& reply); // 'b'
-    // The progress window's close handler calls this: an upload still running
-    // ends, its timeout stops and the ticks read normally again.
+    // An upload still running ends without a word (the general timeout's end): its
+    // timeout stops, the ticks read normally again and the controller counts as left
+    // in its bootloader.
     void EndControllerUpload();
+    // The user stopped the upload (the progress window closed): it ends as above, and the
+    // user is told that the controller stays in its bootloader.
+    void StopControllerUpload();
     // The bootloader of the menu's upload did not prompt in time.
     void BootloaderNoAnswer();
     // 'B' without a new firmware: the controller restarts and reads its settings.

@@ -19,6 +19,9 @@ struct FirmwareUploadState
     bool FirmwareUploadActive = false;
     int32_t FirmwareUpdateRequested = 0;
     bool AwaitRestart = false;
+    // An upload ended before its last page: the controller waits in its bootloader, and
+    // its '?' answers the next request as it answers the probe of a port search.
+    bool ControllerInBootloader = false;
     int32_t RestartCountdown = 0;
     // One second of the restart wait (tests shorten it).
     int32_t RestartTickMs = 1000;
@@ -27,6 +30,8 @@ struct FirmwareUploadState
     bool RadarFirmwareMode = false;
     RadarImage RadarFirmwareImage{};
     uint8_t RadarBootState = 0;
+    // The bootloader answered a poll; the first write waits until the answers stop.
+    bool RadarBootAnswered = false;
     int32_t RadarBootPage = 0;
     // How long the radar bootloader may take to answer the entry, a page or the release (tests shorten it).
     int32_t RadarBootTimeoutMs = 10000;

@@ -20,12 +20,24 @@
 namespace {
 
 constexpr int MaxPageRefusals = 15;
+constexpr int PollIntervalMs = 500;
+// Once the bootloader has answered, the answers to polls still on their way follow at most
+// one poll interval apart: the first write waits until none has come for this long.
+constexpr int AnswerQuietMs = 750;
 constexpr uint8_t PageAccepted = 0;
 constexpr uint8_t NoPage = 0xFF;
 // What the radar unit takes as the request to start its bootloader.
 constexpr char BootloaderEntry[] = "!!!RFW";
 
 enum BootState : uint8_t { BootIdle = 0, BootPolling = 1, BootPages = 2, BootReleasing = 3 };
+
+int usedPages(const RadarImage& image, int below)
+{
+    int used = 0;
+    for (int page = 0; page < below; ++page)
+        used += isRadarPageUsed(image, page) ? 1 : 0;
+    return used;
+}
 
 } // namespace
 
@@ -59,6 +71,7 @@ void RadarFirmwareUpload::StartUpload(const RadarImage& image)
     firmware_.RadarBootloaderEntry = QByteArray(BootloaderEntry);
     link_.WriteRequest(LineOperation::RadarFirmware, firmware_.RadarBootloaderEntry);
     firmware_.RadarBootState = BootPolling;
+    firmware_.RadarBootAnswered = false;
     firmware_.RadarBootPage = -1;
     radarUnit_.State().RadarPageRetries = 0;
     report_.Progress().SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
@@ -67,6 +80,8 @@ void RadarFirmwareUpload::StartUpload(const RadarImage& image)
     link_.ReplyTimer().setInterval(firmware_.RadarBootTimeoutMs);
     link_.SetAwaitedReply(AwaitTag::RadarBootloaderEntry);
     link_.ReplyTimer().setEnabled(true);
+    radarTimer_.setEnabled(false);
+    radarTimer_.setInterval(PollIntervalMs);
     radarTimer_.setEnabled(true);
 }
 
@@ -76,8 +91,17 @@ void RadarFirmwareUpload::PollBootloader()
         radarTimer_.setEnabled(false);
         return;
     }
-    link_.WriteRequest(LineOperation::RadarFirmware,
-                       radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
+    if (firmware_.RadarBootAnswered) {
+        // Quiet since the last answer: every poll has had its answer, and the writes begin.
+        radarTimer_.setEnabled(false);
+        firmware_.RadarBootState = BootPages;
+        firmware_.RadarBootPage = -1;
+        radarUnit_.State().RadarPageRetries = 0;
+        // The highest page with data is blanked before any page is written.
+        SendRadarFirmwarePage(highestBlankedRadarPage(firmware_.RadarFirmwareImage), true);
+        return;
+    }
+    link_.WriteRequest(LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
 }
 
 void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
@@ -91,13 +115,29 @@ void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
         payload.append(reinterpret_cast<const char*>(firmware_.RadarFirmwareImage.data()) +
                            page * RadarImagePageBytes,
                        RadarImagePageBytes);
+    SendBootloaderCommand(payload);
+}
+
+void RadarFirmwareUpload::SendRelease()
+{
+    firmware_.RadarBootState = BootReleasing;
+    SendBootloaderCommand(QByteArray(1, static_cast<char>(RadarCmd::BootRelease)));
+}
+
+void RadarFirmwareUpload::SendBootloaderCommand(const QByteArray& payload)
+{
+    // An answer names nothing: what came before this command (the answer to a poll still
+    // in flight, a doubled answer, the one behind a broken frame) must not be taken for its own.
+    link_.DiscardReceived();
     link_.WriteRequest(LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(payload));
+    // Its own timeout, whatever ran before.
+    link_.ReplyTimer().setEnabled(false);
     link_.ReplyTimer().setInterval(firmware_.RadarBootTimeoutMs);
     link_.SetAwaitedReply(AwaitTag::RadarPageWrite);
     link_.ReplyTimer().setEnabled(true);
 }
 
-void RadarFirmwareUpload::EndRadarUpload()
+void RadarFirmwareUpload::EndRadarUpload(const QString& statusText)
 {
     radarTimer_.setEnabled(false);
     link_.ReplyTimer().setEnabled(false);
@@ -109,6 +149,39 @@ void RadarFirmwareUpload::EndRadarUpload()
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     link_.GiveBackLine(LineOperation::RadarFirmware);
     report_.Progress().Close();
+    report_.SetStatusText(statusText);
+}
+
+void RadarFirmwareUpload::StopUpload()
+{
+    if (!firmware_.RadarFirmwareMode)
+        return;
+    // Once the bootloader answered, the radar stays in it, whatever was written.
+    const uint8_t state = firmware_.RadarBootState == BootPolling && firmware_.RadarBootAnswered
+                              ? static_cast<uint8_t>(BootPages)
+                              : firmware_.RadarBootState;
+    const int pages = usedPages(firmware_.RadarFirmwareImage, RadarImagePages);
+    const int written = usedPages(firmware_.RadarFirmwareImage, std::max(firmware_.RadarBootPage, 0));
+    EndRadarUpload(report_.Texts().StatusError);
+    // An answer already on its way answers nothing now.
+    link_.DiscardReceived();
+    const MainFormTexts& texts = report_.Texts();
+    switch (state) {
+    case BootPolling:
+        report_.WriteLog(QStringLiteral("Radar firmware update stopped by the user before the bootloader answered\r\n"));
+        report_.Prompts().message(texts.RadarUploadStoppedAtEntry);
+        return;
+    case BootReleasing:
+        report_.WriteLog(QStringLiteral("Radar firmware update stopped by the user before the release was answered\r\n"));
+        report_.Prompts().message(texts.RadarUploadStoppedAtRelease);
+        return;
+    default:
+        report_.WriteLog(QStringLiteral("Radar firmware update stopped by the user after %1 of %2 pages\r\n")
+                             .arg(written)
+                             .arg(pages));
+        report_.Prompts().message(texts.RadarUploadStopped.arg(written).arg(pages));
+        return;
+    }
 }
 
 void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
@@ -137,7 +210,7 @@ void RadarFirmwareUpload::RadarPageWriteRefused()
     report_.WriteLog(QStringLiteral("Radar, page letöltés hiba\r\n"));
     if (++radarUnit_.State().RadarPageRetries >= MaxPageRefusals) {
         report_.WriteLog(QStringLiteral("Radar, oldalletöltés sikertelen\r\n"));
-        EndRadarUpload();
+        EndRadarUpload(report_.Texts().StatusError);
         report_.Prompts().message(report_.Texts().FirmwarePageDownloadError);
         return;
     }
@@ -160,14 +233,18 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
     const auto status = hasStatus ? static_cast<uint8_t>(payload[1]) : NoPage;
     switch (firmware_.RadarBootState) {
     case BootPolling:
-        radarTimer_.setEnabled(false);
-        report_.WriteLog(QStringLiteral("Radar bootloader állapotban.\r\n"));
+        // The polls stop. Answers to polls already sent may still come: each is a poll's,
+        // and the first write waits until they have stopped (PollBootloader).
+        if (!firmware_.RadarBootAnswered)
+            report_.WriteLog(QStringLiteral("Radar bootloader állapotban.\r\n"));
+        else
+            report_.WriteLog(QStringLiteral("Radar bootloader answer to an earlier poll dropped\r\n"));
+        firmware_.RadarBootAnswered = true;
         link_.ReplyTimer().setEnabled(false);
-        firmware_.RadarBootState = BootPages;
-        firmware_.RadarBootPage = -1;
-        radarUnit_.State().RadarPageRetries = 0;
-        // The highest page with data is blanked before any page is written.
-        SendRadarFirmwarePage(highestBlankedRadarPage(firmware_.RadarFirmwareImage), true);
+        link_.ReplyTimer().setEnabled(true);
+        radarTimer_.setEnabled(false);
+        radarTimer_.setInterval(AnswerQuietMs);
+        radarTimer_.setEnabled(true);
         return;
     case BootPages:
         link_.ReplyTimer().setEnabled(false);
@@ -180,12 +257,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
             ++firmware_.RadarBootPage;
             report_.Progress().SetPosition(std::min(firmware_.RadarBootPage, RadarImagePages - 1));
             if (firmware_.RadarBootPage >= RadarImagePages) {
-                link_.WriteRequest(
-                    LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootRelease))));
-                firmware_.RadarBootState = BootReleasing;
-                link_.ReplyTimer().setInterval(firmware_.RadarBootTimeoutMs);
-                link_.SetAwaitedReply(AwaitTag::RadarPageWrite);
-                link_.ReplyTimer().setEnabled(true);
+                SendRelease();
                 return;
             }
         } while (!IsRadarPageUsed(firmware_.RadarBootPage));
@@ -194,7 +266,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
     case BootReleasing: {
         report_.WriteLog(QStringLiteral("Radar frissítés kész.\r\n"));
         const bool released = hasStatus && status != 0;
-        EndRadarUpload();
+        EndRadarUpload(released ? report_.Texts().StatusFinish : report_.Texts().StatusError);
         if (released) {
             report_.Prompts().message(report_.Texts().FirmFinish);
             return;
@@ -220,7 +292,7 @@ void RadarFirmwareUpload::RadarUploadFrameInvalid()
         RadarPageWriteRefused();
         return;
     default:
-        EndRadarUpload();
+        EndRadarUpload(report_.Texts().StatusError);
         report_.WriteLog(QStringLiteral("Radar bootloader release answer invalid\r\n"));
         report_.Prompts().message(report_.Texts().PopupTimeout);
         return;

@@ -3,7 +3,9 @@
 #include "service/RadarFirmwareFile.h"
 
 class ControllerLink;
+class QByteArray;
 class QByteArrayView;
+class QString;
 class RadarUnitLink;
 class ReportSink;
 class VclTimer;
@@ -29,7 +31,11 @@ public:
     bool IsRadarPageUsed(int page) const;
     void SendRadarFirmwarePage(int page, bool blank);
     void RadarPageWriteRefused();
-    void EndRadarUpload();
+    // Every end: the line given back, the window closed, the status bar's end text.
+    void EndRadarUpload(const QString& statusText);
+    // The user stopped the upload (the progress window closed): it ends, and the user is
+    // told in which state the radar is left.
+    void StopUpload();
     // The radar bootloader did not answer its entry (tag 1) or a page write (tag 2) in time.
     void BootloaderNoAnswer(int tag);
     // An invalid radar frame while the upload awaits an answer.
@@ -39,6 +45,10 @@ public:
     void RadarBootloaderStep(QByteArrayView payload);
 
 private:
+    void SendRelease();
+    // A page write or the release; nothing received before it answers it.
+    void SendBootloaderCommand(const QByteArray& payload);
+
     ReportSink& report_;
     ControllerLink& link_;
     RadarUnitLink& radarUnit_;

@@ -47,6 +47,17 @@ RadarState& RadarVariableWalk::radar()
     return radarUnit_.State();
 }
 
+const RadarState& RadarVariableWalk::radar() const
+{
+    return radarUnit_.State();
+}
+
+bool RadarVariableWalk::ResetWalkRunning() const
+{
+    // The read-all walk marks its state; the reset walk leaves it idle (a dialog's request holds no line).
+    return link_.LineHolder() == LineOperation::RadarVariables && radar().RadarVarState == RadarVarIdle;
+}
+
 bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& value, LineOperation operation)
 {
     const auto payload = radarVariableSetPayload(name, value);

@@ -27,6 +27,8 @@ public:
     bool SendNextRadarVarGet(bool error);
     bool SendNextRadarVarStep(bool error, bool set);
     void StartRadarVarWalk(bool set);
+    // The reset walk holds the line: cut short, it leaves the radar half reset.
+    bool ResetWalkRunning() const;
     void FinishRadarVarWalk(bool set);
     void RadarVarDialogDone(bool ok);
     // Hook: replies of the radar variables (0x13 of a variable write, 0x19).
@@ -36,6 +38,7 @@ public:
 private:
     // The walk's state, kept by the radar link.
     RadarState& radar();
+    const RadarState& radar() const;
 
     ReportSink& report_;
     ControllerLink& link_;

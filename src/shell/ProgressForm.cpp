@@ -57,6 +57,7 @@ void TProgressForm::FormCreate()
         if (MainForm)
             MainForm->ProgressAborted();
     });
+    SetCloseQuery([] { return !MainForm || MainForm->ProgressCloseQuery(); });
     SetLayout(ProgressLayout::Search);
     PageCaption->clear();
     // Visible from the start: the port search runs only while this window shows.
@@ -193,8 +194,16 @@ void TProgressForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!closingByOperation_)
+    if (!closingByOperation_) {
+        // Stopping a firmware upload is asked first; a failed question keeps it running.
+        bool allowed = false;
+        runGuarded([&] { allowed = !closeQuery_ || closeQuery_(); });
+        if (!allowed) {
+            event->ignore();
+            return;
+        }
         runGuarded([this] { FormClose(); });
+    }
     TForm::closeEvent(event);
 }
 
@@ -213,6 +222,11 @@ void TProgressForm::NotifyAbort()
 void TProgressForm::SetAbortHandler(AbortHandler onAbort)
 {
     onAbort_ = std::move(onAbort);
+}
+
+void TProgressForm::SetCloseQuery(CloseQuery query)
+{
+    closeQuery_ = std::move(query);
 }
 
 void TProgressForm::Show()

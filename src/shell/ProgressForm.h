@@ -41,6 +41,7 @@ public:
     void EndModalWork() override;
     void EndDataProcessing() override;
     void SetAbortHandler(AbortHandler onAbort) override;
+    void SetCloseQuery(CloseQuery query) override;
 
     // Texts the other parts put in while they work.
     QString ProgressFormCaption;     // normal window caption
@@ -61,6 +62,7 @@ private:
     void NotifyAbort();
 
     AbortHandler onAbort_;
+    CloseQuery closeQuery_;
     // Close() runs: the operation ends itself, no Abort.
     bool closingByOperation_ = false;
 };

@@ -89,7 +89,7 @@ CommandResult writePage(BootImage& image, SignState& state, ByteView payload)
     if (payload.size() != 2 + kPageBytes)
         return {{Bytes{0x82, 1}}, "radar page write of " + std::to_string(payload.size()) + " bytes refused"};
     const std::size_t page = payload[1];
-    if (takeRefusal(state, "radar.boot-refuse"))
+    if (takeRefusal(state, "radar.boot-refuse") || takeRefusal(state, "radar.boot-refuse." + std::to_string(page)))
         return {{Bytes{0x82, 1}}, "radar page " + std::to_string(page) + " refused"};
     if (page >= kPages) return {{Bytes{0x82, 0}}, "radar page " + std::to_string(page) + " ignored"};
     std::copy(payload.begin() + 2, payload.end(), image.bytes.begin() + static_cast<long>(page * kPageBytes));
