@@ -2,15 +2,20 @@
 #include "app/MainForm.h"
 #include "data/ChartTimeAxis.h"
 #include "data/ChartValues.h"
+#include "data/CollectorDownload.h"
 #include "data/DateTimeValue.h"
 #include "data/DataTableModel.h"
 #include "data/GrafikonForm.h"
 #include "data/StatisticsGrid.h"
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
+#include "support/Snapshot.h"
 
 #include <QAbstractSeries>
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -19,6 +24,7 @@
 #include <QGraphicsScene>
 #include <QItemSelectionModel>
 #include <QLineSeries>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTimeZone>
@@ -101,6 +107,21 @@ TEST(ChartValues, ProfilesAndCourses)
     EXPECT_EQ(sum.Points.size(), 1);
 }
 
+TEST(ChartValues, ClassCategoriesAreOnePerClassWhateverTheTitles)
+{
+    Series series;
+    for (const char* label : {"-", "-", "15 min", "-", "Error", "Error", " 0-9"})
+        series.Points.append({QString::fromLatin1(label), 0});
+    const QStringList categories = ClassCategories(series);
+    ASSERT_EQ(categories.size(), series.Points.size());
+    EXPECT_EQ(QSet<QString>(categories.begin(), categories.end()).size(), categories.size());
+    for (qsizetype k = 0; k < categories.size(); ++k)
+        EXPECT_EQ(QString(categories[k]).remove(QChar(0x200B)), series.Points[k].Label) << k;
+    // A title that does not repeat stays as it is.
+    EXPECT_EQ(categories[2], QStringLiteral("15 min"));
+    EXPECT_EQ(categories[6], QStringLiteral(" 0-9"));
+}
+
 namespace {
 
 // Points from `first`, one every `minutes` of real time in `zone`, read as the table keeps them (wall clock).
@@ -115,6 +136,20 @@ QList<std::optional<double>> pointsEvery(const QDateTime& first, int minutes, in
 QDateTime budapest(int year, int month, int day, int hour, int minute)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Europe/Budapest"));
+}
+
+void expectTicks(const QList<ChartTimeAxis::Tick>& ticks, const QStringList& labels, const QList<double>& positions)
+{
+    QStringList gotLabels;
+    QList<double> gotPositions;
+    for (const ChartTimeAxis::Tick& tick : ticks) {
+        gotLabels << tick.Label;
+        gotPositions << tick.Position;
+    }
+    EXPECT_EQ(gotLabels, labels);
+    ASSERT_EQ(gotPositions.size(), positions.size());
+    for (qsizetype i = 0; i < positions.size(); ++i)
+        EXPECT_NEAR(gotPositions[i], positions[i], 1e-9) << i;
 }
 
 } // namespace
@@ -182,16 +217,59 @@ TEST(ChartTimeAxis, TicksFallOnWholeHoursDaysMondaysOrMonthsThatSuitTheRange)
         SCOPED_TRACE(c.what);
         const QList<ChartTimeAxis::Tick> ticks =
             ChartTimeAxis::Ticks(c.times, 8, QStringLiteral("yyyy.MM.dd"), QStringLiteral("HH:mm"));
+        expectTicks(ticks, c.labels, c.positions);
+    }
+}
+
+TEST(ChartTimeAxis, AZoomGetsTheTicksOfTheSpanInViewAndNoneBeyondIt)
+{
+    struct Case
+    {
+        const char* what;
+        QList<std::optional<double>> times;
+        qsizetype drawn;
+        double from, to;
         QStringList labels;
         QList<double> positions;
-        for (const ChartTimeAxis::Tick& tick : ticks) {
-            labels << tick.Label;
-            positions << tick.Position;
-        }
-        EXPECT_EQ(labels, c.labels);
-        ASSERT_EQ(positions.size(), c.positions.size());
-        for (qsizetype i = 0; i < positions.size(); ++i)
-            EXPECT_NEAR(positions[i], c.positions[i], 1e-9) << i;
+    };
+    QList<std::optional<double>> withGap = pointsEvery(budapest(2026, 5, 4, 9, 0), 15, 2);
+    withGap.append(DateTimeValue::FromQDateTime(budapest(2026, 5, 4, 13, 30)));
+    const QList<std::optional<double>> week = pointsEvery(budapest(2026, 1, 1, 0, 0), 60, 168);
+    const QList<std::optional<double>> none(100);
+    const Case cases[] = {
+        {"the whole week: days", week, 168, 0, 167,
+         {"2026.01.01", "2026.01.02", "2026.01.03", "2026.01.04", "2026.01.05", "2026.01.06", "2026.01.07"},
+         {0, 24, 48, 72, 96, 120, 144}},
+        {"twenty hours of it: every three hours", week, 168, 30, 50,
+         {"2026.01.02 06:00", "2026.01.02 09:00", "2026.01.02 12:00", "2026.01.02 15:00", "2026.01.02 18:00",
+          "2026.01.02 21:00", "2026.01.03 00:00"},
+         {30, 33, 36, 39, 42, 45, 48}},
+        {"between points: the edges count", week, 168, 30.5, 49.5,
+         {"2026.01.02 09:00", "2026.01.02 12:00", "2026.01.02 15:00", "2026.01.02 18:00", "2026.01.02 21:00",
+          "2026.01.03 00:00"},
+         {33, 36, 39, 42, 45, 48}},
+        {"the points drawn end the axis", week, 30, 0, 167,
+         {"2026.01.01 00:00", "2026.01.01 06:00", "2026.01.01 12:00", "2026.01.01 18:00", "2026.01.02 00:00"},
+         {0, 6, 12, 18, 24}},
+        {"a tick between a point in view and one before it", withGap, 3, 1.5, 2,
+         {"2026.05.04 13:00"},
+         {1 + 225.0 / 255.0}},
+        {"no tick in the span: its point with its text", withGap, 3, 1.9, 2, {"r2"}, {2}},
+        {"no times, all in view: rows spread evenly", none, 100, 0, 99,
+         {"r0", "r13", "r26", "r39", "r52", "r65", "r78", "r91"},
+         {0, 13, 26, 39, 52, 65, 78, 91}},
+        {"no times, a zoom: rows of the span only", none, 100, 10, 30,
+         {"r12", "r15", "r18", "r21", "r24", "r27", "r30"},
+         {12, 15, 18, 21, 24, 27, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList texts;
+        for (qsizetype i = 0; i < c.drawn; ++i)
+            texts << QStringLiteral("r%1").arg(i);
+        const ChartTimeAxis::PointTimes times{c.times, QStringLiteral("yyyy.MM.dd"), QStringLiteral("HH:mm")};
+        const QList<ChartTimeAxis::Tick> ticks = ChartTimeAxis::ViewTicks(times, texts, c.from, c.to, 8);
+        expectTicks(ticks, c.labels, c.positions);
     }
 }
 
@@ -228,12 +306,12 @@ protected:
         fillCounts(MainForm->Grid()->Table());
     }
     // A look at the window for the developer (not compared).
-    static void snapshot(const char* path)
+    void snapshot(const char* name) const
     {
         GrafikonForm->Chart1->chart()->setAnimationOptions(QChart::NoAnimation);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        GrafikonForm->grab().save(QString::fromLatin1(path));
+        EXPECT_TRUE(SaveSnapshot(GrafikonForm, folder, QString::fromLatin1(name)));
     }
     QList<QAbstractSeries*> series() const { return GrafikonForm->Chart1->chart()->series(); }
     void selectRows(int top, int bottom) // grid rows
@@ -268,7 +346,7 @@ TEST_F(ChartWindowTest, RowsChartThenBarsOnDoubleClick)
     MainForm->AdatokGridDblClick();
     ASSERT_EQ(series().size(), 4);
     EXPECT_EQ(series()[3]->type(), QAbstractSeries::SeriesTypeBar);
-    snapshot("/tmp/signdesk-rows.png");
+    snapshot("rows.png");
 
     GrafikonForm->ButtonClearClick();
     EXPECT_FALSE(GrafikonForm->isVisible());
@@ -285,7 +363,7 @@ TEST_F(ChartWindowTest, SummaryChartAndItsCheckBoxes)
     EXPECT_EQ(GrafikonForm->CheckBoxMin->text(), QStringLiteral("Max"));
     EXPECT_EQ(static_cast<QLineSeries*>(series()[2])->at(4).y(), 500);
     EXPECT_FALSE(GrafikonForm->CheckBoxMax->isHidden());
-    snapshot("/tmp/signdesk-summary.png");
+    snapshot("summary.png");
 
     GrafikonForm->CheckBoxMax->click();
     EXPECT_FALSE(series()[0]->isVisible());
@@ -314,6 +392,57 @@ TEST_F(ChartWindowTest, TheSummaryChartsTimeAxisTicksOnWholeHoursOfTheDay)
     EXPECT_EQ(axis->categoriesLabels(), (QStringList{"2026.01.01 12:00", "2026.01.02 00:00", "2026.01.02 12:00",
                                                      "2026.01.03 00:00", "2026.01.03 12:00", "2026.01.04 00:00"}));
     EXPECT_EQ(axis->endValue(QStringLiteral("2026.01.02 00:00")), 23);
+
+    // A zoom on the middle third: the labels of that span only, none piled up at its edges.
+    QChart* chart = GrafikonForm->Chart1->chart();
+    QCoreApplication::processEvents();
+    const QRectF plot = chart->plotArea();
+    chart->zoomIn(QRectF(plot.left() + plot.width() / 3, plot.top(), plot.width() / 3, plot.height()));
+    ASSERT_GT(axis->min(), 20);
+    ASSERT_LT(axis->max(), 50);
+    const QStringList zoomed = axis->categoriesLabels();
+    ASSERT_GE(zoomed.size(), 4);
+    for (const QString& label : zoomed) {
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_GE(axis->endValue(label), axis->min());
+        EXPECT_LE(axis->endValue(label), axis->max());
+    }
+    // Some 24 hours in view: every three hours.
+    EXPECT_TRUE(zoomed.contains(QStringLiteral("2026.01.02 03:00"))) << zoomed.join(u',').toStdString();
+    snapshot("summary-zoomed.png");
+
+    chart->zoomReset();
+    EXPECT_EQ(axis->categoriesLabels(), (QStringList{"2026.01.01 12:00", "2026.01.02 00:00", "2026.01.02 12:00",
+                                                     "2026.01.03 00:00", "2026.01.03 12:00", "2026.01.04 00:00"}));
+}
+
+TEST_F(ChartWindowTest, EachClassIsItsOwnWhateverItsTitle)
+{
+    // A detector sign's header repeats "-" and "Error".
+    const QStringList header = CollectorDownload::DetectorHeaderTexts(
+        QStringLiteral("15 min"), QStringLiteral("Daily"), QStringLiteral("Annual"), QStringLiteral("Error"));
+    DataTable& table = MainForm->Grid()->Table();
+    for (int col = 1; col <= 20; ++col)
+        table.SetCell(col, 0, header[col - 1]);
+    selectRows(2, 3);
+    MainForm->MenuLinesClick();
+    MainForm->AdatokGridDblClick();
+    snapshot("detector-rows.png");
+    const QList<QAbstractAxis*> axes = GrafikonForm->Chart1->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    auto* classes = qobject_cast<QBarCategoryAxis*>(axes[0]);
+    ASSERT_TRUE(classes);
+    // Eighteen classes, each under its own column's title.
+    ASSERT_EQ(classes->count(), 18);
+    for (int k = 0; k < 18; ++k)
+        EXPECT_EQ(classes->at(k).remove(QChar(0x200B)), header[k]) << k;
+    EXPECT_EQ(classes->max(), classes->at(17));
+    // The bars of the current row: class k of row 2 counts 20 + k + 1, at category k.
+    auto* bars = qobject_cast<QBarSeries*>(series().last());
+    ASSERT_TRUE(bars);
+    ASSERT_EQ(bars->barSets().size(), 1);
+    ASSERT_EQ(bars->barSets()[0]->count(), 18);
+    EXPECT_EQ(bars->barSets()[0]->at(17), 38);
 }
 
 TEST_F(ChartWindowTest, ACellThatIsNotANumberStopsTheRowsChart)
@@ -350,17 +479,26 @@ TEST_F(ChartWindowTest, AChartAskedForAgainComesForward)
     ProgressForm->hide();
     selectRows(1, 2);
     const std::function<void()> requests[] = {[] { MainForm->MenuSumClick(); }, [] { MainForm->MenuLinesClick(); }};
+    // The user goes back to the main window: the chart stays open behind it, or minimised.
+    const std::pair<const char*, std::function<void()>> leavings[] = {
+        {"behind", [] {}},
+        {"minimised", [] { GrafikonForm->showMinimized(); }},
+    };
     for (const auto& request : requests) {
-        request();
-        // The user goes back to the main window; the chart stays open behind it.
-        MainForm->raise();
-        MainForm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm, 2000));
-        ASSERT_TRUE(GrafikonForm->isVisible());
+        for (const auto& [how, leave] : leavings) {
+            SCOPED_TRACE(how);
+            request();
+            leave();
+            MainForm->raise();
+            MainForm->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm, 2000));
+            ASSERT_TRUE(GrafikonForm->isVisible());
 
-        request();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(GrafikonForm, 2000));
-        EXPECT_EQ(QApplication::activeWindow(), GrafikonForm);
+            request();
+            EXPECT_FALSE(GrafikonForm->isMinimized());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(GrafikonForm, 2000));
+            EXPECT_EQ(QApplication::activeWindow(), GrafikonForm);
+        }
     }
 }
 

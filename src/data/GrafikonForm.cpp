@@ -139,6 +139,9 @@ void TGrafikonForm::SetSummaryBoxesVisible(bool visible)
 
 void TGrafikonForm::ShowChart()
 {
+    // A minimised window stays so through show() and raise().
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -226,12 +229,8 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
         chart->addAxis(classAxis_, Qt::AlignBottom);
         connect(classAxis_, &QBarCategoryAxis::rangeChanged, rowLines_, [this] { rowLines_->update(); });
     }
-    if (classAxis_ && classAxis_->count() < values.Points.size()) {
-        QStringList labels;
-        for (const ChartValues::Point& p : values.Points)
-            labels << p.Label;
-        classAxis_->setCategories(labels);
-    }
+    if (classAxis_ && classAxis_->count() < values.Points.size())
+        classAxis_->setCategories(ChartValues::ClassCategories(values));
     if (bars) {
         auto* set = new QBarSet(values.Title);
         set->setColor(darkBlue);
@@ -260,29 +259,23 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
 }
 
 void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QColor& colour,
-                                   const QList<ChartTimeAxis::Tick>& ticks)
+                                   const ChartTimeAxis::PointTimes& times)
 {
     QChart* chart = Chart1->chart();
     if (!rowAxis_ && !classAxis_) {
         rowAxis_ = new QCategoryAxis(chart);
         rowAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         rowAxis_->setLabelsAngle(-90);
-        const int count = static_cast<int>(values.Points.size());
-        const double last = std::max(1, count - 1);
-        bool placed = false;
-        for (const ChartTimeAxis::Tick& tick : ticks) {
-            // Ticks beyond the points drawn (a cell stopped the chart) stay off.
-            if (tick.Position <= last) {
-                rowAxis_->append(tick.Label, tick.Position);
-                placed = true;
-            }
-        }
-        if (!placed) {
-            const int step = std::max(1, (count + RowAxisLabels - 1) / RowAxisLabels);
-            for (int i = 0; i < count; i += step)
-                rowAxis_->append(values.Points[i].Label, i);
-        }
+        rowTimes_ = times;
+        rowTexts_.clear();
+        rowTexts_.reserve(values.Points.size());
+        for (const ChartValues::Point& p : values.Points)
+            rowTexts_.append(p.Label);
+        const double last = std::max<qsizetype>(1, values.Points.size() - 1);
         rowAxis_->setRange(0, last);
+        labelRowAxis(0, last);
+        // A zoom: the labels of the span in view, none piled up at its edges.
+        connect(rowAxis_, &QCategoryAxis::rangeChanged, this, &TGrafikonForm::labelRowAxis);
         chart->addAxis(rowAxis_, Qt::AlignBottom);
     }
     auto* series = new QLineSeries(chart);
@@ -294,6 +287,14 @@ void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QCol
     }
     series->setName(values.Title);
     attach(series);
+}
+
+void TGrafikonForm::labelRowAxis(double from, double to)
+{
+    for (const QString& label : rowAxis_->categoriesLabels())
+        rowAxis_->remove(label);
+    for (const ChartTimeAxis::Tick& tick : ChartTimeAxis::ViewTicks(rowTimes_, rowTexts_, from, to, RowAxisLabels))
+        rowAxis_->append(tick.Label, tick.Position);
 }
 
 void TGrafikonForm::SetLeftAxisAutomatic()

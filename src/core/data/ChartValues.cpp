@@ -39,6 +39,19 @@ Series ClassProfile(const DataTable& table, int row, int bound)
     return series;
 }
 
+QStringList ClassCategories(const Series& series)
+{
+    QStringList categories;
+    categories.reserve(series.Points.size());
+    for (const Point& point : series.Points) {
+        QString category = point.Label;
+        while (categories.contains(category))
+            category += QChar(0x200B);
+        categories.append(category);
+    }
+    return categories;
+}
+
 Series ColumnCourse(const DataTable& table, int column, int bound)
 {
     Series series{table.Cell(column, 0), {}, true};

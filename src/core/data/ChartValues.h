@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -36,6 +37,11 @@ struct Series
 
 // Columns 1 to ColCount()-8 of a row (the speed classes drawn), labelled with the titles.
 Series ClassProfile(const DataTable& table, int row, int bound);
+
+// The class axis's categories: the points' labels, each its own even when
+// titles repeat (a detector sign's "-"). A chart axis keeps one category per
+// text, so a repeat gets zero-width spaces after it: it reads as the title.
+QStringList ClassCategories(const Series& series);
 
 // One column over every data row, labelled with cell 0, titled with the column's title.
 Series ColumnCourse(const DataTable& table, int column, int bound);
