@@ -30,6 +30,7 @@
 #include <QTimeZone>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -120,6 +121,62 @@ TEST(ChartValues, ClassCategoriesAreOnePerClassWhateverTheTitles)
     // A title that does not repeat stays as it is.
     EXPECT_EQ(categories[2], QStringLiteral("15 min"));
     EXPECT_EQ(categories[6], QStringLiteral(" 0-9"));
+}
+
+TEST(ChartValues, AnEnvelopeKeepsWhatAPlotCanShow)
+{
+    // A saw of 10,000 points, one peak of 500 at 6,543 and a dip of -7 at 6,600.
+    QList<int> values;
+    for (int i = 0; i < 10000; ++i)
+        values.append(i % 10);
+    values[6543] = 500;
+    values[6600] = -7;
+    const auto xs = [](const QList<QPointF>& points) {
+        QList<double> result;
+        for (const QPointF& p : points)
+            result.append(p.x());
+        return result;
+    };
+    const auto ys = [](const QList<QPointF>& points) {
+        QList<double> result;
+        for (const QPointF& p : points)
+            result.append(p.y());
+        return result;
+    };
+    struct Case
+    {
+        const char* what;
+        double from, to;
+        int columns;
+        qsizetype most;
+        double firstX, lastX;
+    };
+    const Case cases[] = {
+        {"all of it on 200 pixels", 0, 9999, 200, 402, 0, 9999},
+        {"a zoom: a point either side", 6000.5, 7000.2, 100, 202, 6000, 7001},
+        {"few points: each of them", 6530, 6610, 100, 83, 6529, 6611},
+        {"no width yet", 0, 9999, 0, 4, 0, 9999},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<QPointF> points = Envelope(values, c.from, c.to, c.columns);
+        EXPECT_LE(points.size(), c.most);
+        ASSERT_FALSE(points.isEmpty());
+        EXPECT_EQ(points.first().x(), c.firstX);
+        EXPECT_EQ(points.last().x(), c.lastX);
+        const QList<double> x = xs(points), y = ys(points);
+        EXPECT_TRUE(std::is_sorted(x.begin(), x.end()));
+        EXPECT_EQ(std::adjacent_find(x.begin(), x.end()), x.end()) << "a position twice";
+        // The highest and the lowest in view stay, at their own places.
+        EXPECT_EQ(*std::max_element(y.begin(), y.end()), 500);
+        EXPECT_EQ(*std::min_element(y.begin(), y.end()), -7);
+        EXPECT_TRUE(points.contains(QPointF(6543, 500)));
+        for (const QPointF& p : points)
+            EXPECT_EQ(p.y(), values[static_cast<qsizetype>(p.x())]) << p.x();
+    }
+    const QList<QPointF> few = Envelope(values, 6530, 6610, 100);
+    EXPECT_EQ(few.size(), 83);
+    EXPECT_TRUE(Envelope({}, 0, 10, 100).isEmpty());
 }
 
 namespace {
@@ -443,6 +500,41 @@ TEST_F(ChartWindowTest, EachClassIsItsOwnWhateverItsTitle)
     ASSERT_EQ(bars->barSets().size(), 1);
     ASSERT_EQ(bars->barSets()[0]->count(), 18);
     EXPECT_EQ(bars->barSets()[0]->at(17), 38);
+}
+
+TEST_F(ChartWindowTest, ASummaryOfManyRowsDrawsWhatThePlotCanShowAndAZoomAllItsPoints)
+{
+    // Tens of thousands of points took QtCharts a second to stroke, per line.
+    DataTable& table = MainForm->Grid()->Table();
+    for (int i = 6; i <= 5000; ++i) {
+        const int row = table.AppendDataRow();
+        table.SetCell(0, row, QStringLiteral("day %1").arg(i));
+        table.SetCell(21, row, QString::number(i % 50 + (i == 3210 ? 9000 : 0)));
+    }
+    MainForm->MenuSumClick();
+    QCoreApplication::processEvents();
+    QChart* chart = GrafikonForm->Chart1->chart();
+    const qsizetype columns = static_cast<qsizetype>(chart->plotArea().width());
+    ASSERT_GT(columns, 100);
+    auto* sum = qobject_cast<QLineSeries*>(series()[2]);
+    ASSERT_TRUE(sum);
+    EXPECT_LE(sum->count(), 2 * columns + 2);
+    // Point p is row p + 1.
+    EXPECT_EQ(sum->at(0), QPointF(0, 100));
+    EXPECT_EQ(sum->at(sum->count() - 1), QPointF(4999, 5000 % 50));
+    EXPECT_TRUE(sum->points().contains(QPointF(3209, 9000 + 3210 % 50)));
+    // The left axis still holds the peak.
+    EXPECT_GE(static_cast<QValueAxis*>(chart->axes(Qt::Vertical)[0])->max(), 9010);
+
+    // A zoom on 400 rows: each of their points, and one either side.
+    auto* rows = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal)[0]);
+    ASSERT_TRUE(rows);
+    rows->setRange(3000, 3400);
+    ASSERT_EQ(sum->count(), 403);
+    for (int i = 0; i < sum->count(); ++i)
+        EXPECT_EQ(sum->at(i), QPointF(2999 + i, (3000 + i) % 50 + (3000 + i == 3210 ? 9000 : 0))) << i;
+    EXPECT_EQ(rows->min(), 3000);
+    EXPECT_EQ(rows->max(), 3400);
 }
 
 TEST_F(ChartWindowTest, ACellThatIsNotANumberStopsTheRowsChart)

@@ -20,20 +20,6 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-namespace {
-
-// The points of a line in one piece: added one by one, each would lay the line out again.
-QList<QPointF> linePoints(const ChartValues::Series& values)
-{
-    QList<QPointF> points;
-    points.reserve(values.Points.size());
-    for (int i = 0; i < values.Points.size(); ++i)
-        points.append(QPointF(i, values.Points[i].Value));
-    return points;
-}
-
-} // namespace
-
 TGrafikonForm::TGrafikonForm(QWidget* parent)
     : TForm(parent)
     , Chart1(new QChartView(this))
@@ -57,6 +43,7 @@ TGrafikonForm::TGrafikonForm(QWidget* parent)
     Chart1->setRubberBand(QChartView::RectangleRubberBand);
     Chart1->setAccessibleName(QStringLiteral("Chart"));
     rowLines_ = new ProfileLines(chart);
+    connect(chart, &QChart::plotAreaChanged, this, &TGrafikonForm::thinSummaryLines);
 
     auto* controls = new QHBoxLayout;
     for (QCheckBox* box : {CheckBoxMax, CheckBox85, CheckBoxAvg, CheckBoxMin}) {
@@ -155,6 +142,7 @@ void TGrafikonForm::RemoveAllSeries()
         chart->removeAxis(axis), delete axis;
     rowLines_->Clear();
     rowAnchor_ = nullptr;
+    summaryLines_.clear();
     classAxis_ = nullptr;
     rowAxis_ = nullptr;
     leftAxis_ = new QValueAxis(chart);
@@ -275,18 +263,36 @@ void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QCol
         rowAxis_->setRange(0, last);
         labelRowAxis(0, last);
         // A zoom: the labels of the span in view, none piled up at its edges.
-        connect(rowAxis_, &QCategoryAxis::rangeChanged, this, &TGrafikonForm::labelRowAxis);
+        connect(rowAxis_, &QCategoryAxis::rangeChanged, this, [this](double from, double to) {
+            labelRowAxis(from, to);
+            thinSummaryLines();
+        });
         chart->addAxis(rowAxis_, Qt::AlignBottom);
     }
     auto* series = new QLineSeries(chart);
     series->setColor(colour);
-    series->replace(linePoints(values));
+    QList<int> all;
+    all.reserve(values.Points.size());
     for (const ChartValues::Point& p : values.Points) {
+        all.append(p.Value);
         minValue_ = std::min(minValue_, p.Value);
         maxValue_ = std::max(maxValue_, p.Value);
     }
+    summaryLines_.append({series, std::move(all)});
+    thinSummaryLines();
     series->setName(values.Title);
     attach(series);
+}
+
+void TGrafikonForm::thinSummaryLines()
+{
+    if (!rowAxis_)
+        return;
+    // Before the first layout the plot has no width yet: a screen's width will do until it has.
+    const int width = static_cast<int>(Chart1->chart()->plotArea().width());
+    const int columns = width > 0 ? width : 2048;
+    for (const SummarySeries& line : std::as_const(summaryLines_))
+        line.Series->replace(ChartValues::Envelope(line.Values, rowAxis_->min(), rowAxis_->max(), columns));
 }
 
 void TGrafikonForm::labelRowAxis(double from, double to)

@@ -73,8 +73,9 @@ public:
 
 private:
     void switchSeries(int index, QCheckBox* box);
-    // The row axis's labels over the span in view.
+    // The row axis's labels and the summary lines' points over the span in view.
     void labelRowAxis(double from, double to);
+    void thinSummaryLines();
     void attach(QAbstractSeries* series);
     // An empty line that only carries a legend entry.
     QLineSeries* legendEntry(const QString& title, const QColor& colour);
@@ -86,6 +87,13 @@ private:
     QCategoryAxis* rowAxis_ = nullptr;
     ChartTimeAxis::PointTimes rowTimes_;
     QStringList rowTexts_;
+    // Each summary line with all its values; it draws only what the plot can show.
+    struct SummarySeries
+    {
+        QLineSeries* Series;
+        QList<int> Values;
+    };
+    QList<SummarySeries> summaryLines_;
 
 public:
     // The row axis carries this many labels at most.
