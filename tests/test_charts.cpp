@@ -1,5 +1,6 @@
 // What the chart window draws: values from the table, and the menu commands.
 #include "app/MainForm.h"
+#include "app/MainFormTexts.h"
 #include "data/ChartTimeAxis.h"
 #include "data/ChartValues.h"
 #include "data/CollectorDownload.h"
@@ -10,6 +11,7 @@
 #include "shell/ProgressForm.h"
 #include "support/MainWindowFixture.h"
 #include "support/Snapshot.h"
+#include "support/TrafficRows.h"
 
 #include <QAbstractSeries>
 #include <QApplication>
@@ -363,14 +365,49 @@ protected:
         fillCounts(MainForm->Grid()->Table());
     }
     // A look at the window for the developer (not compared).
-    void snapshot(const char* name) const
+    void snapshot(const QString& name) const
     {
         GrafikonForm->Chart1->chart()->setAnimationOptions(QChart::NoAnimation);
+        // The items of the chart before go in the event loop, as they do in the program's.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
-        EXPECT_TRUE(SaveSnapshot(GrafikonForm, folder, QString::fromLatin1(name)));
+        EXPECT_TRUE(SaveSnapshot(GrafikonForm, folder, name));
     }
     QList<QAbstractSeries*> series() const { return GrafikonForm->Chart1->chart()->series(); }
+    // The table as `hours` hourly rows from 1 January 2026 01:00 in Budapest, with their date texts.
+    static void fillHours(int hours)
+    {
+        DataTable& table = MainForm->Grid()->Table();
+        while (table.RowCount() > 2)
+            table.DeleteDataRow(1);
+        const QDateTime first = budapest(2026, 1, 1, 1, 0);
+        for (int hour = 0; hour < hours; ++hour) {
+            const QString text =
+                MainForm->GridView().GridDateTimeText(DateTimeValue::FromQDateTime(first.addSecs(3600LL * hour)));
+            table.SetRow(table.AppendDataRow(), trafficRowCells(hour, text));
+        }
+    }
+    // The chart's row axis after a zoom on the middle third of the plot.
+    static QCategoryAxis* zoomOnTheMiddleThird()
+    {
+        QChart* chart = GrafikonForm->Chart1->chart();
+        QCoreApplication::processEvents();
+        const QRectF plot = chart->plotArea();
+        chart->zoomIn(QRectF(plot.left() + plot.width() / 3, plot.top(), plot.width() / 3, plot.height()));
+        return qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    }
+    // Every label of the row axis lies in the span in view.
+    static void expectLabelsInView(QCategoryAxis* axis)
+    {
+        const QStringList labels = axis->categoriesLabels();
+        EXPECT_GE(labels.size(), 4);
+        for (const QString& label : labels) {
+            SCOPED_TRACE(label.toStdString());
+            EXPECT_GE(axis->endValue(label), axis->min());
+            EXPECT_LE(axis->endValue(label), axis->max());
+        }
+    }
     void selectRows(int top, int bottom) // grid rows
     {
         QItemSelectionModel* selection = MainForm->AdatokGrid->selectionModel();
@@ -403,7 +440,7 @@ TEST_F(ChartWindowTest, RowsChartThenBarsOnDoubleClick)
     MainForm->AdatokGridDblClick();
     ASSERT_EQ(series().size(), 4);
     EXPECT_EQ(series()[3]->type(), QAbstractSeries::SeriesTypeBar);
-    snapshot("rows.png");
+    snapshot(QStringLiteral("rows.png"));
 
     GrafikonForm->ButtonClearClick();
     EXPECT_FALSE(GrafikonForm->isVisible());
@@ -420,7 +457,7 @@ TEST_F(ChartWindowTest, SummaryChartAndItsCheckBoxes)
     EXPECT_EQ(GrafikonForm->CheckBoxMin->text(), QStringLiteral("Max"));
     EXPECT_EQ(static_cast<QLineSeries*>(series()[2])->at(4).y(), 500);
     EXPECT_FALSE(GrafikonForm->CheckBoxMax->isHidden());
-    snapshot("summary.png");
+    snapshot(QStringLiteral("summary.png"));
 
     GrafikonForm->CheckBoxMax->click();
     EXPECT_FALSE(series()[0]->isVisible());
@@ -430,16 +467,7 @@ TEST_F(ChartWindowTest, SummaryChartAndItsCheckBoxes)
 
 TEST_F(ChartWindowTest, TheSummaryChartsTimeAxisTicksOnWholeHoursOfTheDay)
 {
-    DataTable& table = MainForm->Grid()->Table();
-    while (table.RowCount() > 2)
-        table.DeleteDataRow(1);
-    const QDateTime first = budapest(2026, 1, 1, 1, 0);
-    for (int hour = 0; hour < 72; ++hour) {
-        const int row = table.AppendDataRow();
-        table.SetCell(
-            0, row, MainForm->GridView().GridDateTimeText(DateTimeValue::FromQDateTime(first.addSecs(3600LL * hour))));
-        table.SetCell(21, row, QStringLiteral("5"));
-    }
+    fillHours(72);
     MainForm->MenuSumClick();
     const QList<QAbstractAxis*> axes = GrafikonForm->Chart1->chart()->axes(Qt::Horizontal);
     ASSERT_EQ(axes.size(), 1);
@@ -451,24 +479,15 @@ TEST_F(ChartWindowTest, TheSummaryChartsTimeAxisTicksOnWholeHoursOfTheDay)
     EXPECT_EQ(axis->endValue(QStringLiteral("2026.01.02 00:00")), 23);
 
     // A zoom on the middle third: the labels of that span only, none piled up at its edges.
-    QChart* chart = GrafikonForm->Chart1->chart();
-    QCoreApplication::processEvents();
-    const QRectF plot = chart->plotArea();
-    chart->zoomIn(QRectF(plot.left() + plot.width() / 3, plot.top(), plot.width() / 3, plot.height()));
+    ASSERT_EQ(zoomOnTheMiddleThird(), axis);
     ASSERT_GT(axis->min(), 20);
     ASSERT_LT(axis->max(), 50);
-    const QStringList zoomed = axis->categoriesLabels();
-    ASSERT_GE(zoomed.size(), 4);
-    for (const QString& label : zoomed) {
-        SCOPED_TRACE(label.toStdString());
-        EXPECT_GE(axis->endValue(label), axis->min());
-        EXPECT_LE(axis->endValue(label), axis->max());
-    }
+    expectLabelsInView(axis);
     // Some 24 hours in view: every three hours.
+    const QStringList zoomed = axis->categoriesLabels();
     EXPECT_TRUE(zoomed.contains(QStringLiteral("2026.01.02 03:00"))) << zoomed.join(u',').toStdString();
-    snapshot("summary-zoomed.png");
 
-    chart->zoomReset();
+    GrafikonForm->Chart1->chart()->zoomReset();
     EXPECT_EQ(axis->categoriesLabels(), (QStringList{"2026.01.01 12:00", "2026.01.02 00:00", "2026.01.02 12:00",
                                                      "2026.01.03 00:00", "2026.01.03 12:00", "2026.01.04 00:00"}));
 }
@@ -484,7 +503,7 @@ TEST_F(ChartWindowTest, EachClassIsItsOwnWhateverItsTitle)
     selectRows(2, 3);
     MainForm->MenuLinesClick();
     MainForm->AdatokGridDblClick();
-    snapshot("detector-rows.png");
+    snapshot(QStringLiteral("detector-rows.png"));
     const QList<QAbstractAxis*> axes = GrafikonForm->Chart1->chart()->axes(Qt::Horizontal);
     ASSERT_EQ(axes.size(), 1);
     auto* classes = qobject_cast<QBarCategoryAxis*>(axes[0]);
@@ -535,6 +554,46 @@ TEST_F(ChartWindowTest, ASummaryOfManyRowsDrawsWhatThePlotCanShowAndAZoomAllItsP
         EXPECT_EQ(sum->at(i), QPointF(2999 + i, (3000 + i) % 50 + (3000 + i == 3210 ? 9000 : 0))) << i;
     EXPECT_EQ(rows->min(), 3000);
     EXPECT_EQ(rows->max(), 3400);
+}
+
+TEST_F(ChartWindowTest, TheZoomedSummaryAndADetectorsRowsInEitherLanguage)
+{
+    const struct
+    {
+        const char* lang;
+        const char* clear;
+    } cases[] = {{"En", "Clear"}, {"Hu", "Törlés"}};
+    const QByteArray shipped = folder.read(QStringLiteral("Lang.ini"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        FreeAllForms();
+        folder.write(QStringLiteral("Lang.ini"),
+                     QByteArray(shipped).replace("\r\nLang=En\r\n", "\r\nLang=" + QByteArray(c.lang) + "\r\n"));
+        SetUp();
+        ASSERT_EQ(GrafikonForm->ButtonClear->text(), QString::fromUtf8(c.clear));
+        fillHours(72);
+        const MainFormTexts& texts = MainForm->Texts();
+        const QStringList header = CollectorDownload::DetectorHeaderTexts(
+            texts.StrDetector15Min, texts.StrDetectorDaily, texts.StrDetectorAnnual, texts.StrDetectorError);
+        for (int col = 1; col <= 20; ++col)
+            MainForm->Grid()->Table().SetCell(col, 0, header[col - 1]);
+
+        MainForm->MenuSumClick();
+        QCategoryAxis* rows = zoomOnTheMiddleThird();
+        ASSERT_TRUE(rows);
+        expectLabelsInView(rows);
+        snapshot(QStringLiteral("summary-zoomed-%1.png").arg(QLatin1String(c.lang)));
+
+        selectRows(10, 14);
+        MainForm->MenuLinesClick();
+        MainForm->AdatokGridDblClick();
+        auto* classes = qobject_cast<QBarCategoryAxis*>(GrafikonForm->Chart1->chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_TRUE(classes);
+        ASSERT_EQ(classes->count(), 18);
+        for (int k = 0; k < 18; ++k)
+            EXPECT_EQ(classes->at(k).remove(QChar(0x200B)), header[k]) << k;
+        snapshot(QStringLiteral("detector-rows-%1.png").arg(QLatin1String(c.lang)));
+    }
 }
 
 TEST_F(ChartWindowTest, ACellThatIsNotANumberStopsTheRowsChart)
