@@ -563,12 +563,10 @@ TEST_F(ChartWindowTest, TheZoomedSummaryAndADetectorsRowsInEitherLanguage)
         const char* lang;
         const char* clear;
     } cases[] = {{"En", "Clear"}, {"Hu", "Törlés"}};
-    const QByteArray shipped = folder.read(QStringLiteral("Lang.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         FreeAllForms();
-        folder.write(QStringLiteral("Lang.ini"),
-                     QByteArray(shipped).replace("\r\nLang=En\r\n", "\r\nLang=" + QByteArray(c.lang) + "\r\n"));
+        folder.chooseLanguage(c.lang);
         SetUp();
         ASSERT_EQ(GrafikonForm->ButtonClear->text(), QString::fromUtf8(c.clear));
         fillHours(72);

@@ -811,8 +811,9 @@ TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFullAfterEitherDownload
             c.download();
             QCoreApplication::processEvents();
             // A look for the developer (not compared); run under Xvfb for the fonts of an X server.
-            EXPECT_TRUE(SaveSnapshot(MainForm, folder,
-                                     QStringLiteral("table-%1-%2.png").arg(QLatin1String(language), QLatin1String(c.what))));
+            const QString picture =
+                QStringLiteral("table-%1-%2.png").arg(QLatin1String(language), QLatin1String(c.what));
+            EXPECT_TRUE(SaveSnapshot(MainForm, folder, picture));
             ASSERT_GE(table().DataRowCount(), 2);
             // Measured with the fonts the view draws with; a text is drawn whole only
             // when its width, rounded up, and the style's margins fit in the column.
