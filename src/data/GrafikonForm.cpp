@@ -137,12 +137,13 @@ void TGrafikonForm::ShowChart()
 void TGrafikonForm::RemoveAllSeries()
 {
     QChart* chart = Chart1->chart();
+    // Nothing may thin the lines while they go.
+    summaryLines_.clear();
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis), delete axis;
     rowLines_->Clear();
     rowAnchor_ = nullptr;
-    summaryLines_.clear();
     classAxis_ = nullptr;
     rowAxis_ = nullptr;
     leftAxis_ = new QValueAxis(chart);
