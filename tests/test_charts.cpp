@@ -544,6 +544,7 @@ TEST_F(ChartWindowTest, ASummaryOfManyRowsDrawsWhatThePlotCanShowAndAZoomAllItsP
     EXPECT_TRUE(sum->points().contains(QPointF(3209, 9000 + 3210 % 50)));
     // The left axis still holds the peak.
     EXPECT_GE(static_cast<QValueAxis*>(chart->axes(Qt::Vertical)[0])->max(), 9010);
+    snapshot(QStringLiteral("summary-many.png"));
 
     // A zoom on 400 rows: each of their points, and one either side.
     auto* rows = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal)[0]);
