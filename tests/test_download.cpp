@@ -23,6 +23,7 @@
 #include "support/EmulatorLink.h"
 #include "support/MainWindowFixture.h"
 #include "support/PinnedTimeZone.h"
+#include "support/Snapshot.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -818,8 +819,9 @@ TEST_F(DownloadWindowTest, DatesAndClassHeadersAreShownInFullAfterEitherDownload
             c.download();
             QCoreApplication::processEvents();
             // A look for the developer (not compared); run under Xvfb for the fonts of an X server.
-            MainForm->grab().save(
-                QStringLiteral("/tmp/signdesk-table-%1-%2.png").arg(QLatin1String(language), QLatin1String(c.what)));
+            const QString picture =
+                QStringLiteral("table-%1-%2.png").arg(QLatin1String(language), QLatin1String(c.what));
+            EXPECT_TRUE(SaveSnapshot(MainForm, folder, picture));
             ASSERT_GE(table().DataRowCount(), 2);
             // Measured with the fonts the view draws with; a text is drawn whole only
             // when its width, rounded up, and the style's margins fit in the column.

@@ -20,20 +20,6 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
-namespace {
-
-// The points of a line in one piece: added one by one, each would lay the line out again.
-QList<QPointF> linePoints(const ChartValues::Series& values)
-{
-    QList<QPointF> points;
-    points.reserve(values.Points.size());
-    for (int i = 0; i < values.Points.size(); ++i)
-        points.append(QPointF(i, values.Points[i].Value));
-    return points;
-}
-
-} // namespace
-
 TGrafikonForm::TGrafikonForm(QWidget* parent)
     : TForm(parent)
     , Chart1(new QChartView(this))
@@ -57,6 +43,7 @@ TGrafikonForm::TGrafikonForm(QWidget* parent)
     Chart1->setRubberBand(QChartView::RectangleRubberBand);
     Chart1->setAccessibleName(QStringLiteral("Chart"));
     rowLines_ = new ProfileLines(chart);
+    connect(chart, &QChart::plotAreaChanged, this, &TGrafikonForm::thinSummaryLines);
 
     auto* controls = new QHBoxLayout;
     for (QCheckBox* box : {CheckBoxMax, CheckBox85, CheckBoxAvg, CheckBoxMin}) {
@@ -139,6 +126,9 @@ void TGrafikonForm::SetSummaryBoxesVisible(bool visible)
 
 void TGrafikonForm::ShowChart()
 {
+    // A minimised window stays so through show() and raise().
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();
@@ -147,6 +137,8 @@ void TGrafikonForm::ShowChart()
 void TGrafikonForm::RemoveAllSeries()
 {
     QChart* chart = Chart1->chart();
+    // Nothing may thin the lines while they go.
+    summaryLines_.clear();
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
         chart->removeAxis(axis), delete axis;
@@ -226,12 +218,8 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
         chart->addAxis(classAxis_, Qt::AlignBottom);
         connect(classAxis_, &QBarCategoryAxis::rangeChanged, rowLines_, [this] { rowLines_->update(); });
     }
-    if (classAxis_ && classAxis_->count() < values.Points.size()) {
-        QStringList labels;
-        for (const ChartValues::Point& p : values.Points)
-            labels << p.Label;
-        classAxis_->setCategories(labels);
-    }
+    if (classAxis_ && classAxis_->count() < values.Points.size())
+        classAxis_->setCategories(ChartValues::ClassCategories(values));
     if (bars) {
         auto* set = new QBarSet(values.Title);
         set->setColor(darkBlue);
@@ -260,40 +248,60 @@ bool TGrafikonForm::AddProfile(const ChartValues::Series& values, bool bars)
 }
 
 void TGrafikonForm::AddSummaryLine(const ChartValues::Series& values, const QColor& colour,
-                                   const QList<ChartTimeAxis::Tick>& ticks)
+                                   const ChartTimeAxis::PointTimes& times)
 {
     QChart* chart = Chart1->chart();
     if (!rowAxis_ && !classAxis_) {
         rowAxis_ = new QCategoryAxis(chart);
         rowAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         rowAxis_->setLabelsAngle(-90);
-        const int count = static_cast<int>(values.Points.size());
-        const double last = std::max(1, count - 1);
-        bool placed = false;
-        for (const ChartTimeAxis::Tick& tick : ticks) {
-            // Ticks beyond the points drawn (a cell stopped the chart) stay off.
-            if (tick.Position <= last) {
-                rowAxis_->append(tick.Label, tick.Position);
-                placed = true;
-            }
-        }
-        if (!placed) {
-            const int step = std::max(1, (count + RowAxisLabels - 1) / RowAxisLabels);
-            for (int i = 0; i < count; i += step)
-                rowAxis_->append(values.Points[i].Label, i);
-        }
+        rowTimes_ = times;
+        rowTexts_.clear();
+        rowTexts_.reserve(values.Points.size());
+        for (const ChartValues::Point& p : values.Points)
+            rowTexts_.append(p.Label);
+        const double last = std::max<qsizetype>(1, values.Points.size() - 1);
         rowAxis_->setRange(0, last);
+        labelRowAxis(0, last);
+        // A zoom: the labels of the span in view, none piled up at its edges.
+        connect(rowAxis_, &QCategoryAxis::rangeChanged, this, [this](double from, double to) {
+            labelRowAxis(from, to);
+            thinSummaryLines();
+        });
         chart->addAxis(rowAxis_, Qt::AlignBottom);
     }
     auto* series = new QLineSeries(chart);
     series->setColor(colour);
-    series->replace(linePoints(values));
+    QList<int> all;
+    all.reserve(values.Points.size());
     for (const ChartValues::Point& p : values.Points) {
+        all.append(p.Value);
         minValue_ = std::min(minValue_, p.Value);
         maxValue_ = std::max(maxValue_, p.Value);
     }
+    summaryLines_.append({series, std::move(all)});
+    thinSummaryLines();
     series->setName(values.Title);
     attach(series);
+}
+
+void TGrafikonForm::thinSummaryLines()
+{
+    if (!rowAxis_)
+        return;
+    // Before the first layout the plot has no width yet: a screen's width will do until it has.
+    const int width = static_cast<int>(Chart1->chart()->plotArea().width());
+    const int columns = width > 0 ? width : 2048;
+    for (const SummarySeries& line : std::as_const(summaryLines_))
+        line.Series->replace(ChartValues::Envelope(line.Values, rowAxis_->min(), rowAxis_->max(), columns));
+}
+
+void TGrafikonForm::labelRowAxis(double from, double to)
+{
+    for (const QString& label : rowAxis_->categoriesLabels())
+        rowAxis_->remove(label);
+    for (const ChartTimeAxis::Tick& tick : ChartTimeAxis::ViewTicks(rowTimes_, rowTexts_, from, to, RowAxisLabels))
+        rowAxis_->append(tick.Label, tick.Position);
 }
 
 void TGrafikonForm::SetLeftAxisAutomatic()

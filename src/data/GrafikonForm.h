@@ -45,11 +45,12 @@ public:
     static constexpr int LegendRows = 12;
     // The lines drawn, in the order added.
     const QList<ProfileLines::Line>& RowLines() const;
-    // The first line of a chart lays out the row axis: at the ticks when there
-    // are any, else at rows spread evenly, labelled with their cell 0. The left
-    // axis is not fitted, as with AddProfile.
+    // The first line of a chart lays out the row axis from the points' times:
+    // at the ticks of the span in view when there are any, else at rows spread
+    // evenly, labelled with their cell 0; a zoom labels it again. The left axis
+    // is not fitted, as with AddProfile.
     void AddSummaryLine(const ChartValues::Series& values, const QColor& colour,
-                        const QList<ChartTimeAxis::Tick>& ticks = {});
+                        const ChartTimeAxis::PointTimes& times = {});
     // The left axis over the values of every series added. Each fit lays out
     // every series on the chart again: one per chart, not one per series.
     void FitLeftAxis();
@@ -59,7 +60,7 @@ public:
     void SetLeftAxisAutomatic();
     void SetSummaryBoxesVisible(bool visible);
     // Shown, raised and active: a chart drawn again comes forward even when
-    // the window was open behind the main window.
+    // the window was open behind the main window or minimised.
     void ShowChart();
 
     QChartView* Chart1;
@@ -72,6 +73,9 @@ public:
 
 private:
     void switchSeries(int index, QCheckBox* box);
+    // The row axis's labels and the summary lines' points over the span in view.
+    void labelRowAxis(double from, double to);
+    void thinSummaryLines();
     void attach(QAbstractSeries* series);
     // An empty line that only carries a legend entry.
     QLineSeries* legendEntry(const QString& title, const QColor& colour);
@@ -81,6 +85,15 @@ private:
     QAbstractSeries* rowAnchor_ = nullptr;
     QBarCategoryAxis* classAxis_ = nullptr;
     QCategoryAxis* rowAxis_ = nullptr;
+    ChartTimeAxis::PointTimes rowTimes_;
+    QStringList rowTexts_;
+    // Each summary line with all its values; it draws only what the plot can show.
+    struct SummarySeries
+    {
+        QLineSeries* Series;
+        QList<int> Values;
+    };
+    QList<SummarySeries> summaryLines_;
 
 public:
     // The row axis carries this many labels at most.

@@ -68,26 +68,23 @@ void TMainForm::MenuSumClick()
     GrafikonForm->ShowChart();
     GrafikonForm->Chart1->chart()->legend()->setVisible(true);
     // Ticks on whole hours or days, from the times of the rows.
-    const QString dateFormat = Services::locale().shortDateFormat();
-    const QString timeFormat = GridView().GridTimeFormat();
+    ChartTimeAxis::PointTimes times{{}, Services::locale().shortDateFormat(), GridView().GridTimeFormat()};
     const DataTable& table = Grid()->Table();
     // A row's record holds its time; a row without one (a marker row, a table
     // filled by hand) has only its text to be read back.
-    QList<std::optional<double>> times;
-    times.reserve(table.RowCount() - 2);
+    times.Times.reserve(table.RowCount() - 2);
     for (int row = 1; row <= table.RowCount() - 2; ++row) {
         const MeasurementRecord* record = table.Record(row);
-        times.append(record ? std::optional<double>(record->Time)
-                            : ChartTimeAxis::ParseGridDateTime(table.Cell(0, row), dateFormat, timeFormat));
+        times.Times.append(record ? std::optional<double>(record->Time)
+                                  : ChartTimeAxis::ParseGridDateTime(table.Cell(0, row), times.ShortDateFormat,
+                                                                     times.TimeFormat));
     }
-    const QList<ChartTimeAxis::Tick> ticks =
-        ChartTimeAxis::Ticks(times, TGrafikonForm::RowAxisLabels, dateFormat, timeFormat);
     QCheckBox* const boxes[] = {GrafikonForm->CheckBoxMax, GrafikonForm->CheckBox85, GrafikonForm->CheckBoxAvg,
                                 GrafikonForm->CheckBoxMin};
     for (std::size_t i = 0; i < ChartValues::SummaryLines.size(); ++i) {
         const ChartValues::SummaryLine& line = ChartValues::SummaryLines[i];
         const ChartValues::Series values = ChartValues::ColumnCourse(Grid()->Table(), line.Column, ChartValues::BarBound);
-        GrafikonForm->AddSummaryLine(values, QColor::fromRgb(line.Colour), ticks);
+        GrafikonForm->AddSummaryLine(values, QColor::fromRgb(line.Colour), times);
         boxes[i]->setText(values.Title);
         if (!values.Complete) {
             GrafikonForm->FitLeftAxis();

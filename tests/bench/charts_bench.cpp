@@ -1,9 +1,11 @@
 // Both charts of the Charts menu over 4,096, 16,384 and 65,535 rows: the rows
 // chart of a selection of every row and the summary chart, each asked for with
 // the chart window hidden and again with it open (the usual case), until the
-// chart is drawn. Prints the times and how they grow with the rows (linear is
-// 4 from 4,096 to 16,384 and 4 from 16,384 to 65,535; the aim is linear, and
-// under 1 s at 65,535 rows in a Release build). Asserts nothing about speed.
+// chart is drawn, and a zoom on the summary chart and back. Prints the times
+// and how they grow with the rows (linear is 4 from 4,096 to 16,384 and 4 from
+// 16,384 to 65,535; the aim is linear, under 1 s for the rows chart and under
+// 0.5 s for the summary at 65,535 rows in a Release build). Asserts nothing
+// about speed.
 #include "app/Forms.h"
 #include "app/MainForm.h"
 #include "data/DataTableModel.h"
@@ -64,8 +66,17 @@ double timed(const std::function<void()>& request)
 
 struct Figures
 {
-    double rowsHidden = 0, rowsOpen = 0, sumHidden = 0, sumOpen = 0;
+    double rowsHidden = 0, rowsOpen = 0, sumHidden = 0, sumOpen = 0, sumZoom = 0;
 };
+
+// A zoom on the middle third of the summary chart, and back.
+double zoomed()
+{
+    QChart* chart = GrafikonForm->Chart1->chart();
+    const QRectF plot = chart->plotArea();
+    const QRectF third(plot.left() + plot.width() / 3, plot.top(), plot.width() / 3, plot.height());
+    return timed([&] { chart->zoomIn(third); }) + timed([&] { chart->zoomReset(); });
+}
 
 } // namespace
 
@@ -115,11 +126,13 @@ int main(int argc, char** argv)
         f.sumHidden = timed([] { MainForm->MenuSumClick(); });
         f.sumOpen = timed([] { MainForm->MenuSumClick(); });
         drawn = drawn && GrafikonForm->Chart1->chart()->series().size() == 4 && GrafikonForm->isVisible();
+        f.sumZoom = zoomed();
 
         if (rowsChart)
             std::printf("charts: %5d rows: rows chart %9.1f ms hidden, %9.1f ms open\n", rows, f.rowsHidden,
                         f.rowsOpen);
-        std::printf("charts: %5d rows: summary %8.1f ms hidden, %8.1f ms open\n", rows, f.sumHidden, f.sumOpen);
+        std::printf("charts: %5d rows: summary %8.1f ms hidden, %8.1f ms open, %8.1f ms zoomed in and out\n", rows,
+                    f.sumHidden, f.sumOpen, f.sumZoom);
         std::fflush(stdout);
     }
     FreeAllForms();
@@ -133,7 +146,8 @@ int main(int argc, char** argv)
     const std::pair<const char*, double Figures::*> kinds[] = {{"rows chart, hidden", &Figures::rowsHidden},
                                                                {"rows chart, open", &Figures::rowsOpen},
                                                                {"summary, hidden", &Figures::sumHidden},
-                                                               {"summary, open", &Figures::sumOpen}};
+                                                               {"summary, open", &Figures::sumOpen},
+                                                               {"summary, zoom", &Figures::sumZoom}};
     for (const auto& [name, figure] : kinds) {
         if (!rowsChart && (figure == &Figures::rowsHidden || figure == &Figures::rowsOpen))
             continue;
@@ -141,5 +155,8 @@ int main(int argc, char** argv)
                     name, sizes[0], sizes[1], ratio(figure, 0), double(sizes[1]) / sizes[0], sizes[1], sizes[2],
                     ratio(figure, 1), double(sizes[2]) / sizes[1]);
     }
+    // The figure the summary aims at: the largest size asked for, the window open.
+    std::printf("charts: summary at %d rows: %.1f ms (aim: under 500 ms at 65535 rows)\n", sizes[2],
+                figures[2].sumOpen);
     return 0;
 }

@@ -41,6 +41,13 @@ public:
         QFile in(file(name));
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
+    // The project's Lang.ini with `lang` ("En", "Hu") chosen; read when the windows are made.
+    void chooseLanguage(const QByteArray& lang) const
+    {
+        QFile shipped(QStringLiteral(SIGNDESK_SOURCE_DIR "/resources/Lang.ini"));
+        shipped.open(QIODevice::ReadOnly);
+        write(QStringLiteral("Lang.ini"), shipped.readAll().replace("\r\nLang=En\r\n", "\r\nLang=" + lang + "\r\n"));
+    }
     // Log files written into the current folder.
     QStringList logFiles() const
     {

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ChartTimeAxis {
@@ -71,21 +72,23 @@ qint64 periodStart(const Step& step, qint64 period)
     return 0;
 }
 
-QList<Tick> ticksOf(const Step& step, const QList<std::optional<double>>& times, const QString& shortDateFormat,
-                    const QString& timeFormat)
+// The ticks of one step between the positions `from` and `to`, unlabelled;
+// one more than `limit` at most, so that a step too fine costs little.
+QList<Tick> ticksOf(const Step& step, const QList<std::optional<double>>& times, double from, double to,
+                    qsizetype limit)
 {
     QList<Tick> ticks;
     const auto add = [&](double position, qint64 minute) {
-        // Wall clock, as the table's times are: no zone may move a label.
-        const qint64 day = floorDiv(minute, MinutesPerDay);
-        QString label = DayZero.addDays(day).toString(shortDateFormat);
-        if (step.unit == Unit::Hours)
-            label += u' ' + QTime(0, 0).addSecs(static_cast<int>((minute - day * MinutesPerDay) * 60)).toString(timeFormat);
-        ticks.append({position, static_cast<double>(minute) / MinutesPerDay, label});
+        if (position >= from && position <= to)
+            ticks.append({position, static_cast<double>(minute) / MinutesPerDay, {}});
     };
+    // From the last point before the span to the first after it: a tick in
+    // view may lie between a point in view and one outside.
+    const qsizetype first = std::clamp<qsizetype>(static_cast<qsizetype>(std::floor(from)), 0, times.size());
+    const qsizetype last = std::clamp<qsizetype>(static_cast<qsizetype>(std::ceil(to)), -1, times.size() - 1);
     std::optional<qint64> previous;
     qsizetype previousIndex = 0;
-    for (qsizetype i = 0; i < times.size(); ++i) {
+    for (qsizetype i = first; i <= last && ticks.size() <= limit; ++i) {
         if (!times[i])
             continue;
         const qint64 minute = std::llround(*times[i] * MinutesPerDay);
@@ -110,17 +113,55 @@ QList<Tick> ticksOf(const Step& step, const QList<std::optional<double>>& times,
     return ticks;
 }
 
+// Wall clock, as the table's times are: no zone may move a label.
+QString labelOf(const Step& step, double time, const QString& shortDateFormat, const QString& timeFormat)
+{
+    const qint64 minute = std::llround(time * MinutesPerDay);
+    const qint64 day = floorDiv(minute, MinutesPerDay);
+    QString label = DayZero.addDays(day).toString(shortDateFormat);
+    if (step.unit == Unit::Hours)
+        label += u' ' + QTime(0, 0).addSecs(static_cast<int>((minute - day * MinutesPerDay) * 60)).toString(timeFormat);
+    return label;
+}
+
 } // namespace
 
 QList<Tick> Ticks(const QList<std::optional<double>>& times, int maxTicks, const QString& shortDateFormat,
                   const QString& timeFormat)
 {
-    QList<Tick> ticks;
+    return Ticks(times, 0, static_cast<double>(times.size() - 1), maxTicks, shortDateFormat, timeFormat);
+}
+
+QList<Tick> Ticks(const QList<std::optional<double>>& times, double from, double to, int maxTicks,
+                  const QString& shortDateFormat, const QString& timeFormat)
+{
+    // The finest step that fits; the coarsest when none does.
     for (const Step& step : Steps) {
-        ticks = ticksOf(step, times, shortDateFormat, timeFormat);
-        if (ticks.size() <= maxTicks)
-            break;
+        const bool coarsest = &step == &std::end(Steps)[-1];
+        QList<Tick> ticks = ticksOf(step, times, from, to, coarsest ? times.size() : maxTicks);
+        if (ticks.size() <= maxTicks || coarsest) {
+            for (Tick& tick : ticks)
+                tick.Label = labelOf(step, tick.Time, shortDateFormat, timeFormat);
+            return ticks;
+        }
     }
+    return {};
+}
+
+QList<Tick> ViewTicks(const PointTimes& times, const QStringList& texts, double from, double to, int maxTicks)
+{
+    // No tick beyond the points drawn (a cell may have stopped the chart).
+    to = std::min(to, static_cast<double>(std::min(times.Times.size(), texts.size()) - 1));
+    from = std::max(from, 0.0);
+    QList<Tick> ticks = Ticks(times.Times, from, to, maxTicks, times.ShortDateFormat, times.TimeFormat);
+    if (!ticks.isEmpty() || to < from)
+        return ticks;
+    // On multiples of the step, so that a label keeps its point when the view moves.
+    const qsizetype lastShown = static_cast<qsizetype>(std::floor(to));
+    const qsizetype firstShown = static_cast<qsizetype>(std::ceil(from));
+    const qsizetype step = std::max<qsizetype>(1, (lastShown - firstShown + maxTicks) / maxTicks);
+    for (qsizetype i = (firstShown + step - 1) / step * step; i <= lastShown; i += step)
+        ticks.append({static_cast<double>(i), i < times.Times.size() ? times.Times[i].value_or(0) : 0, texts[i]});
     return ticks;
 }
 

@@ -3,7 +3,9 @@
 #include "data/DataTable.h"
 
 #include <QList>
+#include <QPointF>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -37,8 +39,20 @@ struct Series
 // Columns 1 to ColCount()-8 of a row (the speed classes drawn), labelled with the titles.
 Series ClassProfile(const DataTable& table, int row, int bound);
 
+// The class axis's categories: the points' labels, each its own even when
+// titles repeat (a detector sign's "-"). A chart axis keeps one category per
+// text, so a repeat gets zero-width spaces after it: it reads as the title.
+QStringList ClassCategories(const Series& series);
+
 // One column over every data row, labelled with cell 0, titled with the column's title.
 Series ColumnCourse(const DataTable& table, int column, int bound);
+
+// The points of a line over the positions `from` to `to` that a plot
+// `columns` pixels wide can show: all of them when there are few, else per
+// column its lowest and its highest in their order, with the first and the
+// last. One point more on either side, so that the line runs to the edges.
+// Tens of thousands of points took QtCharts a second to stroke.
+QList<QPointF> Envelope(const QList<int>& values, double from, double to, int columns);
 
 struct SummaryLine
 {
