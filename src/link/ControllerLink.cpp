@@ -119,7 +119,9 @@ bool ControllerLink::MayRequest(LineOperation operation, QByteArrayView request)
 {
     if (line_.admits(operation))
         return true;
-    const QByteArray head = request.first(std::min<qsizetype>(request.size(), 8)).toByteArray();
+    // Its code alone (a radar frame's after its start byte): a payload may hold a secret.
+    const qsizetype codeBytes = !request.isEmpty() && static_cast<uint8_t>(request[0]) == 0xF3 ? 2 : 1;
+    const QByteArray head = request.first(std::min(request.size(), codeBytes)).toByteArray();
     report_.WriteLog(QStringLiteral("Request of %1 not sent, the line is held by %2: %3\r\n")
                          .arg(QLatin1String(LineOwner::logName(operation)),
                               QLatin1String(LineOwner::logName(line_.holder())),

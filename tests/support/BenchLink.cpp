@@ -3,6 +3,7 @@
 #include "app/Forms.h"
 #include "app/MainForm.h"
 #include "link/ConnectionState.h"
+#include "link/ControllerLink.h"
 #include "link/SerialPort.h"
 #include "support/ArmReply.h"
 
@@ -30,6 +31,8 @@ bool BenchLink::open()
     CreateAllForms();
     StopReplyTimer();
     MainForm->Connection().PortSearchActive = false;
+    // The connection that creation started ends here, as its timeout would end it.
+    MainForm->Link().EndExchange();
     MainForm->Connection().PortHandle = OpenSerialPort(emulator_.linkPath() + QStringLiteral(":115200,8,N,1"));
     if (!MainForm->Connection().PortHandle) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(emulator_.linkPath()));
