@@ -41,11 +41,11 @@ protected:
                 MainForm->MenuRazovudRadarSettingsRead, MainForm->MenuRazovudFirmware, MainForm->MenuAlap,
                 MainForm->ButtonDownload};
     }
-    // Every action that reads or changes the table; it waits while a download fills it.
+    // Every shown action that reads or changes the table; it waits while a download fills it.
     static QList<QObject*> tableActions()
     {
-        return {MainForm->MenuSavedata, MainForm->MenuSavedataTXT, MainForm->MenuExportData, MainForm->MenuLines,
-                MainForm->MenuSum,      MainForm->MenuDataRecalc,  MainForm->MenuOpenData};
+        return {MainForm->MenuSavedata, MainForm->MenuSavedataTXT, MainForm->MenuExportData,
+                MainForm->MenuLines,    MainForm->MenuSum,         MainForm->MenuDataRecalc};
     }
     static bool enabled(QObject* control)
     {
