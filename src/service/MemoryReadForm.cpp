@@ -131,7 +131,8 @@ void TMemoryReadForm::FormCreate()
     MemoryReadFileWriteError = lang.text(QStringLiteral("MemoryReadFileWriteError"), {});
     MemoryReadReadBackError = lang.text(QStringLiteral("MemoryReadReadBackError"), {});
     MemoryReadOtherAddress = lang.text(QStringLiteral("MemoryReadOtherAddress"), {});
-    MemoryDumpComplete = lang.text(QStringLiteral("MemoryDumpComplete"), QStringLiteral("The sign's whole memory was read."));
+    MemoryDumpComplete =
+        lang.text(QStringLiteral("MemoryDumpComplete"), QStringLiteral("The sign's whole memory was read."));
     MemoryDumpNoAnswer = lang.text(QStringLiteral("MemoryDumpNoAnswer"),
                                    QStringLiteral("The sign stopped answering during the dump, or the line was lost."));
     MemoryDumpFileHolds = lang.text(QStringLiteral("MemoryDumpFileHolds"),
