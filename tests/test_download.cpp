@@ -330,9 +330,18 @@ TEST_F(DownloadWindowTest, UnsavedDataAndNoLeavesEverything)
     MainForm->Statistics().State().UnsavedData = true;
     prompter.answers = {false};
     MainForm->ButtonDownloadClick();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().NoSave});
+    // The download's own question: its Yes replaces the rows, it does not exit.
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadReplacesUnsaved});
+    EXPECT_NE(MainForm->Texts().DownloadReplacesUnsaved, MainForm->Texts().NoSave);
+    EXPECT_EQ(prompter.defaultOf(MainForm->Texts().DownloadReplacesUnsaved), Prompter::Default::No);
     EXPECT_TRUE(port.writes().isEmpty());
     EXPECT_EQ(table().Cell(1, 1), QStringLiteral("7"));
+    // Closing keeps its own question.
+    prompter.shown.clear();
+    prompter.answers = {false};
+    EXPECT_FALSE(MainForm->FormCloseQuery());
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().NoSave});
+    prompter.shown.clear();
 
     prompter.answers = {true};
     MainForm->ButtonDownloadClick();
@@ -365,7 +374,9 @@ TEST_F(DownloadWindowTest, AbortEndsThisDownloadButNotTheNext)
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 15})})));
     EXPECT_EQ(port.writes().size(), writes); // no further block asked for
     EXPECT_FALSE(ProgressForm->isVisible());
-    EXPECT_EQ(table().DataRowCount(), 1);
+    EXPECT_FALSE(ReplyTimerRunning());
+    // That reply's row is kept with the rest.
+    EXPECT_EQ(table().DataRowCount(), 2);
 
     prompter.answers = {true};
     MainForm->ButtonDownloadClick();
@@ -647,9 +658,12 @@ TEST_F(DownloadEndToEnd, AbortStopsAskingForBlocks)
     QTest::qWait(300);
     const int rows = table().DataRowCount();
     EXPECT_LT(rows, 2000);
-    EXPECT_LE(rows, recordsSent().size());
+    // The block on its way at the Abort is the last, and its row is kept too.
+    EXPECT_EQ(rows, recordsSent().size());
     EXPECT_FALSE(ReplyTimerRunning());
-    EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), rows + 2); // 'L' and one 'O' per row and the last
+    EXPECT_EQ(emulator->frames(EmulatorProcess::Direction::ToSign).size(), rows + 1); // 'L' and one 'O' per row
+    shownPrompts();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadAborted});
 }
 
 // ---- every ".dfs" the program writes reads back to the same rows, under each locale

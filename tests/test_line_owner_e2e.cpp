@@ -1,12 +1,18 @@
 // One operation owns the line: every long operation against the emulator, with each
 // other action that talks to the sign started while it runs (menu items, buttons,
 // closing the window), then Abort where the operation offers it, and its own timeout.
+#include "data/StatisticsGrid.h"
 #include "link/ControllerLink.h"
 #include "link/LineOperation.h"
+#include "service/MemoryMap.h"
 #include "service/MemoryReadForm.h"
 #include "support/LongOperations.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 
 #include <functional>
 
@@ -35,6 +41,12 @@ protected:
                 MainForm->MenuRazovudRadarSettingsRead, MainForm->MenuRazovudFirmware, MainForm->MenuAlap,
                 MainForm->ButtonDownload};
     }
+    // Every shown action that reads or changes the table; it waits while a download fills it.
+    static QList<QObject*> tableActions()
+    {
+        return {MainForm->MenuSavedata, MainForm->MenuSavedataTXT, MainForm->MenuExportData,
+                MainForm->MenuLines,    MainForm->MenuSum,         MainForm->MenuDataRecalc};
+    }
     static bool enabled(QObject* control)
     {
         if (auto* action = qobject_cast<QAction*>(control))
@@ -62,6 +74,24 @@ protected:
             // The multi-page request 0x23 is logged as its character.
             [&] { return received(sign).count(QStringLiteral("#")) + received(sign).count(QStringLiteral("<11>")) >= 2; },
             20000)) << received(sign).join(' ').toStdString() << "\n" << prompter.texts().join('|').toStdString();
+    }
+
+    // The reply on its way when the user stopped a download is its last, and its rows are
+    // kept too: every block asked for holds 4 records, every page request 5 pages of 10.
+    void expectLastReplyKept(const EmulatorProcess& sign, LineOperation line)
+    {
+        const bool radar = line == LineOperation::RadarDownload;
+        const int perRequest = radar ? 10 * MainForm->Statistics().State().RadarPagesPerRequest : 4;
+        EXPECT_EQ(rows(), perRequest * received(sign).count(QLatin1String(radar ? "#" : "O")))
+            << received(sign).join(' ').toStdString();
+    }
+
+    // What the dump's end says: what happened, then what its file holds.
+    QString dumpEndText(const QString& lead) const
+    {
+        return lead + QLatin1Char(' ') +
+               MemoryMap::DumpContentText(MemoryReadForm->MemoryDumpFileHolds, MemoryReadForm->MemoryDumpNoFile,
+                                          QDir::toNativeSeparators(dumpPath()), QFile(dumpPath()).size());
     }
 
     // A download ended by the user: the rows that came are built and kept, unsaved,
@@ -150,7 +180,7 @@ protected:
              [](const EmulatorProcess&) { return idle() && !MemoryReadForm->DumpActive; },
              [this](const EmulatorProcess&) {
                  EXPECT_EQ(QFile(dumpPath()).size(), 1024);
-                 EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+                 EXPECT_EQ(prompter.texts(), QStringList{dumpEndText(MemoryReadForm->MemoryDumpComplete)});
              }},
         };
     }
@@ -179,6 +209,22 @@ TEST_F(LineOwnerEndToEnd, EveryOtherActionIsRefusedAndTheOperationEndsAsInAClean
             EXPECT_EQ(prompter.texts(), QStringList{busy});
             EXPECT_EQ(prompter.shown.front().icon, Prompter::Icon::Warning);
         }
+        // While a download fills the table, what reads or changes it waits too, saying why.
+        if (LineOwner::fillsTable(op.line)) {
+            for (QObject* control : tableActions()) {
+                SCOPED_TRACE(control->objectName().toStdString());
+                EXPECT_FALSE(enabled(control));
+                prompter.shown.clear();
+                MainForm->Activate(control);
+                EXPECT_EQ(prompter.texts(), QStringList{busy});
+            }
+            prompter.shown.clear();
+            const QModelIndex cell = MainForm->AdatokGrid->model()->index(0, 0);
+            if (cell.isValid()) {
+                emit MainForm->AdatokGrid->doubleClicked(cell);
+                EXPECT_EQ(prompter.texts(), QStringList{busy});
+            }
+        }
         // Abort shows only where it stops the operation through its interrupted path.
         if (ProgressForm->isVisible()) {
             EXPECT_EQ(ProgressForm->ButtonAbort->isVisible(),
@@ -205,6 +251,8 @@ TEST_F(LineOwnerEndToEnd, EveryOtherActionIsRefusedAndTheOperationEndsAsInAClean
             EXPECT_TRUE(op.ownCodes.contains(code)) << code.toStdString();
         EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
         for (QObject* control : signActions())
+            EXPECT_TRUE(enabled(control)) << control->objectName().toStdString();
+        for (QObject* control : tableActions())
             EXPECT_TRUE(enabled(control)) << control->objectName().toStdString();
         FreeAllForms();
         prompter.shown.clear();
@@ -243,7 +291,7 @@ TEST_F(LineOwnerEndToEnd, AbortEndsAnOperationThroughItsInterruptedPath)
             ASSERT_TRUE(idle());
             EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
             EXPECT_FALSE(ProgressForm->isVisible());
-            EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().MemoryDumpAborted});
+            EXPECT_EQ(prompter.texts(), QStringList{dumpEndText(MainForm->Texts().MemoryDumpAborted)});
             EXPECT_FALSE(MemoryReadForm->DumpActive);
             EXPECT_FALSE(MemoryReadForm->DumpFile);
             const qint64 size = QFile(dumpPath()).size();
@@ -252,6 +300,7 @@ TEST_F(LineOwnerEndToEnd, AbortEndsAnOperationThroughItsInterruptedPath)
             EXPECT_EQ(size % 16, 0);
         } else {
             expectDownloadInterrupted(c.line);
+            expectLastReplyKept(sign, c.line);
         }
         for (QObject* control : signActions())
             EXPECT_TRUE(enabled(control)) << control->objectName().toStdString();
@@ -316,6 +365,8 @@ TEST_F(LineOwnerEndToEnd, ClosingTheProgressWindowEndsADownloadAsAbortDoes)
         ProgressForm->close();
         const bool recordsCame = c.askedBeforeRecords.isEmpty();
         expectDownloadInterrupted(c.line, recordsCame);
+        if (recordsCame)
+            expectLastReplyKept(sign, c.line);
         if (!recordsCame) {
             // Nothing asked after the close: no block, no page.
             const QStringList asked = received(sign);
@@ -395,6 +446,124 @@ TEST_F(LineOwnerEndToEnd, FramesOfTheOtherKindChangeNothing)
         FreeAllForms();
         prompter.shown.clear();
         prompter.fileNames.clear();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LineOwnerEndToEnd, StoppingTheRowsBeingBuiltSaysWhatTheTableHolds)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> stop;
+    } cases[] = {
+        {"Abort", [] { ProgressForm->ButtonAbort->click(); }},
+        {"the window closed", [] { ProgressForm->close(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorProcess sign(radarScenario());
+        ASSERT_TRUE(sign.isReady());
+        connect(sign);
+        // Stopped as soon as the "Data processing" window takes input.
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!MainForm->Statistics().State().ProcessingData ||
+                ProgressForm->Caption() != ProgressForm->ProgressFormFillCaption)
+                return;
+            watch.stop();
+            c.stop();
+        });
+        watch.start();
+        startRadarDownload(sign);
+        ASSERT_TRUE(idle());
+        ASSERT_FALSE(watch.isActive()) << "the rows were never being built";
+
+        const std::vector<MeasurementRecord>& unbuilt = MainForm->Statistics().State().DataRecords;
+        ASSERT_FALSE(unbuilt.empty());
+        const int built = RadarRecords - static_cast<int>(unbuilt.size());
+        EXPECT_EQ(rows(), built);
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts()
+                                                    .RowProcessingStopped.arg(built)
+                                                    .arg(RadarRecords)
+                                                    .arg(unbuilt.size())
+                                                    .arg(MainForm->GridView().GridDateTimeText(unbuilt.front().Time))});
+        EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusProcessingStopped);
+        EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        EXPECT_FALSE(ProgressForm->isVisible());
+        FreeAllForms();
+        prompter.shown.clear();
+    }
+}
+
+TEST_F(LineOwnerEndToEnd, TheMemoryMapStopsItsDumpAndEveryEndSaysWhatTheFileHolds)
+{
+    const struct
+    {
+        const char* name;
+        QStringList args;
+        // What happens once the dump has read a few blocks.
+        std::function<void(EmulatorProcess&)> meanwhile;
+        std::function<QString()> lead;
+        std::function<QString()> status;
+        bool whole;
+    } cases[] = {
+        {"to its end", {}, [](EmulatorProcess&) {}, [] { return MemoryReadForm->MemoryDumpComplete; },
+         [] { return MainForm->Texts().StatusFinish; }, true},
+        {"stopped in the memory map", {"--fault", "delay 20 cmd=["},
+         [](EmulatorProcess&) {
+             // The window is modal while it dumps: its own button stops the dump.
+             ASSERT_EQ(MemoryReadForm->ButtonMDump->text(), MemoryReadForm->StopDumpCaption);
+             ASSERT_TRUE(MemoryReadForm->ButtonMDump->isEnabled());
+             EXPECT_FALSE(MemoryReadForm->ButtonRead->isEnabled());
+             MemoryReadForm->ButtonMDump->click();
+         },
+         [] { return MainForm->Texts().MemoryDumpAborted; }, [] { return MainForm->Texts().StatusFinish; }, false},
+        {"no answer", {"--fault", "delay 20 cmd=["},
+         [](EmulatorProcess& sign) { ASSERT_TRUE(sign.sendControl(QStringLiteral("fault silent cmd=0x5B"))); },
+         [] { return MemoryReadForm->MemoryDumpNoAnswer; }, [] { return MainForm->Texts().StatusTimeout; }, false},
+        {"the line lost", {"--fault", "delay 20 cmd=["},
+         [](EmulatorProcess& sign) { ASSERT_TRUE(sign.sendControl(QStringLiteral("fault hangup cmd=0x5B"))); },
+         [] { return MemoryReadForm->MemoryDumpNoAnswer; }, [] { return MainForm->Texts().StatusTimeout; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorProcess sign({}, c.args);
+        ASSERT_TRUE(sign.isReady());
+        connect(sign);
+        MemoryReadForm->setWindowModality(Qt::ApplicationModal);
+        MemoryReadForm->show();
+        ASSERT_TRUE(idle());
+        prompter.shown.clear();
+        prompter.fileNames = {dumpPath()};
+        MemoryReadForm->ButtonMDump->click();
+        ASSERT_TRUE(waitForCode(sign, QStringLiteral("["), 4));
+        c.meanwhile(sign);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !MemoryReadForm->DumpActive; }, 10000));
+        ASSERT_TRUE(idle());
+
+        const qint64 size = QFile(dumpPath()).size();
+        if (c.whole) {
+            EXPECT_EQ(size, 1024);
+        } else {
+            EXPECT_GT(size, 0);
+            EXPECT_LT(size, 1024);
+        }
+        EXPECT_EQ(prompter.texts(), QStringList{dumpEndText(c.lead())});
+        EXPECT_EQ(MainForm->StatusText(), c.status());
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(MemoryReadForm->ButtonMDump->text(), MemoryReadForm->DumpCaption);
+        EXPECT_TRUE(MemoryReadForm->ButtonRead->isEnabled());
+        MemoryReadForm->hide();
+        FreeAllForms();
+        prompter.shown.clear();
+        QFile::remove(dumpPath());
     }
 }
 

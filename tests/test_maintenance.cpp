@@ -143,7 +143,8 @@ TEST_F(MaintenanceTest, AQuestionWhoseYesDestroysSomethingDefaultsToNo)
     const Case cases[] = {
         {"factory defaults", [] { MainForm->MenuAlapClick(); }, &MainFormTexts::ResetFactoryConfirm},
         {"radar settings reset", [] { MainForm->MenuRazovudRadarSettingsClick(); }, &MainFormTexts::RadarSettingsConfirm},
-        {"a download over unsaved rows", [] { MainForm->ButtonDownloadClick(); }, &MainFormTexts::NoSave},
+        {"a download over unsaved rows", [] { MainForm->ButtonDownloadClick(); },
+         &MainFormTexts::DownloadReplacesUnsaved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -106,7 +106,8 @@ TEST_F(MemoryRequestTest, ABlockOfAnotherAddressIsTheMemoryMapsErrorWordedForIts
              prompter.fileNames = {dir.filePath(QStringLiteral("sign.dmp"))};
              MemoryReadForm->ButtonMDumpClick();
          },
-         MemoryReadForm->MemoryReadReadBackError},
+         // Stopped at its first block: it made no file.
+         MemoryReadForm->MemoryReadReadBackError + QLatin1Char(' ') + MemoryReadForm->MemoryDumpNoFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include "data/DataRecalcForm.h"
 #include "data/DataTableModel.h"
 #include "data/StatisticsDownload.h"
+#include "data/StatisticsGrid.h"
 #include "link/SignState.h"
 #include "service/RadarUnitLink.h"
 #include "shell/ProgressForm.h"
@@ -134,9 +135,18 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
     EXPECT_EQ(MainForm->Statistics().State().DataRecords.size(), static_cast<size_t>(Records));
     EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
     EXPECT_FALSE(MainForm->Statistics().State().ProcessingData);
-    // The box waited for the work; no erase is offered for rows never built.
+    // The box waited for the work; no erase is offered for rows never built, and the
+    // end says what the table holds.
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("queued meanwhile")});
+    const QString stopped = MainForm->Texts()
+                                .RowProcessingStopped.arg(0)
+                                .arg(Records)
+                                .arg(Records)
+                                .arg(MainForm->GridView().GridDateTimeText(
+                                    MainForm->Statistics().State().DataRecords.front().Time));
+    EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("queued meanwhile"), stopped}));
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusProcessingStopped);
+    EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
 }
 
 TEST_F(RadarProcessingTest, TheHiddenButtonMergesTheTableIntoHours)

@@ -261,11 +261,25 @@ TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
     prompter.shown.clear();
     startDownload(false, 5);
     ProgressForm->ButtonAbortClick();
-    reply(singlePage(11));  // the reply in flight ends the download unread
+    const qsizetype writes = port.writes().size();
+    reply(singlePage(11));  // the reply in flight ends the download, its records kept
+    EXPECT_EQ(port.writes().size(), writes);
     EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
+    EXPECT_GT(MainForm->Grid()->Table().DataRowCount(), 0);
     EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
     // No erase offered; the rows kept are said to be unsaved.
+    EXPECT_EQ(boxes(), QStringList{MainForm->Texts().DownloadAborted});
+
+    // An invalid page after the Abort is not asked for again: the download ends with what came.
+    prompter.shown.clear();
+    startDownload(false, 5);
+    ProgressForm->ButtonAbortClick();
+    const qsizetype before = port.writes().size();
+    deliver(buildRadarFrame(singlePage(11)).replace(3, 1, "\x00", 1));  // CRC spoiled
+    EXPECT_EQ(port.writes().size(), before);
+    EXPECT_FALSE(ReplyTimerRunning());
+    EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_EQ(boxes(), QStringList{MainForm->Texts().DownloadAborted});
 }
 

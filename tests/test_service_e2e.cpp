@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -487,7 +488,13 @@ TEST_F(ServiceEndToEnd, ADumpHoldsTheSignsMemoryByteForByte)
     EXPECT_EQ(emulatorMemory(), memory);
     EXPECT_FALSE(MemoryReadForm->DumpFile);
     EXPECT_FALSE(ProgressForm->isVisible());
-    EXPECT_TRUE(prompter.shown.empty());
+    // The end says what the file holds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.texts().isEmpty(); }, 2000));
+    EXPECT_EQ(prompter.texts(),
+              QStringList{MemoryReadForm->MemoryDumpComplete + QLatin1Char(' ') +
+                          MemoryReadForm->MemoryDumpFileHolds.arg(QDir::toNativeSeparators(dump.fileName()),
+                                                                  QStringLiteral("0x0"), QStringLiteral("0x3ff"),
+                                                                  QStringLiteral("1024"))});
 }
 
 TEST_F(ServiceEndToEnd, AReadDuringADumpEndsItAndClosesTheFile)
@@ -541,7 +548,8 @@ TEST_F(ServiceEndToEnd, ADumpThatGetsNoBlockMakesNoFile)
     MemoryReadForm->ButtonMDumpClick();
     ASSERT_TRUE(QTest::qWaitFor([] { return !MemoryReadForm->DumpActive; }, 10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompter.texts().isEmpty(); }, 2000));
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{MemoryReadForm->MemoryDumpNoAnswer + QLatin1Char(' ') + MemoryReadForm->MemoryDumpNoFile});
     EXPECT_FALSE(MemoryReadForm->DumpFile);
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -85,6 +85,21 @@ TEST(MemoryMap, AddressesAreReadAsHexUpToTheFirstOtherCharacter)
     EXPECT_EQ(MemoryMap::ByteText(0xE1, true), QStringLiteral("á"));
 }
 
+TEST(MemoryMap, ADumpsEndSaysWhatItsFileHolds)
+{
+    const QString holds = QStringLiteral("%1: %2-%3 (%4)");
+    const QString none = QStringLiteral("none");
+    const struct
+    {
+        qint64 bytes;
+        const char* said;
+    } cases[] = {{0, "none"}, {-1, "none"}, {16, "d.dmp: 0x0-0xf (16)"}, {1024, "d.dmp: 0x0-0x3ff (1024)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(MemoryMap::DumpContentText(holds, none, QStringLiteral("d.dmp"), c.bytes), QLatin1String(c.said));
+    }
+}
+
 TEST(FwConfig, TheRadarCollectorsParametersKeepTheSignsScheduleSwitch)
 {
     QByteArray reported(41, '\0');

@@ -135,9 +135,9 @@ void TMainForm::connectHandlers()
         LineUse use;
     } handlers[] = {
         {MenuOpenData, &TMainForm::MenuOpenDataClick, Table},
-        {MenuSavedata, &TMainForm::MenuSavedataClick, Local},
-        {MenuExportData, &TMainForm::MenuExportDataClick, Local},
-        {MenuSavedataTXT, &TMainForm::MenuSavedataTXTClick, Local},
+        {MenuSavedata, &TMainForm::MenuSavedataClick, Table},
+        {MenuExportData, &TMainForm::MenuExportDataClick, Table},
+        {MenuSavedataTXT, &TMainForm::MenuSavedataTXTClick, Table},
         {MenuExit, &TMainForm::MenuExitClick, Local},
         {MenuCommon, &TMainForm::MenuCommonClick, Sign},
         {MenuStoring, &TMainForm::MenuStoringClick, Sign},
@@ -145,7 +145,7 @@ void TMainForm::connectHandlers()
         {MenuTime, &TMainForm::MenuTimeClick, Sign},
         {MenuSerial, &TMainForm::MenuSerialClick, Local},
         {MenuModem, &TMainForm::MenuModemClick, Sign},
-        {MenuDataRecalc, &TMainForm::MenuDataRecalcClick, Local},
+        {MenuDataRecalc, &TMainForm::MenuDataRecalcClick, Table},
         {MenuErase, &TMainForm::MenuEraseClick, Sign},
         {MenuIdentRead, &TMainForm::MenuIdentReadClick, Sign},
         {MenuSerialSearch, &TMainForm::MenuSerialSearchClick, Sign},
@@ -155,8 +155,8 @@ void TMainForm::connectHandlers()
         {MenuMemoriaTerkep, &TMainForm::MenuMemoriaTerkepClick, Sign},
         {MenuTimeOffset, &TMainForm::MenuTimeOffsetClick, Sign},
         {MenuFirmUpdate, &TMainForm::MenuFirmUpdateClick, Sign},
-        {MenuLines, &TMainForm::MenuLinesClick, Local},
-        {MenuSum, &TMainForm::MenuSumClick, Local},
+        {MenuLines, &TMainForm::MenuLinesClick, Table},
+        {MenuSum, &TMainForm::MenuSumClick, Table},
         {MenuRazovudRead, &TMainForm::MenuRazovudReadClick, Sign},
         {MenuRazovudRadarSettingsRead, &TMainForm::MenuRazovudRadarSettingsReadClick, Sign},
         {MenuRazovudRadarSettings, &TMainForm::MenuRazovudRadarSettingsClick, Sign},
@@ -179,7 +179,14 @@ void TMainForm::connectHandlers()
             connect(button, &QAbstractButton::clicked, this, [this, button] { Activate(button); });
     }
     // MenuAutoTime and MenuPortSearch are check items: the action toggles its own mark once per click.
-    connect(AdatokGrid, &QTableView::doubleClicked, this, [this] { runGuarded([this] { AdatokGridDblClick(); }); });
+    // The double click adds a row to the chart: it reads the table, so it waits for a download too.
+    connect(AdatokGrid, &QTableView::doubleClicked, this, [this] {
+        runGuarded([this] {
+            if (LineRefuses(LineUse::Table) && Link().RefuseWhileLineHeld())
+                return;
+            AdatokGridDblClick();
+        });
+    });
 
     RxTimer.setOnTimer([this] { RxTimerTimer(); });
     TimeOut.setOnTimer([this] { TimeOutTimer(); });

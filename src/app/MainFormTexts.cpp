@@ -195,6 +195,13 @@ void MainFormTexts::Read(const LangTexts& lang)
     static const TextMember lineTexts[] = {
         {"DownloadAborted", &MainFormTexts::DownloadAborted,
          "The download was stopped. The rows received so far are kept; they are not saved yet."},
+        {"DownloadReplacesUnsaved", &MainFormTexts::DownloadReplacesUnsaved,
+         "The rows in the table have not been saved. A new download replaces them with the sign's data, and the "
+         "rows now in the table are lost. Download anyway?"},
+        {"RowProcessingStopped", &MainFormTexts::RowProcessingStopped,
+         "Data processing was stopped. The table holds the rows of %1 of the %2 records received; the %3 records "
+         "from %4 on are not in the table. The rows are not saved yet."},
+        {"StatusProcessingStopped", &MainFormTexts::StatusProcessingStopped, "Processing stopped"},
         {"LineBusyConnection", &MainFormTexts::LineBusyConnection,
          "The program is connecting to the sign. Wait until the connection has ended, then try again."},
         {"LineBusyDownload", &MainFormTexts::LineBusyDownload,
@@ -209,12 +216,13 @@ void MainFormTexts::Read(const LangTexts& lang)
         {"LineBusyRadarVariables", &MainFormTexts::LineBusyRadarVariables,
          "The radar's variables are being read or reset. Wait for the end, then try again."},
         {"LineBusyMemoryDump", &MainFormTexts::LineBusyMemoryDump,
-         "The sign's memory is being dumped. Wait for its end, or stop it with Abort in its progress window."},
+         "The sign's memory is being dumped. Wait for its end, or stop it with Stop dump in the memory map window or "
+         "Abort in its progress window."},
         {"FirmwareUploadCloseConfirm", &MainFormTexts::FirmwareUploadCloseConfirm,
          "A firmware upload is running. If the program ends now, the sign may be left without working firmware. "
          "Exit anyway?"},
         {"MemoryDumpAborted", &MainFormTexts::MemoryDumpAborted,
-         "The dump was stopped. The file holds the memory read so far."},
+         "The dump was stopped."},
     };
     readTexts(*this, lang, lineTexts);
 

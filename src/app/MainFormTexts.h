@@ -55,6 +55,8 @@ struct MainFormTexts
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
     QString RadarEraseFailed, RazovudVarRefused;
     QString DownloadHeaderError, DownloadRecordsMissing, DownloadInterrupted, DownloadAborted;
+    // Unsaved rows before a download; row building stopped by the user ("%1 of %2 records, %3 from %4 on").
+    QString DownloadReplacesUnsaved, RowProcessingStopped, StatusProcessingStopped;
     // While a long operation holds the line: what runs and how to stop it.
     QString LineBusyConnection, LineBusyDownload, LineBusyControllerFirmware, LineBusyRadarFirmware;
     QString LineBusyRadarVariables, LineBusyMemoryDump, FirmwareUploadCloseConfirm, MemoryDumpAborted;

@@ -19,8 +19,10 @@ constexpr int RadarHeaderTimeoutMs = 2000;
 
 void TMainForm::ButtonDownloadClick()
 {
+    // Yes replaces the rows in the table, it does not exit: the question says so.
     if (Statistics().State().UnsavedData &&
-        !Services::prompter().askYesNo(Texts().NoSave, {}, Prompter::Icon::Warning, Prompter::Default::No))
+        !Services::prompter().askYesNo(Texts().DownloadReplacesUnsaved, {}, Prompter::Icon::Warning,
+                                       Prompter::Default::No))
         return;
     // An Abort, a deferred command, anything armed belongs to the exchange before.
     Link().BeginUserExchange();

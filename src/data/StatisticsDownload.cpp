@@ -166,12 +166,17 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
         report_.WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
         return;
     }
-    // The window closed or Abort pressed: the download ends with the rows it has.
-    if (IsDivoReduCollector() || link_.Exchange().AbortDownload) {
+    if (IsDivoReduCollector()) {
         link_.ReplyTimer().setEnabled(false);
         link_.SetAwaitedReply(0);
         EndCollectorDownload();
         return;
+    }
+    // The window closed or Abort pressed: this block is the last; its rows are kept too.
+    const bool stopHere = link_.Exchange().AbortDownload;
+    if (stopHere) {
+        link_.ReplyTimer().setEnabled(false);
+        link_.SetAwaitedReply(0);
     }
     const auto block = CollectorDownload::DecodeBlock(reply.bytes());
     const int held = block ? static_cast<int>(block->Records.size()) : 0;
@@ -185,7 +190,7 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
     report_.Progress().SetPosition(report_.Progress().Position() + held);
     state_.PageRetries = 0;
     // The next block is asked for first: its bytes cross the line while these rows are built.
-    const bool nextAsked = RequestNextDataBlock();
+    const bool nextAsked = !stopHere && RequestNextDataBlock();
 
     DataTable& table = table_.Table();
     const bool detector = IsDetectorLayout();
@@ -387,6 +392,7 @@ void StatisticsDownload::RowWorkStep(int position)
 StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
 {
     RowProcessing result = RowProcessing::Busy;
+    const size_t received = state_.DataRecords.size();
     RunRowWork([&] {
         showRowProgress(report_.Progress(), ProgressText::FillCaption, static_cast<int>(state_.DataRecords.size()),
                         true);
@@ -426,7 +432,27 @@ StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
             report_.Prompts().message(report_.Texts().DateConvError);
         result = !corrected ? RowProcessing::NotCorrectable : aborted ? RowProcessing::Aborted : RowProcessing::Done;
     });
+    if (result == RowProcessing::Aborted)
+        reportRowsCut(received);
     return result;
+}
+
+void StatisticsDownload::reportRowsCut(size_t received)
+{
+    // The records the user stopped from being built stay aside, the oldest first.
+    const std::vector<MeasurementRecord>& unbuilt = state_.DataRecords;
+    state_.UnsavedData = true;
+    report_.SetStatusText(report_.Texts().StatusProcessingStopped);
+    const QString from = unbuilt.empty() ? QString() : gridView_.GridDateTimeText(unbuilt.front().Time);
+    report_.WriteLog(QStringLiteral("Data processing stopped: %1 of %2 records not built into rows.\r\n")
+                         .arg(unbuilt.size())
+                         .arg(received));
+    report_.Prompts().message(report_.Texts()
+                                  .RowProcessingStopped.arg(received - unbuilt.size())
+                                  .arg(received)
+                                  .arg(unbuilt.size())
+                                  .arg(from),
+                              {}, Prompter::Icon::Warning);
 }
 
 void StatisticsDownload::MergeTableToHours()

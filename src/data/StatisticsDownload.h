@@ -75,7 +75,7 @@ public:
     // its line logged and the user told (true); otherwise it goes on (false).
     bool EndIfAbortedBeforeRecords(const QString& logLine);
     // The user's Abort while a download or its row work runs: it ends at the reply in
-    // flight (or its timeout) with the rows so far; the row work stops building rows.
+    // flight, keeping that reply's rows too (or at its timeout); the row work stops building rows.
     void AbortRequested();
 
     // ---- radar records into rows
@@ -102,6 +102,8 @@ private:
     QStringList detectorHeaderTexts() const;
     // Ended before any record came: nothing awaited, the line given back, the window closed.
     void endBeforeRecords();
+    // The user stopped the rows being built: what the table holds is said, and it stays unsaved.
+    void reportRowsCut(size_t received);
     // What the row corrections use: the table's unit, the grid's time texts, the log and the bar.
     RowCorrection::Context correctionContext();
 

@@ -344,11 +344,14 @@ void ControllerLink::NoAnswer()
     report_.Progress().Close();
     // An upload that the search found ends with the window it showed in.
     parts_.controllerUpdate->EndControllerUpload();
-    if (MemoryReadForm->DumpActive)
-        MemoryReadForm->EndDump();
+    // A dump says in its own words what its file holds.
+    const bool dump = MemoryReadForm->DumpActive;
+    if (dump)
+        MemoryReadForm->DumpNoAnswer();
     EndChainAfterTimeout();
     connection_.ClockFormOpen = false;
-    report_.Prompts().message(report_.Texts().PopupTimeout);
+    if (!dump)
+        report_.Prompts().message(report_.Texts().PopupTimeout);
     report_.Progress().SetLabel(parts_.statistics->State().SavedProgressLabel);
     report_.WriteLog(QStringLiteral("Communication timeout.\r\n"));
 }

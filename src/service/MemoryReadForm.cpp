@@ -11,6 +11,7 @@
 #include "link/SignMemory.h"
 #include "service/MemoryMap.h"
 
+#include <QDir>
 #include <QSaveFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -130,6 +131,16 @@ void TMemoryReadForm::FormCreate()
     MemoryReadFileWriteError = lang.text(QStringLiteral("MemoryReadFileWriteError"), {});
     MemoryReadReadBackError = lang.text(QStringLiteral("MemoryReadReadBackError"), {});
     MemoryReadOtherAddress = lang.text(QStringLiteral("MemoryReadOtherAddress"), {});
+    MemoryDumpComplete =
+        lang.text(QStringLiteral("MemoryDumpComplete"), QStringLiteral("The sign's whole memory was read."));
+    MemoryDumpNoAnswer = lang.text(QStringLiteral("MemoryDumpNoAnswer"),
+                                   QStringLiteral("The sign stopped answering during the dump, or the line was lost."));
+    MemoryDumpFileHolds = lang.text(QStringLiteral("MemoryDumpFileHolds"),
+                                    QStringLiteral("%1 holds the sign's memory from %2 to %3, %4 bytes."));
+    MemoryDumpNoFile = lang.text(QStringLiteral("MemoryDumpNoFile"),
+                                 QStringLiteral("No file was written; a file of that name was left as it was."));
+    DumpCaption = ButtonMDump->text();
+    StopDumpCaption = lang.text(QStringLiteral("ButtonMemoryReadStop"), QStringLiteral("&Stop dump"));
     EditKezdoCim->setAccessibleName(LabelKezdoCim->text());
     for (int tag = 0; tag < 16; ++tag)
         EditD[static_cast<size_t>(tag)]->setAccessibleName(
@@ -160,10 +171,15 @@ uint32_t TMemoryReadForm::enteredAddress() const
 
 void TMemoryReadForm::abandonDump()
 {
-    if (!DumpActive)
-        return;
-    EndDump();
-    MainForm->Progress().Close();
+    // A read or write of the user's own stops the dump, and says what its file holds.
+    AbortDump();
+}
+
+void TMemoryReadForm::showDumpRunning(bool running)
+{
+    // The window is modal: its own button is the dump's stop the user can reach.
+    ButtonMDump->setText(running ? StopDumpCaption : DumpCaption);
+    ButtonRead->setEnabled(!running);
 }
 
 void TMemoryReadForm::ButtonReadClick()
@@ -302,6 +318,10 @@ void TMemoryReadForm::WriteSecondHalf()
 
 void TMemoryReadForm::ButtonMDumpClick()
 {
+    if (DumpActive) {
+        AbortDump();
+        return;
+    }
     QString name = Services::prompter().saveFileName(windowTitle(), {}, QStringLiteral("*.dmp"));
     if (name.isEmpty())
         return;
@@ -321,15 +341,42 @@ void TMemoryReadForm::ButtonMDumpClick()
     DumpAddress = MemoryAddressMin;
     MainForm->Progress().SetLayout(ProgressLayout::MemoryDump, static_cast<int>(DumpEndAddress - DumpAddress));
     MainForm->Progress().Show();
+    showDumpRunning(true);
     ReadMemory(DumpAddress);
 }
 
 void TMemoryReadForm::failDump(const QString& text, bool keepBlocks)
 {
-    closeDumpFile(keepBlocks);
+    finishDump(text, keepBlocks, MainForm->Texts().StatusError, Prompter::Icon::Error);
+}
+
+void TMemoryReadForm::finishDump(const QString& lead, bool keepBlocks, const QString& status, Prompter::Icon icon)
+{
+    const QString path = DumpFile ? QDir::toNativeSeparators(DumpFile->fileName()) : QString();
+    const qint64 written = DumpFile ? DumpFile->pos() : 0;
+    const QString error = closeDumpFile(keepBlocks);
     EndDump();
     MainForm->Progress().Close();
-    MainForm->Prompts().message(text);
+    // Each part a sentence of its own, whatever the system's error text ends with.
+    const auto sentence = [](QString part) {
+        part = part.trimmed();
+        return part.endsWith(QLatin1Char('.')) ? part : part + QLatin1Char('.');
+    };
+    QString text = sentence(lead);
+    if (!error.isEmpty()) {
+        text += QLatin1Char(' ') + sentence(MemoryReadFileWriteError + QLatin1Char(' ') + error);
+        icon = Prompter::Icon::Error;
+    }
+    const qint64 kept = keepBlocks && error.isEmpty() ? written : 0;
+    MainForm->SetStatusText(error.isEmpty() ? status : MainForm->Texts().StatusError);
+    MainForm->Prompts().message(
+        text + QLatin1Char(' ') + MemoryMap::DumpContentText(MemoryDumpFileHolds, MemoryDumpNoFile, path, kept), {},
+        icon);
+}
+
+void TMemoryReadForm::DumpNoAnswer()
+{
+    finishDump(MemoryDumpNoAnswer, true, MainForm->Texts().StatusTimeout, Prompter::Icon::Warning);
 }
 
 void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
@@ -354,11 +401,7 @@ void TMemoryReadForm::DumpStep(const uint8_t* block, int length)
         return;
     }
     // The last block is in: a file that cannot be completed on disk is an error too.
-    const QString error = closeDumpFile(true);
-    EndDump();
-    MainForm->Progress().Close();
-    if (!error.isEmpty())
-        MainForm->Prompts().message(MemoryReadFileWriteError + QLatin1Char(' ') + error);
+    finishDump(MemoryDumpComplete, true, MainForm->Texts().StatusFinish, Prompter::Icon::None);
 }
 
 QString TMemoryReadForm::closeDumpFile(bool keep)
@@ -381,9 +424,7 @@ void TMemoryReadForm::AbortDump()
     MainForm->TimeOut.setEnabled(false);
     MainForm->Link().SetAwaitedReply(0);
     MainForm->Link().EndExchange();
-    abandonDump();
-    MainForm->SetStatusText(MainForm->Texts().StatusFinish);
-    MainForm->Prompts().message(MainForm->Texts().MemoryDumpAborted);
+    finishDump(MainForm->Texts().MemoryDumpAborted, true, MainForm->Texts().StatusFinish, Prompter::Icon::Warning);
 }
 
 void TMemoryReadForm::EndDump()
@@ -392,4 +433,5 @@ void TMemoryReadForm::EndDump()
     DumpAddress = DumpEndAddress;
     MainForm->Link().GiveBackLine(LineOperation::MemoryDump);
     closeDumpFile(true);
+    showDumpRunning(false);
 }

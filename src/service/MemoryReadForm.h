@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Form.h"
+#include "app/Services.h"
 
 #include <QString>
 
@@ -46,8 +47,11 @@ public:
     // Ends a dump, closing its file (also the reply timeout's way out). The
     // blocks written so far are put in place; a dump that wrote none makes no file.
     void EndDump();
-    // The progress window's Abort: the dump ends with the blocks written so far.
+    // The user's stop (this window's Stop dump, the progress window's Abort, a Read or
+    // Write of the user's own): the dump ends with the blocks written so far, and says so.
     void AbortDump();
+    // No answer in time (or the line lost): the dump ends with what it read, and says so.
+    void DumpNoAnswer();
     void FillByteEdits(bool asCharacter);
 
     // Address low, address high, 16 data bytes, the rest zero.
@@ -63,6 +67,11 @@ public:
     QString MemoryReadFileOpenError, MemoryReadFileWriteError, MemoryReadReadBackError;
     // A plain Read answered for another address: nothing has stopped, the user reads again.
     QString MemoryReadOtherAddress;
+    // Every end of a dump: what happened, then what the file holds (MemoryDumpFileHolds:
+    // the path, the first and last address and the bytes) or that there is none.
+    QString MemoryDumpComplete, MemoryDumpNoAnswer, MemoryDumpFileHolds, MemoryDumpNoFile;
+    // ButtonMDump's caption, and its caption while a dump runs.
+    QString DumpCaption, StopDumpCaption;
 
     QLabel* LabelKezdoCim = nullptr;
     QLineEdit* EditKezdoCim = nullptr;
@@ -88,6 +97,11 @@ private:
     void abandonDump();
     // `keepBlocks` false: the file is not written at all (an old one stays whole).
     void failDump(const QString& text, bool keepBlocks);
+    // The one end that says it: the file closed, the line given back, the progress window
+    // closed, the status text, and `lead` followed by what the file holds.
+    void finishDump(const QString& lead, bool keepBlocks, const QString& status, Prompter::Icon icon);
+    // ButtonMDump stops a running dump; Read waits for its end.
+    void showDumpRunning(bool running);
     // Closes DumpFile, putting what it holds in place when `keep` and it holds
     // anything; empty, or why that failed.
     QString closeDumpFile(bool keep);

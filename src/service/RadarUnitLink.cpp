@@ -301,10 +301,12 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
 {
     const auto code = static_cast<uint8_t>(frame[1]);
     const bool multiPage = code == RadarReply::Pages;
-    if (!radarReplyHasRecords(frame) || link_.Exchange().AbortDownload) {
+    if (!radarReplyHasRecords(frame)) {
         EndRadarDownload(multiPage);
         return;
     }
+    // The user's Abort: this reply is the last; its records are kept too.
+    const bool stopHere = link_.Exchange().AbortDownload;
     const RadarPageScan scan =
         multiPage ? scanMultiPage(frame, statistics_->State().RadarPagesPerRequest) : scanSinglePage(frame);
     const int replyPage = statistics_->State().RadarPage;
@@ -312,7 +314,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
     statistics_->State().PageRetries = 0;
     // Every page has been read once past the last one: nothing beyond it is asked for.
     const bool lastRead = next > RadarLastPage;
-    if (!lastRead) {
+    if (!lastRead && !stopHere) {
         // The next page is asked for first: its bytes cross the line while this reply's
         // records are kept.
         statistics_->State().RadarPage = static_cast<uint16_t>(next);
@@ -341,10 +343,10 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
                              .arg((broken.offset - 2) / RadarPageBytes)
                              .arg(replyPage));
     }
-    if (lastRead) {
+    if (lastRead)
         statistics_->State().RadarPage = static_cast<uint16_t>(RadarLastPage);
+    if (lastRead || stopHere)
         EndRadarDownload(multiPage);
-    }
 }
 
 void RadarUnitLink::EndRadarDownload(bool multiPage)
@@ -367,7 +369,8 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     const RowProcessing processed = statistics_->ProcessRadarRecords();
     if (processed != RowProcessing::NotCorrectable && gridModel_->RowCount() > 2)
         grid_->setCurrentIndex(gridModel_->index(0, 0));
-    if (aborted)
+    // Stopped while its rows were built: that end has said what the table holds.
+    if (aborted && processed != RowProcessing::Aborted)
         report_.Prompts().message(report_.Texts().DownloadAborted);
     if (processed == RowProcessing::NotCorrectable)
         report_.Prompts().message(report_.Texts().Rosszradarfw);
@@ -439,6 +442,13 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
         return;
     }
     report_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
+    // After the user's Abort no page is asked again: the download ends with what came.
+    if (pages && link_.Exchange().AbortDownload) {
+        link_.ReplyTimer().setEnabled(false);
+        link_.SetAwaitedReply(0);
+        EndRadarDownload(statistics_->State().RadarMultiPage != 0);
+        return;
+    }
     if (pages && statistics_->State().RadarPage != 0 && statistics_->State().PageRetries < MaxPageRetries) {
         ++statistics_->State().PageRetries;
         report_.WriteLog(QStringLiteral("Download++ [2]\r\n"));

@@ -1,6 +1,7 @@
 #include "service/MemoryMap.h"
 
 #include "app/CodePage.h"
+#include "link/SignMemory.h"
 
 #include <QByteArray>
 
@@ -40,6 +41,16 @@ QString ByteText(uint8_t byte, bool asCharacter)
 QString AddressText(uint32_t address)
 {
     return QStringLiteral("0x%1").arg(address, 0, 16);
+}
+
+QString DumpContentText(const QString& holds, const QString& noFile, const QString& path, qint64 bytes)
+{
+    if (bytes <= 0)
+        return noFile;
+    return holds.arg(path,
+                     AddressText(MemoryAddressMin),
+                     AddressText(MemoryAddressMin + static_cast<uint32_t>(bytes) - 1),
+                     QString::number(bytes));
 }
 
 } // namespace MemoryMap

@@ -19,4 +19,9 @@ QString ByteText(uint8_t byte, bool asCharacter);
 // "0x%x".
 QString AddressText(uint32_t address);
 
+// What a dump's file holds once the dump ended: `holds` ("%1 holds the memory from %2 to
+// %3, %4 bytes") filled in with the path and the range from the first address, or `noFile`
+// when no byte was put in place.
+QString DumpContentText(const QString& holds, const QString& noFile, const QString& path, qint64 bytes);
+
 } // namespace MemoryMap
