@@ -101,7 +101,8 @@ void RadarFirmwareUpload::PollBootloader()
         SendRadarFirmwarePage(highestBlankedRadarPage(firmware_.RadarFirmwareImage), true);
         return;
     }
-    link_.WriteRequest(LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
+    link_.WriteRequest(LineOperation::RadarFirmware,
+                       radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
 }
 
 void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
