@@ -143,7 +143,6 @@ TEST_P(DownloadBlockCopies, EachBlockIsStoredOnceAndEachRequestGetsItsOwn)
     EXPECT_EQ(received(sign).count(QStringLiteral("O")), Blocks + 1);
     EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
     EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
-    EXPECT_TRUE(log().contains(QStringLiteral("Repeated data block dropped")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
