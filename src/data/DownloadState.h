@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/CollectorDownload.h"
 #include "data/MeasurementRecord.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@ struct DownloadState
     std::vector<MeasurementRecord> DataRecords;
     // Records that blocks announced but did not hold, in the download in hand.
     int32_t CollectorRecordsMissing = 0;
+    // The records of the collector's block stored last: the same again is a copy of it.
+    std::vector<CollectorDownload::RecordBytes> LastCollectorBlock;
     int32_t RecordWarnings = 0;
     bool UnsavedData = false;
     uint8_t PageRetries = 0;

@@ -156,6 +156,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts()
                                        : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep));
     link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
+    state_.LastCollectorBlock.clear();
     if (!RequestNextDataBlock())
         EndCollectorDownload();
 }
@@ -172,13 +173,21 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
         EndCollectorDownload();
         return;
     }
+    const auto block = CollectorDownload::DecodeBlock(reply.bytes());
+    if (block && CollectorDownload::IsCopyOfBlock(*block, state_.LastCollectorBlock)) {
+        // The generic handling took it for the awaited reply; the request in hand still waits.
+        report_.WriteLog(QStringLiteral("Repeated data block dropped\r\n"));
+        link_.SetAwaitedReply(Reply::DataBlock);
+        link_.ReplyTimer().setEnabled(true);
+        report_.SetStatusText(report_.Texts().StatusProgress);
+        return;
+    }
     // The window closed or Abort pressed: this block is the last; its rows are kept too.
     const bool stopHere = link_.Exchange().AbortDownload;
     if (stopHere) {
         link_.ReplyTimer().setEnabled(false);
         link_.SetAwaitedReply(0);
     }
-    const auto block = CollectorDownload::DecodeBlock(reply.bytes());
     const int held = block ? static_cast<int>(block->Records.size()) : 0;
     if (!block || held < block->DeclaredCount) {
         state_.CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
@@ -191,6 +200,8 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
     state_.PageRetries = 0;
     // The next block is asked for first: its bytes cross the line while these rows are built.
     const bool nextAsked = !stopHere && RequestNextDataBlock();
+    if (held > 0)
+        state_.LastCollectorBlock = block->Records;
 
     DataTable& table = table_.Table();
     const bool detector = IsDetectorLayout();

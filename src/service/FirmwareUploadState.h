@@ -1,5 +1,6 @@
 #pragma once
 
+#include "service/RadarBootOrder.h"
 #include "service/RadarFirmwareFile.h"
 
 #include <QByteArray>
@@ -33,6 +34,10 @@ struct FirmwareUploadState
     // The bootloader answered a poll; the first write waits until the answers stop.
     bool RadarBootAnswered = false;
     int32_t RadarBootPage = 0;
+    // The page writes' answers counted since the line was last quiet.
+    RadarBootOrder RadarBootAnswers;
+    // An answer came where none was due: no write goes out until the answers have stopped.
+    bool RadarBootSettling = false;
     // How long the radar bootloader may take to answer the entry, a page or the release (tests shorten it).
     int32_t RadarBootTimeoutMs = 10000;
     QByteArray RadarBootloaderEntry;

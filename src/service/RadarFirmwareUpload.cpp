@@ -73,6 +73,7 @@ void RadarFirmwareUpload::StartUpload(const RadarImage& image)
     firmware_.RadarBootState = BootPolling;
     firmware_.RadarBootAnswered = false;
     firmware_.RadarBootPage = -1;
+    firmware_.RadarBootSettling = false;
     radarUnit_.State().RadarPageRetries = 0;
     report_.Progress().SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
     report_.Progress().Show();
@@ -87,6 +88,10 @@ void RadarFirmwareUpload::StartUpload(const RadarImage& image)
 
 void RadarFirmwareUpload::PollBootloader()
 {
+    if (firmware_.RadarBootState == BootPages && firmware_.RadarBootSettling) {
+        AnswersSettled();
+        return;
+    }
     if (firmware_.RadarBootState != BootPolling) {
         radarTimer_.setEnabled(false);
         return;
@@ -95,10 +100,13 @@ void RadarFirmwareUpload::PollBootloader()
         // Quiet since the last answer: every poll has had its answer, and the writes begin.
         radarTimer_.setEnabled(false);
         firmware_.RadarBootState = BootPages;
+        // The highest page with data is blanked before any page is written.
         firmware_.RadarBootPage = -1;
         radarUnit_.State().RadarPageRetries = 0;
-        // The highest page with data is blanked before any page is written.
-        SendRadarFirmwarePage(highestBlankedRadarPage(firmware_.RadarFirmwareImage), true);
+        firmware_.RadarBootAnswers = RadarBootOrder{};
+        // What is left now is no answer.
+        link_.DiscardReceived();
+        SendWriteInHand();
         return;
     }
     link_.WriteRequest(LineOperation::RadarFirmware,
@@ -125,11 +133,78 @@ void RadarFirmwareUpload::SendRelease()
     SendBootloaderCommand(QByteArray(1, static_cast<char>(RadarCmd::BootRelease)));
 }
 
+void RadarFirmwareUpload::SendWriteInHand()
+{
+    const int page = firmware_.RadarBootPage;
+    if (page >= RadarImagePages) {
+        SendRelease();
+        return;
+    }
+    firmware_.RadarBootAnswers.Wrote(page, radarUnit_.State().RadarPageRetries);
+    // Before page 0 the write in hand is the blanking write.
+    if (page < 0)
+        SendRadarFirmwarePage(highestBlankedRadarPage(firmware_.RadarFirmwareImage), true);
+    else
+        SendRadarFirmwarePage(page, false);
+}
+
+void RadarFirmwareUpload::SendNextWrite()
+{
+    // Bytes already there behind the answer just taken may be one answer more than the
+    // writes: one of them a copy. The writes then wait until the answers stop and are
+    // counted. The release goes out only on a quiet line, so that no answer still on its
+    // way answers it.
+    if (firmware_.RadarBootPage >= RadarImagePages || !connection_.RxScanner.isEmpty()) {
+        SettleAnswers();
+        return;
+    }
+    SendWriteInHand();
+}
+
+void RadarFirmwareUpload::SettleAnswers()
+{
+    firmware_.RadarBootSettling = true;
+    // Answers are still taken (counted) while the writes wait.
+    link_.ReplyTimer().setEnabled(false);
+    link_.ReplyTimer().setEnabled(true);
+    radarTimer_.setEnabled(false);
+    radarTimer_.setInterval(AnswerQuietMs);
+    radarTimer_.setEnabled(true);
+}
+
+void RadarFirmwareUpload::AnswerWhileSettling(const QString& what)
+{
+    firmware_.RadarBootAnswers.Answered();
+    report_.WriteLog(QStringLiteral("Radar bootloader answer while the writes wait: %1\r\n").arg(what));
+    SettleAnswers();
+}
+
+void RadarFirmwareUpload::AnswersSettled()
+{
+    radarTimer_.setEnabled(false);
+    firmware_.RadarBootSettling = false;
+    link_.ReplyTimer().setEnabled(false);
+    const int writes = firmware_.RadarBootAnswers.Writes();
+    const int answers = firmware_.RadarBootAnswers.Answers();
+    if (const auto resume = firmware_.RadarBootAnswers.Quiet()) {
+        // A copy was taken for a write: none after the first since the line was last quiet
+        // is confirmed, and they go out again.
+        firmware_.RadarBootPage = resume->Page;
+        radarUnit_.State().RadarPageRetries = resume->Refusals;
+        report_.Progress().SetPosition(std::max(resume->Page, 0));
+        report_.WriteLog(QStringLiteral("Radar bootloader: %1 answers to %2 writes, written again from %3\r\n")
+                             .arg(answers)
+                             .arg(writes)
+                             .arg(resume->Page < 0 ? QStringLiteral("the blanking write")
+                                                   : QStringLiteral("page %1").arg(resume->Page)));
+    }
+    // Nothing has come for a while: what is left is no answer.
+    link_.DiscardReceived();
+    SendWriteInHand();
+}
+
 void RadarFirmwareUpload::SendBootloaderCommand(const QByteArray& payload)
 {
-    // An answer names nothing: what came before this command (the answer to a poll still
-    // in flight, a doubled answer, the one behind a broken frame) must not be taken for its own.
-    link_.DiscardReceived();
     link_.WriteRequest(LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(payload));
     // Its own timeout, whatever ran before.
     link_.ReplyTimer().setEnabled(false);
@@ -146,6 +221,7 @@ void RadarFirmwareUpload::EndRadarUpload(const QString& statusText)
     link_.ReplyTimer().setInterval(DefaultTimeoutMs);
     radarUnit_.State().RadarPageRetries = 0;
     firmware_.RadarBootState = BootIdle;
+    firmware_.RadarBootSettling = false;
     firmware_.RadarFirmwareMode = false;
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     link_.GiveBackLine(LineOperation::RadarFirmware);
@@ -197,6 +273,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
     } else {
         radarUnit_.State().RadarPageRetries = 0;
     }
+    firmware_.RadarBootSettling = false;
     firmware_.RadarFirmwareMode = false;
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     report_.Progress().Close();
@@ -216,10 +293,7 @@ void RadarFirmwareUpload::RadarPageWriteRefused()
         return;
     }
     // The same write again; before page 0 that is the blanking write.
-    if (firmware_.RadarBootPage < 0)
-        SendRadarFirmwarePage(highestBlankedRadarPage(firmware_.RadarFirmwareImage), true);
-    else
-        SendRadarFirmwarePage(firmware_.RadarBootPage, false);
+    SendNextWrite();
 }
 
 void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
@@ -248,21 +322,23 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
         radarTimer_.setEnabled(true);
         return;
     case BootPages:
+        if (firmware_.RadarBootSettling) {
+            AnswerWhileSettling(hasStatus ? QStringLiteral("status %1").arg(int{status}) : QStringLiteral("no status"));
+            return;
+        }
         link_.ReplyTimer().setEnabled(false);
+        firmware_.RadarBootAnswers.Answered();
         if (!hasStatus || status != PageAccepted) {
             RadarPageWriteRefused();
             return;
         }
         radarUnit_.State().RadarPageRetries = 0;
+        // The next used page, or past the last: the release.
         do {
             ++firmware_.RadarBootPage;
             report_.Progress().SetPosition(std::min(firmware_.RadarBootPage, RadarImagePages - 1));
-            if (firmware_.RadarBootPage >= RadarImagePages) {
-                SendRelease();
-                return;
-            }
-        } while (!IsRadarPageUsed(firmware_.RadarBootPage));
-        SendRadarFirmwarePage(firmware_.RadarBootPage, false);
+        } while (firmware_.RadarBootPage < RadarImagePages && !IsRadarPageUsed(firmware_.RadarBootPage));
+        SendNextWrite();
         return;
     case BootReleasing: {
         report_.WriteLog(QStringLiteral("Radar frissítés kész.\r\n"));
@@ -289,7 +365,12 @@ void RadarFirmwareUpload::RadarUploadFrameInvalid()
         // The polls go on; the entry timeout still runs.
         return;
     case BootPages:
+        if (firmware_.RadarBootSettling) {
+            AnswerWhileSettling(QStringLiteral("invalid frame"));
+            return;
+        }
         link_.ReplyTimer().setEnabled(false);
+        firmware_.RadarBootAnswers.Answered();
         RadarPageWriteRefused();
         return;
     default:

@@ -26,7 +26,8 @@ public:
     // The image of a file read whole replaces the last one; the entry string goes out,
     // then RadarTimer polls until the bootloader answers.
     void StartUpload(const RadarImage& image);
-    // RadarTimer fired: one more poll while the bootloader has not answered.
+    // RadarTimer fired: one more poll while the bootloader has not answered; once the
+    // answers have stopped, the first write, or the next one after answers were counted.
     void PollBootloader();
     bool IsRadarPageUsed(int page) const;
     void SendRadarFirmwarePage(int page, bool blank);
@@ -46,7 +47,17 @@ public:
 
 private:
     void SendRelease();
-    // A page write or the release; nothing received before it answers it.
+    // The write RadarBootPage names: the blanking write before page 0, the release past the last.
+    void SendWriteInHand();
+    // The write in hand once an answer was taken, unless another answer is already there
+    // or the release is due: then the writes wait until the answers stop.
+    void SendNextWrite();
+    void SettleAnswers();
+    void AnswerWhileSettling(const QString& what);
+    // No answer for a while: the answers since the line was last quiet are checked against
+    // the writes, and the writes go on, from the second of them again when a copy came.
+    void AnswersSettled();
+    // A page write or the release, with its own timeout.
     void SendBootloaderCommand(const QByteArray& payload);
 
     ReportSink& report_;

@@ -3,6 +3,8 @@
 #include "config/PackedBcd.h"
 #include "data/DateTimeValue.h"
 
+#include <algorithm>
+
 namespace CollectorDownload {
 
 namespace {
@@ -93,6 +95,13 @@ std::optional<Block> DecodeBlock(QByteArrayView payload)
         std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(block.Records[static_cast<size_t>(i)].data()));
     }
     return block;
+}
+
+bool IsCopyOfBlock(const Block& block, const std::vector<RecordBytes>& lastStored)
+{
+    return !block.Records.empty() && block.Records == lastStored &&
+           std::any_of(block.Records.begin(), block.Records.end(),
+                       [](const RecordBytes& bytes) { return DecodeRecord(bytes).Kind != RecordKind::InvalidDate; });
 }
 
 Record DecodeRecord(const RecordBytes& bytes)
