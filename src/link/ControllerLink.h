@@ -79,7 +79,7 @@ public:
     // Raw bytes of a request (the probe, the bootloaders', radar frames) through the door:
     // bytes written, 0 when the port is closed, -1 when the door refused them.
     int WriteRequest(LineOperation operation, QByteArrayView bytes);
-    // What every sender does: frame and write the command, arm TimeOut for the
+    // What every sender does: frame and write the command, arm TimeOut afresh for the
     // awaited reply (0: nothing particular), set its interval unless 0 (kept),
     // show the progress text. Arm a reply-routing slot before calling. False, and
     // nothing armed, when the payload does not fit a frame or the door refuses it.
