@@ -410,7 +410,7 @@ TEST_F(DownloadWindowTest, AbortBeforeTheHeaderEndsTheDownloadAtTheHeader)
     }
 }
 
-TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
+TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsAtItsShortWait)
 {
     MainForm->Statistics().State().UnsavedData = false;
     MainForm->CheckBoxDelete->setChecked(true);
@@ -418,14 +418,19 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsWithTheTimeout)
     MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     ProgressForm->ButtonAbortClick();
+    // Not the block's 2 s: about a second, for the reply on its way.
+    EXPECT_TRUE(MainForm->Link().ReplyTimer().isCounting());
+    EXPECT_LE(MainForm->Link().ReplyTimer().remainingTime(), 1000);
     MainForm->TimeOutTimer();
     EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
     EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+    EXPECT_EQ(ReplyInterval(), DefaultTimeoutMs);
     // The row kept is unsaved: leaving or a new download asks first.
     EXPECT_EQ(table().DataRowCount(), 1);
     EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
     showPrompts();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadInterrupted});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadAborted});
 
     // A 'v' that comes later, while a memory read waits, is no answer to anything.
     prompter.shown.clear();

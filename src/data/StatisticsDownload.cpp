@@ -41,6 +41,8 @@
 namespace {
 
 constexpr int BlockTimeoutMs = 2000;
+// How long an aborted download still waits for the reply on its way.
+constexpr int AbortWaitMs = 1000;
 constexpr int RepaintEveryRows = 40;
 // Often enough for the bar and the Abort button, seldom enough to cost nothing.
 constexpr qint64 RowWorkEventsMs = 40;
@@ -260,15 +262,34 @@ void StatisticsDownload::DataBlockNoAnswer()
 {
     if (radar_.RetryPageAfterTimeout())
         return;
+    endInterrupted(IsDivoReduCollector(), report_.Texts().StatusTimeout, QStringLiteral("Data download timeout ('x')\r\n"),
+                   report_.Texts().DownloadInterrupted);
+}
+
+bool StatisticsDownload::EndAbortedDownload()
+{
+    const LineOperation holder = link_.LineHolder();
+    if (!link_.Exchange().AbortDownload || !LineOwner::fillsTable(holder))
+        return false;
+    endInterrupted(holder == LineOperation::RadarDownload, report_.Texts().StatusFinish,
+                   QStringLiteral("Download aborted; the reply awaited did not come.\r\n"),
+                   report_.Texts().DownloadAborted);
+    return true;
+}
+
+void StatisticsDownload::endInterrupted(bool radar, const QString& status, const QString& logLine,
+                                        const QString& message)
+{
+    // Nothing of the exchange stays armed: a late reply answers nothing, and the line is free.
     link_.ResetTimeout();
     link_.EndExchange();
-    report_.SetStatusText(report_.Texts().StatusTimeout);
+    report_.SetStatusText(status);
     gridView_.SetGridRedraw(true);
     gridView_.GridRedrawOn = true;
-    report_.WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
-    KeepInterruptedDownloadRows(IsDivoReduCollector());
+    report_.WriteLog(logLine);
+    KeepInterruptedDownloadRows(radar);
     widgets_.AdatokGrid.viewport()->repaint();
-    report_.Prompts().message(report_.Texts().DownloadInterrupted);
+    report_.Prompts().message(message);
     report_.Progress().Close();
     state_.WarnUnknownRecordFormat = true;
 }
@@ -284,9 +305,15 @@ void StatisticsDownload::AbortRequested()
         return;
     // The download parts see the flag at their next record or page.
     link_.Exchange().AbortDownload = true;
-    // A download ends at the reply in flight, or at its timeout when none comes.
-    if (collecting || pagesAwaited || pagingAsked)
+    if (collecting || pagesAwaited || pagingAsked) {
+        // The reply on its way ends the download, its rows kept too; a sign gone silent
+        // does so within about a second, not at the end of a wait of many seconds.
+        if (link_.ReplyTimer().Enabled())
+            link_.ShortenReplyWait(AbortWaitMs);
+        else
+            EndAbortedDownload();
         return;
+    }
     link_.SetAwaitedReply(0);
     link_.ReplyTimer().setEnabled(false);
 }
@@ -295,8 +322,8 @@ void StatisticsDownload::endBeforeRecords()
 {
     link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
     link_.Exchange().AbortDownload = false;
-    link_.ReplyTimer().setEnabled(false);
-    link_.SetAwaitedReply(0);
+    // Nothing awaited, and a short wait of an Abort is no interval for later requests.
+    link_.ResetTimeout();
     link_.GiveBackLine(LineOperation::CollectorDownload);
     link_.GiveBackLine(LineOperation::RadarDownload);
     report_.Progress().Close();
@@ -324,8 +351,11 @@ void StatisticsDownload::EndCollectorDownload()
     report_.Progress().Close();
     report_.SetStatusText(report_.Texts().StatusFinish);
     state_.UnsavedData = true;
-    if (aborted)
-        report_.Prompts().message(report_.Texts().DownloadAborted);
+    if (!aborted)
+        return;
+    // The Abort's short wait is no interval for the requests after it.
+    link_.ResetTimeout();
+    report_.Prompts().message(report_.Texts().DownloadAborted);
 }
 
 // ---- radar records into rows

@@ -75,8 +75,12 @@ public:
     // its line logged and the user told (true); otherwise it goes on (false).
     bool EndIfAbortedBeforeRecords(const QString& logLine);
     // The user's Abort while a download or its row work runs: it ends at the reply in
-    // flight, keeping that reply's rows too (or at its timeout); the row work stops building rows.
+    // flight, keeping that reply's rows too, or when that reply has not come within about
+    // a second; the row work stops building rows.
     void AbortRequested();
+    // The reply timeout ran out on a download the user aborted: it ends with the rows so
+    // far, kept and unsaved (true); false when no aborted download awaited anything.
+    bool EndAbortedDownload();
 
     // ---- radar records into rows
     // One record of a page reply: its 0xAA, then dataBytes after the length byte.
@@ -102,6 +106,8 @@ private:
     QStringList detectorHeaderTexts() const;
     // Ended before any record came: nothing awaited, the line given back, the window closed.
     void endBeforeRecords();
+    // Ended without its last reply: the exchange over, the rows so far kept and unsaved, the user told.
+    void endInterrupted(bool radar, const QString& status, const QString& logLine, const QString& message);
     // The user stopped the rows being built: what the table holds is said, and it stays unsaved.
     void reportRowsCut(size_t received);
     // What the row corrections use: the table's unit, the grid's time texts, the log and the bar.

@@ -156,6 +156,8 @@ bool ControllerLink::SendRequest(LineOperation operation, QByteArrayView payload
     exchange_.Operation = operation;
     WritePort(frame);
     SetAwaitedReply(awaitedReply);
+    // Its own wait from now: enabled again, a timer still running keeps its old deadline.
+    replyTimer_.setEnabled(false);
     if (intervalMs > 0)
         replyTimer_.setInterval(intervalMs);
     replyTimer_.setEnabled(true);
@@ -301,11 +303,29 @@ QString ControllerLink::LineBusyText() const
 
 // ---- reply timeouts
 
+bool ControllerLink::AbortedReplyLanding()
+{
+    if (!exchange_.AbortDownload || !LineOwner::fillsTable(line_.holder()) ||
+        std::exchange(exchange_.AbortWaitRanOut, true))
+        return false;
+    // A loaded machine may run this before the tick that reads a reply already come: the
+    // tick runs now (not from inside one, nor while a radar frame waits for RxTimer2).
+    if (window_.windowsCreated() && rxTimer_.Enabled() && rxTimer_.Interval() > 0)
+        window_.receiveTick();
+    // Its reply ended the download, or is still being read or handled: the timer runs on once more.
+    return !replyTimer_.Enabled() || !connection_.RxScanner.isEmpty() || !connection_.RxBuffer.isEmpty();
+}
+
 void ControllerLink::ReplyTimedOut()
 {
+    if (AbortedReplyLanding())
+        return;
     PurgeSerialPort(connection_.PortHandle.get());
     connection_.RxScanner.clear();
 
+    // A download the user aborted ends when its last wait runs out, whatever it awaited.
+    if (parts_.statistics->EndAbortedDownload())
+        return;
     // The part that asked hears that no answer came.
     const int tag = AwaitedReply();
     switch (TimeoutRouteFor(tag)) {
@@ -373,6 +393,21 @@ void ControllerLink::EndChainAfterTimeout()
 VclTimer& ControllerLink::ReplyTimer()
 {
     return replyTimer_;
+}
+
+void ControllerLink::ShortenReplyWait(int ms)
+{
+    if (!replyTimer_.Enabled())
+        return;
+    // Not counting (an interval of 0) is no wait to keep.
+    const int left = replyTimer_.remainingTime();
+    if (left >= 0 && left <= ms)
+        return;
+    // Restarted from now: a new interval restarts a running timer, the same one does not.
+    if (replyTimer_.Interval() == ms)
+        replyTimer_.setEnabled(false);
+    replyTimer_.setInterval(ms);
+    replyTimer_.setEnabled(true);
 }
 
 // ---- receive dispatcher

@@ -79,7 +79,7 @@ public:
     // Raw bytes of a request (the probe, the bootloaders', radar frames) through the door:
     // bytes written, 0 when the port is closed, -1 when the door refused them.
     int WriteRequest(LineOperation operation, QByteArrayView bytes);
-    // What every sender does: frame and write the command, arm TimeOut for the
+    // What every sender does: frame and write the command, arm TimeOut afresh for the
     // awaited reply (0: nothing particular), set its interval unless 0 (kept),
     // show the progress text. Arm a reply-routing slot before calling. False, and
     // nothing armed, when the payload does not fit a frame or the door refuses it.
@@ -115,6 +115,9 @@ public:
     // The reply timer expired: the port is purged, and the part that asked for the awaited
     // tag hears that no answer came, as the reply table routes a reply by its code.
     void ReplyTimedOut();
+    // The wait of an aborted download ran out the first time: true when a reply came or is
+    // coming in (it is read now, or handled at the next turn), so the download ends by it.
+    bool AbortedReplyLanding();
     // No answer to anything that has no timeout of its own: "Communication timeout",
     // and the link's flow state back at rest.
     void NoAnswer();
@@ -122,6 +125,9 @@ public:
     void ResetTimeout();
     // The reply timeout (the window's TimeOut): every part arms and stops it here.
     VclTimer& ReplyTimer();
+    // The reply in hand gets at most `ms` more (a running wait is never lengthened): the
+    // user gave up what awaits it, and a reply already on its way is still taken.
+    void ShortenReplyWait(int ms);
     // The exchange ends with the chain flags that only its reply would have cleared.
     void EndChainAfterTimeout();
     // ---- the line's owner: the long operation that holds the line, if any

@@ -96,6 +96,8 @@ bool RadarUnitLink::SendRadarCommand(LineOperation operation, QByteArrayView pay
     state_.AwaitedRadarReply = awaitedReply;
     state_.RadarVarSetSent = 0;
     link_.SetAwaitedReply(tag);
+    // Its own wait from now: enabled again, a timer still running keeps its old deadline.
+    link_.ReplyTimer().setEnabled(false);
     if (intervalMs > 0)
         link_.ReplyTimer().setInterval(intervalMs);
     link_.ReplyTimer().setEnabled(true);
@@ -361,6 +363,9 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
     const bool aborted = link_.Exchange().AbortDownload;
     link_.Exchange().AbortDownload = false;
+    // The Abort's short wait is no interval for the requests after it.
+    if (aborted)
+        link_.ResetTimeout();
     statistics_->State().LastPageReply.clear();
     report_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                              : QStringLiteral("Download completed, data processing.\r\n"));

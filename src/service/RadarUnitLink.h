@@ -44,7 +44,7 @@ public:
 
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
-    // Writes one radar command and arms TimeOut for its reply: the awaited reply
+    // Writes one radar command and arms TimeOut afresh for its reply: the awaited reply
     // code, the tag and the interval (0: kept).
     // False, and nothing armed, when the door refused it.
     bool SendRadarCommand(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, int tag,

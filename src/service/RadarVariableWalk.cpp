@@ -8,6 +8,7 @@
 #include "app/OperationProgress.h"
 #include "app/ReportSink.h"
 #include "app/VclTimer.h"
+#include "link/CommandCodes.h"
 #include "link/ControllerLink.h"
 #include "service/RadarCodes.h"
 #include "service/RadarUnitLink.h"
@@ -20,6 +21,9 @@ namespace {
 
 // Refusals of one item after which the walk skips it.
 constexpr int MaxVarRefusals = 5;
+// Each variable request waits this long, whatever the exchange before it left in force
+// (5 s after a multi-page download).
+constexpr int VariableTimeoutMs = DefaultTimeoutMs;
 
 // An acknowledge names nothing: what came before the request (a doubled reply, the
 // answer behind a refusal) must not be taken for its answer.
@@ -30,7 +34,7 @@ bool sendVariableCommand(ControllerLink& link, RadarUnitLink& radarUnit, LineOpe
     if (!link.MayRequest(operation, payload))
         return false;
     link.DiscardReceived();
-    return radarUnit.SendRadarCommand(operation, payload, awaitedReply, RadarReplyTag, 0);
+    return radarUnit.SendRadarCommand(operation, payload, awaitedReply, RadarReplyTag, VariableTimeoutMs);
 }
 
 } // namespace

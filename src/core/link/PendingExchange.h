@@ -52,8 +52,10 @@ struct PendingExchange
     bool RadarPagesAfterInfo = false;
 
     // ---- downloads
-    // The user's Abort: the download ends at its next reply, or at its timeout.
+    // The user's Abort: the download ends at its next reply, or within about a second.
     bool AbortDownload = false;
+    // The aborted download's wait ran out once, and what had come was read then.
+    bool AbortWaitRanOut = false;
     // Which reply of a controller-collector download is due.
     CollectorDownloadPhase CollectorPhase = CollectorDownloadPhase::Idle;
 
