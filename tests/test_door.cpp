@@ -6,13 +6,32 @@
 #include "link/ControllerLink.h"
 #include "link/LineOperation.h"
 #include "link/SignConnector.h"
+#include "link/SignState.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
+#include "app/OperationProgress.h"
+#include "config/BlueForm.h"
+#include "config/CommonForm.h"
+#include "config/GyariForm.h"
+#include "config/HolidayForm.h"
+#include "config/ModemForm.h"
+#include "config/StoreForm.h"
+#include "config/TimeForm.h"
+#include "config/TimeOffsetForm.h"
+#include "data/StatisticsDownload.h"
+#include "service/FlashForm.h"
+#include "service/FwServiceForm.h"
+#include "service/MemoryReadForm.h"
+#include "service/RazovudSetVarForm.h"
+#include "shell/ProgressForm.h"
 #include "support/ArmReply.h"
+#include "support/ControllerBytes.h"
 #include "support/MainWindowFixture.h"
+
+#include <QWidget>
 
 #include <functional>
 
@@ -39,11 +58,6 @@ std::vector<Request> everyKindOfRequest()
     return {
         {"a short exchange", LineOperation::None, [&link] { (void)link.SendRequest(QByteArray("A"), 'a'); }},
         {"the identification of the menu", LineOperation::None, [] { MainForm->Connector().RequestIdentification(); }},
-        {"the restart wait's identification", LineOperation::None,
-         [] {
-             MainForm->Firmware().RestartCountdown = 1;
-             MainForm->ControllerUpdate().RestartWaitTick();
-         }},
         {"a memory read", LineOperation::None, [&link] { link.readMemory(0x200); }},
         {"a memory write", LineOperation::None, [&link] { link.writeMemory(0x200, QByteArray(8, '\0')); }},
         {"the radar information", LineOperation::None, [] { MainForm->RadarUnit().RequestRadarInfo(); }},
@@ -133,4 +147,135 @@ TEST_F(Door, TheDeferredRadarCommandWaitsWhileTheLineIsHeld)
     EXPECT_EQ(AwaitedReply(), RadarReplyTag);
 }
 
+// ---- the identification after a restart: it waits its turn, it is never dropped
+
+// The answer of a sign to 'N': 16 bytes of its identifier, version 5.137, radar type 3.
+QByteArray identificationReply()
+{
+    return frameOf(QByteArray("n") + QByteArray("AB-17").leftJustified(16, '\0') +
+                   bytesOf({5, 137, 3, 1, 1, '5', 'R'}));
+}
+
+// The restart wait driven beat by beat.
+class RestartDoor : public MainWindowFixture
+{
+protected:
+    // What one beat of the wait wrote.
+    QByteArray beat()
+    {
+        return sent([] { MainForm->ControllerUpdate().RestartWaitTick(); });
+    }
+    // The last beat of the count.
+    QByteArray endOfTheCount()
+    {
+        MainForm->Firmware().RestartCountdown = 1;
+        MainForm->FwUpdateTimer.setEnabled(true);
+        return beat();
+    }
+    const QByteArray identification = *buildControllerFrame(QByteArray("N"));
+};
+
+struct Turn
+{
+    std::string what;
+    std::function<void()> hold;
+    std::function<void()> release;
+};
+
+std::vector<Turn> everythingTheIdentificationWaitsFor()
+{
+    std::vector<Turn> turns;
+    for (const LineOperation holder : LongOperations)
+        turns.push_back({std::string("the line held by ") + LineOwner::logName(holder),
+                         [holder] { MainForm->Link().TakeLine(holder); },
+                         [holder] { MainForm->Link().GiveBackLine(holder); }});
+    turns.push_back({"another exchange awaiting its reply", [] { ArmReply('a'); }, [] { DisarmReply(); }});
+    turns.push_back({"rows being built", [] { MainForm->Statistics().State().ProcessingData = true; },
+                     [] { MainForm->Statistics().State().ProcessingData = false; }});
+    // Each window reads the sign when it opens; its read is over before the count ends.
+    const std::pair<const char*, QWidget*> windows[] = {
+        {"general parameters", CommonForm},
+        {"special days", SpecDaysForm},
+        {"storing", StoreForm},
+        {"clock", TimeForm},
+        {"modem", ModemForm},
+        {"Bluetooth", BlueForm},
+        {"factory identifier", GyariForm},
+        {"time offset", TimeOffsetForm},
+        {"firmware parameters", FwServiceForm},
+        {"flash timing", FlashForm},
+        {"memory map", MemoryReadForm},
+        {"radar variable", RazovudSetVarForm},
+    };
+    for (const auto& [name, window] : windows)
+        turns.push_back({std::string(name) + " open",
+                         [window] {
+                             window->show();
+                             MainForm->Link().EndExchange();
+                             DisarmReply();
+                         },
+                         [window] { window->hide(); }});
+    return turns;
+}
+
+TEST_F(RestartDoor, TheIdentificationWaitsItsTurnAndThenGoesOut)
+{
+    for (const Turn& turn : everythingTheIdentificationWaitsFor()) {
+        SCOPED_TRACE(turn.what);
+        MainForm->Link().EndExchange();
+        DisarmReply();
+        turn.hold();
+        const qsizetype logBefore = log().size();
+        EXPECT_TRUE(endOfTheCount().isEmpty());
+        // Neither refused at the door nor dropped: the beat goes on.
+        EXPECT_FALSE(log().mid(logBefore).contains(QStringLiteral("not sent")));
+        EXPECT_TRUE(MainForm->FwUpdateTimer.Enabled());
+        EXPECT_TRUE(beat().isEmpty());
+        EXPECT_TRUE(MainForm->FwUpdateTimer.Enabled());
+
+        turn.release();
+        EXPECT_EQ(beat(), identification);
+        EXPECT_EQ(AwaitedReply(), 'n');
+        // Nothing more while its answer is due.
+        EXPECT_TRUE(beat().isEmpty());
+        // The answer ends the wait; its chain goes on as after any identification.
+        EXPECT_EQ(payloadOf(tick(identificationReply())), QByteArray("A"));
+        EXPECT_EQ(MainForm->Sign().DataCollectorCode, QStringLiteral("H"));
+        EXPECT_TRUE(beat().isEmpty());
+        EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
+        MainForm->Sign().DataCollectorCode = QStringLiteral("S");
+    }
+}
+
+TEST_F(RestartDoor, AnIdentificationCutShortGoesAgainAndAnUnansweredOneEndsTheWait)
+{
+    ASSERT_EQ(endOfTheCount(), identification);
+    // A user's exchange ends it before its answer came: once the line is free again it goes again.
+    MainForm->Link().BeginUserExchange();
+    ArmReply('a');
+    EXPECT_TRUE(beat().isEmpty());
+    DisarmReply();
+    EXPECT_EQ(beat(), identification);
+    // No answer at all: the timeout says so, and the sign is not asked again.
+    MainForm->Link().ReplyTimedOut();
+    EXPECT_TRUE(beat().isEmpty());
+    EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
+    EXPECT_FALSE(MainForm->Firmware().RestartIdentificationDue);
+}
+
+TEST_F(RestartDoor, TheWaitLeavesAProgressWindowItNoLongerShows)
+{
+    // The rows of a download are built while the count ends: their window stays.
+    MainForm->Progress().SetLayout(ProgressLayout::DataProcessing, 10);
+    MainForm->Progress().Show();
+    MainForm->Statistics().State().ProcessingData = true;
+    const QString label = MainForm->Progress().Label();
+    EXPECT_TRUE(endOfTheCount().isEmpty());
+    EXPECT_TRUE(ProgressForm->isVisible());
+    EXPECT_EQ(MainForm->Progress().Label(), label);
+    MainForm->Statistics().State().ProcessingData = false;
+    MainForm->Progress().Close();
+}
+
 } // namespace
+

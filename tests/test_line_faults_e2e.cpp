@@ -1,12 +1,14 @@
 // Long operations against the emulator, each with another action started while it
 // runs, as a technician tried them: the operation runs on to its end.
 #include "app/VclTimer.h"
+#include "config/CommonForm.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/LineOperation.h"
 #include "link/SignState.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "shell/SerialForm.h"
+#include "support/ControllerBytes.h"
 #include "support/LongOperations.h"
 
 #include <QAbstractButton>
@@ -166,11 +168,16 @@ TEST_F(Faults, AControllerEraseAcknowledgeDuringTheRadarsEraseIsNoErase)
     EXPECT_FALSE(ProgressForm->isVisible());
 }
 
-TEST_F(Faults, TheRestartWaitSendsNothingIntoADownloadStartedMeanwhile)
+TEST_F(Faults, TheRestartIdentificationWaitsForADownloadAndTakesTheRestartedSign)
 {
-    EmulatorProcess sign(collectorScenario(), {"--restart-ms", "50"});
+    constexpr int RadarRecordsAfterRestart = 40;
+    EmulatorProcess sign(collectorScenario() + QStringLiteral("radar.generate = %1\n").arg(RadarRecordsAfterRestart),
+                         {"--restart-ms", "50"});
     ASSERT_TRUE(sign.isReady());
     connect(sign);
+    ASSERT_EQ(MainForm->Sign().DataCollectorCode, QStringLiteral("S"));
+    // The reset moves the statistics to the radar: after its restart the sign says so.
+    ASSERT_TRUE(sign.sendControl(QStringLiteral("set ident.radar-type = 3")));
     // The wait's thirty steps end while the download runs.
     MainForm->Firmware().RestartTickMs = 20;
     MainForm->ControllerUpdate().SoftwareReset();
@@ -179,18 +186,102 @@ TEST_F(Faults, TheRestartWaitSendsNothingIntoADownloadStartedMeanwhile)
     const qsizetype before = received(sign).size();
     MainForm->Activate(MainForm->ButtonDownload);
     ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::CollectorDownload);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->FwUpdateTimer.Enabled(); }, 5000));
-    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::CollectorDownload);
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Firmware().RestartCountdown == 0; }, 5000));
+    ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::CollectorDownload) << "the download outlasts the wait";
+    // The download keeps its progress window.
+    EXPECT_TRUE(ProgressForm->isVisible());
+
+    // Once the download is over, the identification goes out and its chain follows, to
+    // the radar information of a radar that keeps the statistics.
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("N"), 2));
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("<0E>"), 2));
     ASSERT_TRUE(idle());
     EXPECT_EQ(rows(), CollectorRecords);
-    for (const QString& code : received(sign).mid(before))
+    const QStringList after = received(sign).mid(before);
+    const qsizetype identification = after.indexOf(QStringLiteral("N"));
+    for (const QString& code : after.first(identification))
         EXPECT_TRUE(code == QStringLiteral("L") || code == QStringLiteral("O")) << code.toStdString();
-    EXPECT_TRUE(log().contains(
-        QStringLiteral("Request of a short exchange not sent, the line is held by the collector download: 4E")));
-    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
+    EXPECT_EQ(after.value(identification + 1), QStringLiteral("A"));
+    EXPECT_EQ(after.count(QStringLiteral("N")), 1);
+    EXPECT_FALSE(log().contains(QStringLiteral("not sent")));
+    EXPECT_EQ(MainForm->Sign().DataCollectorCode, QStringLiteral("H"));
+    EXPECT_EQ(MainForm->LabelAdatgyujt->text(), MainForm->Texts().AgyDivoRedu);
+    EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
+    EXPECT_FALSE(ProgressForm->isVisible());
     EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
-    EXPECT_TRUE(MainForm->MenuIdentRead->isEnabled());
     EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+
+    // The next download reads the radar, where the statistics are now.
+    MainForm->Statistics().State().UnsavedData = false;
+    const qsizetype second = received(sign).size();
+    MainForm->Activate(MainForm->ButtonDownload);
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Link().LineHolder() == LineOperation::None; }, 20000));
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(received(sign).mid(second).contains(QStringLiteral("O")));
+    EXPECT_EQ(rows(), RadarRecordsAfterRestart);
+}
+
+TEST_F(Faults, TheRestartIdentificationWaitsUntilGeneralParametersCloses)
+{
+    EmulatorProcess sign(collectorScenario(), {"--restart-ms", "50"});
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    MainForm->Firmware().RestartTickMs = 40;
+    MainForm->ControllerUpdate().SoftwareReset();
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
+    // The sign is back from its bootloader; the user opens the dialog during the wait
+    // (not modal here, so the test goes on; the show reads the sign).
+    QTest::qWait(150);
+    const qsizetype before = received(sign).size();
+    CommonForm->show();
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("A"), 2));
+    ASSERT_TRUE(idle());
+    const struct
+    {
+        QLineEdit* edit;
+        const char* text;
+        int byte; // in the block the write sends
+    } typed[] = {
+        {CommonForm->EditSpeedMin, "20", 34},   {CommonForm->EditSpeedMax, "95", 35},
+        {CommonForm->EditSpeedLimit, "40", 36}, {CommonForm->EditSpeedFlash, "60", 37},
+        {CommonForm->EditSlowDown, "5", 39},    {CommonForm->EditDotFlash, "45", 41},
+    };
+    CommonForm->EditIdentify->setText(QStringLiteral("Typed during the wait"));
+    for (const auto& t : typed)
+        t.edit->setText(QLatin1String(t.text));
+
+    // The count ends and its beats go on: nothing goes out, nothing typed is overwritten.
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->Firmware().RestartCountdown == 0; }, 10000));
+    QTest::qWait(300);
+    EXPECT_FALSE(received(sign).mid(before).contains(QStringLiteral("N")));
+    EXPECT_EQ(CommonForm->EditIdentify->text(), QStringLiteral("Typed during the wait"));
+    for (const auto& t : typed)
+        EXPECT_EQ(t.edit->text(), QLatin1String(t.text)) << t.byte;
+
+    // Write sends what was typed.
+    CommonForm->ButtonWriteClick();
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("P"), 1));
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(received(sign).mid(before).contains(QStringLiteral("N")));
+    QByteArray block;
+    for (const EmulatorProcess::Frame& frame : sign.frames(EmulatorProcess::Direction::ToSign))
+        if (frame.code == QStringLiteral("R"))
+            block = payloadOf(frame.bytes);
+    ASSERT_EQ(block.size(), 42);
+    EXPECT_EQ(block.mid(1, 22), QByteArray("Typed during the wait\0", 22));
+    for (const auto& t : typed)
+        EXPECT_EQ(static_cast<uint8_t>(block[t.byte]), QByteArray(t.text).toInt()) << t.byte;
+
+    // Closed, the identification goes out and its chain reads what the sign now holds.
+    CommonForm->ButtonCloseClick();
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("N"), 2));
+    ASSERT_TRUE(idle());
+    const QStringList after = received(sign).mid(before);
+    EXPECT_EQ(after.value(after.indexOf(QStringLiteral("N")) + 1), QStringLiteral("A"));
+    EXPECT_EQ(CommonForm->EditIdentify->text(), QStringLiteral("Typed during the wait"));
+    EXPECT_EQ(MainForm->LabelIdent->text(), QStringLiteral("Typed during the wait"));
+    EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
 }
 
 TEST_F(Faults, AConnectionFromThePortDialogHoldsTheLine)

@@ -203,8 +203,10 @@ TEST_F(ServiceEndToEnd, ASoftwareResetWaitsThirtyStepsAndIdentifiesTheSignAgain)
 {
     startEmulator({}, {QStringLiteral("--restart-ms"), QStringLiteral("100")});
     QStringList shown;
+    // The beats of the count; after it the timer beats on until the identification is answered.
     QObject::connect(&MainForm->FwUpdateTimer, &VclTimer::fired, MainForm, [&] {
-        shown.append(ProgressForm->LabelSearchDevice->text());
+        if (MainForm->Firmware().RestartCountdown > 0)
+            shown.append(ProgressForm->LabelSearchDevice->text());
     });
     MainForm->ControllerUpdate().SoftwareReset();
     ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
@@ -221,7 +223,7 @@ TEST_F(ServiceEndToEnd, ASoftwareResetWaitsThirtyStepsAndIdentifiesTheSignAgain)
     // Each tick shows the second it starts from.
     EXPECT_EQ(shown.value(0), QStringLiteral("Please wait for the sign to restart: 30 sec"));
     EXPECT_EQ(shown.value(29), QStringLiteral("Please wait for the sign to restart: 1 sec"));
-    EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !MainForm->FwUpdateTimer.Enabled(); }, 2000));
     EXPECT_FALSE(MainForm->Firmware().AwaitRestart);
     EXPECT_EQ(MainForm->Sign().SignVersionNumber, 5137);
     EXPECT_FALSE(emulator->logLines(QStringLiteral("BOOT")).isEmpty());

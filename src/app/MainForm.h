@@ -91,6 +91,9 @@ public:
     void Activate(QObject* control);
     // The line's holder changed: the items it refuses are disabled, the others enabled.
     void LineHolderChanged();
+    // A window that shows or writes the sign's values is open, or rows are being built:
+    // the identification after a restart, whose chain writes those values, waits.
+    bool SignValuesInUse() const;
 
     // ---- buttons and grid
     void ButtonDownloadClick();

@@ -47,6 +47,8 @@ public:
     // the layouts whose top is not fixed (records, rows, pages, dump length); the
     // bar's bottom is always 0.
     virtual void SetLayout(ProgressLayout layout, int barMaximum = 100) = 0;
+    // The layout set last: who showed the window last (a temporary caption is TemporaryInfo).
+    virtual ProgressLayout Layout() const = 0;
     // The temporary-information layout with a text of its own; the label it replaces
     // is kept in the download state's SavedProgressLabel.
     virtual void ShowTemporaryCaption(const QString& caption) = 0;

@@ -255,6 +255,11 @@ void ControllerLink::SetLineHolder(LineOperation operation)
     window_.lineHolderChanged();
 }
 
+bool ControllerLink::LineFree() const
+{
+    return !line_.held() && !ReplyAwaited() && connection_.RxLength == 0;
+}
+
 bool ControllerLink::RefuseWhileLineHeld()
 {
     if (!line_.held())
@@ -386,6 +391,9 @@ void ControllerLink::ResetTimeout()
 void ControllerLink::EndChainAfterTimeout()
 {
     firmware_.AwaitRestart = false;
+    // A sign that did not answer the identification after its restart is not asked again.
+    if (exchange_.RestartIdentification)
+        firmware_.RestartIdentificationDue = false;
     firmware_.FirmwareUpdateRequested = 0;
     EndExchange();
 }

@@ -136,6 +136,9 @@ public:
     void TakeLine(LineOperation operation);
     void GiveBackLine(LineOperation operation);
     LineOperation LineHolder() const { return line_.holder(); }
+    // Free for a request that waits its turn: no operation holds the line, no reply or
+    // bootloader prompt is due and no radar frame waits to be handled.
+    bool LineFree() const;
     // The guard of every action that talks to the sign: true, and the user told
     // what runs and how to stop it, while a long operation holds the line.
     bool RefuseWhileLineHeld();

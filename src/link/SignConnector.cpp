@@ -243,6 +243,9 @@ void SignConnector::ResetLinkState()
     firmware_.RadarFirmwareMode = false;
     connection_.ClockFormOpen = false;
     connection_.PortSearchCancelled = false;
+    // The connection identifies the sign itself: a restart wait owes no identification after it.
+    firmware_.RestartCountdown = 0;
+    firmware_.RestartIdentificationDue = false;
     // Nothing an exchange of the line before armed carries over.
     link_.EndExchange();
     sign_.ShortScheduleRows = true;
@@ -402,13 +405,15 @@ void SignConnector::ShowIdentity(const SignIdentity& identity)
         report_.WriteLog(error);
 }
 
-void SignConnector::RequestIdentification(LineOperation operation)
+bool SignConnector::RequestIdentification(LineOperation operation)
 {
-    (void)link_.SendRequest(operation, command(Cmd::ReadSystemInfo), Reply::SystemInfo);
+    return link_.SendRequest(operation, command(Cmd::ReadSystemInfo), Reply::SystemInfo);
 }
 
 void SignConnector::ReplySystemInfo(const ReplyPayload& reply)
 {
+    if (link_.Exchange().RestartIdentification)
+        firmware_.RestartIdentificationDue = false;
     DecodeSystemInfo(reply);
     if (link_.Exchange().OnChainEnd)
         link_.EndHandedOverChain();

@@ -72,7 +72,8 @@ public:
 
     // ---- connect sequence: 'y' -> N, A, (F), T, (clock), (radar information)
     // 'N': the connection's first step after the probe, or a short exchange.
-    void RequestIdentification(LineOperation operation = LineOperation::None);
+    // False when the door refused it (nothing went out).
+    bool RequestIdentification(LineOperation operation = LineOperation::None);
     void RequestSettings();
     void ReadStoringParameters();
     void ReplyGeneralParams(const ReplyPayload& reply);    // 'a'

@@ -22,12 +22,15 @@
 #include "link/SignConnector.h"
 #include "service/FirmwareUploadState.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
 
 constexpr int PromptTimeoutMs = 6000;
 constexpr int RestartWaitSeconds = 30;
+// The beat while the identification after the restart waits its turn.
+constexpr int RestartTurnBeatMs = 250;
 
 QByteArray restartCommand()
 {
@@ -56,9 +59,10 @@ ControllerFirmwareUpdate::ControllerFirmwareUpdate(ReportSink& report, Controlle
 {
 }
 
-void ControllerFirmwareUpdate::ConnectParts(DataFileActions& files)
+void ControllerFirmwareUpdate::ConnectParts(DataFileActions& files, std::function<bool()> signValuesInUse)
 {
     files_ = &files;
+    signValuesInUse_ = std::move(signValuesInUse);
 }
 
 // ---- the start: the menu's update and the software reset
@@ -360,27 +364,62 @@ void ControllerFirmwareUpdate::StartRestartCountdown()
     report_.Progress().SetLayout(ProgressLayout::RestartWait);
     report_.SetStatusText(QString());
     firmware_.RestartCountdown = RestartWaitSeconds;
+    // A wait begun anew owes one identification, at its own end.
+    firmware_.RestartIdentificationDue = false;
     report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
     report_.Progress().Show();
     fwUpdateTimer_.setInterval(firmware_.RestartTickMs);
     fwUpdateTimer_.setEnabled(true);
 }
 
+bool ControllerFirmwareUpdate::ShowsRestartWait()
+{
+    // An operation or the row work that showed the window since owns it now.
+    return report_.Progress().Layout() == ProgressLayout::RestartWait;
+}
+
 void ControllerFirmwareUpdate::RestartWaitTick()
 {
-    // An operation started meanwhile owns the line, its exchange and the progress window:
-    // the wait leaves them alone, and its request is refused at the door.
-    const bool lineFree = link_.LineHolder() == LineOperation::None;
-    --firmware_.RestartCountdown;
-    if (lineFree)
-        report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
-    if (firmware_.RestartCountdown > 0)
+    const bool counting = firmware_.RestartCountdown > 0;
+    if (counting) {
+        --firmware_.RestartCountdown;
+        if (ShowsRestartWait())
+            report_.Progress().SetLabel(restartWaitText(report_.Progress(), firmware_.RestartCountdown));
+        if (firmware_.RestartCountdown > 0)
+            return;
+        if (ShowsRestartWait())
+            report_.Progress().Close();
+        firmware_.AwaitRestart = false;
+        firmware_.RestartIdentificationDue = true;
+        fwUpdateTimer_.setInterval(std::min(firmware_.RestartTickMs, RestartTurnBeatMs));
+    }
+    // Answered, timed out, or a new connection identifies the sign itself.
+    if (!firmware_.RestartIdentificationDue) {
+        if (ShowsRestartWait())
+            report_.Progress().Close();
+        fwUpdateTimer_.setEnabled(false);
         return;
-    if (lineFree)
-        report_.Progress().Close();
-    fwUpdateTimer_.setEnabled(false);
-    firmware_.AwaitRestart = false;
-    if (lineFree)
-        link_.Exchange().IdentReadByUser = false;
-    connector_.RequestIdentification();
+    }
+    if (!connection_.PortHandle) {
+        // Only a new connection opens a port again, and it identifies the sign.
+        firmware_.RestartIdentificationDue = false;
+        fwUpdateTimer_.setEnabled(false);
+        report_.WriteLog(QStringLiteral("Identification after the restart not sent: no port is open.\r\n"));
+        return;
+    }
+    // Its chain would write into a window the user works in, or cut a long operation
+    // or another exchange short: it waits its turn.
+    const bool mayGo = link_.LineFree() && !(signValuesInUse_ && signValuesInUse_()) &&
+                       report_.Prompts().pendingCount() == 0 && !report_.Prompts().isShowing();
+    if (!mayGo) {
+        if (counting)
+            report_.WriteLog(QStringLiteral("Identification after the restart waits its turn.\r\n"));
+        return;
+    }
+    // Whatever an earlier exchange left armed ends here; a deferred command keeps its turn.
+    link_.BeginUserExchange();
+    if (connector_.RequestIdentification())
+        link_.Exchange().RestartIdentification = true;
+    // The beat goes on until the answer ends the wait: an 'N' that another exchange cut
+    // short goes out again.
 }

@@ -25,8 +25,10 @@ public:
                              VclTimer& fwUpdateTimer);
     ControllerFirmwareUpdate(const ControllerFirmwareUpdate&) = delete;
     ControllerFirmwareUpdate& operator=(const ControllerFirmwareUpdate&) = delete;
-    // The parts made after this one.
-    void ConnectParts(DataFileActions& files);
+    // The parts made after this one; signValuesInUse tells whether a window that shows or
+    // writes the sign's values is open, or rows are being built: the identification after
+    // a restart waits for them.
+    void ConnectParts(DataFileActions& files, std::function<bool()> signValuesInUse);
 
     // The menu's update: a ".bin" picked, then 'B'; its reply 'b' starts the upload.
     // Nothing happens while an upload runs.
@@ -54,7 +56,9 @@ public:
     void BootloaderNoAnswer();
     // 'B' without a new firmware: the controller restarts and reads its settings.
     void SoftwareReset();
-    // One beat of FwUpdateTimer during the restart wait; at its end 'N' goes out.
+    // One beat of FwUpdateTimer during the restart wait. At its end 'N' is due: it goes out
+    // at the first beat on a free line with no window of the sign's values open, and the
+    // beat goes on until then.
     void RestartWaitTick();
 
 private:
@@ -70,6 +74,8 @@ private:
     void FinishFirmwareUpload();  // '='
     // Reply 'b' after a software reset: the restart wait, then 'N'.
     void StartRestartCountdown();
+    // The progress window still shows the wait: nothing else has taken it since.
+    bool ShowsRestartWait();
 
     ReportSink& report_;
     ControllerLink& link_;
@@ -81,4 +87,5 @@ private:
     VclTimer& fwUpdateTimer_;
     // The refusal text of a firmware file that is not a regular file.
     DataFileActions* files_ = nullptr;
+    std::function<bool()> signValuesInUse_;
 };

@@ -24,6 +24,9 @@ struct FirmwareUploadState
     // its '?' answers the next request as it answers the probe of a port search.
     bool ControllerInBootloader = false;
     int32_t RestartCountdown = 0;
+    // The count is over and the identification after the restart has not been answered yet:
+    // it waits its turn (a free line, no window of the sign's values open), never dropped.
+    bool RestartIdentificationDue = false;
     // One second of the restart wait (tests shorten it).
     int32_t RestartTickMs = 1000;
 

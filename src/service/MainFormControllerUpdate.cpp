@@ -1,8 +1,25 @@
-// The main window's part in the controller's firmware: its menu item and the
-// beat of the restart wait.
+// The main window's part in the controller's firmware: its menu item, the
+// beat of the restart wait and the windows the identification after it waits for.
 #include "app/MainForm.h"
 
+#include "config/BlueForm.h"
+#include "config/CommonForm.h"
+#include "config/GyariForm.h"
+#include "config/HolidayForm.h"
+#include "config/ModemForm.h"
+#include "config/StoreForm.h"
+#include "config/TimeForm.h"
+#include "config/TimeOffsetForm.h"
+#include "data/StatisticsDownload.h"
 #include "service/ControllerFirmwareUpdate.h"
+#include "service/FlashForm.h"
+#include "service/FwServiceForm.h"
+#include "service/MemoryReadForm.h"
+#include "service/RazovudSetVarForm.h"
+
+#include <QWidget>
+
+#include <initializer_list>
 
 void TMainForm::MenuFirmUpdateClick()
 {
@@ -12,4 +29,17 @@ void TMainForm::MenuFirmUpdateClick()
 void TMainForm::FwUpdateTimerTimer()
 {
     ControllerUpdate().RestartWaitTick();
+}
+
+bool TMainForm::SignValuesInUse() const
+{
+    // The configuration dialogs and the service windows that read and write the sign's values.
+    const std::initializer_list<const QWidget*> windows = {
+        CommonForm, SpecDaysForm,   StoreForm,     TimeForm,       ModemForm,       BlueForm,
+        GyariForm,  TimeOffsetForm, FwServiceForm, FlashForm,      MemoryReadForm,  RazovudSetVarForm,
+    };
+    for (const QWidget* window : windows)
+        if (window != nullptr && window->isVisible())
+            return true;
+    return statistics_ && statistics_->State().ProcessingData;
 }

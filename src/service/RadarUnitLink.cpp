@@ -137,7 +137,7 @@ void RadarUnitLink::SendDeferredCommand()
     parancsTimer_.setEnabled(false);
     // Never while another exchange awaits its reply or an operation holds the line: the
     // command waits its turn.
-    if (link_.ReplyAwaited() || link_.LineHolder() != LineOperation::None) {
+    if (!link_.LineFree()) {
         parancsTimer_.setEnabled(true);
         return;
     }

@@ -75,6 +75,7 @@ void TProgressForm::SetLayout(ProgressLayout layout, int barMaximum)
     };
     // A range of 0..0 would turn the bar into a busy indicator.
     const auto range = [this](int maximum) { ProgressBar->setRange(0, qMax(1, maximum)); };
+    layout_ = layout;
 
     switch (layout) {
     case ProgressLayout::Search:

@@ -22,6 +22,7 @@ public:
 
     // ---- OperationProgress
     void SetLayout(ProgressLayout layout, int barMaximum = 100) override;
+    ProgressLayout Layout() const override { return layout_; }
     void ShowTemporaryCaption(const QString& caption) override;
     void Show() override;
     void Close() override;
@@ -61,6 +62,7 @@ protected:
 private:
     void NotifyAbort();
 
+    ProgressLayout layout_ = ProgressLayout::Search;
     AbortHandler onAbort_;
     CloseQuery closeQuery_;
     // Close() runs: the operation ends itself, no Abort.

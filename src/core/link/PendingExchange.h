@@ -35,6 +35,8 @@ struct PendingExchange
     bool FwServiceRead = false;
     bool StoreReadByUser = false;
     bool IdentReadByUser = false;
+    // The 'N' in hand is the one after a restart: its answer, or its timeout, ends the wait for it.
+    bool RestartIdentification = false;
     bool FactoryResetPending = false;
     // An 'R' whose 'r' ends the chain: no schedules follow.
     bool GeneralParamsAloneWrite = false;
