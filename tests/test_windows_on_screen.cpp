@@ -335,10 +335,11 @@ TEST_F(WindowsOnScreen, NoTextTheWindowsShowOrSpeakIsLeftInEnglishInHungarian)
         const MainFormTexts& t = MainForm->Texts();
         const std::pair<const char*, QString> messages[] = {
             {"RadarBootNotReleased", t.RadarBootNotReleased},
-            {"FirmError FirmTimeOut", t.FirmError + t.FirmTimeOut},
-            {"FirmError FirmNegativePageCount", t.FirmError + t.FirmNegativePageCount},
-            {"FirmError FirmPositivePageCount", t.FirmError + t.FirmPositivePageCount},
-            {"FirmError FirmNothingSent", t.FirmError + t.FirmNothingSent},
+            // What follows FirmError ("Hiba") on its own: the whole text differs by that word alone.
+            {"FirmTimeOut", t.FirmTimeOut},
+            {"FirmNegativePageCount", t.FirmNegativePageCount},
+            {"FirmPositivePageCount", t.FirmPositivePageCount},
+            {"FirmNothingSent", t.FirmNothingSent},
             {"FirmFileCannotOpen", t.FirmFileCannotOpen},
             {"FirmFileMissing", t.FirmFileMissing},
             {"FirmBootFileCannotOpen", t.FirmBootFileCannotOpen},
