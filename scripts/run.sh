@@ -38,7 +38,16 @@ if [[ "${1:-}" == "--emulator" ]]; then
     "$build/tools/sign-emulator/sign-emulator" --link "$link" --log "$work/frames.log" \
         ${scenario:+--scenario "$scenario"} &
     emulator=$!
-    trap 'kill $emulator 2>/dev/null; wait $emulator 2>/dev/null; rm -rf "$work"' EXIT
+    # The emulator may have ended already, or end by the signal: neither may stop the
+    # clean-up under set -e, and the script ends with the program's status.
+    cleanup() {
+        local status=$?
+        kill "$emulator" 2>/dev/null || true
+        wait "$emulator" 2>/dev/null || true
+        rm -rf "$work"
+        exit "$status"
+    }
+    trap cleanup EXIT
     for _ in $(seq 100); do [[ -e "$link" ]] && break; sleep 0.05; done
     echo "Sign emulator on $link (scenario $scenario, frames logged in $work/frames.log)"
     export SIGNDESK_EXTRA_PORTS="$link${SIGNDESK_EXTRA_PORTS:+;$SIGNDESK_EXTRA_PORTS}"

@@ -216,7 +216,12 @@ TEST(ReadTextField, WhatGoesBackIsAsReadOrAsTypedButNeverACode)
          std::nullopt},
         {"a code in small letters", pin, QStringLiteral("12[0x0D]4"), QStringLiteral("1[0x0d]"), std::nullopt},
         {"half a code is typed text", pin, QStringLiteral("12[0x0D]4"), QStringLiteral("1[0x"), QByteArray("1[0x")},
-        {"a whole field, what lies behind its zero too", won, QStringLiteral("Győr"), QStringLiteral("Győr"), won},
+        {"left as shown: the text up to its zero, not what lies behind it", won, QStringLiteral("Győr"),
+         QStringLiteral("Győr"), QByteArray("Gy\xF5r")},
+        {"a control character before the zero stays, junk behind it does not", QByteArray("Rt 9\r\0zz", 8),
+         QStringLiteral("Rt 9[0x0D]"), QStringLiteral("Rt 9[0x0D]"), QByteArray("Rt 9\r")},
+        {"an empty text read: empty, not nothing read", QByteArray("\0junk", 5), QString(), QString(),
+         QByteArray("")},
         {"a letter of the code page typed", won, QStringLiteral("Győr"), QStringLiteral("Győr 2"),
          QByteArray("Gy\xF5r 2")},
         {"nothing read: what is typed", QByteArray(), QString(), QString(), QByteArray("")},
@@ -237,6 +242,9 @@ TEST(ModemSettings, EachFieldGoesBackAsReadUnlessTypedOver)
                             QByteArray("10.0.0.1\a:5000").leftJustified(50, '\0') +
                             QByteArray("us\x1B").leftJustified(10, '\0') +
                             QByteArray("p\x7Fw\0Z", 5).leftJustified(10, '\0');
+    // Each text goes back zero filled: the byte behind the password's zero does not.
+    QByteArray asRead = read;
+    asRead[98] = '\0';
     const ModemReply reply = DecodeModemReply(ReplyPayload(QByteArray("w\x01") + read + QByteArray("V1.07")));
     const ModemEdits shown = ShownModemEdits(reply.Read);
     EXPECT_EQ(shown.Pin, QStringLiteral("12[0x0D]4"));
@@ -278,7 +286,7 @@ TEST(ModemSettings, EachFieldGoesBackAsReadUnlessTypedOver)
         EXPECT_EQ(write.HoldsCode, c.refused);
         if (c.refused)
             continue;
-        QByteArray expected = QByteArray("@") + read;
+        QByteArray expected = QByteArray("@") + asRead;
         expected.replace(c.at, c.width, c.bytes);
         EXPECT_EQ(EncodeModemFields(write.Fields), expected);
     }
@@ -287,6 +295,50 @@ TEST(ModemSettings, EachFieldGoesBackAsReadUnlessTypedOver)
                                                         QStringLiteral("10.0.0.1"), QStringLiteral("5000"), {}, {}})
                                     .Fields),
               QByteArray("@1234internet") + zeros(22) + QByteArray("10.0.0.1:5000") + zeros(37) + zeros(20));
+}
+
+TEST(ModemSettings, AnAddressLeftAsReadIsNotCheckedATypedPortIs)
+{
+    // The server "10.0.0.1:50", a carriage return, "0"; the user "u", a zero, "junk".
+    const QByteArray read = QByteArray("1234") + QByteArray("internet").leftJustified(30, '\0') +
+                            QByteArray("10.0.0.1:50\r0").leftJustified(50, '\0') +
+                            QByteArray("u\0junk", 6).leftJustified(10, '\0') + zeros(10);
+    const ModemReply reply = DecodeModemReply(ReplyPayload(QByteArray("w\x01") + read));
+    const ModemEdits shown = ShownModemEdits(reply.Read);
+    ASSERT_EQ(shown.Port, QStringLiteral("50[0x0D]0"));
+    ASSERT_EQ(shown.ApnUser, QStringLiteral("u"));
+
+    struct Case
+    {
+        const char* what;
+        QString ModemEdits::*edit;
+        QString typed;
+        bool refused;
+        QByteArray server;  // what goes out at 35 when not refused
+    };
+    const Case cases[] = {
+        {"nothing typed: as read", nullptr, QString(), false, QByteArray("10.0.0.1:50\r0")},
+        {"the IP typed: the port as it shows is no port", &ModemEdits::Ip, QStringLiteral("10.0.0.2"), true, {}},
+        {"the port typed: 0", &ModemEdits::Port, QStringLiteral("0"), true, {}},
+        {"the port typed: 65536", &ModemEdits::Port, QStringLiteral("65536"), true, {}},
+        {"the port typed: empty", &ModemEdits::Port, QString(), true, {}},
+        {"the port typed: 500", &ModemEdits::Port, QStringLiteral("500"), false, QByteArray("10.0.0.1:500")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModemEdits edits = shown;
+        if (c.edit)
+            edits.*c.edit = c.typed;
+        const ModemWrite write = ModemFieldsToWrite(reply.Read, edits);
+        EXPECT_EQ(write.PortRefused, c.refused);
+        if (c.refused)
+            continue;
+        EXPECT_FALSE(write.HoldsCode);
+        // The user's text goes back as "u" padded with zero bytes, not with what followed its zero.
+        EXPECT_EQ(EncodeModemFields(write.Fields),
+                  QByteArray("@1234") + QByteArray("internet").leftJustified(30, '\0') +
+                      c.server.leftJustified(50, '\0') + QByteArray("u").leftJustified(10, '\0') + zeros(10));
+    }
 }
 
 TEST(ModemSettings, PortNumbers)

@@ -247,6 +247,7 @@ TEST_F(ConfigEndToEnd, ModemFieldsGoBackAsTheyWereReadAndNoCodeGoesOutAsText)
     ASSERT_EQ(received("@").size(), 1);
     QByteArray expected = read;
     expected.replace(84, 10, QByteArray("apnuser").leftJustified(10, '\0'));
+    expected[98] = '\0';  // the password as its text, zero filled: not what lay behind its zero
     EXPECT_EQ(received("@").first().mid(1), expected);
     EXPECT_EQ(stateLine(QStringLiteral("modem.settings")), QString::fromLatin1(expected.toHex(' ').toUpper()));
 }

@@ -391,6 +391,25 @@ TEST_F(ConfigWindows, ModemPortIsChecked)
     }
 }
 
+TEST_F(ConfigWindows, AnAddressLeftAsReadGoesBackUncheckedAndATypedPortIsChecked)
+{
+    // A carriage return in the port: as read it is no port, and it is not the user's.
+    const QByteArray address("10.0.0.1:50\r0");
+    readModem(modemReply(1, "V1.06", address));
+    ASSERT_EQ(ModemForm->EditPort->text(), QStringLiteral("50[0x0D]0"));
+    prompter.shown.clear();
+    const QByteArray p = payloadOf(sent([] { ModemForm->ButtonWriteClick(); }));
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(p.mid(35, 50), address + zeros(50 - int(address.size())));
+
+    // Only the IP typed: the address is built from both edits, and its port is checked.
+    ModemForm->ModemRebootTimer.setEnabled(false);
+    ModemForm->CheckBoxModemClick();
+    ModemForm->EditIP->setText(QStringLiteral("10.0.0.2"));
+    EXPECT_TRUE(sent([] { ModemForm->ButtonWriteClick(); }).isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{ModemForm->ModemPortError});
+}
+
 TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
 {
     EXPECT_EQ(payloadOf(readModem(modemReply(1, "V1.07"))), QByteArray::fromHex("5B 68 00"));

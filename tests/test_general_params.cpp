@@ -761,12 +761,12 @@ TEST_F(GeneralParamsEndToEnd, TheIdentificationGoesBackAsItWasReadAndNoCodeGoesO
     EXPECT_EQ(prompter.texts(),
               QStringList{MainForm->Texts().FieldHoldsSignCode.arg(QStringLiteral("Identification"))});
 
-    // As shown again: byte for byte as it was read.
+    // As shown again: the text byte for byte as it was read, zero filled: not the byte behind its zero.
     CommonForm->EditIdentify->setText(shown);
     CommonForm->ButtonWriteClick();
     ASSERT_TRUE(waitFor(7));
     EXPECT_EQ(codes(), (QStringList{"A", "F", "R", "H", "D", "E", "P"}));
-    EXPECT_EQ(received()[2], "R" + general);
+    EXPECT_EQ(received()[2], "R" + QByteArray(general).replace(11, 1, QByteArray(1, '\0')));
 
     // Typed anew without codes: as typed.
     CommonForm->EditIdentify->setText(QStringLiteral("Main St 4"));

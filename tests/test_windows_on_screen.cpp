@@ -3,6 +3,7 @@
 // layout shows, and controls say what they are.
 #include "app/MainForm.h"
 #include "app/MainFormTexts.h"
+#include "config/BlueForm.h"
 #include "config/CommonForm.h"
 #include "config/HolidayForm.h"
 #include "config/ModeForm.h"
@@ -10,6 +11,7 @@
 #include "config/StoreForm.h"
 #include "config/StringGrid.h"
 #include "data/ExportForm.h"
+#include "data/GrafikonForm.h"
 #include "link/SignState.h"
 #include "shell/ProgressForm.h"
 #include "shell/SerialForm.h"
@@ -17,12 +19,19 @@
 #include "support/MainWindowFixture.h"
 #include "support/WindowsShownBy.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -241,6 +250,137 @@ TEST_F(WindowsOnScreen, TextsOnceLeftInEnglishOrWrongComeInTheChosenLanguage)
         // The mode list speaks the language of the mode table.
         EXPECT_EQ(CommonForm->ModeSelect->itemText(3), QString::fromUtf8(c.mode3));
     }
+}
+
+// Every text that a window shows or a screen reader speaks, by widget and kind,
+// of every window the program made (none is shown).
+QMap<QString, QString> windowTexts()
+{
+    QMap<QString, QString> texts;
+    // An object without a name goes by its class and its place among its siblings.
+    const auto nameOf = [](const QObject* o) -> QString {
+        if (!o->objectName().isEmpty())
+            return o->objectName();
+        const qsizetype at = o->parent() ? o->parent()->children().indexOf(const_cast<QObject*>(o)) : 0;
+        return QString::fromLatin1(o->metaObject()->className()) + QLatin1Char('#') + QString::number(at);
+    };
+    const auto note = [&](const QObject* owner, const QString& kind, const QString& text) {
+        QString path = nameOf(owner);
+        for (const QObject* o = owner->parent(); o; o = o->parent())
+            path = nameOf(o) + QLatin1Char('/') + path;
+        texts.insert(path + QLatin1Char(' ') + kind, text);
+    };
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QMenu"))
+            continue;
+        QList<QWidget*> widgets = window->findChildren<QWidget*>();
+        widgets.prepend(window);
+        for (QWidget* w : widgets) {
+            // Never shown: the radar page test has no place in the program's use.
+            if (w->objectName() == QLatin1String("RadarTesztBtn"))
+                continue;
+            if (w->isWindow())
+                note(w, QStringLiteral("title"), w->windowTitle());
+            note(w, QStringLiteral("accessible name"), w->accessibleName());
+            note(w, QStringLiteral("accessible description"), w->accessibleDescription());
+            note(w, QStringLiteral("tooltip"), w->toolTip());
+            if (auto* label = qobject_cast<QLabel*>(w))
+                note(w, QStringLiteral("text"), label->text());
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                note(w, QStringLiteral("text"), button->text());
+            if (auto* group = qobject_cast<QGroupBox*>(w))
+                note(w, QStringLiteral("title"), group->title());
+            if (auto* edit = qobject_cast<QLineEdit*>(w))
+                note(w, QStringLiteral("placeholder"), edit->placeholderText());
+            if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                for (int i = 0; i < combo->count(); ++i)
+                    note(w, QStringLiteral("item %1").arg(i), combo->itemText(i));
+            }
+            // A grid's title row: a screen reader announces each column by it.
+            if (auto* grid = qobject_cast<StringGrid*>(w)) {
+                for (int c = 0; c < grid->ColCount(); ++c)
+                    note(w, QStringLiteral("title %1").arg(c), grid->Cells(c, 0));
+            }
+        }
+        for (QAction* item : window->findChildren<QAction*>())
+            note(item, QStringLiteral("text"), item->text());
+    }
+    return texts;
+}
+
+TEST_F(WindowsOnScreen, NoTextTheWindowsShowOrSpeakIsLeftInEnglishInHungarian)
+{
+    // Words that read the same in both languages: names, units, abbreviations and codes.
+    const QSet<QString> same = {
+        QStringLiteral("Tavenor"), QStringLiteral("Razovud"), QStringLiteral("DivoRedu"), QStringLiteral("KVD"),
+        QStringLiteral("Radar"),   QStringLiteral("Bluetooth"), QStringLiteral("Modem"), QStringLiteral("firmware"),
+        QStringLiteral("Firmware"), QStringLiteral("PIN"),   QStringLiteral("APN"),     QStringLiteral("IP"),
+        QStringLiteral("Port"),    QStringLiteral("COM"),     QStringLiteral("OK"),      QStringLiteral("Max"),
+        QStringLiteral("Min"),     QStringLiteral("kmh"),     QStringLiteral("mph"),     QStringLiteral("Kmh"),
+        QStringLiteral("Mph"),     QStringLiteral("km"),      QStringLiteral("ms"),      QStringLiteral("cm"),
+        QStringLiteral("Dmin"),    QStringLiteral("Dmax"),    QStringLiteral("Si"),      QStringLiteral("Tr"),
+        QStringLiteral("Fl"),      QStringLiteral("Af"),      QStringLiteral("DFS"),     QStringLiteral("dfs"),
+        // The chart's series boxes are hidden until a summary chart names them by its column titles.
+        QStringLiteral("Avg"),
+    };
+    const QByteArray shipped = folder.read(QStringLiteral("Lang.ini"));
+    const auto textsIn = [&](const char* lang) {
+        FreeAllForms();
+        folder.write(QStringLiteral("Lang.ini"),
+                     QByteArray(shipped).replace("\r\nLang=En\r\n", "\r\nLang=" + QByteArray(lang) + "\r\n"));
+        CreateAllForms();
+        EXPECT_EQ(MainForm->Texts().Language, QLatin1String(lang));
+        QMap<QString, QString> texts = windowTexts();
+        // The messages the windows show.
+        const MainFormTexts& t = MainForm->Texts();
+        const std::pair<const char*, QString> messages[] = {
+            {"RadarBootNotReleased", t.RadarBootNotReleased},
+            // What follows FirmError ("Hiba") on its own: the whole text differs by that word alone.
+            {"FirmTimeOut", t.FirmTimeOut},
+            {"FirmNegativePageCount", t.FirmNegativePageCount},
+            {"FirmPositivePageCount", t.FirmPositivePageCount},
+            {"FirmNothingSent", t.FirmNothingSent},
+            {"FirmFileCannotOpen", t.FirmFileCannotOpen},
+            {"FirmFileMissing", t.FirmFileMissing},
+            {"FirmBootFileCannotOpen", t.FirmBootFileCannotOpen},
+            {"FirmBootFileNotValid", t.FirmBootFileNotValid},
+            {"RazovudMultiPage", t.RazovudMultiPage},
+            {"RazovudSinglePage", t.RazovudSinglePage},
+            {"NotAnInteger", t.NotAnInteger},
+            {"CannotCreateDfs", t.CannotCreateDfs},
+            {"CannotCreateTxt", t.CannotCreateTxt},
+            {"ExportTempFileError", t.ExportTempFileError},
+            {"DfsLegacyUnsupported", t.DfsLegacyUnsupported},
+            {"DfsFormatUnsupported", t.DfsFormatUnsupported},
+            {"ChartNotPrinted", GrafikonForm->ChartNotPrinted},
+            {"BlueNameEmpty", BlueForm->BlueNameEmpty},
+        };
+        for (const auto& [name, text] : messages)
+            texts.insert(QStringLiteral("message ") + QLatin1String(name), text);
+        return texts;
+    };
+    const QMap<QString, QString> english = textsIn("En");
+    const QMap<QString, QString> hungarian = textsIn("Hu");
+    ASSERT_EQ(english.keys(), hungarian.keys());
+    // A text alike in both languages is left in English when it holds a word of its own.
+    const auto ownWords = [&same](QString text) -> bool {
+        // Addresses, hex numbers and port names are no words of a language.
+        static const QRegularExpression notWords(QStringLiteral("https?://\\S*|\\b0x[0-9A-Fa-f]+\\b|\\btty\\w*"));
+        static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+        text.remove(notWords);
+        for (auto it = word.globalMatch(text); it.hasNext();) {
+            if (!same.contains(it.next().captured()))
+                return true;
+        }
+        return false;
+    };
+    QStringList leftInEnglish;
+    for (auto it = hungarian.cbegin(); it != hungarian.cend(); ++it) {
+        const QString text = it.value();
+        if (text == english.value(it.key()) && ownWords(text))
+            leftInEnglish << it.key() + QStringLiteral(": \"") + text + QLatin1Char('"');
+    }
+    EXPECT_TRUE(leftInEnglish.isEmpty()) << leftInEnglish.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -277,6 +277,31 @@ void MainFormTexts::Read(const LangTexts& lang)
          "Exit anyway?"},
     };
     readTexts(*this, lang, stopTexts);
+    // Each firmware error follows FirmError.
+    static const TextMember firmwareEndTexts[] = {
+        {"FirmTimeOut", &MainFormTexts::FirmTimeOut, ": time out"},
+        {"FirmNegativePageCount", &MainFormTexts::FirmNegativePageCount, ": negative page count"},
+        {"FirmPositivePageCount", &MainFormTexts::FirmPositivePageCount, ": positive page count"},
+        {"FirmNothingSent", &MainFormTexts::FirmNothingSent, ": no firmware sent"},
+        {"RadarBootNotReleased", &MainFormTexts::RadarBootNotReleased, "Radar bootloader failed to release."},
+        {"FirmFileCannotOpen", &MainFormTexts::FirmFileCannotOpen, "Error opening file"},
+        {"FirmFileMissing", &MainFormTexts::FirmFileMissing, "The file is missing"},
+        {"FirmBootFileCannotOpen", &MainFormTexts::FirmBootFileCannotOpen, "Error opening firmware file."},
+        {"FirmBootFileNotValid", &MainFormTexts::FirmBootFileNotValid, "The selected firmware file is not valid."},
+        {"RazovudMultiPage", &MainFormTexts::RazovudMultiPage, "OK (Razovud Multipage)"},
+        {"RazovudSinglePage", &MainFormTexts::RazovudSinglePage, "OK (Razovud Single Page)"},
+    };
+    readTexts(*this, lang, firmwareEndTexts);
+    static const TextMember dataTexts[] = {
+        {"NotAnInteger", &MainFormTexts::NotAnInteger, "'%1' is not a valid integer value"},
+        {"CannotCreateDfs", &MainFormTexts::CannotCreateDfs, "Cannot create DFS file."},
+        {"CannotCreateTxt", &MainFormTexts::CannotCreateTxt, "Cannot create text file."},
+        {"ExportTempFileError", &MainFormTexts::ExportTempFileError, "Can't create the temp file!"},
+        {"DfsLegacyUnsupported", &MainFormTexts::DfsLegacyUnsupported, "Unsupported legacy .DFS file format."},
+        {"DfsFormatUnsupported", &MainFormTexts::DfsFormatUnsupported,
+         "Cannot load file: Unsupported .DFS file format."},
+    };
+    readTexts(*this, lang, dataTexts);
 
     const std::pair<const char*, const char*> radarVariables[] = {
         {"HI", "199"}, {"LO", "5"},  {"SP", "199"}, {"SF", "1"},  {"ST", "99"},

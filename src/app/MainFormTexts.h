@@ -70,6 +70,15 @@ struct MainFormTexts
     // The firmware uploads stopped by the user, and the radar's reset cut by a close.
     QString FirmwareUploadStopConfirm, ControllerUploadStopped, RadarUploadStopped, RadarUploadStoppedAtEntry;
     QString RadarUploadStoppedAtRelease, RadarResetCloseConfirm;
+    // The ends of a firmware upload after FirmError (": time out"), and the radar's.
+    QString FirmTimeOut, FirmNegativePageCount, FirmPositivePageCount, FirmNothingSent, RadarBootNotReleased;
+    // A controller firmware file refused: from the menu, and when the bootloader asks for one.
+    QString FirmFileCannotOpen, FirmFileMissing, FirmBootFileCannotOpen, FirmBootFileNotValid;
+    // The status after the radar's information: how it sends its pages.
+    QString RazovudMultiPage, RazovudSinglePage;
+    // Numbers, data files and the export.
+    QString NotAnInteger, CannotCreateDfs, CannotCreateTxt, ExportTempFileError;
+    QString DfsLegacyUnsupported, DfsFormatUnsupported;
 
     // Factory defaults.
     QString DefLocID;

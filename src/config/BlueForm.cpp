@@ -70,6 +70,7 @@ void TBlueForm::FormCreate()
     lang.caption(ButtonClose, QStringLiteral("BlueButtonClose"));
     BlueWarning = lang.text(QStringLiteral("BlueWarning"), QStringLiteral("Are you sure?"));
     Noteq = lang.text(QStringLiteral("Noteq"), QStringLiteral("Wrong password"));
+    BlueNameEmpty = lang.text(QStringLiteral("BlueNameEmpty"), QStringLiteral("The device name cannot be empty"));
 }
 
 void TBlueForm::showEvent(QShowEvent* event)
@@ -96,7 +97,7 @@ void TBlueForm::EditBluePassChange()
 void TBlueForm::ButtonWriteClick()
 {
     if (EditBlueName->text().isEmpty()) {
-        Services::prompter().message(QStringLiteral("The device name cannot be empty"));
+        Services::prompter().message(BlueNameEmpty);
         return;
     }
     if (EditBluePass->text() != EditBlueConfirm->text()) {

@@ -38,6 +38,7 @@ public:
 
     QString BlueWarning;
     QString Noteq;
+    QString BlueNameEmpty;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -174,7 +174,7 @@ void TCommonForm::ButtonWriteClick()
         return;
     for (QLineEdit* edit : {EditIntensityMin, EditIntensityMax}) {
         if (!editInt(edit)) {
-            prompter.message(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()), {},
+            prompter.message(MainForm->Texts().NotAnInteger.arg(edit->text()), {},
                              Prompter::Icon::Error);
             return;
         }

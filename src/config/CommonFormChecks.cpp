@@ -73,7 +73,7 @@ bool TCommonForm::CheckParameterOrder(bool forAdd)
     for (QLineEdit* edit : speedEdits) {
         const std::optional<int> value = editInt(edit);
         if (!value) {
-            prompter.message(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()), {},
+            prompter.message(MainForm->Texts().NotAnInteger.arg(edit->text()), {},
                              Prompter::Icon::Error);
             return false;
         }

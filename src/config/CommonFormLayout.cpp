@@ -5,6 +5,7 @@
 #include "app/LangTexts.h"
 #include "app/PickerFormats.h"
 #include "config/CommonFormParts.h"
+#include "config/DialogParts.h"
 #include "config/GeneralParameterBlock.h"
 #include "config/RadioGroup.h"
 #include "config/SpeedAxisPicture.h"
@@ -23,6 +24,8 @@
 #include <QSignalBlocker>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 using namespace CommonFormParts;
 
@@ -268,11 +271,16 @@ void TCommonForm::applyTexts()
     lang.caption(ButtonRead, QStringLiteral("CommonButtonRead"));
     lang.caption(ButtonWrite, QStringLiteral("CommonButtonWrite"));
     lang.caption(ButtonClose, QStringLiteral("CommonButtonClose"));
+    // What a screen reader says of the edit and of the "?" button, in the language in use.
+    EditIdentify->setAccessibleName(FieldName(GroupIdentify->title()));
+    ButtonMode->setAccessibleName(lang.text(QStringLiteral("ButtonModeName"), ButtonMode->accessibleName()));
     // Three buttons of one text: a screen reader hears which grid each clears.
-    for (auto [clear, label] : {std::pair{ButtonClearWeek, LabelGridWeekday}, std::pair{ButtonClearSatur, LabelGridSaturday},
-                                std::pair{ButtonClearSun, LabelGridSunday}}) {
+    for (auto [clear, label, grid] : {std::tuple{ButtonClearWeek, LabelGridWeekday, GridWeekday},
+                                      std::tuple{ButtonClearSatur, LabelGridSaturday, GridSaturday},
+                                      std::tuple{ButtonClearSun, LabelGridSunday, GridSunday}}) {
         clear->setText(lang.text(QStringLiteral("ButtonClear"), QStringLiteral("Clear")));
         clear->setAccessibleName(clear->text() + QStringLiteral(": ") + withoutColon(label->text()));
+        grid->setAccessibleName(label->text());
     }
     CheckDotFlash->setText(lang.text(QStringLiteral("CheckDotFlash"), QStringLiteral("Constant blinking")));
     LabelDotFlashError = lang.text(QStringLiteral("LabelDotFlashError"), QStringLiteral("Label Dot Flash"));

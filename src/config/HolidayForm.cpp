@@ -94,6 +94,7 @@ void TSpecDaysForm::FormCreate()
     lang.caption(this, QStringLiteral("SpecDaysFormCaption"));
     lang.caption(ButtonClose, QStringLiteral("SpecDaysButtonClose"));
     lang.caption(LabelSpecDays, QStringLiteral("LabelSpecDays"));
+    GridSpecDays->setAccessibleName(LabelSpecDays->text());
     lang.caption(ButtonAdd, QStringLiteral("SpecDaysButtonAdd"));
     lang.caption(ButtonClear, QStringLiteral("SpecDaysClear"));
     GridSpecDays->SetCell(Date, 0, lang.text(QStringLiteral("GridLabelSpecDaysDate"), QString()));

@@ -111,6 +111,7 @@ void TModeForm::FormCreate()
         setParent(CommonForm, windowFlags());
     const LangTexts lang;
     lang.caption(this, QStringLiteral("ModeFormCaption"));
+    GridTable->setAccessibleName(windowTitle());
     lang.caption(TablePanel1, QStringLiteral("TablePanel1"));
     lang.caption(TablePanel2, QStringLiteral("TablePanel2"));
     TBlank = lang.text(QStringLiteral("TBlank"), QStringLiteral("Blank"));

@@ -203,13 +203,14 @@ void TModemForm::ButtonReadClick()
 
 void TModemForm::ButtonWriteClick()
 {
-    if (!ModemPortNumber(EditPort->text())) {
+    // The port is checked only as typed: an address left as read goes back as it was.
+    const ModemWrite write = ModemFieldsToWrite(ModemRead, editTexts());
+    if (write.PortRefused) {
         Services::prompter().message(ModemPortError);
         if (isVisible())
             EditPort->setFocus();
         return;
     }
-    const ModemWrite write = ModemFieldsToWrite(ModemRead, editTexts());
     if (write.HoldsCode) {
         // By the order of ModemEdit.
         const std::pair<QLabel*, QLineEdit*> fields[] = {{LabelPIN, EditPIN},   {LabelAPNName, EditAPNName},

@@ -118,7 +118,7 @@ void DataFileActions::SaveDataFile(bool dfs)
     bool created = false;
     if (!CheckedFile::OpenToAppend(file, created)) {
         // The table stays unsaved: closing the program must still warn.
-        Services::prompter().message(dfs ? QStringLiteral("Cannot create DFS file.") : QStringLiteral("Cannot create text file."));
+        Services::prompter().message(dfs ? report_.Texts().CannotCreateDfs : report_.Texts().CannotCreateTxt);
         return;
     }
     ShowWriteProgress();

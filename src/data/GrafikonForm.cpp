@@ -71,6 +71,8 @@ void TGrafikonForm::FormCreate()
 {
     const LangTexts lang;
     lang.caption(this, QStringLiteral("GrafikonFormCaption"));
+    Chart1->setAccessibleName(lang.text(QStringLiteral("ChartName"), Chart1->accessibleName()));
+    ChartNotPrinted = lang.text(QStringLiteral("ChartNotPrinted"), QStringLiteral("Cannot print the chart."));
     lang.caption(ButtonClear, QStringLiteral("GrafikonButtonClear"));
     lang.caption(ButtonPrint, QStringLiteral("GrafikonButtonPrint"));
     if (MainForm)
@@ -98,7 +100,7 @@ void TGrafikonForm::ButtonPrintClick()
     printer.setPageOrientation(QPageLayout::Landscape);
     QPainter painter;
     if (!painter.begin(&printer)) {
-        Services::prompter().message(QStringLiteral("Cannot print the chart."), {}, Prompter::Icon::Error);
+        Services::prompter().message(ChartNotPrinted, {}, Prompter::Icon::Error);
         return;
     }
     Chart1->render(&painter, printer.pageLayout().paintRectPixels(printer.resolution()).translated(

@@ -70,6 +70,7 @@ public:
     QCheckBox* CheckBox85;
     QCheckBox* CheckBoxAvg;
     QCheckBox* CheckBoxMin;
+    QString ChartNotPrinted;
 
 private:
     void switchSeries(int index, QCheckBox* box);

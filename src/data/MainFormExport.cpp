@@ -36,7 +36,7 @@ void TMainForm::MenuExportDataClick()
     Files().EndWriteProgress();
     if (!error.isEmpty()) {
         // The old file, if any, stays as it was; the table stays unsaved.
-        const QString cannotCreate = QStringLiteral("Can't create the temp file!");
+        const QString cannotCreate = Texts().ExportTempFileError;
         Services::prompter().message(created ? cannotCreate + u' ' + error : cannotCreate);
         return;
     }

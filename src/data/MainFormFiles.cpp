@@ -39,7 +39,7 @@ void TMainForm::MenuOpenDataClick()
     const DataFiles::ReadResult result =
         DataFiles::ReadDfs(read.Bytes, Grid()->Table(), GridView().GridDateTimeTexts());
     if (result.Outcome == DataFiles::ReadResult::Status::Legacy) {
-        Services::prompter().message(QStringLiteral("Unsupported legacy .DFS file format."));
+        Services::prompter().message(Texts().DfsLegacyUnsupported);
         return;
     }
     Statistics().State().DataRecords.clear();
@@ -48,5 +48,5 @@ void TMainForm::MenuOpenDataClick()
     StoreLepcso->setText(result.Step);
     LabelIdent->setText(result.Ident);
     if (result.Outcome == DataFiles::ReadResult::Status::UnsupportedDate)
-        Services::prompter().message(QStringLiteral("Cannot load file: Unsupported .DFS file format."));
+        Services::prompter().message(Texts().DfsFormatUnsupported);
 }

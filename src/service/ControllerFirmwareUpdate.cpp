@@ -73,7 +73,7 @@ void ControllerFirmwareUpdate::StartFirmwareUpdate()
     if (firmware_.FirmwareUploadActive)
         return;
     if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
-                                QStringLiteral("Error opening file"), QStringLiteral("The file is missing")))
+                                report_.Texts().FirmFileCannotOpen, report_.Texts().FirmFileMissing))
         return;
     link_.BeginUserExchange();
     link_.TakeLine(LineOperation::ControllerFirmware);
@@ -173,7 +173,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         firmware_.ControllerInBootloader = true;
         link_.GiveBackLine(LineOperation::ControllerFirmware);
         report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
-        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": negative page count"));
+        report_.Prompts().message(report_.Texts().FirmError + report_.Texts().FirmNegativePageCount);
         return;
     }
     link_.WriteRequest(LineOperation::ControllerFirmware, ControllerFirmware::BuildPageRecord(
@@ -203,7 +203,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
         report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
         report_.SetStatusText(report_.Texts().StatusError);
         report_.Progress().Close();
-        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": no firmware sent"));
+        report_.Prompts().message(report_.Texts().FirmError + report_.Texts().FirmNothingSent);
         PurgeSerialPort(connection_.PortHandle.get());
         return;
     }
@@ -219,7 +219,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
         report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - positive page count\r\n"));
         report_.SetStatusText(report_.Texts().StatusError);
         report_.Progress().Close();
-        report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": positive page count"));
+        report_.Prompts().message(report_.Texts().FirmError + report_.Texts().FirmPositivePageCount);
     }
     PurgeSerialPort(connection_.PortHandle.get());
 }
@@ -271,7 +271,7 @@ void ControllerFirmwareUpdate::BootloaderNoAnswer()
     firmware_.ControllerInBootloader = true;
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     report_.SetStatusText(report_.Texts().StatusTimeout);
-    report_.Prompts().message(report_.Texts().FirmError + QStringLiteral(": time out"));
+    report_.Prompts().message(report_.Texts().FirmError + report_.Texts().FirmTimeOut);
     report_.Progress().Close();
     report_.WriteLog(QStringLiteral("Controller firmware update timeout ('w')\r\n"));
 }
@@ -334,8 +334,7 @@ bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(c
 void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
 {
     if (!LoadControllerFirmware([this](const QString& text) { report_.Prompts().message(text); },
-                                QStringLiteral("Error opening firmware file."),
-                                QStringLiteral("The selected firmware file is not valid."))) {
+                                report_.Texts().FirmBootFileCannotOpen, report_.Texts().FirmBootFileNotValid)) {
         // Without a file the bootloader's next '?' asks again: during a search it answers the
         // probe still awaited; otherwise the next request finds the bootloader again.
         if (!connection_.PortSearchActive) {

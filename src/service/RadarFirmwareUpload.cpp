@@ -350,7 +350,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
         }
         report_.WriteLog(QStringLiteral("Radar bootloader állapotban maradt.\r\n"));
         firmware_.RadarBootState = BootReleasing;
-        report_.Prompts().message(QStringLiteral("Radar bootloader failed to release."));
+        report_.Prompts().message(report_.Texts().RadarBootNotReleased);
         return;
     }
     default:

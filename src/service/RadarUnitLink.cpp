@@ -281,10 +281,10 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
     statistics_->State().RadarMultiPage = radarInfoMultiPage(frame.sliced(2, frame.size() - 5)) ? 1 : 0;
     if (statistics_->State().RadarMultiPage) {
         statistics_->State().RadarPagesPerRequest = statistics_->State().RazovudPages;
-        report_.SetStatusText(QStringLiteral("OK (Razovud Multipage)"));
+        report_.SetStatusText(report_.Texts().RazovudMultiPage);
     } else {
         statistics_->State().RadarPagesPerRequest = 1;
-        report_.SetStatusText(QStringLiteral("OK (Razovud Single Page)"));
+        report_.SetStatusText(report_.Texts().RazovudSinglePage);
     }
     state_.RadarCapabilityPending = false;
     if (std::exchange(link_.Exchange().RadarPagesAfterInfo, false)) {

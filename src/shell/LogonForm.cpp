@@ -66,6 +66,8 @@ TLogonForm::TLogonForm(QWidget* parent)
 void TLogonForm::FormCreate()
 {
     const QString language = LangTexts().language();
+    // What a screen reader names the splash by: the program, as the main window set it.
+    setWindowTitle(QCoreApplication::applicationName());
     VersionLabel->setText(MainForm->Texts().ProductVersion);
     const bool logonScreen =
         WinIniFile(ProgramFolder::file(QStringLiteral("rizu.ini")))

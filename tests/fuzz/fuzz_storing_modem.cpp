@@ -7,6 +7,7 @@
 #include "link/ReplyPayload.h"
 
 #include <cstdlib>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,9 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ServerAddressParts parts = SplitServerAddress(modem.Settings.ServerAddress);
     if (parts.Ip.size() + parts.Port.size() > modem.Settings.ServerAddress.size())
         std::abort();
-    // What the edits show of any reply, written back untouched, is the reply's own bytes.
+    // What the edits show of any reply, written back untouched, is the reply's own texts, each
+    // up to its first zero and zero filled to its field's width.
     const ModemWrite untouched = ModemFieldsToWrite(modem.Read, ShownModemEdits(modem.Read));
-    if (untouched.HoldsCode || EncodeModemFields(untouched.Fields) != QByteArray(1, '@') + reply.mid(2, ModemSettingsSize - 1))
+    QByteArray asRead = QByteArray(1, '@') + reply.mid(2, ModemSettingsSize - 1);
+    for (const auto& [at, width] : {std::pair{1, ModemPinWidth}, std::pair{5, ModemApnNameWidth},
+                                    std::pair{35, ModemServerWidth}, std::pair{85, ModemApnUserWidth},
+                                    std::pair{95, ModemApnPasswordWidth}}) {
+        const qsizetype zero = asRead.indexOf('\0', at);
+        for (qsizetype i = zero; zero >= 0 && i < at + width; ++i)
+            asRead[i] = '\0';
+    }
+    if (untouched.HoldsCode || untouched.PortRefused || EncodeModemFields(untouched.Fields) != asRead)
         std::abort();
     if (const auto version = ParseModemVersionText(modem.Version); version && version->Number < 0)
         std::abort();

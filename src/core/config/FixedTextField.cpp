@@ -26,10 +26,15 @@ QString FixedText(QByteArrayView field)
     return CodePage::toUnicode(zero >= 0 ? field.first(zero) : field);
 }
 
-ReadTextField ReadTextField::Of(QByteArray bytes)
+ReadTextField ReadTextField::Of(QByteArrayView field)
 {
-    const QString shown = SignText::visible(FixedText(bytes));
-    return {std::move(bytes), shown};
+    const qsizetype zero = field.indexOf('\0');
+    // Never null, also when the text is empty: something was read.
+    QByteArray text = (zero >= 0 ? field.first(zero) : field).toByteArray();
+    if (text.isNull())
+        text = QByteArray("");
+    const QString shown = SignText::visible(CodePage::toUnicode(text));
+    return {std::move(text), shown};
 }
 
 QString ReadTextField::Text() const

@@ -21,14 +21,15 @@ QString FixedText(QByteArrayView field);
 
 // A field as read from the sign and as an edit shows it: a control character
 // shows as its code ("[0x0D]"), which is never written back as text. What the
-// user left as shown goes back byte for byte as it was read; what was typed goes
-// back as typed, unless it still holds such a code.
+// user left as shown goes back as the text read, byte for byte up to its first
+// zero (what the sign held behind that zero is no text: the field is zero filled
+// again); what was typed goes back as typed, unless it still holds such a code.
 struct ReadTextField
 {
-    QByteArray Bytes;  // the whole field as read; null while nothing was read
+    QByteArray Bytes;  // the text as read, up to its first zero; null while nothing was read
     QString Shown;     // its text with every control character as its code
 
-    static ReadTextField Of(QByteArray bytes);
+    static ReadTextField Of(QByteArrayView field);
     // The text as the sign holds it, up to the first zero byte.
     QString Text() const;
     // Whether the edit still holds what it was given.

@@ -120,6 +120,7 @@ ModemWrite ModemFieldsToWrite(const ModemFields<ReadTextField>& read, const Mode
         out.Fields.ServerAddress = read.ServerAddress.Bytes;
     } else {
         const QString port = edits.Port.trimmed();
+        out.PortRefused = !ModemPortNumber(port);
         if (SignText::holdsCode(edits.Ip))
             holdsCode(ModemEdit::Ip);
         if (SignText::holdsCode(port))
@@ -128,7 +129,7 @@ ModemWrite ModemFieldsToWrite(const ModemFields<ReadTextField>& read, const Mode
     }
     take(read.ApnUser, edits.ApnUser, ModemEdit::ApnUser, out.Fields.ApnUser);
     take(read.ApnPassword, edits.ApnPassword, ModemEdit::ApnPassword, out.Fields.ApnPassword);
-    if (out.HoldsCode)
+    if (out.PortRefused || out.HoldsCode)
         out.Fields = {};
     return out;
 }

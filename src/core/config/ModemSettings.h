@@ -58,12 +58,14 @@ struct ModemEdits
 // the address split at its first ':'.
 ModemEdits ShownModemEdits(const ModemFields<ReadTextField>& read);
 // What goes out for what the edits hold: a field whose edits still show what they
-// were given goes back as it was read, byte for byte; a typed one as typed (the
-// port trimmed). Nothing goes out while an edit of a typed field still holds a
-// character's code: HoldsCode names the first such edit.
+// were given goes back as its text was read, byte for byte; a typed one as typed
+// (the port trimmed). Nothing goes out while the port of a typed address is no
+// port (PortRefused: an address left as read is not checked), nor while an edit
+// of a typed field still holds a character's code: HoldsCode names the first such edit.
 struct ModemWrite
 {
     ModemFieldBytes Fields;
+    bool PortRefused = false;
     std::optional<ModemEdit> HoldsCode;
 };
 ModemWrite ModemFieldsToWrite(const ModemFields<ReadTextField>& read, const ModemEdits& edits);
