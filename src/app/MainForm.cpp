@@ -40,7 +40,12 @@ TMainForm::TMainForm(QWidget* parent)
       link_(std::make_unique<ControllerLink>(
           *this, *connection_, *firmware_, TimeOut, RxTimer, ParancsTimer, RadarTimer,
           ControllerLink::WindowHooks{[this] { return WindowsCreated(); }, [this] { RxTimerTimer(); },
-                                      [this] { LineHolderChanged(); }})),
+                                      [this] { LineHolderChanged(); },
+                                      // The restart wait and the row work are an operation's too.
+                                      [this] {
+                                          return FwUpdateTimer.Enabled() ||
+                                                 (statistics_ && Statistics().State().ProcessingData);
+                                      }})),
       connector_(std::make_unique<SignConnector>(
           *this, *link_, *connection_, *sign_, *firmware_,
           [this](const QString& section, const QString& key, const QString& value) {

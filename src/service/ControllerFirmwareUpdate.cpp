@@ -68,10 +68,14 @@ void ControllerFirmwareUpdate::StartFirmwareUpdate()
     // A new image in the middle of an upload would mix two firmwares in the sign.
     if (firmware_.FirmwareUploadActive)
         return;
+    // No file asked for while another operation holds the line.
+    if (link_.RefuseWhileLineHeld())
+        return;
     if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
                                 QStringLiteral("Error opening file"), QStringLiteral("The file is missing")))
         return;
-    link_.BeginUserExchange();
+    if (!link_.BeginUserExchange())
+        return;
     link_.TakeLine(LineOperation::ControllerFirmware);
     if (!link_.SendRequest(LineOperation::ControllerFirmware, restartCommand(), Reply::BootloaderRestart))
         return;
