@@ -1,15 +1,19 @@
 // The one door of requests: while a long operation holds the line, every request
 // of anyone else (a short exchange, a timer's, a dialog's, another operation's) is
 // refused and logged, nothing of it is written, and the holder's exchange stays as it was.
+#include "app/MainFormTexts.h"
+#include "data/StatisticsDownload.h"
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/LineOperation.h"
+#include "link/MaintenanceCommands.h"
 #include "link/SignConnector.h"
 #include "link/SignState.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
+#include "service/RadarFirmwareUpload.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
 #include "app/OperationProgress.h"
@@ -29,11 +33,15 @@
 #include "shell/ProgressForm.h"
 #include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
+#include "support/DialogButtons.h"
 #include "support/MainWindowFixture.h"
 
+#include <QDialog>
+#include <QTest>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -131,7 +139,76 @@ TEST_F(Door, TheHoldersOwnRequestsAndShortExchangesOnAFreeLineGoOut)
     // An operation's request once its line is gone is refused too: it ended.
     MainForm->Link().EndExchange();
     EXPECT_TRUE(sent([] { MainForm->RadarUnit().SendRadarPageRequest(); }).isEmpty());
-    EXPECT_TRUE(log().contains(QStringLiteral("Request of the radar download not sent, the line is held by a short exchange")));
+    EXPECT_TRUE(log().contains(QStringLiteral("Request of the radar download not sent, the line is free: ")));
+    EXPECT_FALSE(log().contains(QStringLiteral("held by a short exchange")));
+}
+
+// Every exchange a user starts: the dialogs' buttons, and the main window's own handlers
+// as their guard lets them through.
+std::vector<DialogButton> everyUserExchange()
+{
+    std::vector<DialogButton> all = DialogButtonsThatTalkToTheSign();
+    const DialogButton own[] = {
+        {"identification", [] { MainForm->MenuIdentReadClick(); }},
+        {"download", [] { MainForm->ButtonDownloadClick(); }},
+        {"radar information", [] { MainForm->MenuRazovudReadClick(); }},
+        {"radar test download", [] { MainForm->RadarTesztBtnClick(); }},
+        {"factory defaults", [] { MainForm->Maintenance().WriteFactoryDefaults(); }},
+        {"controller firmware update", [] { MainForm->ControllerUpdate().StartFirmwareUpdate(); }},
+        {"radar firmware upload",
+         [] {
+             const auto image = std::make_unique<RadarImage>();
+             MainForm->RadarUpload().StartUpload(*image);
+         }},
+        {"radar variables read", [] { MainForm->RadarVariables().StartRadarVarWalk(false); }},
+        {"radar variables reset", [] { MainForm->RadarVariables().StartRadarVarWalk(true); }},
+    };
+    all.insert(all.end(), std::begin(own), std::end(own));
+    return all;
+}
+
+TEST_F(Door, AUserExchangeIsRefusedAndNeverFreesALongOperationsLine)
+{
+    using Phase = PendingExchange::CollectorDownloadPhase;
+    for (const LineOperation holder : LongOperations) {
+        SCOPED_TRACE(LineOwner::logName(holder));
+        for (const DialogButton& button : everyUserExchange()) {
+            if (button.memoryMap && holder == LineOperation::MemoryDump)
+                continue;
+            SCOPED_TRACE(button.name);
+            MainForm->Link().EndExchange();
+            MainForm->Link().TakeLine(holder);
+            // The holder's own exchange in hand.
+            ArmReply('x', 1234);
+            MainForm->Link().Exchange().CollectorPhase = Phase::Blocks;
+            MainForm->Link().Exchange().Operation = holder;
+            MainForm->RadarUnit().State().RadarVarState = RadarVarReadAll;
+            MainForm->RadarUnit().State().RadarVarIndex = 3;
+            prompter.shown.clear();
+
+            EXPECT_TRUE(sent(button.press).isEmpty());
+            // Told what runs, as the menu items tell it, and nothing asked or shown besides.
+            EXPECT_EQ(prompter.texts(), QStringList{MainForm->Link().LineBusyText()});
+            EXPECT_TRUE(prompter.fileDialogs.isEmpty());
+            prompter.fileDialogs.clear();
+            // The holder's exchange as it was, and nothing of the user's armed.
+            EXPECT_EQ(MainForm->Link().LineHolder(), holder);
+            EXPECT_TRUE(ReplyTimerRunning());
+            EXPECT_EQ(AwaitedReply(), 'x');
+            EXPECT_EQ(ReplyInterval(), 1234);
+            const PendingExchange& exchange = MainForm->Link().Exchange();
+            EXPECT_EQ(exchange.Operation, holder);
+            EXPECT_EQ(exchange.CollectorPhase, Phase::Blocks);
+            EXPECT_FALSE(exchange.OnBlock || exchange.OnAck || exchange.OnFail || exchange.OnChainEnd);
+            EXPECT_FALSE(exchange.ParamFormRead || exchange.FwServiceRead || exchange.StoreReadByUser ||
+                         exchange.IdentReadByUser || exchange.FactoryResetPending || exchange.RadarInfoRequested);
+            EXPECT_EQ(exchange.AwaitedChainReply, 0);
+            EXPECT_EQ(MainForm->RadarUnit().State().RadarVarState, RadarVarReadAll);
+            EXPECT_EQ(MainForm->RadarUnit().State().RadarVarIndex, 3);
+            EXPECT_FALSE(MainForm->Firmware().FirmwareUpdateRequested);
+            EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
+        }
+    }
 }
 
 TEST_F(Door, TheDeferredRadarCommandWaitsWhileTheLineIsHeld)
@@ -251,7 +328,7 @@ TEST_F(RestartDoor, AnIdentificationCutShortGoesAgainAndAnUnansweredOneEndsTheWa
 {
     ASSERT_EQ(endOfTheCount(), identification);
     // A user's exchange ends it before its answer came: once the line is free again it goes again.
-    MainForm->Link().BeginUserExchange();
+    ASSERT_TRUE(MainForm->Link().BeginUserExchange());
     ArmReply('a');
     EXPECT_TRUE(beat().isEmpty());
     DisarmReply();
@@ -261,6 +338,20 @@ TEST_F(RestartDoor, AnIdentificationCutShortGoesAgainAndAnUnansweredOneEndsTheWa
     EXPECT_TRUE(beat().isEmpty());
     EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
     EXPECT_FALSE(MainForm->Firmware().RestartIdentificationDue);
+}
+
+// The identification waiting for a free line is no work of the line's holder: a line left
+// held with nothing awaited is still given back, and the identification then goes out.
+TEST_F(RestartDoor, ALeftoverLineIsGivenBackWhileTheIdentificationWaitsForIt)
+{
+    MainForm->Connection().HeldLineGraceMs = 100;
+    MainForm->Link().TakeLine(LineOperation::CollectorDownload);
+    EXPECT_TRUE(endOfTheCount().isEmpty());
+    // Its own beats are the test's from here.
+    MainForm->FwUpdateTimer.setInterval(600000);
+    ASSERT_TRUE(MainForm->FwUpdateTimer.Enabled());
+    EXPECT_TRUE(QTest::qWaitFor([] { return MainForm->Link().LineHolder() == LineOperation::None; }, 5000));
+    EXPECT_EQ(beat(), identification);
 }
 
 TEST_F(RestartDoor, TheWaitLeavesAProgressWindowItNoLongerShows)
@@ -275,6 +366,88 @@ TEST_F(RestartDoor, TheWaitLeavesAProgressWindowItNoLongerShows)
     EXPECT_EQ(MainForm->Progress().Label(), label);
     MainForm->Statistics().State().ProcessingData = false;
     MainForm->Progress().Close();
+}
+
+// The safety net: a line held while nothing of its operation goes on, and no question
+// or file dialog is open, is given back after its grace, with a log line; while anything
+// of the operation goes on, it stays held, and an action is refused.
+TEST_F(Door, ALineHeldWithNothingGoingOnIsGivenBackAfterItsGrace)
+{
+    constexpr int Grace = 100;
+    MainForm->Connection().HeldLineGraceMs = Grace;
+    const auto givenBack = [this](LineOperation holder) {
+        return QTest::qWaitFor([] { return MainForm->Link().LineHolder() == LineOperation::None; }, 5000) &&
+               log().contains(QStringLiteral("The line was held by %1 with nothing awaited for %2 ms; given back.")
+                                  .arg(QLatin1String(LineOwner::logName(holder)))
+                                  .arg(Grace));
+    };
+    for (const LineOperation holder : LongOperations) {
+        SCOPED_TRACE(LineOwner::logName(holder));
+        MainForm->Link().EndExchange();
+        DisarmReply();
+        MainForm->Link().TakeLine(holder);
+        EXPECT_TRUE(givenBack(holder));
+    }
+
+    QDialog question;
+    question.setWindowModality(Qt::ApplicationModal);
+    // Timers that run for an operation never fire here.
+    const auto run = [](VclTimer& timer, bool on) {
+        timer.setInterval(600000);
+        timer.setEnabled(on);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(bool on)> set;
+        bool guardSeesIt; // a modal window of the user's own is no question of the operation
+    } atWork[] = {
+        {"a reply awaited", [](bool on) { on ? ArmReply('x', 600000) : DisarmReply(); }, true},
+        {"the restart wait", [&](bool on) { run(MainForm->FwUpdateTimer, on); }, true},
+        {"the radar bootloader's poll or quiet wait", [&](bool on) { run(MainForm->RadarTimer, on); }, true},
+        {"the deferred radar command", [&](bool on) { run(MainForm->ParancsTimer, on); }, true},
+        {"the row work", [](bool on) { MainForm->Statistics().State().ProcessingData = on; }, true},
+        {"the radar firmware mode", [](bool on) { MainForm->Firmware().RadarFirmwareMode = on; }, true},
+        {"the controller upload", [](bool on) { MainForm->Firmware().FirmwareUploadActive = on; }, true},
+        {"the controller bootloader's wait", [](bool on) { MainForm->Connection().BootloaderWaiting = on; }, true},
+        {"a question queued",
+         [](bool on) {
+             if (on) {
+                 MainForm->Prompts().hold();
+                 MainForm->Prompts().askOkAbort(QStringLiteral("question"), [](bool) {});
+             } else {
+                 MainForm->Prompts().clear();
+                 MainForm->Prompts().release();
+             }
+         },
+         true},
+        {"a question or file dialog open", [&question](bool on) { question.setVisible(on); }, false},
+    };
+    for (const auto& c : atWork) {
+        SCOPED_TRACE(c.what);
+        MainForm->Link().EndExchange();
+        DisarmReply();
+        MainForm->Link().TakeLine(LineOperation::Connection);
+        c.set(true);
+        QTest::qWait(4 * Grace);
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
+        if (c.guardSeesIt) {
+            prompter.shown.clear();
+            EXPECT_TRUE(MainForm->Link().RefuseWhileLineHeld());
+            EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().LineBusyConnection});
+        }
+        c.set(false);
+        EXPECT_TRUE(givenBack(LineOperation::Connection));
+    }
+
+    // An action meets a leftover before the net does: the guard gives it back and lets the action on.
+    MainForm->Connection().HeldLineGraceMs = 600000;
+    MainForm->Link().TakeLine(LineOperation::RadarVariables);
+    prompter.shown.clear();
+    EXPECT_FALSE(MainForm->Link().RefuseWhileLineHeld());
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_TRUE(log().contains(QStringLiteral("The line was held by the radar variable walk with nothing awaited; given back.")));
 }
 
 } // namespace

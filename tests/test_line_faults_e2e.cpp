@@ -7,6 +7,7 @@
 #include "link/LineOperation.h"
 #include "link/SignState.h"
 #include "service/ControllerFirmwareUpdate.h"
+#include "config/CommonForm.h"
 #include "shell/SerialForm.h"
 #include "support/ControllerBytes.h"
 #include "support/LongOperations.h"
@@ -380,6 +381,68 @@ TEST_F(Faults, ThePortDialogJoinsThePortSearch)
         FreeAllForms();
         prompter.shown.clear();
     }
+}
+
+TEST_F(Faults, APortChoiceThatDoesNotOpenLeavesTheSearchItsLine)
+{
+    EmulatorProcess silent(QString(), {QStringLiteral("--silent")});
+    EmulatorProcess sign;
+    ASSERT_TRUE(silent.isReady());
+    ASSERT_TRUE(sign.isReady());
+    startProgram({silent.linkPath(), sign.linkPath()}, "[Serial]\nAutoSearchTimeout=300\n", 1500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received(silent).isEmpty(); }, 10000));
+    ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
+
+    // The port dialog, during the search, picks a port that does not open.
+    SerialForm->SerialComboBox->addItem(QStringLiteral("/dev/signdesk-no-such-port"));
+    SerialForm->SerialComboBox->setCurrentIndex(SerialForm->SerialComboBox->count() - 1);
+    SerialForm->SerialTimeoutEdit->setText(QStringLiteral("300"));
+    SerialForm->SerialOKClick();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().CantOpenPort});
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
+    EXPECT_FALSE(MainForm->MenuCommon->isEnabled());
+
+    // General parameters opened in that gap: refused, and the search goes on to the sign.
+    prompter.shown.clear();
+    EXPECT_TRUE(MainForm->Link().ReplyTimer().Enabled());
+    CommonForm->FormShow();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().LineBusyConnection});
+    prompter.shown.clear();
+    ASSERT_TRUE(waitForConnection(sign));
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T", "<0E>"}));
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+}
+
+TEST_F(Faults, AWindowOpenedWhileTheConnectionsRadarInformationIsAwaitedLeavesItsReplyTaken)
+{
+    EmulatorProcess sign(QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 2.05\\x0ACAP=1\"\n"),
+                         {QStringLiteral("--fault"), QStringLiteral("delay 3000 cmd=0x0E once")});
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("<0E>"), 1));
+    QTest::qWait(1700);
+    ASSERT_TRUE(MainForm->RadarUnit().State().RadarCapabilityPending);
+    // The radar's answer is the connection's last step: the line is the connection's until it comes.
+    ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
+    prompter.shown.clear();
+    // General parameters, as the menu opens it and as an open window reads.
+    MainForm->Activate(MainForm->MenuCommon);
+    CommonForm->FormShow();
+    EXPECT_EQ(prompter.texts(), (QStringList{MainForm->Texts().LineBusyConnection, MainForm->Texts().LineBusyConnection}));
+    prompter.shown.clear();
+
+    ASSERT_TRUE(waitForConnection(sign));
+    ASSERT_TRUE(idle());
+    EXPECT_FALSE(MainForm->RadarUnit().State().RadarCapabilityPending);
+    EXPECT_EQ(MainForm->Statistics().State().RadarMultiPage, 1);
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+    EXPECT_TRUE(MainForm->MenuCommon->isEnabled());
+    EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T", "<0E>"}));
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("not sent")));
 }
 
 } // namespace

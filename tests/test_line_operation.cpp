@@ -1,4 +1,5 @@
 // Who holds the sign's line: only its holder gives it back.
+#include "link/HeldLineWatch.h"
 #include "link/LineOperation.h"
 
 #include <gtest/gtest.h>
@@ -58,4 +59,23 @@ TEST(LineOwner, TheDoorAdmitsTheHolderAloneAndShortExchangesOnlyOnAFreeLine)
             EXPECT_EQ(line.admits(requester), requester == holder)
                 << LineOwner::logName(holder) << " / " << LineOwner::logName(requester);
     }
+}
+
+TEST(HeldLineWatch, AHeldLineIsALeftoverOnlyAfterItsGraceOfUnbrokenIdleness)
+{
+    constexpr int64_t Grace = 3000;
+    HeldLineWatch watch;
+    EXPECT_FALSE(watch.leftOver(true, 1000, Grace));
+    EXPECT_FALSE(watch.leftOver(true, 3999, Grace));
+    EXPECT_TRUE(watch.leftOver(true, 4000, Grace));
+    // Work seen in between: the idle time counts afresh.
+    EXPECT_FALSE(watch.leftOver(false, 4100, Grace));
+    EXPECT_FALSE(watch.leftOver(true, 4200, Grace));
+    EXPECT_FALSE(watch.leftOver(true, 7100, Grace));
+    EXPECT_TRUE(watch.leftOver(true, 7200, Grace));
+    // A request of the holder, or a new holder, between two looks.
+    watch.activity();
+    EXPECT_FALSE(watch.leftOver(true, 7300, Grace));
+    EXPECT_FALSE(watch.leftOver(true, 10299, Grace));
+    EXPECT_TRUE(watch.leftOver(true, 10300, Grace));
 }

@@ -6,6 +6,7 @@
 #include "link/LineOperation.h"
 #include "service/MemoryMap.h"
 #include "service/MemoryReadForm.h"
+#include "support/DialogButtons.h"
 #include "support/LongOperations.h"
 
 #include <QAbstractButton>
@@ -208,6 +209,17 @@ TEST_F(LineOwnerEndToEnd, EveryOtherActionIsRefusedAndTheOperationEndsAsInAClean
             MainForm->Activate(control);
             EXPECT_EQ(prompter.texts(), QStringList{busy});
             EXPECT_EQ(prompter.shown.front().icon, Prompter::Icon::Warning);
+        }
+        // Every dialog button that talks to the sign, in a window left open (the reads on opening
+        // included): refused the same way, and the operation's line stays its own.
+        for (const DialogButton& button : DialogButtonsThatTalkToTheSign()) {
+            if (button.memoryMap && op.line == LineOperation::MemoryDump)
+                continue;
+            SCOPED_TRACE(button.name);
+            prompter.shown.clear();
+            button.press();
+            EXPECT_EQ(prompter.texts(), QStringList{busy});
+            EXPECT_EQ(MainForm->Link().LineHolder(), op.line);
         }
         // While a download fills the table, what reads or changes it waits too, saying why.
         if (LineOwner::fillsTable(op.line)) {

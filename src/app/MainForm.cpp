@@ -40,7 +40,14 @@ TMainForm::TMainForm(QWidget* parent)
       link_(std::make_unique<ControllerLink>(
           *this, *connection_, *firmware_, TimeOut, RxTimer, ParancsTimer, RadarTimer,
           ControllerLink::WindowHooks{[this] { return WindowsCreated(); }, [this] { RxTimerTimer(); },
-                                      [this] { LineHolderChanged(); }})),
+                                      [this] { LineHolderChanged(); },
+                                      // The restart wait's count and the row work are an operation's
+                                      // too; its identification waiting for a free line is not, or
+                                      // the two would wait for each other.
+                                      [this] {
+                                          return (FwUpdateTimer.Enabled() && !Firmware().RestartIdentificationDue) ||
+                                                 (statistics_ && Statistics().State().ProcessingData);
+                                      }})),
       connector_(std::make_unique<SignConnector>(
           *this, *link_, *connection_, *sign_, *firmware_,
           [this](const QString& section, const QString& key, const QString& value) {

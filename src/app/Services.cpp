@@ -18,6 +18,18 @@ QWidget* dialogParent()
     return DialogPlacement::dialogParent();
 }
 
+int openDialogs = 0;
+
+// Counts a box or file dialog while it is open.
+class OpenDialog
+{
+public:
+    OpenDialog() { ++openDialogs; }
+    ~OpenDialog() { --openDialogs; }
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+};
+
 class DesktopPrompter final : public Prompter
 {
 public:
@@ -25,6 +37,7 @@ public:
     {
         QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationName() : title, text,
                         QMessageBox::Ok, dialogParent());
+        const OpenDialog open;
         box.exec();
     }
 
@@ -34,6 +47,7 @@ public:
                         QMessageBox::Yes | QMessageBox::No, dialogParent());
         box.setDefaultButton(defaultButton == Default::No ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
+        const OpenDialog open;
         return box.exec() == QMessageBox::Yes;
     }
 
@@ -41,11 +55,13 @@ public:
     {
         QMessageBox box(toQt(icon), title.isEmpty() ? QApplication::applicationName() : title, text,
                         QMessageBox::Ok | QMessageBox::Abort, dialogParent());
+        const OpenDialog open;
         return box.exec() == QMessageBox::Ok;
     }
 
     QString openFileName(const QString& title, const QString& directory, const QString& filter) override
     {
+        const OpenDialog open;
         return QFileDialog::getOpenFileName(dialogParent(), title, directory, filter);
     }
 
@@ -63,6 +79,7 @@ public:
             QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                              [&](const QString& picked) { dialog.setDefaultSuffix(suffix.typeChange(picked)); });
         }
+        const OpenDialog open;
         if (dialog.exec() != QDialog::Accepted)
             return {};
         if (selectedFilter)
@@ -100,5 +117,7 @@ namespace Services {
 Prompter& prompter() { return *currentPrompter; }
 
 void setPrompter(Prompter* prompter) { currentPrompter = prompter ? prompter : &desktopPrompter; }
+
+bool dialogOpen() { return openDialogs > 0; }
 
 } // namespace Services

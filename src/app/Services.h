@@ -54,4 +54,8 @@ Prompter& prompter();
 
 // Replace the prompter (tests); nullptr restores the desktop one. The caller keeps ownership.
 void setPrompter(Prompter* prompter);
+
+// A box, question or file dialog of the desktop is open (a native file dialog is no
+// modal widget of the application's own).
+bool dialogOpen();
 } // namespace Services

@@ -104,9 +104,13 @@ void TBlueForm::ButtonWriteClick()
         Services::prompter().message(Noteq);
         return;
     }
+    // Not asked at all while a long operation holds the line.
+    if (MainForm->Link().RefuseWhileLineHeld())
+        return;
     if (!Services::prompter().askYesNo(BlueWarning, {}, Prompter::Icon::Warning, Prompter::Default::No))
         return;
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     (void)MainForm->Link().SendRequest(BluetoothPayload(EditBlueName->text(), EditBluePass->text()),
                                        Reply::BluetoothWritten);
 }

@@ -83,11 +83,13 @@ void TCommonForm::FormShow()
 
 void TCommonForm::ButtonReadClick()
 {
+    // Refused while a long operation holds the line: the window keeps what it shows.
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     for (StringGrid* grid : {GridWeekday, GridSaturday, GridSunday})
         grid->ClearDataRows();
     if (SpecDaysForm)
         SpecDaysForm->GridSpecDays->ClearDataRows();
-    MainForm->Link().BeginUserExchange();
     if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadGeneralParams)), Reply::GeneralParams,
                               ReadTimeoutMs))
         MainForm->Link().Exchange().ParamFormRead = true;
@@ -158,6 +160,9 @@ std::optional<GeneralParameterBlock> TCommonForm::ParameterBlock() const
 
 void TCommonForm::ButtonWriteClick()
 {
+    // Nothing checked or asked while a long operation holds the line.
+    if (MainForm->Link().RefuseWhileLineHeld())
+        return;
     Prompter& prompter = Services::prompter();
     if (CheckBoxAdv->isChecked() && GridWeekday->Cells(0, 1).isEmpty() && GridSaturday->Cells(0, 1).isEmpty() &&
         GridSunday->Cells(0, 1).isEmpty()) {
@@ -190,7 +195,8 @@ void TCommonForm::ButtonWriteClick()
     // The values as the checks left them.
     const auto bytes = ParameterBlock().value().Encode();
     // The schedules follow 'r'; a stray 'r' must not start them.
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     if (MainForm->Link().SendRequest(
             QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())),
             Reply::GeneralParamsWritten))

@@ -51,7 +51,9 @@ void TGyariForm::FormCreate()
 void TGyariForm::ButtonLetoltClick()
 {
     constexpr int FactoryIdTimeoutMs = 1000;
-    MainForm->Link().BeginUserExchange();
+    // Refused, the window stays with what was typed.
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     (void)MainForm->Link().SendRequest(FactoryIdPayload(EditGyari->text()), Reply::FactoryIdWritten,
                                        FactoryIdTimeoutMs);
     close();

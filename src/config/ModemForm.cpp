@@ -195,7 +195,8 @@ void TModemForm::ButtonReadClick()
     // The modem is restarting with the new settings.
     if (ModemRebootTimer.Enabled())
         return;
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadModemSettings)), Reply::ModemSettings,
                               ModemReadTimeoutMs))
         ModemReadPending = true;
@@ -223,7 +224,8 @@ void TModemForm::ButtonWriteClick()
             edit->setFocus();
         return;
     }
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     if (!MainForm->Link().SendRequest(EncodeModemFields(write.Fields), Reply::ModemSettingsWritten))
         return;
 

@@ -148,7 +148,8 @@ void TStoreForm::OfferPeriods()
 
 void TStoreForm::ButtonReadClick()
 {
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     if (RequestStoringParameters())
         MainForm->Link().Exchange().StoreReadByUser = true;
 }
@@ -218,6 +219,9 @@ void TStoreForm::ButtonWriteClick()
     // What was typed since the last check is checked now: nothing unchecked goes out.
     if (!EditMagassagExit())
         return;
+    // Refused while a long operation holds the line: nothing of the window changes either.
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     StoringWriteChoice choice;
     choice.DataCollectorCode = MainForm->Sign().DataCollectorCode;
     choice.Unit = speedUnit_;
@@ -228,7 +232,6 @@ void TStoreForm::ButtonWriteClick()
     choice.Distance = static_cast<uint16_t>(EditTavolsag->text().toUInt());
     RadioPeriod->SetItemIndex(StoringPeriodItemWritten(choice));
     EditCosdelta->setText(QStringLiteral("0"));
-    MainForm->Link().BeginUserExchange();
     (void)MainForm->Link().SendRequest(EncodeStoringBlock(StoringBlockToWrite(choice)), Reply::StoringParamsWritten);
 }
 

@@ -191,7 +191,8 @@ bool TTimeForm::withSeconds() const
 
 void TTimeForm::ButtonReadClick()
 {
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     if (MainForm->Link().SendRequest(QByteArray(1, static_cast<char>(Cmd::ReadClock)), Reply::Clock,
                                      ClockReadTimeoutMs))
         clockReadPending_ = true;
@@ -214,6 +215,9 @@ int TTimeForm::PcTimezoneBiasMinutes()
 
 void TTimeForm::ButtonWriteClick()
 {
+    // The window's write is a new exchange of the user: nothing is armed while it is refused.
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     // 1. The time zone goes after the clock, when this sign has one and it was read.
     if (VersionGates::hasTimezoneBlock(MainForm->Sign().SignVersionNumber) && TimezoneBlockValid) {
         // Refused rather than written modulo 256 or swapped for the PC's zone: the sign
@@ -265,9 +269,6 @@ void TTimeForm::sendClock(int year, int month, int day, int hour, int minute, in
 {
     const bool seconds = withSeconds();
     const std::vector<uint8_t> payload = ClockCodec::ClockBlock::At(year, month, day, hour, minute, second).Encode(seconds);
-    // The dialog's own write is a new exchange of the user; the connection's is a step of its chain.
-    if (by != ClockWriter::Connection)
-        MainForm->Link().BeginUserExchange();
     const uint8_t reply = seconds ? Reply::ClockWithSecondsSet : Reply::ClockSet;
     // The connection's write goes out as the chain it ends.
     const LineOperation operation =

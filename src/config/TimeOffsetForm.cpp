@@ -2,7 +2,9 @@
 
 #include "app/HandlerGuard.h"
 #include "app/LangTexts.h"
+#include "app/MainForm.h"
 #include "app/Services.h"
+#include "link/ControllerLink.h"
 #include "link/SignMemory.h"
 #include "service/MemoryReadForm.h"
 
@@ -79,6 +81,8 @@ void TTimeOffsetForm::TOReadBtnClick()
 {
     TimeOffsetBlock.fill(0);
     TimeOffsetRead = false;
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     // No read slot: the block goes to the memory map window.
     MemoryReadForm->ReadMemory(TimezoneAddress);
 }

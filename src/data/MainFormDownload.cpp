@@ -25,7 +25,8 @@ void TMainForm::ButtonDownloadClick()
                                        Prompter::Default::No))
         return;
     // An Abort, a deferred command, anything armed belongs to the exchange before.
-    Link().BeginUserExchange();
+    if (!Link().BeginUserExchange())
+        return;
     Statistics().State().PageRetries = 0;
     Statistics().State().CollectorRecordsMissing = 0;
     Grid()->ClearData();

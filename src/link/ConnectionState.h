@@ -53,6 +53,9 @@ struct ConnectionState
     bool PortSearchCancelled = false;
     // How long each port of the search has to answer the probe.
     int32_t ProbeTimeoutMs = 8000;
+    // How long a line stays held with nothing of its operation going on before the
+    // safety net gives it back (tests shorten it).
+    int32_t HeldLineGraceMs = 3000;
 
     void reset() { *this = ConnectionState{}; }
 };

@@ -31,7 +31,10 @@
 #include "service/RadarFirmwareUpload.h"
 #include "service/RadarUnitLink.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -71,6 +74,7 @@ ControllerLink::ControllerLink(ReportSink& report, ConnectionState& connection, 
       radarTimer_(radarTimer),
       window_(std::move(window))
 {
+    heldLineTimer_.setOnTimer([this] { WatchHeldLine(); });
 }
 
 void ControllerLink::ConnectParts(SignConnector& connector, MaintenanceCommands& maintenance,
@@ -117,14 +121,19 @@ void ControllerLink::SetAwaitedReply(int code)
 
 bool ControllerLink::MayRequest(LineOperation operation, QByteArrayView request)
 {
-    if (line_.admits(operation))
+    if (line_.admits(operation)) {
+        // The holder's own request: its operation is at work.
+        heldLineWatch_.activity();
         return true;
+    }
     // Its code alone (a radar frame's after its start byte): a payload may hold a secret.
     const qsizetype codeBytes = !request.isEmpty() && static_cast<uint8_t>(request[0]) == 0xF3 ? 2 : 1;
     const QByteArray head = request.first(std::min(request.size(), codeBytes)).toByteArray();
-    report_.WriteLog(QStringLiteral("Request of %1 not sent, the line is held by %2: %3\r\n")
-                         .arg(QLatin1String(LineOwner::logName(operation)),
-                              QLatin1String(LineOwner::logName(line_.holder())),
+    const QString line = line_.held()
+                             ? QStringLiteral("held by %1").arg(QLatin1String(LineOwner::logName(line_.holder())))
+                             : QStringLiteral("free");
+    report_.WriteLog(QStringLiteral("Request of %1 not sent, the line is %2: %3\r\n")
+                         .arg(QLatin1String(LineOwner::logName(operation)), line,
                               QString::fromLatin1(head.toHex(' ').toUpper())));
     return false;
 }
@@ -199,14 +208,19 @@ bool ControllerLink::writeMemory(uint32_t address, QByteArrayView bytes, ReplyCa
 
 // ---- the exchange in hand
 
-void ControllerLink::BeginUserExchange()
+bool ControllerLink::BeginUserExchange()
 {
+    // A long operation's line is its own: only it gives it back (or its timeout, or a
+    // disconnect), so the user's exchange leaves everything of it as it is.
+    if (RefuseWhileLineHeld())
+        return false;
     // The deferred command is no part of the exchange before: it waits its turn.
     const int32_t deferred = exchange_.PendingRadarCommand;
     const bool waiting = parancsTimer_.Enabled();
     EndExchange();
     exchange_.PendingRadarCommand = deferred;
     parancsTimer_.setEnabled(waiting);
+    return true;
 }
 
 void ControllerLink::EndHandedOverChain(bool ready)
@@ -252,6 +266,14 @@ void ControllerLink::SetLineHolder(LineOperation operation)
     line_.take(operation);
     // The chain of an operation that ended goes on, if at all, as short exchanges.
     exchange_.Operation = LineOperation::None;
+    heldLineWatch_.activity();
+    // The net looks only while the line is held: an idle program is not woken.
+    if (line_.held()) {
+        heldLineTimer_.setInterval(std::clamp(connection_.HeldLineGraceMs / 6, 20, 500));
+        heldLineTimer_.setEnabled(true);
+    } else {
+        heldLineTimer_.setEnabled(false);
+    }
     window_.lineHolderChanged();
 }
 
@@ -260,19 +282,41 @@ bool ControllerLink::LineFree() const
     return !line_.held() && !ReplyAwaited() && connection_.RxLength == 0;
 }
 
+bool ControllerLink::HolderAtWork() const
+{
+    // A question of the operation (the bootloader's "Waiting for firmware", its file
+    // dialog) carries it on once answered.
+    return ReplyAwaited() || parancsTimer_.Enabled() || radarTimer_.Enabled() ||
+           (window_.operationWorks && window_.operationWorks()) || report_.Prompts().pendingCount() > 0 ||
+           report_.Prompts().isShowing() || Services::dialogOpen();
+}
+
 bool ControllerLink::RefuseWhileLineHeld()
 {
     if (!line_.held())
         return false;
-    // Every long operation awaits a reply or a prompt while it runs; a line held with
-    // nothing awaited is left over from an end that did not give it back.
-    if (!ReplyAwaited()) {
-        report_.WriteLog(QStringLiteral("The line was held with nothing awaited; given back.\r\n"));
+    // Every long operation awaits a reply, a prompt or a timer of its own while it runs;
+    // a line held with none of them is left over from an end that did not give it back.
+    if (!HolderAtWork()) {
+        report_.WriteLog(QStringLiteral("The line was held by %1 with nothing awaited; given back.\r\n")
+                             .arg(QLatin1String(LineOwner::logName(line_.holder()))));
         SetLineHolder(LineOperation::None);
         return false;
     }
     Services::prompter().message(LineBusyText(), {}, Prompter::Icon::Warning);
     return true;
+}
+
+void ControllerLink::WatchHeldLine()
+{
+    // Any window of the application that is modal may be a question of the operation.
+    const bool idle = line_.held() && !HolderAtWork() && !QApplication::activeModalWidget();
+    if (!heldLineWatch_.leftOver(idle, MonotonicMs(), connection_.HeldLineGraceMs))
+        return;
+    report_.WriteLog(QStringLiteral("The line was held by %1 with nothing awaited for %2 ms; given back.\r\n")
+                         .arg(QLatin1String(LineOwner::logName(line_.holder())))
+                         .arg(connection_.HeldLineGraceMs));
+    SetLineHolder(LineOperation::None);
 }
 
 bool ControllerLink::AbortLineOperation()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/VclTimer.h"
+#include "link/HeldLineWatch.h"
 #include "link/LineOperation.h"
 #include "link/PendingExchange.h"
 
@@ -20,7 +22,6 @@ class ReplyPayload;
 class ReportSink;
 class SignConnector;
 class StatisticsDownload;
-class VclTimer;
 struct ConnectionState;
 struct FirmwareUploadState;
 
@@ -32,12 +33,14 @@ class ControllerLink
 {
 public:
     // What the link asks of the window: whether every window exists (the receive tick waits
-    // until then), the receive tick itself, and the news that the line's holder changed.
+    // until then), the receive tick itself, the news that the line's holder changed, and
+    // whether work of an operation runs on the window's side (a timer of its own, the row work).
     struct WindowHooks
     {
         std::function<bool()> windowsCreated;
         std::function<void()> receiveTick;
         std::function<void()> lineHolderChanged;
+        std::function<bool()> operationWorks;
     };
 
     // replyTimer: the reply timeout, whose Tag is the awaited reply; rxTimer: the receive
@@ -100,8 +103,10 @@ public:
                     LineOperation operation = LineOperation::None);
     bool writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck = {});
     // The user starts an exchange: whatever an earlier one left armed (a reply that never
-    // came) ends here; a deferred command not yet sent waits its turn.
-    void BeginUserExchange();
+    // came) ends here; a deferred command not yet sent waits its turn. While a long
+    // operation holds the line it is refused as the guarded menu items are (the user told
+    // what runs), nothing changes, and its caller sends nothing.
+    [[nodiscard]] bool BeginUserExchange();
     // Clears what the exchange in hand armed (Exchange, the awaited radar reply, the
     // deferred command); its timeout, a new exchange of the user and a disconnect call it.
     void EndExchange();
@@ -132,7 +137,8 @@ public:
     void EndChainAfterTimeout();
     // ---- the line's owner: the long operation that holds the line, if any
     // Its first request takes the line; its end gives it back, however it ends.
-    // EndExchange (a timeout, a disconnect, a new connection) frees it whoever held it.
+    // EndExchange (a timeout, a disconnect, a new connection) frees it whoever held it;
+    // a user's exchange never does.
     void TakeLine(LineOperation operation);
     void GiveBackLine(LineOperation operation);
     LineOperation LineHolder() const { return line_.holder(); }
@@ -140,8 +146,15 @@ public:
     // bootloader prompt is due and no radar frame waits to be handled.
     bool LineFree() const;
     // The guard of every action that talks to the sign: true, and the user told
-    // what runs and how to stop it, while a long operation holds the line.
+    // what runs and how to stop it, while a long operation holds the line. A line held
+    // while its operation does nothing is a leftover: given back, and the action goes on.
     bool RefuseWhileLineHeld();
+    // The holder has something going on: a reply, prompt or wait of it due, a timer of it
+    // running, or a question of it waiting or shown.
+    bool HolderAtWork() const;
+    // The safety net: a line held with nothing going on and no question or file dialog
+    // open is given back once that has lasted ConnectionState::HeldLineGraceMs.
+    void WatchHeldLine();
     // The progress window's Abort, for an operation that ends at once (the dump);
     // false when the operation in hand ends its own way (a download at its next reply).
     bool AbortLineOperation();
@@ -203,4 +216,7 @@ private:
 
     PendingExchange exchange_;
     LineOwner line_;
+    // Looks at a held line while it is held; idle otherwise.
+    VclTimer heldLineTimer_{500};
+    HeldLineWatch heldLineWatch_;
 };

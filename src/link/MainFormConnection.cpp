@@ -10,7 +10,8 @@
 
 void TMainForm::MenuIdentReadClick()
 {
-    Link().BeginUserExchange();
+    if (!Link().BeginUserExchange())
+        return;
     Connector().RequestIdentification();
     if (Link().ReplyTimer().Enabled())
         Link().Exchange().IdentReadByUser = true;

@@ -73,7 +73,8 @@ void MaintenanceCommands::ReplyStatisticsErased(const ReplyPayload&)
 
 void MaintenanceCommands::WriteFactoryDefaults()
 {
-    link_.BeginUserExchange();
+    if (!link_.BeginUserExchange())
+        return;
     if (link_.SendRequest(FactoryGeneralParamsPayload(factoryDefaultsOf(report_.Texts())), Reply::GeneralParamsWritten))
         link_.Exchange().FactoryResetPending = true;
 }

@@ -72,10 +72,14 @@ void ControllerFirmwareUpdate::StartFirmwareUpdate()
     // A new image in the middle of an upload would mix two firmwares in the sign.
     if (firmware_.FirmwareUploadActive)
         return;
+    // No file asked for while another operation holds the line.
+    if (link_.RefuseWhileLineHeld())
+        return;
     if (!LoadControllerFirmware([](const QString& text) { Services::prompter().message(text); },
                                 report_.Texts().FirmFileCannotOpen, report_.Texts().FirmFileMissing))
         return;
-    link_.BeginUserExchange();
+    if (!link_.BeginUserExchange())
+        return;
     link_.TakeLine(LineOperation::ControllerFirmware);
     if (!link_.SendRequest(LineOperation::ControllerFirmware, restartCommand(), Reply::BootloaderRestart))
         return;
@@ -416,7 +420,8 @@ void ControllerFirmwareUpdate::RestartWaitTick()
         return;
     }
     // Whatever an earlier exchange left armed ends here; a deferred command keeps its turn.
-    link_.BeginUserExchange();
+    if (!link_.BeginUserExchange())
+        return;
     if (connector_.RequestIdentification())
         link_.Exchange().RestartIdentification = true;
     // The beat goes on until the answer ends the wait: an 'N' that another exchange cut

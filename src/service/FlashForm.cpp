@@ -270,7 +270,8 @@ void TFlashForm::FlashDiffEditChange()
 
 void TFlashForm::ReadTiming()
 {
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     MainForm->Link().readMemory(FlashTimingAddress,
                                 [this](const uint8_t* block, int length) { TimingRead(block, length); });
 }
@@ -377,7 +378,9 @@ void TFlashForm::FlashWriteButtonClick()
         Services::prompter().message(IncorrectTimingParameterMsg);
         return;
     }
-    MainForm->Link().BeginUserExchange();
+    // Refused, the window stays with what was typed.
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     TimingBytesWritten = 0;
     WriteTiming();
     close();

@@ -204,12 +204,13 @@ void TFwServiceForm::FormShow()
     // A write left half-way by a timeout starts afresh.
     WritePosition = 0;
     WriteLength = 0;
-    MainForm->Link().BeginUserExchange();
+    FWCResetAfterChangeCheck->setChecked(true);
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     MainForm->Link().Exchange().OnChainEnd = [this] { Reread(); };
     MainForm->Link().Exchange().IdentReadByUser = false;
     MainForm->Link().Exchange().FwServiceRead = true;
     MainForm->Connector().RequestIdentification();
-    FWCResetAfterChangeCheck->setChecked(true);
 }
 
 void TFwServiceForm::FWCReadClick()
@@ -318,7 +319,8 @@ void TFwServiceForm::FWCWriteClick()
     // must not go straight to the reset.
     WritePosition = 0;
     WriteLength = 0;
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     WriteParams();
 }
 

@@ -68,7 +68,8 @@ RadarFirmwareKey firmwareKey(TMainForm& form)
 
 void TMainForm::MenuRazovudReadClick()
 {
-    Link().BeginUserExchange();
+    if (!Link().BeginUserExchange())
+        return;
     RadarUnit().RequestRadarInfo();
     Link().Exchange().RadarInfoRequested = true;
 }
@@ -80,7 +81,8 @@ void TMainForm::ParancsTimerTimer()
 
 void TMainForm::RadarTesztBtnClick()
 {
-    Link().BeginUserExchange();
+    if (!Link().BeginUserExchange())
+        return;
     // Its pages are a radar download's.
     Link().TakeLine(LineOperation::RadarDownload);
     RadarTesztBtn->setEnabled(false);

@@ -185,7 +185,8 @@ void TMemoryReadForm::showDumpRunning(bool running)
 void TMemoryReadForm::ButtonReadClick()
 {
     abandonDump();
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     ReadMemory(enteredAddress());
 }
 
@@ -262,7 +263,8 @@ void copyHalf(const std::array<uint8_t, 64>& from, std::array<uint8_t, 64>& to, 
 void TMemoryReadForm::ButtonWriteClick()
 {
     abandonDump();
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     const uint32_t address = enteredAddress();
     setAddress(ShownBlock, address);
     SecondHalfPending = true;
@@ -322,6 +324,9 @@ void TMemoryReadForm::ButtonMDumpClick()
         AbortDump();
         return;
     }
+    // No file asked for while another operation holds the line.
+    if (MainForm->Link().RefuseWhileLineHeld())
+        return;
     QString name = Services::prompter().saveFileName(windowTitle(), {}, QStringLiteral("*.dmp"));
     if (name.isEmpty())
         return;
@@ -333,7 +338,8 @@ void TMemoryReadForm::ButtonMDumpClick()
         Services::prompter().message(MemoryReadFileOpenError + QLatin1Char(' ') + file->errorString());
         return;
     }
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return;
     MainForm->Link().TakeLine(LineOperation::MemoryDump);
     DumpFile = std::move(file);
     DumpActive = true;

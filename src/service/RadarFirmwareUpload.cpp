@@ -61,9 +61,10 @@ bool RadarFirmwareUpload::IsRadarPageUsed(int page) const
 
 void RadarFirmwareUpload::StartUpload(const RadarImage& image)
 {
-    firmware_.RadarFirmwareImage = image;
     // Nothing armed before (a deferred command) may go out into the bootloader.
-    link_.BeginUserExchange();
+    if (!link_.BeginUserExchange())
+        return;
+    firmware_.RadarFirmwareImage = image;
     link_.TakeLine(LineOperation::RadarFirmware);
     report_.WriteLog(QStringLiteral("Radar firmware frissítés indul.\r\n"));
     firmware_.RadarFirmwareMode = true;

@@ -143,8 +143,11 @@ void RadarUnitLink::SendDeferredCommand()
     }
     switch (link_.Exchange().PendingRadarCommand) {
     case RadarDeferredInfo:
+        // The connection's last step: once it is on the line its answer is the connection's,
+        // so no window's exchange can end it; its reply or its timeout gives the line back.
         // Its turn may come after other exchanges changed the interval.
-        RequestRadarInfo(RadarInfoTimeoutMs);
+        link_.TakeLine(LineOperation::Connection);
+        RequestRadarInfo(RadarInfoTimeoutMs, LineOperation::Connection);
         report_.Progress().SetLabel(statistics_->State().SavedProgressLabel);
         break;
     case RadarDeferredErase:
@@ -294,6 +297,7 @@ void RadarUnitLink::RadarInfoReply(QByteArrayView frame)
             SendRadarPageRequest();
         return;
     }
+    link_.GiveBackLine(LineOperation::Connection);
     report_.Progress().Close();
     report_.Progress().SetLabel(statistics_->State().SavedProgressLabel);
     report_.ShowInfoPopup(report_.Texts().PopupFinish);

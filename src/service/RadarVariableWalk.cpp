@@ -122,7 +122,8 @@ bool RadarVariableWalk::SendNextRadarVarStep(bool error, bool set)
 
 void RadarVariableWalk::StartRadarVarWalk(bool set)
 {
-    link_.BeginUserExchange();
+    if (!link_.BeginUserExchange())
+        return;
     link_.TakeLine(LineOperation::RadarVariables);
     radar().RadarVarQueue.clear();
     for (size_t i = 0; i < RadarVariableNames.size(); ++i)

@@ -82,14 +82,17 @@ void TRazovudSetVarForm::RazovudSetVarEdit1Change()
 
 namespace {
 
-// A dialog request ends whatever exchange or walk was left unfinished.
-void beginDialogRequest(int state)
+// A dialog request ends whatever exchange was left unfinished; false, and nothing of a
+// walk that holds the line touched, while a long operation holds it.
+bool beginDialogRequest(int state)
 {
-    MainForm->Link().BeginUserExchange();
+    if (!MainForm->Link().BeginUserExchange())
+        return false;
     MainForm->RadarUnit().State().RadarVarQueue.clear();
     MainForm->RadarUnit().State().RadarVarIndex = 0;
     MainForm->RadarUnit().State().RadarVarRetries = 0;
     MainForm->RadarUnit().State().RadarVarState = state;
+    return true;
 }
 
 // Its reply goes to these; armed only once the request is out.
@@ -109,8 +112,9 @@ void TRazovudSetVarForm::ButtonHVReadClick()
         RazovudSetVarEdit1->setFocus();
         return;
     }
+    if (!beginDialogRequest(RadarVarGet))
+        return;
     MainForm->RadarUnit().State().RadarReplyText.clear();
-    beginDialogRequest(RadarVarGet);
     if (!MainForm->RadarVariables().SendRadarVarGet(name)) {
         MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);
@@ -135,7 +139,8 @@ void TRazovudSetVarForm::ButtonHVSetClick()
         Services::prompter().message(name.size() < 2 ? ErrorName : ErrorValue);
         return;
     }
-    beginDialogRequest(RadarVarSet);
+    if (!beginDialogRequest(RadarVarSet))
+        return;
     if (!MainForm->RadarVariables().SendRadarVarSet(name, value)) {
         MainForm->RadarUnit().State().RadarVarState = RadarVarIdle;
         Services::prompter().message(ErrorName);

@@ -65,12 +65,18 @@ void TSerialForm::SerialOKClick()
     MainForm->Connection().AutoSearchTimeout = timeout;
     MainForm->SaveSetting(QStringLiteral("Serial"), QStringLiteral("AutoSearchTimeout"), QString::number(timeout));
 
+    // A search whose probe is out goes on at its timeout when the chosen port does not open.
+    const bool searching =
+        MainForm->Link().LineHolder() == LineOperation::Connection && MainForm->Link().ReplyTimer().Enabled();
     CloseSerialPort(MainForm->Connection().PortHandle);
     MainForm->Connector().ResetLinkState();
     MainForm->Connection().PortSearchActive = true;
     MainForm->Connection().PortName = SearchPortText(BarePortName(SerialComboBox->currentText()));
     MainForm->Connection().PortHandle = OpenSerialPort(PortDeviceText(MainForm->Connection().PortName));
     if (!MainForm->Connection().PortHandle) {
+        // The search keeps its line until it ends: no window's exchange may end it meanwhile.
+        if (searching)
+            MainForm->Link().TakeLine(LineOperation::Connection);
         Services::prompter().message(MainForm->Texts().CantOpenPort);
         return;
     }
