@@ -81,7 +81,7 @@ TMainForm::TMainForm(QWidget* parent)
     // as ending an exchange reaches the radar's and the download's state.
     Link().ConnectParts(Connector(), Maintenance(), ControllerUpdate(), RadarUnit(), RadarUpload(), Statistics(),
                         Parameters(), Clock());
-    ControllerUpdate().ConnectParts(Files());
+    ControllerUpdate().ConnectParts(Files(), [this] { close(); });
     Connector().ConnectParts({.portSearch = *MenuPortSearch,
                               .autoTime = *MenuAutoTime,
                               .memoryMap = *MenuMemoriaTerkep,

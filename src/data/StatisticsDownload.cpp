@@ -249,12 +249,17 @@ void StatisticsDownload::DataBlockNoAnswer()
 {
     if (radar_.RetryPageAfterTimeout())
         return;
+    EndInterruptedDownload(QStringLiteral("Data download timeout ('x')\r\n"));
+}
+
+void StatisticsDownload::EndInterruptedDownload(const QString& logLine)
+{
     link_.ResetTimeout();
     link_.EndExchange();
     report_.SetStatusText(report_.Texts().StatusTimeout);
     gridView_.SetGridRedraw(true);
     gridView_.GridRedrawOn = true;
-    report_.WriteLog(QStringLiteral("Data download timeout ('x')\r\n"));
+    report_.WriteLog(logLine);
     KeepInterruptedDownloadRows(IsDivoReduCollector());
     widgets_.AdatokGrid.viewport()->repaint();
     report_.Prompts().message(report_.Texts().DownloadInterrupted);

@@ -25,8 +25,8 @@ public:
                              VclTimer& fwUpdateTimer);
     ControllerFirmwareUpdate(const ControllerFirmwareUpdate&) = delete;
     ControllerFirmwareUpdate& operator=(const ControllerFirmwareUpdate&) = delete;
-    // The parts made after this one.
-    void ConnectParts(DataFileActions& files);
+    // The parts made after this one, and the main window's close (Abort to the bootloader's question).
+    void ConnectParts(DataFileActions& files, std::function<void()> closeProgram);
 
     // The menu's update: a ".bin" picked, then 'B'; its reply 'b' starts the upload.
     // Nothing happens while an upload runs.
@@ -34,8 +34,9 @@ public:
     // The receive tick while an upload runs: the first byte read is the bootloader's prompt.
     void ReadBootloaderPrompt();
     // A '?' from a controller without firmware, or from one left in its bootloader.
-    // The menu's update sends its header at once; otherwise it asks after the tick and on
-    // OK the file dialog (LoadFirmwareForBootloader) follows.
+    // The menu's update sends its header at once. Otherwise the operation that met it ends
+    // through its interrupted path, and the question follows after the tick on a free line:
+    // OK, the file dialog (LoadFirmwareForBootloader); Abort, the main window's close.
     void HandleMissingFirmware();
     // Lets the user pick a controller firmware file and puts its image into FirmwareImage and
     // FirmwareSize. False when none with ".bin" in its name is picked, or when it cannot be
@@ -61,6 +62,8 @@ private:
     // Bootloader bytes while an upload runs.
     void HandleBootloaderPrompt(uint8_t prompt);
     void LoadFirmwareForBootloader();
+    // Whether the controller stays in its bootloader, remembered for the port in use.
+    void LeaveInBootloader(bool left);
 
     // ---- controller bootloader upload (the image in FirmwareImage, FirmwareSize)
     // Reply 'b' after a firmware-update request: upload mode on, header at once.
@@ -81,4 +84,5 @@ private:
     VclTimer& fwUpdateTimer_;
     // The refusal text of a firmware file that is not a regular file.
     DataFileActions* files_ = nullptr;
+    std::function<void()> closeProgram_;
 };

@@ -69,7 +69,7 @@ void TSerialForm::SerialOKClick()
     MainForm->Connector().ResetLinkState();
     MainForm->Connection().PortSearchActive = true;
     MainForm->Connection().PortName = SearchPortText(BarePortName(SerialComboBox->currentText()));
-    MainForm->Connection().PortHandle = OpenSerialPort(PortDeviceText(MainForm->Connection().PortName));
+    MainForm->Connector().OpenPort();
     if (!MainForm->Connection().PortHandle) {
         Services::prompter().message(MainForm->Texts().CantOpenPort);
         return;
