@@ -6,6 +6,7 @@
 #include "link/ControllerFirmware.h"
 #include "link/ControllerFrame.h"
 #include "link/ControllerLink.h"
+#include "data/StatisticsDownload.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
@@ -17,6 +18,9 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <deque>
+#include <optional>
 
 namespace {
 
@@ -301,35 +305,32 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
     writeFile(files.filePath(QStringLiteral("empty.bin")), 0);
     writeFile(files.filePath(QStringLiteral("upper.BIN")), 100);
 
-    enum class End { ProgramEnds, Nothing, Refused, Loaded };
+    enum class End { Nothing, Refused, Loaded };
     struct Case
     {
         const char* what;
-        bool ok;
         QString file;  // empty: the dialog is cancelled
         End end;
         QString box;   // after the question
     };
     const QString notValid = QStringLiteral("The selected firmware file is not valid.");
     const Case cases[] = {
-        {"Abort ends the program", false, {}, End::ProgramEnds, {}},
-        {"dialog cancelled", true, {}, End::Nothing, {}},
-        {"name without .bin", true, files.filePath(QStringLiteral("upper.BIN")), End::Nothing, {}},
-        {"file missing", true, files.filePath(QStringLiteral("none.bin")), End::Refused,
+        {"dialog cancelled", {}, End::Nothing, {}},
+        {"name without .bin", files.filePath(QStringLiteral("upper.BIN")), End::Nothing, {}},
+        {"file missing", files.filePath(QStringLiteral("none.bin")), End::Refused,
          QStringLiteral("Error opening firmware file.")},
-        {"64 KiB", true, files.filePath(QStringLiteral("big.bin")), End::Refused, notValid},
-        {"empty", true, files.filePath(QStringLiteral("empty.bin")), End::Refused, notValid},
-        {"loaded", true, good, End::Loaded, {}},
+        {"64 KiB", files.filePath(QStringLiteral("big.bin")), End::Refused, notValid},
+        {"empty", files.filePath(QStringLiteral("empty.bin")), End::Refused, notValid},
+        {"loaded", good, End::Loaded, {}},
     };
     // Only the first probe is armed by the test: after a refused or cancelled choice the
     // bootloader's next '?' must ask again by itself.
     bool armProbe = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Application::ResetTermination();
         prompter.shown.clear();
         prompter.fileDialogs.clear();
-        prompter.answers = {c.ok};
+        prompter.answers = {true};
         if (!c.file.isEmpty())
             prompter.fileNames = {c.file};
         if (armProbe) {
@@ -337,7 +338,7 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
             MainForm->Firmware().FirmwareUploadActive = false;
             ArmReply('y');
         }
-        armProbe = c.end == End::ProgramEnds;
+        armProbe = false;
         ProgressForm->show();
 
         EXPECT_TRUE(tick("?").isEmpty());
@@ -346,33 +347,69 @@ TEST_F(BootloaderTest, MissingFirmwareStart)
         EXPECT_EQ(prompter.shown[0].icon, Prompter::Icon::Information);
         EXPECT_TRUE(log().endsWith(QStringLiteral("No controller firmware found\r\n")));
         EXPECT_FALSE(ProgressForm->isVisible());
-        EXPECT_EQ(Application::Terminated(), c.end == End::ProgramEnds);
-        EXPECT_EQ(MainForm->RxTimer.Enabled(), c.end != End::ProgramEnds);
+        EXPECT_TRUE(MainForm->RxTimer.Enabled());
         EXPECT_EQ(MainForm->Firmware().FirmwareUploadActive, c.end == End::Loaded);
         // Loaded: the upload awaits the next '?'; refused or cancelled: the probe still awaits it.
-        EXPECT_EQ(ReplyTimerRunning(), c.end != End::ProgramEnds);
-        EXPECT_EQ(AwaitedReply(), c.end == End::Loaded ? AwaitTag::ControllerBootloader : c.end == End::ProgramEnds ? 0 : 'y');
+        EXPECT_TRUE(ReplyTimerRunning());
+        EXPECT_EQ(AwaitedReply(), c.end == End::Loaded ? AwaitTag::ControllerBootloader : 'y');
         EXPECT_EQ(prompter.shown.size(), c.box.isEmpty() ? 1u : 2u);
         if (!c.box.isEmpty()) {
             EXPECT_EQ(prompter.shown.back().text, c.box);
         }
-        if (c.ok) {
-            EXPECT_EQ(prompter.fileDialogs, QStringList{MainForm->Texts().OpenDialogBinTitle +
-                                                        QStringLiteral("|Bin (*.BIN *.bin);;* (*.*)")});
-        }
+        EXPECT_EQ(prompter.fileDialogs, QStringList{MainForm->Texts().OpenDialogBinTitle +
+                                                    QStringLiteral("|Bin (*.BIN *.bin);;* (*.*)")});
         EXPECT_TRUE(MainForm->Connection().RxBuffer.isEmpty());
-        if (c.end == End::ProgramEnds) {
-            Application::ResetTermination();
-            QEventLoop loop;
-            QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
-            EXPECT_EQ(loop.exec(), 7);
-        }
     }
     // The next '?' sends the header; the search stays on until the upload ends.
     EXPECT_EQ(tick("?"), hex("2A000C000E0002BA"));
     EXPECT_TRUE(MainForm->Connection().PortSearchActive);
     EXPECT_TRUE(ProgressForm->isVisible());
     EXPECT_EQ(tick("#").mid(3, 36), patternFile(100).mid(64));
+}
+
+// Abort to the question goes the way of closing the main window: the search ends, and the
+// close asks what it owes; a No keeps the program with the line free.
+TEST_F(BootloaderTest, AbortToTheMissingFirmwareQuestionClosesTheMainWindowAsItsCloseDoes)
+{
+    const struct
+    {
+        const char* what;
+        bool unsavedRows;
+        std::deque<bool> answers; // Abort, then the close's question
+        QStringList asked;
+        bool closes;
+    } cases[] = {
+        {"unsaved rows, No: the program stays", true, {false, false},
+         {MainForm->Texts().FirmWait, MainForm->Texts().NoSave}, false},
+        {"nothing unsaved: the program ends", false, {false}, {MainForm->Texts().FirmWait}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.shown.clear();
+        prompter.answers = c.answers;
+        MainForm->Statistics().State().UnsavedData = c.unsavedRows;
+        MainForm->Link().TakeLine(LineOperation::Connection);
+        MainForm->Connection().PortSearchActive = true;
+        ArmReply('y');
+        MainForm->RxTimer.setEnabled(true);
+
+        EXPECT_TRUE(tick("?").isEmpty());
+        EXPECT_EQ(prompter.texts(), c.asked);
+        EXPECT_EQ(prompter.defaultOf(MainForm->Texts().NoSave),
+                  c.unsavedRows ? std::optional(Prompter::Default::No) : std::nullopt);
+        EXPECT_FALSE(Application::Terminated());
+        EXPECT_EQ(log().contains(QStringLiteral("Program exit.")), c.closes);
+        EXPECT_FALSE(MainForm->Connection().PortSearchActive);
+        EXPECT_FALSE(ReplyTimerRunning());
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        if (c.closes)
+            break;
+        EXPECT_TRUE(MainForm->RxTimer.Enabled());
+        EXPECT_TRUE(MainForm->Connection().PortHandle);
+    }
+    // The close asked the event loops to end; the next loop takes the request.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(BootloaderTest, OnlyALoneQuestionMarkAnsweringTheProbeIsTheBootloader)

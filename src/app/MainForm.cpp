@@ -88,7 +88,7 @@ TMainForm::TMainForm(QWidget* parent)
     // as ending an exchange reaches the radar's and the download's state.
     Link().ConnectParts(Connector(), Maintenance(), ControllerUpdate(), RadarUnit(), RadarUpload(), Statistics(),
                         Parameters(), Clock());
-    ControllerUpdate().ConnectParts(Files(), [this] { return SignValuesInUse(); });
+    ControllerUpdate().ConnectParts(Files(), [this] { return SignValuesInUse(); }, [this] { close(); });
     Connector().ConnectParts({.portSearch = *MenuPortSearch,
                               .autoTime = *MenuAutoTime,
                               .memoryMap = *MenuMemoriaTerkep,

@@ -262,8 +262,12 @@ void StatisticsDownload::DataBlockNoAnswer()
 {
     if (radar_.RetryPageAfterTimeout())
         return;
-    endInterrupted(IsDivoReduCollector(), report_.Texts().StatusTimeout, QStringLiteral("Data download timeout ('x')\r\n"),
-                   report_.Texts().DownloadInterrupted);
+    EndInterruptedDownload(QStringLiteral("Data download timeout ('x')\r\n"));
+}
+
+void StatisticsDownload::EndInterruptedDownload(const QString& logLine)
+{
+    endInterrupted(IsDivoReduCollector(), report_.Texts().StatusTimeout, logLine, report_.Texts().DownloadInterrupted);
 }
 
 bool StatisticsDownload::EndAbortedDownload()

@@ -71,6 +71,9 @@ public:
     void ReplyDownloadEnd(const ReplyPayload& reply);           // 'v'
     // No 'x' in time: a radar page is asked again, otherwise the download ends with its rows.
     void DataBlockNoAnswer();
+    // The download ends without its end (no answer, or the line taken over): the rows so far
+    // are built and kept, unsaved, and the user is told; the log says `logLine`.
+    void EndInterruptedDownload(const QString& logLine);
     // The user's Abort came before any record: the download ends here with no rows,
     // its line logged and the user told (true); otherwise it goes on (false).
     bool EndIfAbortedBeforeRecords(const QString& logLine);

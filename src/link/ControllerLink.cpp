@@ -327,6 +327,32 @@ bool ControllerLink::AbortLineOperation()
     return true;
 }
 
+bool ControllerLink::InterruptLineOperation(const QString& reason)
+{
+    const LineOperation holder = line_.holder();
+    if (holder == LineOperation::None)
+        return false;
+    const QString logLine =
+        QStringLiteral("%1 ended: %2\r\n").arg(QLatin1String(LineOwner::logName(holder)), reason);
+    switch (holder) {
+    case LineOperation::CollectorDownload:
+    case LineOperation::RadarDownload:
+        // The rows so far are kept, unsaved; no page is asked again.
+        parts_.statistics->EndInterruptedDownload(logLine);
+        break;
+    case LineOperation::RadarFirmware:
+        parts_.radarUpload->EndUnanswered(AwaitedReply(), logLine);
+        break;
+    default:
+        // The walks and the dump end as at their timeout (the dump says what its file holds).
+        NoAnswer(logLine);
+        break;
+    }
+    // However its path ended, the line is free for what follows.
+    GiveBackLine(holder);
+    return true;
+}
+
 QString ControllerLink::LineBusyText() const
 {
     const MainFormTexts& texts = report_.Texts();
@@ -399,7 +425,7 @@ void ControllerLink::ReplyTimedOut()
     }
 }
 
-void ControllerLink::NoAnswer()
+void ControllerLink::NoAnswer(const QString& logLine)
 {
     ResetTimeout();
     report_.SetStatusText(report_.Texts().StatusTimeout);
@@ -422,7 +448,7 @@ void ControllerLink::NoAnswer()
     if (!dump)
         report_.Prompts().message(report_.Texts().PopupTimeout);
     report_.Progress().SetLabel(parts_.statistics->State().SavedProgressLabel);
-    report_.WriteLog(QStringLiteral("Communication timeout.\r\n"));
+    report_.WriteLog(logLine);
 }
 
 void ControllerLink::ResetTimeout()
@@ -576,7 +602,7 @@ bool ControllerLink::ReceiveFrames()
             // with a '?' alone, and one left there by an unfinished upload answers
             // any request so; a '?' among other bytes is noise.
             if (first && n == 1 && chunk[0] == Reply::BootloaderWaiting &&
-                (connection_.PortSearchActive || firmware_.ControllerInBootloader) &&
+                (connection_.PortSearchActive || firmware_.ControllerInBootloader.on(connection_.PortName)) &&
                 replyTimer_.Enabled() && connection_.RxScanner.isEmpty()) {
                 const int late = SerialRead(connection_.PortHandle.get(), after.data(), ReadChunk);
                 if (late <= 0) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -124,8 +125,8 @@ public:
     // coming in (it is read now, or handled at the next turn), so the download ends by it.
     bool AbortedReplyLanding();
     // No answer to anything that has no timeout of its own: "Communication timeout",
-    // and the link's flow state back at rest.
-    void NoAnswer();
+    // and the link's flow state back at rest; the log says `logLine`.
+    void NoAnswer(const QString& logLine = QStringLiteral("Communication timeout.\r\n"));
     // TimeOut off, no tag, the default interval.
     void ResetTimeout();
     // The reply timeout (the window's TimeOut): every part arms and stops it here.
@@ -158,6 +159,10 @@ public:
     // The progress window's Abort, for an operation that ends at once (the dump);
     // false when the operation in hand ends its own way (a download at its next reply).
     bool AbortLineOperation();
+    // A takeover (the controller's bootloader met): the operation that holds the line ends
+    // through its interrupted path, keeping what it got, as at its timeout but asking nothing
+    // again; its log line names `reason`. False when no operation held the line.
+    bool InterruptLineOperation(const QString& reason);
     // The message of the refusal: what runs, and how to stop it.
     QString LineBusyText() const;
 

@@ -136,7 +136,7 @@ void SignConnector::StartConnection()
         portSearchItem_->setChecked(true);
         link_.SetAwaitedReply(Reply::ProbeAnswer);
     } else {
-        connection_.PortHandle = OpenSerialPort(PortDeviceText(connection_.PortName));
+        OpenPort();
         if (!connection_.PortHandle) {
             // Until the program ends; the menu mark, saved at the end, stays as it was.
             link_.SetAwaitedReply(Reply::ProbeAnswer);
@@ -145,6 +145,14 @@ void SignConnector::StartConnection()
     }
     SendProbe(connection_.AutoSearchTimeout);
     identLabel_->setText(QStringLiteral("..."));
+}
+
+void SignConnector::OpenPort()
+{
+    // Only the port it was left on can hold that controller.
+    if (!firmware_.ControllerInBootloader.on(connection_.PortName))
+        firmware_.ControllerInBootloader.clear();
+    connection_.PortHandle = OpenSerialPort(PortDeviceText(connection_.PortName));
 }
 
 bool SignConnector::SearchNextPort()
@@ -169,7 +177,7 @@ bool SignConnector::SearchNextPort()
         const QString bare = BarePortName(SerialForm->SerialComboBox->itemText(connection_.PortSearchIndex));
         connection_.PortName = SearchPortText(bare);
         CloseSerialPort(connection_.PortHandle);
-        connection_.PortHandle = OpenSerialPort(PortDeviceText(connection_.PortName));
+        OpenPort();
         ++connection_.PortSearchIndex;
         if (!connection_.PortHandle)
             continue;
@@ -414,6 +422,8 @@ void SignConnector::ReplySystemInfo(const ReplyPayload& reply)
 {
     if (link_.Exchange().RestartIdentification)
         firmware_.RestartIdentificationDue = false;
+    // The controller's firmware answered: it is not waiting in its bootloader.
+    firmware_.ControllerInBootloader.clear();
     DecodeSystemInfo(reply);
     if (link_.Exchange().OnChainEnd)
         link_.EndHandedOverChain();

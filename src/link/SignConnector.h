@@ -53,6 +53,8 @@ public:
     // ---- port search (the list is SerialForm's combo box, filled once at start)
     // The system's ports sorted, then those of SIGNDESK_EXTRA_PORTS (';' between names).
     void ListSerialPorts(QStringList& list);
+    // Opens the port of PortName; a controller left in its bootloader on another port is forgotten.
+    void OpenPort();
     // Opens the next port of the list that opens and probes it; false at the end of the list.
     bool SearchNextPort();
     // The probe 'Y' on the open port, the reply timeout on with this interval (its tag is the caller's).

@@ -4,7 +4,6 @@
 // bytes that the receive tick hands over while upload mode is on.
 #include "service/ControllerFirmwareUpdate.h"
 
-#include "app/Application.h"
 #include "app/DeferredPrompts.h"
 #include "app/FileDialogFilter.h"
 #include "app/MainFormTexts.h"
@@ -24,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -59,10 +59,20 @@ ControllerFirmwareUpdate::ControllerFirmwareUpdate(ReportSink& report, Controlle
 {
 }
 
-void ControllerFirmwareUpdate::ConnectParts(DataFileActions& files, std::function<bool()> signValuesInUse)
+void ControllerFirmwareUpdate::ConnectParts(DataFileActions& files, std::function<bool()> signValuesInUse,
+                                            std::function<void()> closeProgram)
 {
     files_ = &files;
     signValuesInUse_ = std::move(signValuesInUse);
+    closeProgram_ = std::move(closeProgram);
+}
+
+void ControllerFirmwareUpdate::LeaveInBootloader(bool left)
+{
+    if (left)
+        firmware_.ControllerInBootloader.set(connection_.PortName);
+    else
+        firmware_.ControllerInBootloader.clear();
 }
 
 // ---- the start: the menu's update and the software reset
@@ -174,7 +184,7 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         connection_.BootloaderWaiting = false;
         firmware_.FirmwareUpdateRequested = 0;
         rxTimer_.setInterval(connection_.RxIntervalNormal);
-        firmware_.ControllerInBootloader = true;
+        LeaveInBootloader(true);
         link_.GiveBackLine(LineOperation::ControllerFirmware);
         report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - negative page count\r\n"));
         report_.Prompts().message(report_.Texts().FirmError + report_.Texts().FirmNegativePageCount);
@@ -203,7 +213,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     link_.GiveBackLine(LineOperation::ControllerFirmware);
     if (!headerSent) {
-        firmware_.ControllerInBootloader = true;
+        LeaveInBootloader(true);
         report_.WriteLog(QStringLiteral("ERROR: Controller firmware update - ended before the header was sent\r\n"));
         report_.SetStatusText(report_.Texts().StatusError);
         report_.Progress().Close();
@@ -213,7 +223,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
     }
 
     // Unless every page went in, the controller may still wait in its bootloader.
-    firmware_.ControllerInBootloader = firmware_.FirmwarePagesLeft != 0;
+    LeaveInBootloader(firmware_.FirmwarePagesLeft != 0);
     if (firmware_.FirmwarePagesLeft == 0) {
         report_.SetStatusText(report_.Texts().StatusFinish);
         report_.Progress().Close();
@@ -241,7 +251,7 @@ void ControllerFirmwareUpdate::EndControllerUpload()
     connection_.BootloaderWaiting = false;
     firmware_.FirmwareUpdateRequested = 0;
     // Cut short, the upload leaves the controller in its bootloader.
-    firmware_.ControllerInBootloader = true;
+    LeaveInBootloader(true);
     link_.GiveBackLine(LineOperation::ControllerFirmware);
 }
 
@@ -272,7 +282,7 @@ void ControllerFirmwareUpdate::BootloaderNoAnswer()
     connection_.PortSearchActive = false;
     firmware_.FirmwareUpdateRequested = 0;
     firmware_.AwaitRestart = false;
-    firmware_.ControllerInBootloader = true;
+    LeaveInBootloader(true);
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     report_.SetStatusText(report_.Texts().StatusTimeout);
     report_.Prompts().message(report_.Texts().FirmError + report_.Texts().FirmTimeOut);
@@ -289,19 +299,39 @@ void ControllerFirmwareUpdate::HandleMissingFirmware()
         StartControllerUpload();
         return;
     }
-    link_.ReplyTimer().setEnabled(false);
-    link_.SetAwaitedReply(0);
-    report_.SetStatusText(report_.Texts().StatusFinish);
+    const bool search = connection_.PortSearchActive;
+    if (!search) {
+        // Met by another operation: it ends first, through its own interrupted path and
+        // keeping what it got; the question then comes on a free line.
+        const bool interrupted = link_.InterruptLineOperation(
+            QStringLiteral("the controller answered from its bootloader"));
+        // A short exchange's request is over too: nothing it armed stays.
+        link_.ResetTimeout();
+        link_.EndExchange();
+        if (!interrupted)
+            report_.SetStatusText(report_.Texts().StatusFinish);
+    } else {
+        link_.ReplyTimer().setEnabled(false);
+        link_.SetAwaitedReply(0);
+        report_.SetStatusText(report_.Texts().StatusFinish);
+    }
     report_.Progress().Close();
     report_.WriteLog(QStringLiteral("No controller firmware found\r\n"));
     // Asked after the tick; meanwhile the bootloader's further '?' answer no probe.
     report_.Prompts().askOkAbort(report_.Texts().FirmWait, [this](bool ok) {
-        if (!ok) {
-            rxTimer_.setEnabled(false);
-            Application::Terminate(0);
+        if (ok) {
+            LoadFirmwareForBootloader();
             return;
         }
-        LoadFirmwareForBootloader();
+        // A search stops here: whatever the close decides, the line is free.
+        if (connection_.PortSearchActive) {
+            connection_.PortSearchActive = false;
+            link_.ResetTimeout();
+            link_.GiveBackLine(LineOperation::Connection);
+        }
+        // As the main window's close: every question it owes (unsaved rows) is asked, and a No keeps the program.
+        if (closeProgram_)
+            closeProgram_();
     });
 }
 
@@ -340,11 +370,10 @@ void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
     if (!LoadControllerFirmware([this](const QString& text) { report_.Prompts().message(text); },
                                 report_.Texts().FirmBootFileCannotOpen, report_.Texts().FirmBootFileNotValid)) {
         // Without a file the bootloader's next '?' asks again: during a search it answers the
-        // probe still awaited; otherwise the next request finds the bootloader again.
-        if (!connection_.PortSearchActive) {
-            link_.GiveBackLine(LineOperation::Connection);
+        // probe still awaited; otherwise the line stays free and the next request finds the
+        // bootloader again.
+        if (!connection_.PortSearchActive)
             return;
-        }
         link_.SetAwaitedReply(Reply::ProbeAnswer);
         link_.ReplyTimer().setEnabled(true);
         return;

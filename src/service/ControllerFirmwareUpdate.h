@@ -27,8 +27,10 @@ public:
     ControllerFirmwareUpdate& operator=(const ControllerFirmwareUpdate&) = delete;
     // The parts made after this one; signValuesInUse tells whether a window that shows or
     // writes the sign's values is open, or rows are being built: the identification after
-    // a restart waits for them.
-    void ConnectParts(DataFileActions& files, std::function<bool()> signValuesInUse);
+    // a restart waits for them. closeProgram is the main window's close (Abort to the
+    // bootloader's question).
+    void ConnectParts(DataFileActions& files, std::function<bool()> signValuesInUse,
+                      std::function<void()> closeProgram);
 
     // The menu's update: a ".bin" picked, then 'B'; its reply 'b' starts the upload.
     // Nothing happens while an upload runs.
@@ -36,8 +38,9 @@ public:
     // The receive tick while an upload runs: the first byte read is the bootloader's prompt.
     void ReadBootloaderPrompt();
     // A '?' from a controller without firmware, or from one left in its bootloader.
-    // The menu's update sends its header at once; otherwise it asks after the tick and on
-    // OK the file dialog (LoadFirmwareForBootloader) follows.
+    // The menu's update sends its header at once. Otherwise the operation that met it ends
+    // through its interrupted path, and the question follows after the tick on a free line:
+    // OK, the file dialog (LoadFirmwareForBootloader); Abort, the main window's close.
     void HandleMissingFirmware();
     // Lets the user pick a controller firmware file and puts its image into FirmwareImage and
     // FirmwareSize. False when none with ".bin" in its name is picked, or when it cannot be
@@ -65,6 +68,8 @@ private:
     // Bootloader bytes while an upload runs.
     void HandleBootloaderPrompt(uint8_t prompt);
     void LoadFirmwareForBootloader();
+    // Whether the controller stays in its bootloader, remembered for the port in use.
+    void LeaveInBootloader(bool left);
 
     // ---- controller bootloader upload (the image in FirmwareImage, FirmwareSize)
     // Reply 'b' after a firmware-update request: upload mode on, header at once.
@@ -88,4 +93,5 @@ private:
     // The refusal text of a firmware file that is not a regular file.
     DataFileActions* files_ = nullptr;
     std::function<bool()> signValuesInUse_;
+    std::function<void()> closeProgram_;
 };

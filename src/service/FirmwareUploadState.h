@@ -4,8 +4,25 @@
 #include "service/RadarFirmwareFile.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
+
+// A controller left in its bootloader, remembered for the port it was left on only.
+struct BootloaderPort
+{
+    bool Left = false;
+    QString Port;
+
+    explicit operator bool() const { return Left; }
+    bool on(const QString& port) const { return Left && Port == port; }
+    void set(const QString& port)
+    {
+        Left = true;
+        Port = port;
+    }
+    void clear() { *this = BootloaderPort{}; }
+};
 
 // The firmware uploads: the controller's image and its bootloader upload with the
 // restart wait after it, and the radar's image and its bootloader steps.
@@ -21,8 +38,9 @@ struct FirmwareUploadState
     int32_t FirmwareUpdateRequested = 0;
     bool AwaitRestart = false;
     // An upload ended before its last page: the controller waits in its bootloader, and
-    // its '?' answers the next request as it answers the probe of a port search.
-    bool ControllerInBootloader = false;
+    // its '?' answers the next request on that port as it answers the probe of a port
+    // search. Another port opened, or an identification answered, clears it.
+    BootloaderPort ControllerInBootloader;
     int32_t RestartCountdown = 0;
     // The count is over and the identification after the restart has not been answered yet:
     // it waits its turn (a free line, no window of the sign's values open), never dropped.

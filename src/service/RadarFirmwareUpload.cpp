@@ -264,6 +264,13 @@ void RadarFirmwareUpload::StopUpload()
 
 void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
 {
+    EndUnanswered(tag, tag == AwaitTag::RadarBootloaderEntry
+                           ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
+                           : QStringLiteral("Radar fimrware update timeout ('0x02')\r\n"));
+}
+
+void RadarFirmwareUpload::EndUnanswered(int tag, const QString& logLine)
+{
     link_.EndExchange();
     radarTimer_.setEnabled(false);
     link_.ResetTimeout();
@@ -278,9 +285,7 @@ void RadarFirmwareUpload::BootloaderNoAnswer(int tag)
     firmware_.RadarFirmwareMode = false;
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     report_.Progress().Close();
-    report_.WriteLog(tag == AwaitTag::RadarBootloaderEntry
-                         ? QStringLiteral("Controller fimrware update timeout ('0x01')\r\n")
-                         : QStringLiteral("Radar fimrware update timeout ('0x02')\r\n"));
+    report_.WriteLog(logLine);
     report_.Prompts().message(report_.Texts().PopupTimeout);
 }
 

@@ -39,6 +39,8 @@ public:
     void StopUpload();
     // The radar bootloader did not answer its entry (tag 1) or a page write (tag 2) in time.
     void BootloaderNoAnswer(int tag);
+    // The upload ends as at that timeout (its awaited tag), the log saying `logLine`.
+    void EndUnanswered(int tag, const QString& logLine);
     // An invalid radar frame while the upload awaits an answer.
     void RadarUploadFrameInvalid();
     // Hook: replies of the radar bootloader (0x82). TimeOut still runs; it is

@@ -72,7 +72,7 @@ void TSerialForm::SerialOKClick()
     MainForm->Connector().ResetLinkState();
     MainForm->Connection().PortSearchActive = true;
     MainForm->Connection().PortName = SearchPortText(BarePortName(SerialComboBox->currentText()));
-    MainForm->Connection().PortHandle = OpenSerialPort(PortDeviceText(MainForm->Connection().PortName));
+    MainForm->Connector().OpenPort();
     if (!MainForm->Connection().PortHandle) {
         // The search keeps its line until it ends: no window's exchange may end it meanwhile.
         if (searching)

@@ -91,6 +91,16 @@ void Bootloader::enterForRestart(std::int64_t nowUs)
     m_leaveAtUs = nowUs + m_restartUs;
 }
 
+void Bootloader::leave()
+{
+    if (!active()) return;
+    m_log.event("BOOT", "leave restart");
+    m_phase = Phase::Off;
+    m_buffer.clear();
+    m_nextPromptUs = -1;
+    m_leaveAtUs = -1;
+}
+
 Bytes Bootloader::feed(ByteView bytes, std::int64_t nowUs)
 {
     Bytes prompts;

@@ -65,6 +65,9 @@ public:
     Bytes poll(std::int64_t nowUs);
     // When poll() must next run, -1 when never.
     std::int64_t deadlineUs() const;
+    // The controller is started again with its old firmware whole (a power cycle):
+    // the bootloader, if it ran, is left without a word.
+    void leave();
     // The program closed the port: a partial record is forgotten.
     void lineClosed() { m_buffer.clear(); }
 

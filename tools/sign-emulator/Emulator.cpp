@@ -477,6 +477,14 @@ bool Emulator::handleControl(const std::string& line, std::string& error)
         return saveState(path, error);
     }
     if (verb == "set") return applyScenarioLine(m_state, rest, error);
+    if (verb == "restart") {
+        m_bootloader.leave();
+        return true;
+    }
+    if (verb == "bootloader") {
+        m_bootloader.enter(m_clock.nowUs(), false, "control");
+        return true;
+    }
     if (verb == "mark") {
         m_log.event("MARK", rest);
         return true;
