@@ -20,20 +20,6 @@ namespace {
 class BootloaderTakeoverEndToEnd : public LongOperations
 {
 protected:
-    // Every action that talks to the sign.
-    static QList<QObject*> signActions()
-    {
-        return {MainForm->MenuCommon,       MainForm->MenuIdentRead,  MainForm->MenuErase,
-                MainForm->MenuSerialSearch, MainForm->MenuFirmUpdate, MainForm->MenuRazovudRead,
-                MainForm->MenuRazovudRadarSettingsRead, MainForm->MenuRazovudFirmware, MainForm->MenuAlap,
-                MainForm->ButtonDownload};
-    }
-    static bool enabled(QObject* control)
-    {
-        if (auto* action = qobject_cast<QAction*>(control))
-            return action->isEnabled();
-        return qobject_cast<QWidget*>(control)->isEnabled();
-    }
     static void expectLineFree()
     {
         EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);

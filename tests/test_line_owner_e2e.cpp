@@ -34,25 +34,11 @@ struct Operation
 class LineOwnerEndToEnd : public LongOperations
 {
 protected:
-    // Every action that talks to the sign (none opens a window when it is refused).
-    static QList<QObject*> signActions()
-    {
-        return {MainForm->MenuCommon,       MainForm->MenuIdentRead,  MainForm->MenuErase,
-                MainForm->MenuSerialSearch, MainForm->MenuFirmUpdate, MainForm->MenuRazovudRead,
-                MainForm->MenuRazovudRadarSettingsRead, MainForm->MenuRazovudFirmware, MainForm->MenuAlap,
-                MainForm->ButtonDownload};
-    }
     // Every shown action that reads or changes the table; it waits while a download fills it.
     static QList<QObject*> tableActions()
     {
         return {MainForm->MenuSavedata, MainForm->MenuSavedataTXT, MainForm->MenuExportData,
                 MainForm->MenuLines,    MainForm->MenuSum,         MainForm->MenuDataRecalc};
-    }
-    static bool enabled(QObject* control)
-    {
-        if (auto* action = qobject_cast<QAction*>(control))
-            return action->isEnabled();
-        return qobject_cast<QWidget*>(control)->isEnabled();
     }
 
     QString dumpPath() const { return files.filePath(QStringLiteral("sign.dmp")); }

@@ -8,15 +8,32 @@
 #include "support/ArmReply.h"
 #include "support/EmulatorWindows.h"
 
+#include <QAction>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QWidget>
 
 // The long operations against the emulator: each started as the user starts it,
 // with waits for its first progress and for its end.
 class LongOperations : public EmulatorWindows
 {
 protected:
+    // Every action that talks to the sign (none opens a window when it is refused).
+    static QList<QObject*> signActions()
+    {
+        return {MainForm->MenuCommon,       MainForm->MenuIdentRead,  MainForm->MenuErase,
+                MainForm->MenuSerialSearch, MainForm->MenuFirmUpdate, MainForm->MenuRazovudRead,
+                MainForm->MenuRazovudRadarSettingsRead, MainForm->MenuRazovudFirmware, MainForm->MenuAlap,
+                MainForm->ButtonDownload};
+    }
+    static bool enabled(QObject* control)
+    {
+        if (auto* action = qobject_cast<QAction*>(control))
+            return action->isEnabled();
+        return qobject_cast<QWidget*>(control)->isEnabled();
+    }
+
     static constexpr int CollectorRecords = 600;
     static constexpr int RadarRecords = 1200;
     static constexpr int FirmwarePages = 128;
