@@ -218,6 +218,8 @@ void MainFormTexts::Read(const LangTexts& lang)
         {"LineBusyMemoryDump", &MainFormTexts::LineBusyMemoryDump,
          "The sign's memory is being dumped. Wait for its end, or stop it with Stop dump in the memory map window or "
          "Abort in its progress window."},
+        {"LineBusyExchange", &MainFormTexts::LineBusyExchange,
+         "The sign has not answered the last request yet. Wait for its answer, then try again."},
         {"FirmwareUploadCloseConfirm", &MainFormTexts::FirmwareUploadCloseConfirm,
          "A firmware upload is running. If the program ends now, the sign may be left without working firmware. "
          "Exit anyway?"},

@@ -60,6 +60,8 @@ struct MainFormTexts
     // While a long operation holds the line: what runs and how to stop it.
     QString LineBusyConnection, LineBusyDownload, LineBusyControllerFirmware, LineBusyRadarFirmware;
     QString LineBusyRadarVariables, LineBusyMemoryDump, FirmwareUploadCloseConfirm, MemoryDumpAborted;
+    // A short exchange awaits its answer: another one would end it.
+    QString LineBusyExchange;
     // When the desktop opened neither an export nor the feedback mail: where they are instead.
     QString ExportSavedAs, FeedbackNotOpened;
     // A radar firmware file refused, and why.

@@ -214,6 +214,13 @@ bool ControllerLink::BeginUserExchange()
     // disconnect), so the user's exchange leaves everything of it as it is.
     if (RefuseWhileLineHeld())
         return false;
+    // Another request never ends the exchange in hand: only its answer, its timeout, its
+    // Abort or a disconnect do, so its result still reaches the user.
+    if (ReplyAwaited()) {
+        report_.WriteLog(QStringLiteral("A request of the user waits for the answer in hand: refused.\r\n"));
+        Services::prompter().message(report_.Texts().LineBusyExchange, {}, Prompter::Icon::Warning);
+        return false;
+    }
     // The deferred command is no part of the exchange before: it waits its turn.
     const int32_t deferred = exchange_.PendingRadarCommand;
     const bool waiting = parancsTimer_.Enabled();
@@ -235,6 +242,8 @@ void ControllerLink::EndHandedOverChain(bool ready)
 
 void ControllerLink::EndExchange()
 {
+    // Nothing armed outlives its exchange: its wait and its tag end with it.
+    ResetTimeout();
     exchange_.clear();
     parancsTimer_.setEnabled(false);
     parts_.radarUnit->State().AwaitedRadarReply = 0;

@@ -103,10 +103,11 @@ public:
     bool readMemory(uint32_t address, MemoryReadCallback onBlock = {},
                     LineOperation operation = LineOperation::None);
     bool writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck = {});
-    // The user starts an exchange: whatever an earlier one left armed (a reply that never
-    // came) ends here; a deferred command not yet sent waits its turn. While a long
-    // operation holds the line it is refused as the guarded menu items are (the user told
-    // what runs), nothing changes, and its caller sends nothing.
+    // The user starts an exchange: what an earlier one left armed ends here; a deferred
+    // command not yet sent waits its turn. While a long operation holds the line, or a
+    // reply is awaited, it is refused (the user told what runs), nothing changes, and its
+    // caller sends nothing: the exchange in hand ends only by its answer, timeout, Abort
+    // or a disconnect.
     [[nodiscard]] bool BeginUserExchange();
     // Clears what the exchange in hand armed (Exchange, the awaited radar reply, the
     // deferred command); its timeout, a new exchange of the user and a disconnect call it.
