@@ -386,6 +386,13 @@ TEST_F(ClockWindowTest, AWriteBeforeTheClockSettingsCameSetsTheClockOnly)
     TimeForm->show();
     TimeForm->EditTimezone->setEnabled(true);
     TimeForm->EditTimezone->setText(QStringLiteral("+4"));
+    // While the read awaits its answer the write is refused: it would end the read.
+    const int reads = writeCount();
+    TimeForm->ButtonWriteClick();
+    EXPECT_EQ(writeCount(), reads);
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().LineBusyExchange});
+    // The sign never answers it.
+    MainForm->Link().ReplyTimedOut();
     TimeForm->ButtonWriteClick();
     EXPECT_FALSE(TimeForm->EditTimezone->isEnabled());
     EXPECT_TRUE(TimeForm->EditTimezone->text().isEmpty());
@@ -448,6 +455,8 @@ TEST_F(ClockWindowTest, TheClockFormFollowsTheFirmware)
         setFirmware(c.major, c.minor);
         TimeForm->show();
         EXPECT_EQ(TimeForm->LabelNincsMpUzenet->isVisible(), c.note);
+        // The window's read goes unanswered here; the write follows it.
+        DisarmReply();
         TimeForm->RadioPcDatum->setChecked(true);
         TimeForm->ButtonWriteClick();
         EXPECT_EQ(lastPayload(), c.code == '{' ? QByteArray("{\x24\x03\x10\x14\x05\x09\x00", 8)

@@ -109,11 +109,14 @@ TEST_F(ConfigWindows, StoringWriteFollowsCollectorAndUnit)
               QByteArray("53 64 01 0A 0A C2 01 2C 01 28 00"));
     EXPECT_EQ(AwaitedReply(), 's');
 
+    // Each write below is pressed once the one before was answered.
+    DisarmReply();
     StoreForm->SetSpeedUnit(1);
     EXPECT_EQ(StoreForm->LabelUnit1->text(), QStringLiteral("inch"));
     EXPECT_EQ(StoreForm->LabelUnit3->text(), QStringLiteral("ft"));
     EXPECT_EQ(payloadOf(sent([] { StoreForm->ButtonWriteClick(); })).mid(3, 2), QByteArray("\x06\x05"));
 
+    DisarmReply();
     MainForm->Sign().DataCollectorCode = QStringLiteral("S");
     StoreForm->RadioPeriod->SetItemIndex(2);
     StoreForm->SetSpeedUnit(0);
@@ -384,6 +387,7 @@ TEST_F(ConfigWindows, ModemPortIsChecked)
         EXPECT_FALSE(ModemForm->ModemRebootTimer.Enabled());
     }
     for (const char* good : {"1", "65535"}) {
+        DisarmReply();
         ModemForm->ModemRebootTimer.setEnabled(false);
         ModemForm->EditPort->setText(QString::fromLatin1(good));
         const QByteArray p = payloadOf(sent([] { ModemForm->ButtonWriteClick(); }));
@@ -470,6 +474,8 @@ TEST_F(ConfigWindows, ModemRebootCountdown)
     sent([] { ModemForm->ButtonWriteClick(); });
     ASSERT_TRUE(ModemForm->ModemRebootTimer.Enabled());
     EXPECT_EQ(ModemForm->ModemRebootTimer.Interval(), 1000);
+    // The write's acknowledge came.
+    DisarmReply();
     // Reading does nothing while the modem restarts.
     EXPECT_TRUE(sent([] { ModemForm->ButtonReadClick(); }).isEmpty());
     ModemForm->show();

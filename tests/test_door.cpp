@@ -324,15 +324,14 @@ TEST_F(RestartDoor, TheIdentificationWaitsItsTurnAndThenGoesOut)
     }
 }
 
-TEST_F(RestartDoor, AnIdentificationCutShortGoesAgainAndAnUnansweredOneEndsTheWait)
+TEST_F(RestartDoor, AUserExchangeNeverCutsTheIdentificationShortAndAnUnansweredOneEndsTheWait)
 {
     ASSERT_EQ(endOfTheCount(), identification);
-    // A user's exchange ends it before its answer came: once the line is free again it goes again.
-    ASSERT_TRUE(MainForm->Link().BeginUserExchange());
-    ArmReply('a');
+    // A user's exchange while its answer is due is refused: the identification stays in hand.
+    EXPECT_FALSE(MainForm->Link().BeginUserExchange());
+    EXPECT_EQ(AwaitedReply(), 'n');
     EXPECT_TRUE(beat().isEmpty());
-    DisarmReply();
-    EXPECT_EQ(beat(), identification);
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().LineBusyExchange});
     // No answer at all: the timeout says so, and the sign is not asked again.
     MainForm->Link().ReplyTimedOut();
     EXPECT_TRUE(beat().isEmpty());

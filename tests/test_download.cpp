@@ -449,6 +449,8 @@ TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
 {
     MainForm->CheckBoxDelete->setChecked(true);
     for (const bool shortBlock : {false, true}) {
+        // The erase the first run sent is over.
+        DisarmReply();
         prompter.shown.clear();
         prompter.answers = {true, true};
         MainForm->Statistics().State().UnsavedData = false;

@@ -400,6 +400,7 @@ TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)
     MainForm->Sign().SignVersionNumber = 5137;
     // A translation that would sort the other way must change nothing.
     MainForm->Sign().RadarTypeText = QStringLiteral("Aaa");
+    MainForm->Sign().ScheduleRowSizeKnown = true;  // each read ends with its 'a'
     CommonForm->FormShow();
     EXPECT_EQ(CommonForm->ModeSelect->count(), 18);
     EXPECT_TRUE(CommonForm->Mode17Offered);
@@ -415,7 +416,8 @@ TEST_F(CommonFormTest, TheOffersAreWorkedOutAfreshAtEachShow)
     tick(frameOf(generalReply("S", {0, 1, 100, 10, 90, 50, 70, 17, 2, 0, 0})));
     EXPECT_EQ(CommonForm->ModeSelect->currentIndex(), -1);
     EXPECT_EQ(payloadOf(sent([] { CommonForm->ButtonWriteClick(); }))[38], 17);
-    // Until the user picks a mode.
+    // Until the user picks a mode; the write before was answered.
+    DisarmReply();
     CommonForm->ModeSelect->setCurrentIndex(4);
     emit CommonForm->ModeSelect->activated(4);
     EXPECT_EQ(payloadOf(sent([] { CommonForm->ButtonWriteClick(); }))[38], 4);
@@ -560,6 +562,7 @@ TEST_F(CommonFormTest, AWriteWithoutLeavingTheEditChecksItFirst)
         c.edit->setText(QString::fromLatin1(c.typed));
         prompter.shown.clear();
         prompter.answers = {true, true};  // an order question the corrected value raises
+        DisarmReply();
         EXPECT_TRUE(sent([] { CommonForm->ButtonWrite->click(); }).isEmpty());
         EXPECT_EQ(prompter.texts(), c.messages);
         EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.after));

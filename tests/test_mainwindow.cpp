@@ -169,6 +169,8 @@ TEST_F(MainWindowTest, FirmwareGatesOfTheServiceItems)
                               {MainForm->MenuMemoriaTerkep, c.extended, MemoryReadForm, "no map"},
                               {MainForm->MenuTimeOffset, c.extended, TimeOffsetForm, "no offset"}};
         for (const Gate& gate : gates) {
+            // The read of the window opened before goes unanswered here.
+            DisarmReply();
             prompter.shown.clear();
             QWidget* opened = modalOpenedBy([&] { gate.item->trigger(); });
             if (gate.open) {

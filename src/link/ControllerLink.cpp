@@ -224,6 +224,8 @@ bool ControllerLink::BeginUserExchange()
     // The deferred command is no part of the exchange before: it waits its turn.
     const int32_t deferred = exchange_.PendingRadarCommand;
     const bool waiting = parancsTimer_.Enabled();
+    // Nothing of the exchange before stays armed: no tag, no interval of its own.
+    ResetTimeout();
     EndExchange();
     exchange_.PendingRadarCommand = deferred;
     parancsTimer_.setEnabled(waiting);
@@ -242,8 +244,6 @@ void ControllerLink::EndHandedOverChain(bool ready)
 
 void ControllerLink::EndExchange()
 {
-    // Nothing armed outlives its exchange: its wait and its tag end with it.
-    ResetTimeout();
     exchange_.clear();
     parancsTimer_.setEnabled(false);
     parts_.radarUnit->State().AwaitedRadarReply = 0;
