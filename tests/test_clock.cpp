@@ -516,6 +516,8 @@ TEST_P(ClockWindowInRealZone, TheSignsClockIsShownAsItReads)
     TimeForm->show();
     for (const auto& [date, time] : wallClocks()) {
         SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        // What the read before asked next goes unanswered here.
+        DisarmReply();
         TimeForm->ButtonReadClick();
         reply(clockReply(date, time));
         EXPECT_EQ(TimeForm->DatePicker->date(), date);
@@ -528,6 +530,7 @@ TEST_P(ClockWindowInRealZone, WhatThePickersShowIsWhatGoesOut)
     TimeForm->show();
     for (const auto& [date, time] : wallClocks()) {
         SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        DisarmReply();
         // By hand: the pickers as the user set them, second 0.
         TimeForm->DatePicker->setDate(date);
         TimeForm->TimePicker->setTime(time);
@@ -540,6 +543,7 @@ TEST_P(ClockWindowInRealZone, WhatThePickersShowIsWhatGoesOut)
             continue;
         clock.current = QDateTime(date, time.addSecs(7));
         TimeForm->RadioPcDatum->setChecked(true);
+        DisarmReply();
         TimeForm->ButtonWriteClick();
         EXPECT_EQ(lastPayload(), clockWrite(date, time.addSecs(7)));
         EXPECT_EQ(TimeForm->DatePicker->date(), date);
