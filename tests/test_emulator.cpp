@@ -425,16 +425,76 @@ TEST(SignEmulator, FaultsCanBeArmedOnTheCommandLine)
     EXPECT_EQ(port.readTokens(expected.size(), frameToken("y")), expected);
 }
 
+// A link that buffers can deliver a reply's copy after the answer to the next request.
+TEST(SignEmulator, ACopyOfAReplyComesAfterTheNextReply)
+{
+    struct Row {
+        const char* name;
+        QString scenario;
+        QStringList faults;
+        QByteArray opening;  // answered before the two requests
+        QByteArray first;
+        QByteArray second;
+        QByteArray firstBegins;  // of the first reply as the faults made it
+        QStringList applied;
+    };
+    const QByteArray radarInfo = bytesOf({0xF3, 0x0E, 0xCE, 0xE1, 0xFC});
+    const Row rows[] = {
+        // Two blocks of four records; the copy of the first could pass for a third.
+        {"data block", "record.count = 8\n", {"copy 150 cmd=O count=1"}, commandFrame(bytesOf({'L', 0, 1, 1, 0, 0})),
+         commandFrame("O"), commandFrame("O"), bytesOf({0xAA, 0xCE, 'x', 4}), {"copy 150 cmd=O count=1"}},
+        // The copy is of what was written: the refusal in front too.
+        {"radar reply", {}, {"copy 150 cmd=0x0E once", "refusal cmd=0x0E once"}, {}, radarInfo, kProbe,
+         bytesOf({0xF3, 0x13, 0xFF}), {"copy 150 cmd=0x0E count=1", "refusal cmd=0x0E count=1"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList args;
+        for (const QString& fault : row.faults) args << "--fault" << fault;
+        EmulatorProcess emu(row.scenario, args);
+        ASSERT_TRUE(emu.isReady()) << emu.errorString().toStdString();
+        Port port(emu.linkPath());
+        ASSERT_TRUE(port.isOpen());
+        const qsizetype before = row.opening.isEmpty() ? 0 : 1;
+        if (before > 0) {
+            ASSERT_TRUE(port.send(row.opening));
+            ASSERT_TRUE(emu.waitForFrames(Direction::FromSign, before));
+        }
+        ASSERT_TRUE(port.send(row.first));
+        QTest::qWait(30);
+        ASSERT_TRUE(port.send(row.second));
+        ASSERT_TRUE(emu.waitForFrames(Direction::FromSign, before + 3));
+
+        const auto all = emu.frames(Direction::FromSign);
+        const auto tx = all.mid(before);
+        ASSERT_EQ(tx.size(), 3);
+        EXPECT_TRUE(tx[0].bytes.startsWith(row.firstBegins)) << tx[0].bytes.toHex(' ').constData();
+        EXPECT_NE(tx[1].bytes.toHex(' '), tx[0].bytes.toHex(' '));
+        EXPECT_EQ(tx[2].bytes.toHex(' '), tx[0].bytes.toHex(' '));
+        // Both stamps are taken after their writes, and the copy is timed from the first's.
+        EXPECT_GE(tx[2].ms - tx[0].ms, 150);
+        QByteArray line;
+        for (const auto& frame : all) line += frame.bytes;
+        EXPECT_EQ(port.readBytes(line.size()).toHex(' '), line.toHex(' '));
+        QStringList applied;
+        for (const auto& fault : emu.logLines("FAULT"))
+            if (fault.rest.startsWith("applied ")) applied << fault.rest.mid(8);
+        EXPECT_EQ(applied, row.applied);
+    }
+}
+
 TEST(SignEmulator, RefusesBadFaultsAndControlLines)
 {
     EmulatorProcess emu;
     ASSERT_TRUE(emu.isReady()) << emu.errorString().toStdString();
-    for (const char* line : {"fault explode", "fault delay", "fault silent cmd=", "fault garbage XYZ", "bogus", "set nonsense = 1"}) {
+    const char* const lines[] = {"fault explode", "fault delay", "fault copy 0", "fault silent cmd=",
+                                 "fault garbage XYZ", "bogus", "set nonsense = 1"};
+    for (const char* line : lines) {
         SCOPED_TRACE(line);
         EXPECT_FALSE(emu.sendControl(line));
     }
     EXPECT_TRUE(emu.sendControl("mark still here"));
-    EXPECT_EQ(emu.logLines("ERROR").size(), 6);
+    EXPECT_EQ(emu.logLines("ERROR").size(), qsizetype(std::size(lines)));
     EXPECT_EQ(emu.logLines("MARK").value(0).rest, "still here");
 }
 

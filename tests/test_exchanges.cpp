@@ -447,7 +447,7 @@ TEST_F(ExchangeFaults, ALateRadarPageNeverAnswersTheRequestAfterItsRetry)
         run(sign, [] { MainForm->ButtonDownloadClick(); });
         EXPECT_EQ(MainForm->Grid()->Table().Records().size(), 60u);
         EXPECT_EQ(tableSummary().section(QLatin1Char(','), 0, 1), QStringLiteral("60 rows, 60 distinct"));
-        EXPECT_TRUE(log().contains(QStringLiteral("Repeated radar page reply dropped")));
+        EXPECT_TRUE(log().contains(QStringLiteral("A copy of an earlier answer dropped")));
         FreeAllForms();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/CollectorDownload.h"
+#include "data/HeldAnswer.h"
 #include "data/MeasurementRecord.h"
 
 #include <QElapsedTimer>
@@ -18,8 +18,9 @@ struct DownloadState
     std::vector<MeasurementRecord> DataRecords;
     // Records that blocks announced but did not hold, in the download in hand.
     int32_t CollectorRecordsMissing = 0;
-    // The records of the collector's block stored last: the same again is a copy of it.
-    std::vector<CollectorDownload::RecordBytes> LastCollectorBlock;
+    // The blocks or page replies of the download in hand, and one held back while the line
+    // shows whether it is a copy.
+    HeldAnswer Answers;
     int32_t RecordWarnings = 0;
     bool UnsavedData = false;
     uint8_t PageRetries = 0;
@@ -34,8 +35,6 @@ struct DownloadState
     int32_t RazovudPages = 0;
     bool WarnUnknownRecordFormat = true;
     QString SavedProgressLabel;
-    // The last page reply taken: the same bytes again answer an earlier request of the same page.
-    QByteArray LastPageReply;
     // Records of the running download that did not fit their page.
     int32_t RejectedRadarRecords = 0;
     bool ProcessingData = false;

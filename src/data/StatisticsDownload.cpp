@@ -71,6 +71,7 @@ StatisticsDownload::StatisticsDownload(ReportSink& report, ControllerLink& link,
       maintenance_(maintenance),
       formActivate_(std::move(formActivate))
 {
+    quietTimer_.setOnTimer([this] { heldAnswerQuiet(); });
 }
 
 void StatisticsDownload::ConnectParts(ParameterExchanges& parameters)
@@ -143,6 +144,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
         link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        state_.Answers.Clear();
         radar_.StartRadarPages();
         report_.WriteLog(QStringLiteral("Download command sent...\r\n"));
         panel.StoreAlsoH.setText(QStringLiteral("0"));
@@ -158,7 +160,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts()
                                        : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep));
     link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
-    state_.LastCollectorBlock.clear();
+    state_.Answers.Clear();
     if (!RequestNextDataBlock())
         EndCollectorDownload();
 }
@@ -175,35 +177,43 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
         EndCollectorDownload();
         return;
     }
-    const auto block = CollectorDownload::DecodeBlock(reply.bytes());
-    if (block && CollectorDownload::IsCopyOfBlock(*block, state_.LastCollectorBlock)) {
+    if (!TakeAnswer(reply.bytes())) {
         // The generic handling took it for the awaited reply; the request in hand still waits.
-        report_.WriteLog(QStringLiteral("Repeated data block dropped\r\n"));
         link_.SetAwaitedReply(Reply::DataBlock);
         link_.ReplyTimer().setEnabled(true);
         report_.SetStatusText(report_.Texts().StatusProgress);
         return;
     }
+    takeDataBlock(reply.bytes());
+}
+
+void StatisticsDownload::takeDataBlock(QByteArrayView payload)
+{
     // The window closed or Abort pressed: this block is the last; its rows are kept too.
     const bool stopHere = link_.Exchange().AbortDownload;
     if (stopHere) {
         link_.ReplyTimer().setEnabled(false);
         link_.SetAwaitedReply(0);
     }
+    state_.PageRetries = 0;
+    // The next block is asked for first: its bytes cross the line while these rows are built.
+    const bool nextAsked = !stopHere && RequestNextDataBlock();
+    appendBlockRows(CollectorDownload::DecodeBlock(payload), payload.size());
+    if (!nextAsked)
+        EndCollectorDownload();
+}
+
+void StatisticsDownload::appendBlockRows(const std::optional<CollectorDownload::Block>& block, qsizetype payloadSize)
+{
     const int held = block ? static_cast<int>(block->Records.size()) : 0;
     if (!block || held < block->DeclaredCount) {
         state_.CollectorRecordsMissing += block ? block->DeclaredCount - held : 1;
         report_.WriteLog(QStringLiteral("Data block of %1 bytes holds %2 of %3 records.\r\n")
-                             .arg(reply.size())
+                             .arg(payloadSize)
                              .arg(held)
                              .arg(block ? block->DeclaredCount : 0));
     }
     report_.Progress().SetPosition(report_.Progress().Position() + held);
-    state_.PageRetries = 0;
-    // The next block is asked for first: its bytes cross the line while these rows are built.
-    const bool nextAsked = !stopHere && RequestNextDataBlock();
-    if (held > 0)
-        state_.LastCollectorBlock = block->Records;
 
     DataTable& table = table_.Table();
     const bool detector = IsDetectorLayout();
@@ -229,8 +239,80 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
             report_.WriteLog(QStringLiteral("Empty data record found:  (check data pointer)\r\n"));
         table.SetRow(row, CollectorDownload::RowCells(record, detector, date, report_.Texts().DataRecordError));
     }
-    if (!nextAsked)
-        EndCollectorDownload();
+}
+
+// ---- answers equal to one already taken
+
+bool StatisticsDownload::TakeAnswer(QByteArrayView answer)
+{
+    const HeldAnswer::Outcome outcome = state_.Answers.Answer(answer);
+    if (outcome.HeldWasCopy)
+        report_.WriteLog(QStringLiteral("A copy of an earlier answer dropped: a second answer to the same request came.\r\n"));
+    quietTimer_.setEnabled(false);
+    if (outcome.Take)
+        return true;
+    report_.WriteLog(QStringLiteral("An answer equal to an earlier one held back until the line shows what it is.\r\n"));
+    // Its own quiet wait from now.
+    quietTimer_.setInterval(HeldAnswer::QuietMs(answer.size()));
+    quietTimer_.setEnabled(true);
+    return false;
+}
+
+void StatisticsDownload::EndAnswered()
+{
+    quietTimer_.setEnabled(false);
+    if (state_.Answers.OtherAnswer())
+        report_.WriteLog(QStringLiteral("A copy of an earlier answer dropped: the download's end came.\r\n"));
+}
+
+void StatisticsDownload::StopQuietWait()
+{
+    quietTimer_.setEnabled(false);
+}
+
+void StatisticsDownload::heldAnswerQuiet()
+{
+    quietTimer_.setEnabled(false);
+    if (!state_.Answers.Holding())
+        return;
+    // What the port holds is read first: an answer on its way is no quiet line, and one that
+    // came meanwhile has decided the held answer itself.
+    if (!link_.LineQuiet()) {
+        quietTimer_.setEnabled(state_.Answers.Holding());
+        return;
+    }
+    const bool radar = link_.LineHolder() == LineOperation::RadarDownload;
+    const bool awaited = radar ? radar_.RadarPagesAwaited()
+                               : link_.AwaitedReply() == Reply::DataBlock &&
+                                     link_.Exchange().CollectorPhase == PendingExchange::CollectorDownloadPhase::Blocks;
+    // Otherwise the download's own end keeps it.
+    if (!state_.Answers.Holding() || !awaited)
+        return;
+    const QByteArray held = *state_.Answers.TakeHeld();
+    report_.WriteLog(QStringLiteral("The line stayed quiet: the answer held back was real, taken.\r\n"));
+    link_.ReplyTimer().setEnabled(false);
+    if (radar) {
+        radar_.RadarPageReply(held);
+        return;
+    }
+    link_.SetAwaitedReply(0);
+    takeDataBlock(held);
+}
+
+void StatisticsDownload::KeepHeldAnswer(bool radar)
+{
+    quietTimer_.setEnabled(false);
+    const std::optional<QByteArray> held = state_.Answers.TakeHeld();
+    state_.Answers.Clear();
+    if (!held)
+        return;
+    // Never shown to be a copy: dropping it could lose real records.
+    report_.WriteLog(QStringLiteral("The download ended while an answer equal to an earlier one was held back: "
+                                    "its records are kept, unconfirmed.\r\n"));
+    if (radar)
+        radar_.KeepPageRecords(*held);
+    else
+        appendBlockRows(CollectorDownload::DecodeBlock(*held), held->size());
 }
 
 void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
@@ -239,6 +321,7 @@ void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
         report_.WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
         return;
     }
+    EndAnswered();
     EndCollectorDownload();
     if (!widgets_.CheckBoxDelete.isChecked())
         return;
@@ -346,6 +429,7 @@ bool StatisticsDownload::EndIfAbortedBeforeRecords(const QString& logLine)
 
 void StatisticsDownload::EndCollectorDownload()
 {
+    KeepHeldAnswer(false);
     link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
     const bool aborted = std::exchange(link_.Exchange().AbortDownload, false);
     link_.GiveBackLine(LineOperation::CollectorDownload);
@@ -532,6 +616,7 @@ int StatisticsDownload::GetRecalculationMethod() const
 
 void StatisticsDownload::KeepInterruptedDownloadRows(bool radar)
 {
+    KeepHeldAnswer(radar);
     // A radar download builds its rows from the records that came, with the same
     // correction and merges as at its end.
     if (radar && !state_.DataRecords.empty()) {

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/VclTimer.h"
 #include "data/DownloadState.h"
 #include "data/StoredDataPanel.h"
 
+#include <QByteArrayView>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class ControllerLink;
 class DataTableModel;
@@ -19,6 +22,9 @@ class ReplyPayload;
 class ReportSink;
 class StatisticsGrid;
 struct SignState;
+namespace CollectorDownload {
+struct Block;
+}
 namespace RowCorrection {
 struct Context;
 }
@@ -85,6 +91,18 @@ public:
     // far, kept and unsaved (true); false when no aborted download awaited anything.
     bool EndAbortedDownload();
 
+    // ---- answers equal to one already taken, the collector's blocks and the radar's pages alike
+    // An answer to the download's request in hand: true when it is taken now; false when it
+    // is held back (equal to one taken before), the request still awaiting its own answer,
+    // until a second answer shows it a copy or a quiet line shows it real.
+    [[nodiscard]] bool TakeAnswer(QByteArrayView answer);
+    // The download's end answered the request in hand: an answer held was a copy.
+    void EndAnswered();
+    // The quiet wait stops: nothing armed outlives the exchange.
+    void StopQuietWait();
+    // The download ends: an answer still held, never shown a copy, keeps its records.
+    void KeepHeldAnswer(bool radar);
+
     // ---- radar records into rows
     // One record of a page reply: its 0xAA, then dataBytes after the length byte.
     void AddRadarRecord(const uint8_t* record, int dataBytes);
@@ -107,6 +125,12 @@ public:
 
 private:
     QStringList detectorHeaderTexts() const;
+    // The held answer's quiet wait ran out: unless an answer is on its way, it was real.
+    void heldAnswerQuiet();
+    // A block taken: the next asked for (unless Abort), its rows appended, the end when nothing more goes out.
+    void takeDataBlock(QByteArrayView payload);
+    // A block's rows at the end of the table, the progress moved on.
+    void appendBlockRows(const std::optional<CollectorDownload::Block>& block, qsizetype payloadSize);
     // Ended before any record came: nothing awaited, the line given back, the window closed.
     void endBeforeRecords();
     // Ended without its last reply: the exchange over, the rows so far kept and unsaved, the user told.
@@ -128,4 +152,6 @@ private:
     std::function<void()> formActivate_;
 
     DownloadState state_;
+    // Runs while an answer is held: its end with no other answer come shows the held one real.
+    VclTimer quietTimer_{0};
 };

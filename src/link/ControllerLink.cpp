@@ -248,7 +248,7 @@ void ControllerLink::EndExchange()
     parancsTimer_.setEnabled(false);
     parts_.radarUnit->State().AwaitedRadarReply = 0;
     parts_.radarUnit->State().RadarVarSetSent = 0;
-    parts_.statistics->State().LastPageReply.clear();
+    parts_.statistics->StopQuietWait();
     if (TimeForm)
         TimeForm->ForgetPendingRequests();
     // No operation outlives the exchange that ended it.
@@ -523,6 +523,15 @@ bool ControllerLink::RadarReplyAwaited() const
     return (replyTimer_.Enabled() && AwaitTag::kindOf(AwaitedReply()) == AwaitKind::RadarFrame &&
             parts_.radarUnit->State().AwaitedRadarReply != 0) ||
            firmware_.RadarFirmwareMode || radarTimer_.Enabled();
+}
+
+bool ControllerLink::LineQuiet()
+{
+    // Not from inside a tick, nor while a radar frame waits for RxTimer2.
+    if (!window_.windowsCreated() || !rxTimer_.Enabled() || rxTimer_.Interval() <= 0)
+        return false;
+    window_.receiveTick();
+    return connection_.RxScanner.isEmpty() && connection_.RxLength == 0 && rxTimer_.Enabled();
 }
 
 void ControllerLink::NoteUnawaitedReply(uint8_t code, qint64 nowMs)

@@ -174,6 +174,9 @@ public:
     // other is dropped unhandled.
     bool ReplyIsAwaited(uint8_t code) const;
     bool RadarReplyAwaited() const;
+    // What the port holds is read and handled now; true when no frame is then on its way or
+    // waiting to be handled.
+    bool LineQuiet();
     // Bytes have come: the tick runs as soon as the events allow, not at its next beat.
     void WakeReceiveTick();
     // Whether the receive tick must keep beating; otherwise it sleeps until bytes come.

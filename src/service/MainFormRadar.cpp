@@ -91,6 +91,7 @@ void TMainForm::RadarTesztBtnClick()
     Statistics().State().PageRetries = 0;
     Statistics().State().RadarPage = 0;
     Statistics().State().RejectedRadarRecords = 0;
+    Statistics().State().Answers.Clear();
     Statistics().State().RadarMultiPage = 1;
     Statistics().State().RadarPagesPerRequest = Statistics().State().RazovudPages;
     RadarUnit().SendRadarPageRequest();

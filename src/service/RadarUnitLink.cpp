@@ -236,14 +236,11 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
     case RadarReply::Pages:
         if (state_.AwaitedRadarReply != code || !RadarPagesAwaited())
             break;
-        // The same reply once more is the answer to a request before this one (a retry
-        // crossed it on the line): this request still awaits its own.
-        if (frame == QByteArrayView(statistics_->State().LastPageReply)) {
-            report_.WriteLog(QStringLiteral("Repeated radar page reply dropped\r\n"));
+        // A reply equal to one taken before waits until the line shows whether it answers
+        // this request or is a late copy (a retry crossed it, the line delivered it twice).
+        if (!statistics_->TakeAnswer(frame))
             return;
-        }
         link_.ReplyTimer().setEnabled(false);
-        statistics_->State().LastPageReply = frame.toByteArray();
         RadarPageReply(frame);
         return;
     case RadarReply::Acknowledge:
@@ -313,10 +310,8 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
     }
     // The user's Abort: this reply is the last; its records are kept too.
     const bool stopHere = link_.Exchange().AbortDownload;
-    const RadarPageScan scan =
-        multiPage ? scanMultiPage(frame, statistics_->State().RadarPagesPerRequest) : scanSinglePage(frame);
     const int replyPage = statistics_->State().RadarPage;
-    const int next = statistics_->State().RadarPage + (multiPage ? radarPagesReceived(frame) : 1);
+    const int next = replyPage + (multiPage ? radarPagesReceived(frame) : 1);
     statistics_->State().PageRetries = 0;
     // Every page has been read once past the last one: nothing beyond it is asked for.
     const bool lastRead = next > RadarLastPage;
@@ -329,6 +324,24 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
         report_.Progress().SetPosition(bar >= ProgressTop ? 0 : bar);
         SendRadarPageRequest();
     }
+    keepPageRecords(frame, replyPage);
+    if (lastRead)
+        statistics_->State().RadarPage = static_cast<uint16_t>(RadarLastPage);
+    if (lastRead || stopHere)
+        EndRadarDownload(multiPage);
+}
+
+void RadarUnitLink::KeepPageRecords(QByteArrayView frame)
+{
+    if (frame.size() > 2 && radarReplyHasRecords(frame))
+        keepPageRecords(frame, statistics_->State().RadarPage);
+}
+
+void RadarUnitLink::keepPageRecords(QByteArrayView frame, int replyPage)
+{
+    const bool multiPage = static_cast<uint8_t>(frame[1]) == RadarReply::Pages;
+    const RadarPageScan scan =
+        multiPage ? scanMultiPage(frame, statistics_->State().RadarPagesPerRequest) : scanSinglePage(frame);
     for (int version : scan.unknownVersions) {
         report_.WriteLog(QStringLiteral("Unknown Razovud record format version: %1\r\n").arg(version));
         if (statistics_->State().WarnUnknownRecordFormat) {
@@ -349,14 +362,12 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
                              .arg((broken.offset - 2) / RadarPageBytes)
                              .arg(replyPage));
     }
-    if (lastRead)
-        statistics_->State().RadarPage = static_cast<uint16_t>(RadarLastPage);
-    if (lastRead || stopHere)
-        EndRadarDownload(multiPage);
 }
 
 void RadarUnitLink::EndRadarDownload(bool multiPage)
 {
+    // An answer still held (Abort behind a broken frame) was never shown a copy.
+    statistics_->KeepHeldAnswer(true);
     state_.AwaitedRadarReply = 0;
     report_.SetStatusText(report_.Texts().StatusFinish);
     statistics_->State().RadarPage = 0;
@@ -370,7 +381,6 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     // The Abort's short wait is no interval for the requests after it.
     if (aborted)
         link_.ResetTimeout();
-    statistics_->State().LastPageReply.clear();
     report_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                              : QStringLiteral("Download completed, data processing.\r\n"));
 
@@ -470,7 +480,6 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     link_.EndExchange();
     report_.SetStatusText(report_.Texts().StatusTimeout);
     if (pages) {
-        statistics_->State().LastPageReply.clear();
         statistics_->KeepInterruptedDownloadRows(true);
         statistics_->State().WarnUnknownRecordFormat = true;
         statistics_->State().RejectedRadarRecords = 0;

@@ -79,11 +79,16 @@ public:
     bool RadarPagesAwaited() const;
     void RadarInfoReply(QByteArrayView frame);
     void RadarPageReply(QByteArrayView frame);
+    // A page reply's records kept, no page asked for (a held reply at an interrupted end).
+    void KeepPageRecords(QByteArrayView frame);
     void RadarEraseReply(uint8_t status);
     // The records into rows, the automatic erase and the record warnings.
     void EndRadarDownload(bool multiPage);
 
 private:
+    // The records of a page reply from replyPage on into the download, its faults logged.
+    void keepPageRecords(QByteArrayView frame, int replyPage);
+
     ReportSink& report_;
     ControllerLink& link_;
     MaintenanceCommands& maintenance_;

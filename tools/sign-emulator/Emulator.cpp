@@ -101,6 +101,7 @@ void Emulator::run(SignalFlags& signals, const sigset_t& waitMask)
             if (t >= 0 && (wakeUs < 0 || t < wakeUs)) wakeUs = t;
         };
         if (!m_output.empty()) wakeAt(dueUs(m_output.front()));
+        if (const auto copy = nextCopy(); copy != m_copies.end()) wakeAt(dueUs(*copy));
         wakeAt(m_reader.deadlineUs());
         wakeAt(m_reopenAtUs);
         if (m_bootloader.active() && m_peerOpen) wakeAt(m_bootloader.deadlineUs());
@@ -247,6 +248,7 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
     Bytes prefix;
     Bytes suffix;
     bool twice = false;
+    std::vector<std::int64_t> copiesAfterUs;
     for (const Fault& f : faults) {
         switch (f.kind) {
         // A radar CRC is spoiled before escaping: the fault never makes a start or end byte.
@@ -273,6 +275,7 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
         }
         case FaultKind::Delay: delayUs += static_cast<std::int64_t>(f.valueMs) * 1000; break;
         case FaultKind::Split: splitGapUs = static_cast<std::int64_t>(f.valueMs) * 1000; break;
+        case FaultKind::Copy: copiesAfterUs.push_back(static_cast<std::int64_t>(f.valueMs) * 1000); break;
         case FaultKind::Noise: {
             // Most of it in front, a little behind the reply in the same write
             // (no frames there: they would stand before the next request's reply).
@@ -294,13 +297,21 @@ void Emulator::queueReply(ByteView payload, const std::vector<Fault>& faults, bo
 
     const std::string code = codeOf(payload);
     const std::int64_t notBefore = std::max(m_clock.nowUs(), m_requestEndUs) + delayUs;
+    // The copies go with the write that ends the reply: they are timed from it.
+    Bytes whole = copiesAfterUs.empty() ? Bytes() : bytes;
+    Chunk last;
     if (splitGapUs >= 0 && bytes.size() >= 2) {
         const auto half = static_cast<std::ptrdiff_t>(bytes.size() / 2);
-        m_output.push_back({Bytes(bytes.begin(), bytes.begin() + half), code, notBefore, 0});
-        m_output.push_back({Bytes(bytes.begin() + half, bytes.end()), code, 0, splitGapUs});
+        Chunk first{Bytes(bytes.begin(), bytes.begin() + half), code, notBefore, 0};
+        first.continues = true;
+        m_output.push_back(std::move(first));
+        last = {Bytes(bytes.begin() + half, bytes.end()), code, 0, splitGapUs};
     } else {
-        m_output.push_back({std::move(bytes), code, notBefore, 0});
+        last = {std::move(bytes), code, notBefore, 0};
     }
+    last.copiesAfterUs = std::move(copiesAfterUs);
+    last.whole = std::move(whole);
+    m_output.push_back(std::move(last));
 }
 
 void Emulator::queuePrompts(const Bytes& prompts, std::int64_t notBeforeUs)
@@ -323,28 +334,72 @@ std::int64_t Emulator::dueUs(const Chunk& c) const
     return std::max(c.notBeforeUs, m_lineFreeUs + c.gapUs) + lineTimeUs(c.bytes.size());
 }
 
+std::vector<Emulator::Copy>::iterator Emulator::nextCopy()
+{
+    // A copy never lands inside a split reply: it would spoil a frame the fault did not ask for.
+    if (m_midReply) return m_copies.end();
+    return std::min_element(m_copies.begin(), m_copies.end(),
+                            [](const Copy& a, const Copy& b) { return a.atUs < b.atUs; });
+}
+
+std::int64_t Emulator::dueUs(const Copy& c) const
+{
+    // At its time, unless the line is still busy carrying what went before.
+    return std::max(c.atUs, m_lineFreeUs + lineTimeUs(c.bytes.size()));
+}
+
 void Emulator::pumpOutput()
 {
-    while (!m_output.empty()) {
+    for (;;) {
         const std::int64_t now = m_clock.nowUs();
-        Chunk& c = m_output.front();
-        const std::int64_t due = dueUs(c);
-        if (now < due) return;
-        if (!m_peerOpen) {
-            m_log.frame("DROP", c.code, c.bytes);
-        } else {
-            std::string error;
-            if (m_line.write(c.bytes, error)) {
-                m_log.frame("TX", c.code, c.bytes);
-                // Written late on a busy machine, they still held the line until now:
-                // the next reply never follows closer than its own line time.
-                m_lineFreeUs = now;
-            } else {
-                m_log.event("ERROR", "write: " + error);
-            }
+        const std::int64_t replyDue = m_output.empty() ? -1 : dueUs(m_output.front());
+        const auto copy = nextCopy();
+        const std::int64_t copyDue = copy == m_copies.end() ? -1 : dueUs(*copy);
+        const bool replyReady = replyDue >= 0 && replyDue <= now;
+        const bool copyReady = copyDue >= 0 && copyDue <= now;
+        if (!replyReady && !copyReady) return;
+
+        if (copyReady && (!replyReady || copyDue < replyDue)) {
+            const Copy c = std::move(*copy);
+            m_copies.erase(copy);
+            writeOut(c.bytes, c.code);
+            continue;
         }
+        Chunk c = std::move(m_output.front());
         m_output.pop_front();
+        m_midReply = c.continues;
+        if (!writeOut(c.bytes, c.code)) continue;
+        // From when the write ended, as its TX line is stamped.
+        const std::int64_t writtenUs = m_clock.nowUs();
+        for (const std::int64_t afterUs : c.copiesAfterUs) m_copies.push_back({c.whole, c.code, writtenUs + afterUs});
     }
+}
+
+bool Emulator::writeOut(const Bytes& bytes, const std::string& code)
+{
+    if (!m_peerOpen) {
+        m_log.frame("DROP", code, bytes);
+        return false;
+    }
+    const std::int64_t now = m_clock.nowUs();
+    std::string error;
+    if (!m_line.write(bytes, error)) {
+        m_log.event("ERROR", "write: " + error);
+        return false;
+    }
+    m_log.frame("TX", code, bytes);
+    // Written late on a busy machine, they still held the line until now:
+    // the next reply never follows closer than its own line time.
+    m_lineFreeUs = now;
+    return true;
+}
+
+void Emulator::dropCopies(bool logged)
+{
+    if (logged)
+        for (const Copy& c : m_copies) m_log.frame("DROP", c.code, c.bytes);
+    m_copies.clear();
+    m_midReply = false;
 }
 
 std::int64_t Emulator::lineTimeUs(std::size_t bytes) const
@@ -367,6 +422,7 @@ void Emulator::peerClosed()
     m_bootloader.lineClosed();
     for (const Chunk& c : m_output) m_log.frame("DROP", c.code, c.bytes);
     m_output.clear();
+    dropCopies(true);
     m_line.discardQueuedOutput();
 }
 
@@ -389,6 +445,7 @@ void Emulator::hangUp(int reopenMs)
     m_peerOpen = false;
     m_reader.reset();
     m_output.clear();
+    dropCopies(false);
     m_reopenAtUs = reopenMs > 0 ? m_clock.nowUs() + static_cast<std::int64_t>(reopenMs) * 1000 : -1;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace emu {
 
@@ -43,6 +44,16 @@ private:
         std::string code;
         std::int64_t notBeforeUs = 0;
         std::int64_t gapUs = 0;  // pause after the line is free again
+        bool continues = false;  // the rest of the same reply follows: nothing else goes between
+        // On a reply's last chunk: the whole reply is written again that long after this write.
+        std::vector<std::int64_t> copiesAfterUs{};
+        Bytes whole{};
+    };
+    // A reply written once more; it waits for the line, never for the queued replies.
+    struct Copy {
+        Bytes bytes;
+        std::string code;
+        std::int64_t atUs = 0;
     };
 
     void readLine();
@@ -57,7 +68,13 @@ private:
     std::int64_t inboundEndUs(std::size_t bytes);
     // When a chunk has crossed the line and may be written whole.
     std::int64_t dueUs(const Chunk& c) const;
+    // The copy to go next and when, none while a split reply is half written.
+    std::vector<Copy>::iterator nextCopy();
+    std::int64_t dueUs(const Copy& c) const;
     void pumpOutput();
+    // Writes, or drops when nobody holds the port; true when written.
+    bool writeOut(const Bytes& bytes, const std::string& code);
+    void dropCopies(bool logged);
     void peerOpened();
     void peerClosed();
     void checkClosedPeer();
@@ -82,6 +99,8 @@ private:
     FaultSet m_faults;
     Bootloader m_bootloader;
     std::deque<Chunk> m_output;
+    std::vector<Copy> m_copies;
+    bool m_midReply = false;  // the last write was the first half of a split reply
     std::int64_t m_lineFreeUs = 0;
     std::int64_t m_inboundFreeUs = 0;
     std::int64_t m_requestEndUs = 0;  // of the command being handled

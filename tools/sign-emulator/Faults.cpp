@@ -18,7 +18,7 @@ constexpr KindName kKinds[] = {
     {FaultKind::Split, "split", true},        {FaultKind::Garbage, "garbage", true},
     {FaultKind::Double, "double", false},     {FaultKind::Hangup, "hangup", true},
     {FaultKind::Noise, "noise", true},        {FaultKind::Refusal, "refusal", false},
-    {FaultKind::Stray, "stray", true},
+    {FaultKind::Stray, "stray", true},        {FaultKind::Copy, "copy", true},
 };
 
 constexpr int kDefaultNoiseBytes = 64;
@@ -59,7 +59,7 @@ std::string Fault::describe() const
     std::string out(faultKindName(kind));
     if (kind == FaultKind::Garbage || kind == FaultKind::Stray) out += " " + toHex(garbage);
     else if (kind == FaultKind::Delay || kind == FaultKind::Split || kind == FaultKind::Hangup ||
-             kind == FaultKind::Noise)
+             kind == FaultKind::Noise || kind == FaultKind::Copy)
         out += " " + std::to_string(valueMs);
     if (command) {
         if (*command > 0x20 && *command < 0x7F) out += std::string(" cmd=") + static_cast<char>(*command);
@@ -140,6 +140,11 @@ std::optional<Fault> parseFault(std::string_view faultText, std::string& error)
     }
     if ((fault.kind == FaultKind::Delay || fault.kind == FaultKind::Split) && !valueSeen) {
         error = std::string(name) + " needs milliseconds";
+        return std::nullopt;
+    }
+    // At 0 ms a copy would only ever follow its original, which `double` covers.
+    if (fault.kind == FaultKind::Copy && fault.valueMs <= 0) {
+        error = "copy needs milliseconds above 0";
         return std::nullopt;
     }
     return fault;

@@ -22,6 +22,7 @@ enum class FaultKind {
     Noise,       // value bytes of line noise around the reply (Noise.h)
     Refusal,     // a radar refusal (13 FF) in front of a radar reply, in the same write
     Stray,       // a valid frame of the other kind (payload `garbage`) in front of the reply
+    Copy,        // the reply's bytes written once more value ms after it, past later replies
 };
 
 struct Fault {

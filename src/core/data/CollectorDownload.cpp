@@ -97,13 +97,6 @@ std::optional<Block> DecodeBlock(QByteArrayView payload)
     return block;
 }
 
-bool IsCopyOfBlock(const Block& block, const std::vector<RecordBytes>& lastStored)
-{
-    return !block.Records.empty() && block.Records == lastStored &&
-           std::any_of(block.Records.begin(), block.Records.end(),
-                       [](const RecordBytes& bytes) { return DecodeRecord(bytes).Kind != RecordKind::InvalidDate; });
-}
-
 Record DecodeRecord(const RecordBytes& bytes)
 {
     Record record;

@@ -57,11 +57,6 @@ struct Block
 // frame does not hold are never read.
 std::optional<Block> DecodeBlock(QByteArrayView payload);
 
-// A block that repeats the records of the block stored last is its copy (the line doubled
-// the reply): records carry their time, so two blocks of one download never repeat. A block
-// without a dated record proves nothing, and an empty one is never a copy.
-bool IsCopyOfBlock(const Block& block, const std::vector<RecordBytes>& lastStored);
-
 enum class RecordKind { Counts, InvalidDate, Empty, Restart };
 
 struct Record
