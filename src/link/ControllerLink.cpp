@@ -214,6 +214,11 @@ bool ControllerLink::BeginUserExchange()
     // disconnect), so the user's exchange leaves everything of it as it is.
     if (RefuseWhileLineHeld())
         return false;
+    // A software reset's 'b' starts the restart wait: nothing may end its exchange.
+    if (ReplyIsAwaited(Reply::BootloaderRestart)) {
+        Services::prompter().message(report_.Texts().LineBusyExchange, {}, Prompter::Icon::Warning);
+        return false;
+    }
     // The deferred command is no part of the exchange before: it waits its turn.
     const int32_t deferred = exchange_.PendingRadarCommand;
     const bool waiting = parancsTimer_.Enabled();
