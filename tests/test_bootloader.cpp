@@ -16,10 +16,12 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <deque>
+#include <vector>
 #include <optional>
 
 namespace {
@@ -436,6 +438,95 @@ TEST_F(BootloaderTest, OnlyALoneQuestionMarkAnsweringTheProbeIsTheBootloader)
         EXPECT_TRUE(prompter.shown.empty());
         EXPECT_FALSE(log().contains(QStringLiteral("No controller firmware found")));
         EXPECT_EQ(ReplyTimerRunning(), c.probeOut);
+    }
+}
+
+// The bootloader's question answered OK while another operation holds the line: the upload
+// is refused as every start is, before a file is asked for, and the holder keeps its line.
+TEST_F(BootloaderTest, TheBootloadersUploadNeverTakesALineAnotherOperationHolds)
+{
+    const QString file = files.filePath(QStringLiteral("fw.bin"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(patternFile(100));
+    out.close();
+    const LineOperation holders[] = {
+        LineOperation::Connection,         LineOperation::CollectorDownload, LineOperation::RadarDownload,
+        LineOperation::ControllerFirmware, LineOperation::RadarFirmware,     LineOperation::RadarVariables,
+        LineOperation::MemoryDump,
+    };
+    for (const LineOperation holder : holders) {
+        SCOPED_TRACE(LineOwner::logName(holder));
+        MainForm->Link().EndExchange();
+        MainForm->Firmware().ControllerInBootloader.set(MainForm->Connection().PortName);
+        // The identification in hand meets the bootloader; its question waits for the tick's end.
+        ArmReply('n');
+        port.queueRead("?");
+        MainForm->RxTimerTimer();
+        ASSERT_TRUE(MainForm->Prompts().isQueuedOrShown(MainForm->Texts().FirmWait));
+        MainForm->Link().TakeLine(holder);
+        ArmReply('x', 1234);
+        prompter.shown.clear();
+        prompter.fileDialogs.clear();
+        prompter.answers = {true};
+        prompter.fileNames = {file};
+
+        EXPECT_TRUE(sent([] { showPrompts(); }).isEmpty());
+        EXPECT_EQ(prompter.texts(), (QStringList{MainForm->Texts().FirmWait, MainForm->Link().LineBusyText()}));
+        EXPECT_TRUE(prompter.fileDialogs.isEmpty());
+        EXPECT_EQ(MainForm->Link().LineHolder(), holder);
+        EXPECT_EQ(AwaitedReply(), 'x');
+        EXPECT_EQ(ReplyInterval(), 1234);
+        EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
+        prompter.fileNames.clear();
+    }
+}
+
+// A record of the upload that the line does not let out (the line is no longer the upload's):
+// nothing of the upload stays armed, the exchange in hand is left as it is, and the upload
+// ends saying how far it got.
+TEST_F(BootloaderTest, ARecordTheLineRefusesArmsNothingAndEndsTheUpload)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<QByteArray> before; // prompts answered while the line is the upload's
+        QByteArray refused;             // the prompt whose record the line refuses
+        int sent;                       // pages the bootloader took
+    } cases[] = {
+        {"the header", {}, "?", 0},
+        {"a page", {"?", "#"}, "#", 1},
+        {"the header again", {"?", "#", "#"}, "?", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainForm->Link().EndExchange();
+        DisarmReply();
+        prompter.shown.clear();
+        loadImage(patternFile(130));
+        for (const QByteArray& prompt : c.before)
+            ASSERT_FALSE(tick(prompt).isEmpty());
+        // The upload's line is gone, and another exchange awaits its reply.
+        MainForm->Link().GiveBackLine(LineOperation::ControllerFirmware);
+        ArmReply('a', 1234);
+        const qsizetype logBefore = log().size();
+
+        EXPECT_TRUE(tick(c.refused).isEmpty());
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().ControllerUploadRefused.arg(c.sent).arg(3)});
+        EXPECT_EQ(AwaitedReply(), 'a');
+        EXPECT_EQ(ReplyInterval(), 1234);
+        EXPECT_FALSE(MainForm->Firmware().FirmwareUploadActive);
+        EXPECT_FALSE(MainForm->Connection().BootloaderWaiting);
+        EXPECT_TRUE(MainForm->Firmware().ControllerInBootloader);
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
+        EXPECT_TRUE(log().mid(logBefore).contains(
+            QStringLiteral("Controller firmware update ended after %1 of 3 pages: the line refused its record").arg(c.sent)))
+            << log().mid(logBefore).toStdString();
+        // Further prompts of the bootloader answer nothing now.
+        EXPECT_TRUE(tick("#").isEmpty());
+        EXPECT_EQ(AwaitedReply(), 'a');
     }
 }
 

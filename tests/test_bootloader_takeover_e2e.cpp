@@ -6,6 +6,7 @@
 #include "app/Application.h"
 #include "link/ControllerLink.h"
 #include "link/LineOperation.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/MemoryMap.h"
 #include "service/MemoryReadForm.h"
 #include "shell/SerialForm.h"
@@ -14,6 +15,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
+
+#include <deque>
+#include <vector>
 
 namespace {
 
@@ -58,6 +63,15 @@ protected:
                        !MainForm->Prompts().isShowing();
             },
             timeoutMs);
+    }
+
+    // The 'N' frames the sign got, its bootloader's included (which takes them for junk).
+    static qsizetype identificationsSent(const EmulatorProcess& sign)
+    {
+        qsizetype sent = 0;
+        for (const auto& line : sign.logLines())
+            sent += line.rest.contains(QStringLiteral("AA 05 4E 55 0D")) ? 1 : 0;
+        return sent;
     }
 
     QString dumpPath() const { return files.filePath(QStringLiteral("sign.dmp")); }
@@ -277,6 +291,68 @@ TEST_F(BootloaderTakeoverEndToEnd, TheBootloaderIsRememberedForItsPortUntilTheFi
         EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
         FreeAllForms();
         prompter.shown.clear();
+    }
+}
+
+// The identification after a software reset meets a controller that an upload, started and
+// stopped during the wait, left in its bootloader: the bootloader's '?' answered the 'N', so
+// the question comes once; neither Cancel nor Abort's No brings it back, and the line is free.
+TEST_F(BootloaderTakeoverEndToEnd, TheRestartIdentificationAnsweredByTheBootloaderAsksOnce)
+{
+    const struct
+    {
+        const char* name;
+        std::deque<bool> answers;
+        std::vector<QString MainFormTexts::*> asked;
+        qsizetype fileDialogs;
+    } cases[] = {
+        {"OK, the file dialog cancelled", {true}, {&MainFormTexts::FirmWait}, 1},
+        {"Abort, then No to the close", {false, false}, {&MainFormTexts::FirmWait, &MainFormTexts::NoSave}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorProcess sign({}, {"--restart-ms", "100"});
+        ASSERT_TRUE(sign.isReady());
+        connect(sign);
+        // Thirty beats that outlast the upload; the close asks about the rows and No keeps the program.
+        MainForm->Firmware().RestartTickMs = 200;
+        MainForm->Statistics().State().UnsavedData = true;
+        MainForm->ControllerUpdate().SoftwareReset();
+        ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
+        ASSERT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^BOOT leave no-header")), 5000));
+        offerControllerFirmware();
+        MainForm->Activate(MainForm->MenuFirmUpdate);
+        ASSERT_TRUE(waitForBootPages(sign, 4));
+        prompter.answers = {true};
+        ProgressForm->close();
+        ASSERT_TRUE(idle());
+        ASSERT_TRUE(MainForm->Firmware().ControllerInBootloader);
+        ASSERT_GT(MainForm->Firmware().RestartCountdown, 0) << "the wait ended before the upload was stopped";
+        prompter.shown.clear();
+        prompter.fileDialogs.clear();
+        prompter.answers = c.answers;
+        const qsizetype identifications = identificationsSent(sign);
+
+        ASSERT_TRUE(askedAndQuiet(MainForm->Texts().FirmWait));
+        // Beats enough for the 'N' to go again if it were still due.
+        QTest::qWait(1000);
+        ASSERT_TRUE(idle());
+        QStringList asked;
+        for (QString MainFormTexts::*text : c.asked)
+            asked << MainForm->Texts().*text;
+        EXPECT_EQ(prompter.texts(), asked);
+        EXPECT_EQ(prompter.fileDialogs.size(), c.fileDialogs);
+        EXPECT_EQ(identificationsSent(sign), identifications + 1);
+        EXPECT_FALSE(MainForm->Firmware().RestartIdentificationDue);
+        EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
+        EXPECT_TRUE(MainForm->Firmware().ControllerInBootloader);
+        EXPECT_FALSE(Application::Terminated());
+        expectLineFree();
+        FreeAllForms();
+        prompter.shown.clear();
+        prompter.answers.clear();
+        prompter.fileNames.clear();
+        prompter.fileDialogs.clear();
     }
 }
 

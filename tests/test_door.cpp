@@ -224,6 +224,41 @@ TEST_F(Door, TheDeferredRadarCommandWaitsWhileTheLineIsHeld)
     EXPECT_EQ(AwaitedReply(), RadarReplyTag);
 }
 
+// The radar's upload once its line is gone (another exchange awaits its reply): a poll or a
+// write the door refuses arms nothing, leaves the exchange in hand as it is, and the upload
+// ends saying so.
+TEST_F(Door, ARadarUploadRequestTheLineRefusesArmsNothingAndEndsTheUpload)
+{
+    const struct
+    {
+        const char* what;
+        bool bootloaderAnswered; // the next beat writes instead of polling
+    } cases[] = {{"a poll", false}, {"the first write", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainForm->Link().EndExchange();
+        DisarmReply();
+        const auto image = std::make_unique<RadarImage>();
+        MainForm->RadarUpload().StartUpload(*image);
+        ASSERT_TRUE(MainForm->Firmware().RadarFirmwareMode);
+        MainForm->Firmware().RadarBootAnswered = c.bootloaderAnswered;
+        MainForm->Link().GiveBackLine(LineOperation::RadarFirmware);
+        ArmReply('a', 1234);
+        prompter.shown.clear();
+
+        EXPECT_TRUE(sent([] { MainForm->RadarUpload().PollBootloader(); }).isEmpty());
+        showPrompts();
+        EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().RadarUploadRefused});
+        EXPECT_EQ(AwaitedReply(), 'a');
+        EXPECT_EQ(ReplyInterval(), 1234);
+        EXPECT_FALSE(MainForm->Firmware().RadarFirmwareMode);
+        EXPECT_FALSE(MainForm->RadarTimer.Enabled());
+        EXPECT_FALSE(ProgressForm->isVisible());
+        EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusError);
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+    }
+}
+
 // ---- the identification after a restart: it waits its turn, it is never dropped
 
 // The answer of a sign to 'N': 16 bytes of its identifier, version 5.137, radar type 3.

@@ -10,6 +10,7 @@
 #include "config/CommonForm.h"
 #include "shell/SerialForm.h"
 #include "support/ControllerBytes.h"
+#include "support/DialogButtons.h"
 #include "support/LongOperations.h"
 
 #include <QAbstractButton>
@@ -282,6 +283,47 @@ TEST_F(Faults, TheRestartIdentificationWaitsUntilGeneralParametersCloses)
     EXPECT_EQ(CommonForm->EditIdentify->text(), QStringLiteral("Typed during the wait"));
     EXPECT_EQ(MainForm->LabelIdent->text(), QStringLiteral("Typed during the wait"));
     EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+}
+
+// A software reset's 'b' comes late: every dialog's request made meanwhile is refused and
+// ends nothing, and the 'b' then starts the wait and the identification as in a clean run.
+TEST_F(Faults, ADialogsRequestWhileTheResetsAcknowledgeIsAwaitedIsRefused)
+{
+    EmulatorProcess sign(collectorScenario(), {"--restart-ms", "2500", "--fault", "delay 1500 cmd=B once"});
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    MainForm->Firmware().RestartTickMs = 50;
+    const qsizetype before = received(sign).size();
+    MainForm->ControllerUpdate().SoftwareReset();
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("B"), 1));
+    const std::vector<DialogButton> buttons = DialogButtonsThatTalkToTheSign();
+    for (const DialogButton& button : buttons) {
+        SCOPED_TRACE(button.name);
+        prompter.shown.clear();
+        // Yes to a question, and a file, that the button asks for before it talks to the sign.
+        prompter.answers = {true};
+        prompter.fileNames = {files.filePath(QStringLiteral("refused.dmp"))};
+        button.press();
+        EXPECT_EQ(prompter.texts().count(MainForm->Texts().LineBusyExchange), 1) << prompter.texts().join('|').toStdString();
+        ASSERT_EQ(MainForm->Link().AwaitedReply(), 'b');
+    }
+    prompter.shown.clear();
+    prompter.answers.clear();
+    prompter.fileNames.clear();
+    ASSERT_FALSE(MainForm->FwUpdateTimer.Enabled()) << "the 'b' came before every button was pressed";
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("N"), 2));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !MainForm->FwUpdateTimer.Enabled(); }, 10000));
+    ASSERT_TRUE(idle());
+    const QStringList after = received(sign).mid(before);
+    ASSERT_GE(after.size(), 3);
+    EXPECT_EQ(after.first(3), (QStringList{"B", "N", "A"}));
+    EXPECT_FALSE(MainForm->Firmware().AwaitRestart);
+    EXPECT_FALSE(MainForm->Firmware().RestartIdentificationDue);
+    EXPECT_FALSE(log().contains(QStringLiteral("Communication timeout")));
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
     EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
 }
 

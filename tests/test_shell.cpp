@@ -2,6 +2,7 @@
 #include "link/ControllerLink.h"
 #include "app/MainForm.h"
 #include "data/StatisticsDownload.h"
+#include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/SignState.h"
 #include "service/FirmwareUploadState.h"
@@ -242,7 +243,8 @@ TEST_F(ShellWindows, ClosingTheProgressWindowEndsOnlyAFirmwareUpload)
         start();
         MainForm->Firmware().FirmwareUploadActive = uploading;
         MainForm->Connection().PortSearchActive = true;
-        ArmReply('w');
+        // The upload awaits its bootloader's prompt; otherwise the search awaits its reply.
+        ArmReply(uploading ? AwaitTag::ControllerBootloader : 'w');
         ProgressForm->show();
         EXPECT_TRUE(ProgressForm->close());
         EXPECT_FALSE(ProgressForm->isVisible());

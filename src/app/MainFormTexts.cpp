@@ -265,6 +265,10 @@ void MainFormTexts::Read(const LangTexts& lang)
         {"ControllerUploadStopped", &MainFormTexts::ControllerUploadStopped,
          "The firmware upload was stopped after %1 of %2 pages. The sign's controller stays in its bootloader "
          "without working firmware. The next connection or firmware update finds it there and uploads a firmware."},
+        {"ControllerUploadRefused", &MainFormTexts::ControllerUploadRefused,
+         "The firmware upload ended after %1 of %2 pages: the line was not free for its next record. The sign's "
+         "controller stays in its bootloader without working firmware. The next connection or firmware update finds "
+         "it there and uploads a firmware."},
         {"RadarUploadStopped", &MainFormTexts::RadarUploadStopped,
          "The radar firmware upload was stopped after %1 of %2 pages. The radar stays in its bootloader without "
          "working firmware: upload its firmware again."},
@@ -274,6 +278,9 @@ void MainFormTexts::Read(const LangTexts& lang)
         {"RadarUploadStoppedAtRelease", &MainFormTexts::RadarUploadStoppedAtRelease,
          "The radar firmware upload was stopped after every page was written, before the radar confirmed that it "
          "left its bootloader. If the radar does not answer, upload its firmware again."},
+        {"RadarUploadRefused", &MainFormTexts::RadarUploadRefused,
+         "The radar firmware upload ended: the line was not free for its next request. The radar may be waiting in "
+         "its bootloader without working firmware: upload its firmware again."},
         {"RadarResetCloseConfirm", &MainFormTexts::RadarResetCloseConfirm,
          "The radar's settings are being reset. If the program ends now, some of them keep their old values. "
          "Exit anyway?"},

@@ -72,6 +72,8 @@ struct MainFormTexts
     // The firmware uploads stopped by the user, and the radar's reset cut by a close.
     QString FirmwareUploadStopConfirm, ControllerUploadStopped, RadarUploadStopped, RadarUploadStoppedAtEntry;
     QString RadarUploadStoppedAtRelease, RadarResetCloseConfirm;
+    // The uploads ended by a request the line did not let out (the controller's: "%1" of "%2" pages).
+    QString ControllerUploadRefused, RadarUploadRefused;
     // The ends of a firmware upload after FirmError (": time out"), and the radar's.
     QString FirmTimeOut, FirmNegativePageCount, FirmPositivePageCount, FirmNothingSent, RadarBootNotReleased;
     // A controller firmware file refused: from the menu, and when the bootloader asks for one.

@@ -156,17 +156,17 @@ void ControllerFirmwareUpdate::StartControllerUpload()
 
 void ControllerFirmwareUpdate::SendBootloaderHeader()
 {
+    const int pages = ControllerFirmware::PageCount(firmware_.FirmwareSize);
+    if (!WriteUploadRecord(ControllerFirmware::BuildHeader(ControllerFirmware::FirstPage, pages)))
+        return;
     connection_.BootloaderWaiting = true;
     report_.WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
-    const int pages = ControllerFirmware::PageCount(firmware_.FirmwareSize);
     firmware_.FirmwareTailBytes =
         static_cast<uint8_t>(firmware_.FirmwareSize % ControllerFirmware::PageSize);
     firmware_.FirmwarePagesLeft = pages;
     firmware_.FirmwareStartPage = ControllerFirmware::FirstPage;
     report_.Progress().SetLayout(ProgressLayout::ControllerFirmware, pages);
     report_.Progress().Show();
-    link_.WriteRequest(LineOperation::ControllerFirmware,
-                       ControllerFirmware::BuildHeader(firmware_.FirmwareStartPage, pages));
     link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
     link_.ReplyTimer().setEnabled(true);
     link_.ReplyTimer().setInterval(PromptTimeoutMs);
@@ -190,13 +190,25 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
         report_.Prompts().message(report_.Texts().FirmError + report_.Texts().FirmNegativePageCount);
         return;
     }
-    link_.WriteRequest(LineOperation::ControllerFirmware, ControllerFirmware::BuildPageRecord(
-        firmware_.FirmwareImage, firmware_.FirmwarePagesLeft - 1, firmware_.FirmwareStartPage));
+    if (!WriteUploadRecord(ControllerFirmware::BuildPageRecord(firmware_.FirmwareImage, firmware_.FirmwarePagesLeft - 1,
+                                                               firmware_.FirmwareStartPage)))
+        return;
     link_.ReplyTimer().setEnabled(false);
     report_.Progress().SetPosition(report_.Progress().Maximum() - firmware_.FirmwarePagesLeft);
     --firmware_.FirmwarePagesLeft;
     link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
     link_.ReplyTimer().setEnabled(true);
+}
+
+bool ControllerFirmwareUpdate::WriteUploadRecord(const QByteArray& record)
+{
+    if (link_.WriteRequest(LineOperation::ControllerFirmware, record) >= 0)
+        return true;
+    // The line is no longer the upload's: nothing of it may wait for an answer.
+    report_.Progress().Close();
+    EndUploadInBootloader(QStringLiteral("ended after %1 of %2 pages: the line refused its record"),
+                          report_.Texts().ControllerUploadRefused);
+    return false;
 }
 
 void ControllerFirmwareUpdate::FinishFirmwareUpload()
@@ -242,8 +254,11 @@ void ControllerFirmwareUpdate::EndControllerUpload()
 {
     if (!firmware_.FirmwareUploadActive)
         return;
-    link_.SetAwaitedReply(0);
-    link_.ReplyTimer().setEnabled(false);
+    // Its own wait only: an exchange that took the line from it keeps its own.
+    if (link_.AwaitedReply() == AwaitTag::ControllerBootloader) {
+        link_.SetAwaitedReply(0);
+        link_.ReplyTimer().setEnabled(false);
+    }
     firmware_.FirmwareUploadActive = false;
     connection_.PortSearchActive = false;
     // Left set, the wait would keep every later tick at a single read, and a
@@ -259,6 +274,12 @@ void ControllerFirmwareUpdate::StopControllerUpload()
 {
     if (!firmware_.FirmwareUploadActive)
         return;
+    EndUploadInBootloader(QStringLiteral("stopped by the user after %1 of %2 pages"),
+                          report_.Texts().ControllerUploadStopped);
+}
+
+void ControllerFirmwareUpdate::EndUploadInBootloader(const QString& logText, const QString& message)
+{
     const int pages = ControllerFirmware::PageCount(firmware_.FirmwareSize);
     const int sent = connection_.BootloaderWaiting ? pages - firmware_.FirmwarePagesLeft : 0;
     EndControllerUpload();
@@ -266,10 +287,9 @@ void ControllerFirmwareUpdate::StopControllerUpload()
     link_.DiscardReceived();
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     report_.SetStatusText(report_.Texts().StatusError);
-    report_.WriteLog(QStringLiteral("Controller firmware update stopped by the user after %1 of %2 pages\r\n")
-                         .arg(sent)
-                         .arg(pages));
-    report_.Prompts().message(report_.Texts().ControllerUploadStopped.arg(sent).arg(pages));
+    report_.WriteLog(QStringLiteral("Controller firmware update ") + logText.arg(sent).arg(pages) +
+                     QStringLiteral("\r\n"));
+    report_.Prompts().message(message.arg(sent).arg(pages));
 }
 
 void ControllerFirmwareUpdate::BootloaderNoAnswer()
@@ -305,9 +325,10 @@ void ControllerFirmwareUpdate::HandleMissingFirmware()
         // keeping what it got; the question then comes on a free line.
         const bool interrupted = link_.InterruptLineOperation(
             QStringLiteral("the controller answered from its bootloader"));
-        // A short exchange's request is over too: nothing it armed stays.
+        // A short exchange's request is over too: nothing it armed stays, and the bootloader's
+        // '?' was its answer (an identification after a restart is no longer due).
         link_.ResetTimeout();
-        link_.EndExchange();
+        link_.EndChainAfterTimeout();
         if (!interrupted)
             report_.SetStatusText(report_.Texts().StatusFinish);
     } else {
@@ -365,8 +386,19 @@ bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(c
     return true;
 }
 
+bool ControllerFirmwareUpdate::MayTakeLineForBootloader()
+{
+    // The connection to a controller without firmware becomes its upload.
+    if (connection_.PortSearchActive && link_.LineHolder() == LineOperation::Connection)
+        return true;
+    return !link_.RefuseWhileLineHeld();
+}
+
 void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
 {
+    // No file asked for while another operation holds the line.
+    if (!MayTakeLineForBootloader())
+        return;
     if (!LoadControllerFirmware([this](const QString& text) { report_.Prompts().message(text); },
                                 report_.Texts().FirmBootFileCannotOpen, report_.Texts().FirmBootFileNotValid)) {
         // Without a file the bootloader's next '?' asks again: during a search it answers the
@@ -378,8 +410,10 @@ void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
         link_.ReplyTimer().setEnabled(true);
         return;
     }
+    // The file dialog let the events run: the line is looked at again.
+    if (!MayTakeLineForBootloader())
+        return;
     firmware_.FirmwareUploadActive = true;
-    // The connection to a controller without firmware becomes its upload.
     link_.TakeLine(LineOperation::ControllerFirmware);
     connection_.RxScanner.clear();
     report_.Progress().SetLayout(ProgressLayout::ControllerFirmware,

@@ -5,6 +5,7 @@
 
 class ControllerLink;
 class DataFileActions;
+class QByteArray;
 class QString;
 class ReplyPayload;
 class ReportSink;
@@ -68,6 +69,9 @@ private:
     // Bootloader bytes while an upload runs.
     void HandleBootloaderPrompt(uint8_t prompt);
     void LoadFirmwareForBootloader();
+    // The line is free for the bootloader's upload, or the search's that found the bootloader;
+    // otherwise the user is told what runs.
+    bool MayTakeLineForBootloader();
     // Whether the controller stays in its bootloader, remembered for the port in use.
     void LeaveInBootloader(bool left);
 
@@ -76,6 +80,11 @@ private:
     void StartControllerUpload();
     void SendBootloaderHeader();  // '?'
     void SendNextFirmwarePage();  // '#'
+    // A header or page record through the door; refused, the upload ends there (false).
+    bool WriteUploadRecord(const QByteArray& record);
+    // The upload ends short with the controller in its bootloader; the log's `logText` and the
+    // user's `message` get the pages taken and the pages of the image ("%1", "%2").
+    void EndUploadInBootloader(const QString& logText, const QString& message);
     void FinishFirmwareUpload();  // '='
     // Reply 'b' after a software reset: the restart wait, then 'N'.
     void StartRestartCountdown();

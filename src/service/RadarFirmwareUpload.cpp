@@ -110,8 +110,7 @@ void RadarFirmwareUpload::PollBootloader()
         SendWriteInHand();
         return;
     }
-    link_.WriteRequest(LineOperation::RadarFirmware,
-                       radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
+    WriteToBootloader(radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
 }
 
 void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
@@ -206,7 +205,8 @@ void RadarFirmwareUpload::AnswersSettled()
 
 void RadarFirmwareUpload::SendBootloaderCommand(const QByteArray& payload)
 {
-    link_.WriteRequest(LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(payload));
+    if (!WriteToBootloader(radarUnit_.BuildRadarFrame(payload)))
+        return;
     // Its own timeout, whatever ran before.
     link_.ReplyTimer().setEnabled(false);
     link_.ReplyTimer().setInterval(firmware_.RadarBootTimeoutMs);
@@ -214,12 +214,23 @@ void RadarFirmwareUpload::SendBootloaderCommand(const QByteArray& payload)
     link_.ReplyTimer().setEnabled(true);
 }
 
+bool RadarFirmwareUpload::WriteToBootloader(const QByteArray& frame)
+{
+    if (link_.WriteRequest(LineOperation::RadarFirmware, frame) >= 0)
+        return true;
+    // The line is no longer the upload's: nothing of it may wait for an answer.
+    EndRadarUpload(report_.Texts().StatusError);
+    report_.WriteLog(QStringLiteral("Radar firmware update ended: the line refused its request\r\n"));
+    report_.Prompts().message(report_.Texts().RadarUploadRefused);
+    return false;
+}
+
 void RadarFirmwareUpload::EndRadarUpload(const QString& statusText)
 {
     radarTimer_.setEnabled(false);
-    link_.ReplyTimer().setEnabled(false);
-    link_.SetAwaitedReply(0);
-    link_.ReplyTimer().setInterval(DefaultTimeoutMs);
+    // Its own wait only: an exchange that took the line from it keeps its own.
+    if (AwaitTag::isRadarUpload(link_.AwaitedReply()))
+        link_.ResetTimeout();
     radarUnit_.State().RadarPageRetries = 0;
     firmware_.RadarBootState = BootIdle;
     firmware_.RadarBootSettling = false;

@@ -61,6 +61,8 @@ private:
     void AnswersSettled();
     // A page write or the release, with its own timeout.
     void SendBootloaderCommand(const QByteArray& payload);
+    // A poll, page write or release through the door; refused, the upload ends there (false).
+    bool WriteToBootloader(const QByteArray& frame);
 
     ReportSink& report_;
     ControllerLink& link_;
