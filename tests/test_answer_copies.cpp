@@ -4,7 +4,6 @@
 // own acknowledge, so a refusal behind a copy is seen and the page written again.
 #include "data/CollectorDownload.h"
 #include "data/DataTableModel.h"
-#include "service/RadarBootOrder.h"
 #include "support/LongOperations.h"
 
 #include <QFile>
@@ -13,45 +12,6 @@
 #include <set>
 
 namespace {
-
-// ---- the plain rules
-
-TEST(RadarBootOrderRule, ASurplusAnswerSendsTheWritesBackToTheSecond)
-{
-    // Writes (page, refusals in a row before it) and answers, in their order; 'w' a write, 'a' an answer.
-    const struct
-    {
-        const char* name;
-        const char* events;
-        std::optional<int> resumePage;
-    } cases[] = {
-        {"each write its answer", "wawawa", std::nullopt},
-        {"one write answered twice", "waa", std::nullopt},
-        {"a copy taken for the second write", "wawaaa", 1},
-        {"a copy found at the end", "wawawaa", 1},
-        {"no answer yet to the last write", "waw", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        RadarBootOrder order;
-        int page = 0;
-        for (const char* e = c.events; *e; ++e) {
-            if (*e == 'w')
-                order.Wrote(page++, 3);
-            else
-                order.Answered();
-        }
-        const auto resume = order.Quiet();
-        ASSERT_EQ(resume.has_value(), c.resumePage.has_value());
-        if (resume) {
-            EXPECT_EQ(resume->Page, *c.resumePage);
-            EXPECT_EQ(resume->Refusals, 3);
-        }
-        // Counted afresh after a quiet line.
-        EXPECT_EQ(order.Writes(), 0);
-        EXPECT_EQ(order.Answers(), 0);
-    }
-}
 
 // ---- the collector's blocks
 

@@ -376,6 +376,8 @@ TEST_F(ClockWindowTest, AManualDateGoesWithSecondZeroAndTheTypedZone)
     reply(QByteArray("}"));
     EXPECT_EQ(lastPayload(), QByteArray("(\x68\x00\x08\x01\x02\xB0\x03\x04\x05\xB1\xAF", 12));
     reply(QByteArray(")"));
+    // The acknowledge names no write: taken once the line is quiet.
+    ASSERT_TRUE(WaitForQuietLine());
     EXPECT_TRUE(log().contains(QStringLiteral("Time zone set.\r\n")));
     EXPECT_TRUE(log().endsWith(QStringLiteral("Time set.\r\n")));
     EXPECT_FALSE(MainForm->Link().Exchange().OnAck);

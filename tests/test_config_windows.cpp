@@ -438,6 +438,8 @@ TEST_F(ConfigWindows, ModemTimeSyncIsReadAndWrittenBack)
     // A second '#' writes nothing more.
     EXPECT_TRUE(tick("#").isEmpty());
     tick(")");
+    // The acknowledge names no write: taken once the line is quiet.
+    ASSERT_TRUE(WaitForQuietLine());
     EXPECT_FALSE(MainForm->Link().Exchange().OnAck);
     MainForm->WriteLog(QStringLiteral("\r\n"));
     EXPECT_TRUE(log().contains(QStringLiteral("Modem time sync enabled")));

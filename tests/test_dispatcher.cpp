@@ -276,12 +276,20 @@ TEST_F(DispatcherTest, MemoryReplyRouting)
         if (++acks == 1)
             MainForm->Link().Exchange().OnAck = [&] { ++acks; };
     };
+    // The acknowledge names no write: it is taken once the line is quiet, and a copy
+    // meanwhile answers nothing.
     ArmReply(')');
     port.queueRead(frameOf(QByteArray(")")));
     MainForm->RxTimerTimer();
+    port.queueRead(frameOf(QByteArray(")")));
+    MainForm->RxTimerTimer();
+    EXPECT_EQ(acks, 0);
+    ASSERT_TRUE(WaitForQuietLine());
+    EXPECT_EQ(acks, 1);
     ArmReply(')');
     port.queueRead(frameOf(QByteArray(")")));
     MainForm->RxTimerTimer();
+    ASSERT_TRUE(WaitForQuietLine());
     EXPECT_EQ(acks, 2);
     EXPECT_FALSE(MainForm->Link().Exchange().OnAck);
 }

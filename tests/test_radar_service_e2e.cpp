@@ -7,6 +7,7 @@
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarUnitLink.h"
+#include "service/RadarVariableWalk.h"
 #include "service/RazovudSetVarForm.h"
 #include "shell/ProgressForm.h"
 #include "support/ArmReply.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace {
 
@@ -119,6 +121,28 @@ TEST_F(RadarServiceEndToEnd, ResetReportsDoneOnlyWhenEveryVariableWasSet)
         FreeAllForms();
         prompter.shown.clear();
     }
+}
+
+TEST_F(RadarServiceEndToEnd, ResetIsDoneOnlyWhenACopiedAcknowledgeAnsweredNoWrite)
+{
+    // HI's acknowledge comes twice, the copy after LO went out; LO's own answer refuses it.
+    EmulatorProcess sign(QStringLiteral("radar.var.LO = 77\nradar.var-refuse.LO = 1\n"),
+                         {"--fault", "double cmd=0x17 count=1", "--fault", "split 300 cmd=0x17 count=1"});
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    prompter.answers = {true};
+    MainForm->MenuRazovudRadarSettingsClick();
+    const QStringList shown = boxes(2); // the question and the result
+    ASSERT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^FAULT applied split")), 1000));
+    ASSERT_EQ(shown.size(), 2);
+    // LO refused once and written again: the walk ends with every variable at its default.
+    EXPECT_GE(variableNames(sign, QStringLiteral("<17>")).count(QStringLiteral("LO")), 2);
+    const QString state = sign.saveState();
+    EXPECT_TRUE(state.contains(QStringLiteral("radar.var.LO = 5"))) << state.toStdString();
+    EXPECT_TRUE(state.contains(QStringLiteral("radar.var.MO = 6")));
+    EXPECT_EQ(shown[1], MainForm->Texts().RazovudVarSetOk);
+    EXPECT_FALSE(ProgressForm->isVisible());
+    EXPECT_FALSE(MainForm->RadarVariables().ResetWalkRunning());
 }
 
 TEST_F(RadarServiceEndToEnd, TimeoutEndsTheWalkAndALateDialogReplyResumesNothing)

@@ -435,6 +435,28 @@ TEST_F(FlashEndToEnd, ReadsTheTimesAndWritesThemWithTheSignsPhase)
     EXPECT_TRUE(log().contains(QStringLiteral("Parameters set: 100, 250, 50, '2'\r\n")));
 }
 
+TEST_F(FlashEndToEnd, ALateCopyOfTheTimingsAcknowledgeNeverAnswersThePhaseWrite)
+{
+    MainForm->Sign().DigitCode = QStringLiteral("2");
+    // The timing write's ')' comes late (time for the test to arm the next fault), and twice,
+    // the copy 300 ms after it; the phase write then gets no answer.
+    open({});
+    for (const char* fault : {"fault delay 300 cmd=( count=1", "fault double cmd=( count=1", "fault split 300 cmd=( count=1"})
+        ASSERT_TRUE(emulator->sendControl(QString::fromLatin1(fault)));
+    SetReplyInterval(1500);
+    FlashForm->FlashWriteButtonClick();
+    ASSERT_TRUE(emulator->waitForLog(QRegularExpression(QStringLiteral("^RX \\(")), 2000));
+    ASSERT_TRUE(emulator->sendControl(QStringLiteral("fault silent cmd=( count=1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received().size() >= 3 && !ReplyTimerRunning(); }, 10000));
+    QTest::qWait(100);
+    showPrompts();
+    EXPECT_EQ(received(), (QStringList{"[", "(", "("}));
+    // The phase write was never answered: a timeout, never "Parameters set".
+    EXPECT_FALSE(log().contains(QStringLiteral("Parameters set"))) << log().toStdString();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().PopupTimeout});
+    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusTimeout);
+}
+
 TEST_F(FlashEndToEnd, AChangedPhaseIsWrittenAndTheSignRestarts)
 {
     MainForm->Sign().DigitCode = QStringLiteral("1");

@@ -57,7 +57,7 @@ TMainForm::TMainForm(QWidget* parent)
       controllerUpdate_(std::make_unique<ControllerFirmwareUpdate>(*this, *link_, *connection_, *firmware_,
                                                                    *connector_, RxTimer, FwUpdateTimer)),
       radarUnit_(std::make_unique<RadarUnitLink>(*this, *link_, *maintenance_, *sign_, *firmware_, ParancsTimer)),
-      radarVariables_(std::make_unique<RadarVariableWalk>(*this, *link_, *radarUnit_)),
+      radarVariables_(std::make_unique<RadarVariableWalk>(*this, *link_, *radarUnit_, *connection_)),
       radarUpload_(std::make_unique<RadarFirmwareUpload>(*this, *link_, *radarUnit_, *connection_, *firmware_, RxTimer,
                                                          RadarTimer)),
       parameters_(std::make_unique<ParameterExchanges>(*this, *link_, *sign_, *maintenance_)),

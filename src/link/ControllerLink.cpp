@@ -75,6 +75,7 @@ ControllerLink::ControllerLink(ReportSink& report, ConnectionState& connection, 
       window_(std::move(window))
 {
     heldLineTimer_.setOnTimer([this] { WatchHeldLine(); });
+    quietTimer_.setOnTimer([this] { LineQuiet(); });
 }
 
 void ControllerLink::ConnectParts(SignConnector& connector, MaintenanceCommands& maintenance,
@@ -203,7 +204,27 @@ bool ControllerLink::writeMemory(uint32_t address, QByteArrayView bytes, ReplyCa
     if (!SendRequest(request, Reply::MemoryWritten))
         return false;
     exchange_.OnAck = std::move(onAck);
+    exchange_.MemoryWriteAnswers.Sent(address);
     return true;
+}
+
+void ControllerLink::AwaitQuiet(ReplyCallback onQuiet)
+{
+    exchange_.OnQuiet = std::move(onQuiet);
+    quietTimer_.setEnabled(false);
+    quietTimer_.setEnabled(true);
+}
+
+void ControllerLink::LineQuiet()
+{
+    quietTimer_.setEnabled(false);
+    // Nothing when its exchange ended meanwhile.
+    const ReplyCallback onQuiet = std::exchange(exchange_.OnQuiet, nullptr);
+    if (!onQuiet)
+        return;
+    replyTimer_.setEnabled(false);
+    SetAwaitedReply(0);
+    onQuiet();
 }
 
 // ---- the exchange in hand
@@ -402,6 +423,9 @@ bool ControllerLink::AbortedReplyLanding()
 
 void ControllerLink::ReplyTimedOut()
 {
+    // An answer came: the wait for a quiet line ends it, whatever the reply's own wait.
+    if (QuietAwaited())
+        return;
     if (AbortedReplyLanding())
         return;
     PurgeSerialPort(connection_.PortHandle.get());
@@ -800,6 +824,24 @@ void ControllerLink::ReplyMemoryBlock(const ReplyPayload& reply)
 
 void ControllerLink::ReplyMemoryWritten(const ReplyPayload&)
 {
+    // The acknowledge names no write: it counts only once the line is quiet, so that a late
+    // copy of it never answers the next write; answers beyond the write are copies.
+    exchange_.MemoryWriteAnswers.Answered();
+    SetAwaitedReply(Reply::MemoryWritten);
+    replyTimer_.setEnabled(true);
+    if (!QuietAwaited())
+        AwaitQuiet([this] { MemoryWriteConfirmed(); });
+}
+
+void ControllerLink::MemoryWriteConfirmed()
+{
+    const int writes = exchange_.MemoryWriteAnswers.Requests();
+    const int answers = exchange_.MemoryWriteAnswers.Answers();
+    exchange_.MemoryWriteAnswers.Quiet();
+    if (answers > writes)
+        report_.WriteLog(QStringLiteral("Memory write: %1 answers to %2 writes, the copies dropped\r\n")
+                             .arg(answers)
+                             .arg(writes));
     exchange_.OnFail = nullptr;
     if (const ReplyCallback onAck = std::exchange(exchange_.OnAck, nullptr)) {
         onAck();

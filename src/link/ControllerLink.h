@@ -114,6 +114,11 @@ public:
     void EndExchange();
     // Drops what the port and the scanner hold: nothing received before a request answers it.
     void DiscardReceived();
+    // An acknowledge that names nothing was taken: `onQuiet` runs once no answer has come for
+    // QuietLineMs, the answer still awaited meanwhile (its copies reach their handler, which
+    // counts them; the reply timeout waits). Cleared with the exchange.
+    void AwaitQuiet(ReplyCallback onQuiet);
+    bool QuietAwaited() const { return static_cast<bool>(exchange_.OnQuiet); }
     // A chain that a dialog took over ends: its closure (`Link().Exchange().OnChainEnd`) runs once,
     // then "Ready"; `ready` false when its last write was not sent.
     void EndHandedOverChain(bool ready = true);
@@ -198,6 +203,8 @@ private:
     static const std::array<ReplyHandler, 256>& replyHandlers();
 
     void SetLineHolder(LineOperation operation);
+    void LineQuiet();
+    void MemoryWriteConfirmed();
     // The one write path to the port, behind the door; bytes written, 0 when the port is closed.
     int WritePort(QByteArrayView bytes);
 
@@ -227,5 +234,6 @@ private:
     LineOwner line_;
     // Looks at a held line while it is held; idle otherwise.
     VclTimer heldLineTimer_{500};
+    VclTimer quietTimer_{QuietLineMs};
     HeldLineWatch heldLineWatch_;
 };

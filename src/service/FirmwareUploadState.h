@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/RadarBootOrder.h"
+#include "link/AcknowledgeCount.h"
 #include "service/RadarFirmwareFile.h"
 
 #include <QByteArray>
@@ -22,6 +22,14 @@ struct BootloaderPort
         Port = port;
     }
     void clear() { *this = BootloaderPort{}; }
+};
+
+// Where the radar page writes go on from: the page (-1 the blanking write) and the refused
+// writes in a row before it.
+struct RadarBootStep
+{
+    int Page = 0;
+    int Refusals = 0;
 };
 
 // The firmware uploads: the controller's image and its bootloader upload with the
@@ -56,7 +64,7 @@ struct FirmwareUploadState
     bool RadarBootAnswered = false;
     int32_t RadarBootPage = 0;
     // The page writes' answers counted since the line was last quiet.
-    RadarBootOrder RadarBootAnswers;
+    AcknowledgeCount<RadarBootStep> RadarBootAnswers;
     // An answer came where none was due: no write goes out until the answers have stopped.
     bool RadarBootSettling = false;
     // How long the radar bootloader may take to answer the entry, a page or the release (tests shorten it).

@@ -22,8 +22,8 @@ namespace {
 constexpr int MaxPageRefusals = 15;
 constexpr int PollIntervalMs = 500;
 // Once the bootloader has answered, the answers to polls still on their way follow at most
-// one poll interval apart: the first write waits until none has come for this long.
-constexpr int AnswerQuietMs = 750;
+// one poll interval apart: the first write waits until none has come for a quiet line's time.
+static_assert(QuietLineMs > PollIntervalMs);
 constexpr uint8_t PageAccepted = 0;
 constexpr uint8_t NoPage = 0xFF;
 // What the radar unit takes as the request to start its bootloader.
@@ -104,7 +104,7 @@ void RadarFirmwareUpload::PollBootloader()
         // The highest page with data is blanked before any page is written.
         firmware_.RadarBootPage = -1;
         radarUnit_.State().RadarPageRetries = 0;
-        firmware_.RadarBootAnswers = RadarBootOrder{};
+        firmware_.RadarBootAnswers = {};
         // What is left now is no answer.
         link_.DiscardReceived();
         SendWriteInHand();
@@ -140,7 +140,7 @@ void RadarFirmwareUpload::SendWriteInHand()
         SendRelease();
         return;
     }
-    firmware_.RadarBootAnswers.Wrote(page, radarUnit_.State().RadarPageRetries);
+    firmware_.RadarBootAnswers.Sent({page, radarUnit_.State().RadarPageRetries});
     // Before page 0 the write in hand is the blanking write.
     if (page < 0)
         SendRadarFirmwarePage(highestBlankedRadarPage(firmware_.RadarFirmwareImage), true);
@@ -168,7 +168,7 @@ void RadarFirmwareUpload::SettleAnswers()
     link_.ReplyTimer().setEnabled(false);
     link_.ReplyTimer().setEnabled(true);
     radarTimer_.setEnabled(false);
-    radarTimer_.setInterval(AnswerQuietMs);
+    radarTimer_.setInterval(QuietLineMs);
     radarTimer_.setEnabled(true);
 }
 
@@ -184,7 +184,7 @@ void RadarFirmwareUpload::AnswersSettled()
     radarTimer_.setEnabled(false);
     firmware_.RadarBootSettling = false;
     link_.ReplyTimer().setEnabled(false);
-    const int writes = firmware_.RadarBootAnswers.Writes();
+    const int writes = firmware_.RadarBootAnswers.Requests();
     const int answers = firmware_.RadarBootAnswers.Answers();
     if (const auto resume = firmware_.RadarBootAnswers.Quiet()) {
         // A copy was taken for a write: none after the first since the line was last quiet
@@ -335,7 +335,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
         link_.ReplyTimer().setEnabled(false);
         link_.ReplyTimer().setEnabled(true);
         radarTimer_.setEnabled(false);
-        radarTimer_.setInterval(AnswerQuietMs);
+        radarTimer_.setInterval(QuietLineMs);
         radarTimer_.setEnabled(true);
         return;
     case BootPages:

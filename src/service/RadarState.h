@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/AcknowledgeCount.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +12,14 @@ struct RadarVarItem
 {
     QString Name;
     QString Value;
+};
+
+// Where a reset walk goes on from: the item, its refusals so far, the items skipped before it.
+struct RadarVarStep
+{
+    int32_t Index = 0;
+    int32_t Retries = 0;
+    qsizetype Skipped = 0;
 };
 
 enum RadarVarStateCode : int32_t { RadarVarIdle = 0, RadarVarReadAll = 1, RadarVarGet = 2, RadarVarSet = 3 };
@@ -27,6 +37,8 @@ struct RadarState
     int32_t RadarVarIndex = 0;
     int32_t RadarVarRetries = 0;
     int32_t RadarVarSetSent = 0;
+    // The reset walk's writes and their acknowledges since the line was last quiet.
+    AcknowledgeCount<RadarVarStep> RadarVarAnswers;
     // The name the variable read in hand asks for: a 0x19 naming another answers nothing.
     QString RadarVarAsked;
     // The connection asks the radar's paging capability and has not had its answer:

@@ -9,6 +9,7 @@
 #include "app/ReportSink.h"
 #include "app/VclTimer.h"
 #include "link/CommandCodes.h"
+#include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "service/RadarCodes.h"
 #include "service/RadarUnitLink.h"
@@ -25,24 +26,29 @@ constexpr int MaxVarRefusals = 5;
 // (5 s after a multi-page download).
 constexpr int VariableTimeoutMs = DefaultTimeoutMs;
 
-// An acknowledge names nothing: what came before the request (a doubled reply, the
-// answer behind a refusal) must not be taken for its answer.
+// What came before the first request (a late reply of an earlier exchange) must not be taken
+// for its answer. Behind the first write of a reset walk since the line was last quiet, what
+// has come is counted as it is taken, never dropped unseen: a copy taken for a write shows
+// only as one answer too many.
 bool sendVariableCommand(ControllerLink& link, RadarUnitLink& radarUnit, LineOperation operation,
-                         QByteArrayView payload, uint8_t awaitedReply)
+                         QByteArrayView payload, uint8_t awaitedReply, bool discard = true)
 {
     // Refused, it leaves what the holder receives alone.
     if (!link.MayRequest(operation, payload))
         return false;
-    link.DiscardReceived();
+    if (discard)
+        link.DiscardReceived();
     return radarUnit.SendRadarCommand(operation, payload, awaitedReply, RadarReplyTag, VariableTimeoutMs);
 }
 
 } // namespace
 
-RadarVariableWalk::RadarVariableWalk(ReportSink& report, ControllerLink& link, RadarUnitLink& radarUnit)
+RadarVariableWalk::RadarVariableWalk(ReportSink& report, ControllerLink& link, RadarUnitLink& radarUnit,
+                                     ConnectionState& connection)
     : report_(report),
       link_(link),
-      radarUnit_(radarUnit)
+      radarUnit_(radarUnit),
+      connection_(connection)
 {
 }
 
@@ -65,7 +71,8 @@ bool RadarVariableWalk::ResetWalkRunning() const
 bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& value, LineOperation operation)
 {
     const auto payload = radarVariableSetPayload(name, value);
-    if (!payload || !sendVariableCommand(link_, radarUnit_, operation, *payload, RadarReply::Acknowledge))
+    const bool counted = operation == LineOperation::RadarVariables && radar().RadarVarAnswers.Requests() > 0;
+    if (!payload || !sendVariableCommand(link_, radarUnit_, operation, *payload, RadarReply::Acknowledge, !counted))
         return false;
     radar().RadarVarSetSent = 1;
     return true;
@@ -92,6 +99,15 @@ bool RadarVariableWalk::SendNextRadarVarGet(bool error)
 
 bool RadarVariableWalk::SendNextRadarVarStep(bool error, bool set)
 {
+    StepRadarVarWalk(error);
+    if (SendRadarVarItems(set))
+        return true;
+    radar().RadarVarRetries = 0;
+    return false;
+}
+
+void RadarVariableWalk::StepRadarVarWalk(bool error)
+{
     const auto size = static_cast<int32_t>(radar().RadarVarQueue.size());
     if (error) {
         radar().RadarVarIndex = std::max(0, radar().RadarVarIndex - 1);
@@ -105,18 +121,26 @@ bool RadarVariableWalk::SendNextRadarVarStep(bool error, bool set)
         // Refusals count per item: a later item starts afresh.
         radar().RadarVarRetries = 0;
     }
+}
+
+bool RadarVariableWalk::SendRadarVarItems(bool set)
+{
+    const auto size = static_cast<int32_t>(radar().RadarVarQueue.size());
     while (radar().RadarVarIndex < size) {
         const RadarVarItem& item = radar().RadarVarQueue[static_cast<size_t>(radar().RadarVarIndex)];
+        const RadarVarStep step{radar().RadarVarIndex, radar().RadarVarRetries, radar().RadarVarSkipped.size()};
         ++radar().RadarVarIndex;
         if (set ? SendRadarVarSet(item.Name, item.Value, LineOperation::RadarVariables)
-                : SendRadarVarGet(item.Name, LineOperation::RadarVariables))
+                : SendRadarVarGet(item.Name, LineOperation::RadarVariables)) {
+            if (set)
+                radar().RadarVarAnswers.Sent(step);
             return true;
+        }
         // A default from the language file that is no number: nothing to send.
         report_.WriteLog(
             QStringLiteral("Radar variable %1: value \"%2\" cannot be sent\r\n").arg(item.Name, item.Value));
         radar().RadarVarSkipped << item.Name;
     }
-    radar().RadarVarRetries = 0;
     return false;
 }
 
@@ -134,6 +158,7 @@ void RadarVariableWalk::StartRadarVarWalk(bool set)
     radar().RadarVarRetries = 0;
     radar().RadarVarSkipped.clear();
     radar().RadarVarSetSent = 0;
+    radar().RadarVarAnswers = {};
     // A walk owns the replies: a dialog request that timed out left its state behind.
     radar().RadarVarState = set ? RadarVarIdle : RadarVarReadAll;
     radar().RadarReplyText.clear();
@@ -193,6 +218,12 @@ void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
                              .arg(value.name.isEmpty() ? QString() : QLatin1Char(' ') + value.name));
         return;
     }
+    // An acknowledge while the writes wait for a quiet line: counted, it answers nothing.
+    if (code == RadarReply::Acknowledge && !readRefused && link_.QuietAwaited()) {
+        radar().RadarVarAnswers.Answered();
+        report_.WriteLog(QStringLiteral("Radar variable acknowledge while the writes wait, counted\r\n"));
+        return;
+    }
     link_.ReplyTimer().setEnabled(false);
     radar().AwaitedRadarReply = 0;
     radar().RadarVarAsked.clear();
@@ -223,9 +254,55 @@ void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
     const bool refused = payload.size() < 2 || static_cast<uint8_t>(payload[1]) == RadarReply::StatusError;
     radar().RadarVarSetSent = 0;
     if (dialog) {
-        RadarVarDialogDone(!refused);
+        if (refused)
+            RadarVarDialogDone(false);
+        else
+            SettleWrites();
         return;
     }
-    if (!SendNextRadarVarSet(refused))
-        FinishRadarVarWalk(true);
+    radar().RadarVarAnswers.Answered();
+    StepRadarVarWalk(refused);
+    // Bytes already there behind the answer taken may be one answer more than the writes (a
+    // doubled answer, the good one behind a refusal): the writes wait until the answers stop.
+    if (!connection_.RxScanner.isEmpty() || !SendRadarVarItems(true))
+        SettleWrites();
+}
+
+void RadarVariableWalk::SettleWrites()
+{
+    // The acknowledge names no write: the walk goes on, or is done, only once the line is
+    // quiet, the answers still taken (counted) meanwhile.
+    radar().AwaitedRadarReply = RadarReply::Acknowledge;
+    radar().RadarVarSetSent = 1;
+    link_.SetAwaitedReply(RadarReplyTag);
+    link_.ReplyTimer().setEnabled(true);
+    link_.AwaitQuiet([this] { WritesSettled(); });
+}
+
+void RadarVariableWalk::WritesSettled()
+{
+    radar().AwaitedRadarReply = 0;
+    radar().RadarVarSetSent = 0;
+    if (radar().RadarVarState == RadarVarSet) {
+        RadarVarDialogDone(true);
+        return;
+    }
+    const int writes = radar().RadarVarAnswers.Requests();
+    const int answers = radar().RadarVarAnswers.Answers();
+    if (const auto resume = radar().RadarVarAnswers.Quiet()) {
+        // A copy was taken for a write: none after the first since the line was last quiet
+        // is confirmed, and they go out again.
+        radar().RadarVarIndex = resume->Index;
+        radar().RadarVarRetries = resume->Retries;
+        radar().RadarVarSkipped = radar().RadarVarSkipped.mid(0, resume->Skipped);
+        report_.WriteLog(QStringLiteral("Radar variables: %1 answers to %2 writes, written again from %3\r\n")
+                             .arg(answers)
+                             .arg(writes)
+                             .arg(radar().RadarVarQueue[static_cast<size_t>(resume->Index)].Name));
+    }
+    // On from where the walk stands: the item after the last confirmed one, or the end.
+    if (SendRadarVarItems(true))
+        return;
+    radar().RadarVarRetries = 0;
+    FinishRadarVarWalk(true);
 }

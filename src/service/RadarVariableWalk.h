@@ -7,6 +7,7 @@ class QByteArrayView;
 class QString;
 class RadarUnitLink;
 class ReportSink;
+struct ConnectionState;
 struct RadarState;
 
 // The radar variables: single reads and writes and the ten-variable walks; owned by the main window,
@@ -14,7 +15,7 @@ struct RadarState;
 class RadarVariableWalk
 {
 public:
-    RadarVariableWalk(ReportSink& report, ControllerLink& link, RadarUnitLink& radarUnit);
+    RadarVariableWalk(ReportSink& report, ControllerLink& link, RadarUnitLink& radarUnit, ConnectionState& connection);
     RadarVariableWalk(const RadarVariableWalk&) = delete;
     RadarVariableWalk& operator=(const RadarVariableWalk&) = delete;
 
@@ -36,6 +37,14 @@ public:
     void RadarVariableReply(QByteArrayView payload);
 
 private:
+    // A step's bookkeeping: a refused item goes out again, skipped after too many refusals.
+    void StepRadarVarWalk(bool error);
+    // Sends the items from RadarVarIndex on, skipping those that cannot be encoded; false when none is left.
+    bool SendRadarVarItems(bool set);
+    // A write's acknowledge names nothing: the walk (or the dialog's write) ends only on a quiet line,
+    // and goes back where a copy was taken for a write.
+    void SettleWrites();
+    void WritesSettled();
     // The walk's state, kept by the radar link.
     RadarState& radar();
     const RadarState& radar() const;
@@ -43,4 +52,5 @@ private:
     ReportSink& report_;
     ControllerLink& link_;
     RadarUnitLink& radarUnit_;
+    ConnectionState& connection_;
 };

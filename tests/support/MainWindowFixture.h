@@ -13,6 +13,7 @@
 #include "support/TestProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <functional>
 
@@ -44,6 +45,12 @@ protected:
     }
 
     // Lets the boxes that the link queued come up (the fake prompter answers them).
+    // Bounded wait until an acknowledge taken no longer waits for a quiet line (its closure has run).
+    static bool WaitForQuietLine(int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor([] { return !MainForm->Link().QuietAwaited(); }, timeoutMs);
+    }
+
     static void showPrompts()
     {
         for (int i = 0; i < 100 && (MainForm->Prompts().pendingCount() > 0 || MainForm->Prompts().isShowing()); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/AcknowledgeCount.h"
 #include "link/LineOperation.h"
 
 #include <cstdint>
@@ -29,6 +30,10 @@ struct PendingExchange
     ReplyCallback OnChainEnd;
     // Address of the memory read in hand, -1 none: a block of another address is no answer to it.
     int32_t MemoryReadAddress = -1;
+    // The answer in hand is taken once the line is quiet (ControllerLink::AwaitQuiet).
+    ReplyCallback OnQuiet;
+    // The memory write's acknowledges (by its address) since the line was last quiet.
+    AcknowledgeCount<uint32_t> MemoryWriteAnswers;
 
     // ---- who asked, and which step of the chain follows
     bool ParamFormRead = false;
