@@ -108,8 +108,8 @@ public:
     // operation holds the line it is refused as the guarded menu items are (the user told
     // what runs), nothing changes, and its caller sends nothing.
     [[nodiscard]] bool BeginUserExchange();
-    // Clears what the exchange in hand armed (Exchange, the awaited radar reply, the
-    // deferred command); its timeout, a new exchange of the user and a disconnect call it.
+    // Clears what the exchange in hand armed (Exchange, the awaited radar reply; the
+    // deferred commands wait on); its timeout, a new exchange of the user and a disconnect call it.
     void EndExchange();
     // Drops what the port and the scanner hold: nothing received before a request answers it.
     void DiscardReceived();
