@@ -37,3 +37,24 @@ TEST(AwaitKinds, NoAwaitedValueOfOneKindIsAReplyCodeOfAnother)
                 << code;
     }
 }
+
+// The deferred commands go in a fixed order: the connection's radar information first (its
+// last step), then the controller's erase, then the radar's; none is lost to another.
+TEST(DeferredCommands, GoInTheirOrderAndNoneHidesAnother)
+{
+    const struct
+    {
+        int pending;
+        int next;
+    } cases[] = {
+        {0, 0},
+        {RadarDeferredInfo, RadarDeferredInfo},
+        {RadarDeferredErase, RadarDeferredErase},
+        {DeferredStatisticsErase | RadarDeferredErase, DeferredStatisticsErase},
+        {RadarDeferredInfo | DeferredStatisticsErase | RadarDeferredErase, RadarDeferredInfo},
+        {RadarDeferredErase | 8, RadarDeferredErase},
+        {8 | 32, 8},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(nextDeferredCommand(c.pending), c.next) << c.pending;
+}

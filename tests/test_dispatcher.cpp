@@ -394,8 +394,11 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
     EXPECT_FALSE(MainForm->Link().Exchange().OnAck);
     EXPECT_FALSE(MainForm->Link().Exchange().ConnectSequence);
     EXPECT_FALSE(MainForm->Link().Exchange().RadarInfoRequested);
-    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
-    EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
+    // A deferred command is no part of the exchange that timed out: it still waits its turn.
+    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 1);
+    EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
+    MainForm->Link().Exchange().PendingRadarCommand = 0;
+    MainForm->ParancsTimer.setEnabled(false);
 }
 
 TEST_F(TimeoutTest, EachAwaitedTagReachesThePartThatAsked)

@@ -14,9 +14,12 @@
 #include "service/FirmwareUploadState.h"
 #include "service/RadarCodes.h"
 #include "service/RadarFirmwareUpload.h"
+#include "service/RadarFrame.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariableWalk.h"
+#include "app/DeferredPrompts.h"
 #include "app/OperationProgress.h"
+#include "app/Services.h"
 #include "config/BlueForm.h"
 #include "config/CommonForm.h"
 #include "config/GyariForm.h"
@@ -259,6 +262,38 @@ TEST_F(Door, ARadarUploadRequestTheLineRefusesArmsNothingAndEndsTheUpload)
     }
 }
 
+// An erase the user confirmed while an operation holds the line is not refused at the door:
+// it waits its turn, outlives the end of that exchange and goes out after it. A new connection
+// that comes first drops it, and says so on screen.
+TEST_F(Door, AConfirmedEraseWaitsItsTurnAndIsNeverDroppedUnsaid)
+{
+    const QByteArray erase = *buildControllerFrame(QByteArray("U"));
+    MainForm->Sign().DataCollectorCode = QStringLiteral("S");
+    MainForm->Link().TakeLine(LineOperation::Connection);
+    ArmReply(RadarReplyTag);
+    EXPECT_TRUE(sent([] { MainForm->Maintenance().EraseStatisticsConfirmed(); }).isEmpty());
+    EXPECT_TRUE(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }).isEmpty());
+    EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
+    // The radar information timed out: its end frees the line, the erase goes in its turn.
+    MainForm->Link().EndExchange();
+    DisarmReply();
+    EXPECT_EQ(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }), erase);
+    EXPECT_EQ(AwaitedReply(), 'u');
+    EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
+    EXPECT_FALSE(log().contains(QStringLiteral("not sent")));
+    EXPECT_TRUE(prompter.shown.empty());
+
+    MainForm->Link().EndExchange();
+    DisarmReply();
+    MainForm->Link().TakeLine(LineOperation::Connection);
+    MainForm->Maintenance().EraseStatisticsConfirmed();
+    MainForm->Connector().ResetLinkState();
+    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
+    EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
+    showPrompts();
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().EraseNotSent});
+}
+
 // ---- the identification after a restart: it waits its turn, it is never dropped
 
 // The answer of a sign to 'N': 16 bytes of its identifier, version 5.137, radar type 3.
@@ -294,7 +329,9 @@ struct Turn
     std::function<void()> release;
 };
 
-std::vector<Turn> everythingTheIdentificationWaitsFor()
+// What every deferred request (the identification after a restart, the radar information)
+// waits for.
+std::vector<Turn> everythingADeferredRequestWaitsFor()
 {
     std::vector<Turn> turns;
     for (const LineOperation holder : LongOperations)
@@ -304,6 +341,19 @@ std::vector<Turn> everythingTheIdentificationWaitsFor()
     turns.push_back({"another exchange awaiting its reply", [] { ArmReply('a'); }, [] { DisarmReply(); }});
     turns.push_back({"rows being built", [] { MainForm->Statistics().State().ProcessingData = true; },
                      [] { MainForm->Statistics().State().ProcessingData = false; }});
+    // A question whose answer talks to the sign: queued, or open on the desktop.
+    turns.push_back({"a question queued",
+                     [] {
+                         MainForm->Prompts().hold();
+                         MainForm->Prompts().askYesNo(QStringLiteral("question"), [](bool) {});
+                     },
+                     [] {
+                         MainForm->Prompts().clear();
+                         MainForm->Prompts().release();
+                     }});
+    auto desktopBox = std::make_shared<std::unique_ptr<Services::OpenDialog>>();
+    turns.push_back({"a box of the desktop open", [desktopBox] { *desktopBox = std::make_unique<Services::OpenDialog>(); },
+                     [desktopBox] { desktopBox->reset(); }});
     // Each window reads the sign when it opens; its read is over before the count ends.
     const std::pair<const char*, QWidget*> windows[] = {
         {"general parameters", CommonForm},
@@ -332,7 +382,7 @@ std::vector<Turn> everythingTheIdentificationWaitsFor()
 
 TEST_F(RestartDoor, TheIdentificationWaitsItsTurnAndThenGoesOut)
 {
-    for (const Turn& turn : everythingTheIdentificationWaitsFor()) {
+    for (const Turn& turn : everythingADeferredRequestWaitsFor()) {
         SCOPED_TRACE(turn.what);
         MainForm->Link().EndExchange();
         DisarmReply();
@@ -356,6 +406,29 @@ TEST_F(RestartDoor, TheIdentificationWaitsItsTurnAndThenGoesOut)
         EXPECT_TRUE(beat().isEmpty());
         EXPECT_FALSE(MainForm->FwUpdateTimer.Enabled());
         MainForm->Sign().DataCollectorCode = QStringLiteral("S");
+    }
+}
+
+// The connection's radar information waits for the same, through the same test.
+TEST_F(Door, TheRadarInformationWaitsWhatTheIdentificationWaitsForAndThenGoesOut)
+{
+    const QByteArray information = buildRadarFrame(QByteArray(1, '\x0E'));
+    for (const Turn& turn : everythingADeferredRequestWaitsFor()) {
+        SCOPED_TRACE(turn.what);
+        MainForm->Link().EndExchange();
+        DisarmReply();
+        turn.hold();
+        MainForm->RadarUnit().ScheduleRadarInfo();
+        EXPECT_TRUE(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }).isEmpty());
+        EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
+        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, RadarDeferredInfo);
+        turn.release();
+        EXPECT_EQ(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }), information);
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
+        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
+        MainForm->Link().EndExchange();
+        DisarmReply();
+        MainForm->Progress().Close();
     }
 }
 
@@ -439,7 +512,6 @@ TEST_F(Door, ALineHeldWithNothingGoingOnIsGivenBackAfterItsGrace)
         {"a reply awaited", [](bool on) { on ? ArmReply('x', 600000) : DisarmReply(); }, true},
         {"the restart wait", [&](bool on) { run(MainForm->FwUpdateTimer, on); }, true},
         {"the radar bootloader's poll or quiet wait", [&](bool on) { run(MainForm->RadarTimer, on); }, true},
-        {"the deferred radar command", [&](bool on) { run(MainForm->ParancsTimer, on); }, true},
         {"the row work", [](bool on) { MainForm->Statistics().State().ProcessingData = on; }, true},
         {"the radar firmware mode", [](bool on) { MainForm->Firmware().RadarFirmwareMode = on; }, true},
         {"the controller upload", [](bool on) { MainForm->Firmware().FirmwareUploadActive = on; }, true},

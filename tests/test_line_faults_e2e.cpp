@@ -5,7 +5,9 @@
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
 #include "link/LineOperation.h"
+#include "link/MaintenanceCommands.h"
 #include "link/SignState.h"
+#include "service/RadarCodes.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "config/CommonForm.h"
 #include "shell/SerialForm.h"
@@ -14,6 +16,7 @@
 #include "support/LongOperations.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTimer>
@@ -485,6 +488,125 @@ TEST_F(Faults, AWindowOpenedWhileTheConnectionsRadarInformationIsAwaitedLeavesIt
     EXPECT_EQ(received(sign), (QStringList{"Y", "N", "A", "T", "<0E>"}));
     EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
     EXPECT_FALSE(log().contains(QStringLiteral("not sent")));
+}
+
+// ---- the deferred commands wait their turn behind the user's questions
+
+// A sign of radar type 2 whose controller keeps a few records.
+QString smallCollectorScenario()
+{
+    return QStringLiteral("record.count = 40\nrecord.seed = 7\nrecord.start = 2026-03-01 00:00\n");
+}
+
+// The emulator erased the controller's records ('U' answered).
+bool recordsErased(const EmulatorProcess& sign, int timeoutMs = 10000)
+{
+    return sign.waitForLog(QRegularExpression(QStringLiteral("^NOTE records erased")), timeoutMs);
+}
+
+// The connection's radar information answers slowly or not at all; the user, right after the
+// connection, asks for an erase (after a download, or from the menu). The erase question stands
+// while the information's turn comes: the information waits for the answer, the Yes erases the
+// sign, and the information goes out after it.
+TEST_F(Faults, AnEraseConfirmedRightAfterTheConnectionErasesTheSignBeforeTheRadarInformation)
+{
+    const struct
+    {
+        const char* name;
+        const char* radar;
+        bool download; // the question at the download's end, else the menu's
+    } cases[] = {
+        {"download, slow radar", "delay 4000 cmd=0x0E", true},
+        {"download, silent radar", "silent cmd=0x0E", true},
+        {"erase memory, slow radar", "delay 4000 cmd=0x0E", false},
+        {"erase memory, silent radar", "silent cmd=0x0E", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorProcess sign(smallCollectorScenario(), {QStringLiteral("--fault"), QLatin1String(c.radar)});
+        ASSERT_TRUE(sign.isReady());
+        startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+        // The connection's end: its radar information is due in 2 s.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return received(sign).contains(QStringLiteral("T")) && !ReplyTimerRunning() &&
+                       MainForm->Link().LineHolder() == LineOperation::None &&
+                       MainForm->Link().Exchange().PendingRadarCommand == RadarDeferredInfo;
+            },
+            15000));
+        ASSERT_FALSE(received(sign).contains(QStringLiteral("<0E>")));
+        prompter.shown.clear();
+        MainForm->DatePicker->setDate(QDate(2026, 1, 1));
+        MainForm->CheckBoxDelete->setChecked(true);
+        // The user reads the question for longer than a beat of the deferred command (or until
+        // the information went out under it), then says Yes.
+        bool asked = false;
+        prompter.onQuestion = [&](const QString& text) {
+            if (text != MainForm->Texts().FullEraseConfirm)
+                return;
+            asked = true;
+            (void)QTest::qWaitFor([&] { return received(sign).contains(QStringLiteral("<0E>")); },
+                                  MainForm->ParancsTimer.Interval() + 1000);
+        };
+        prompter.answers = {true};
+        MainForm->Activate(c.download ? static_cast<QObject*>(MainForm->ButtonDownload)
+                                      : static_cast<QObject*>(MainForm->MenuErase));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked; }, 20000));
+        EXPECT_TRUE(recordsErased(sign));
+        // Never dropped: the information follows the erase.
+        ASSERT_TRUE(waitForCode(sign, QStringLiteral("<0E>"), 1));
+        ASSERT_TRUE(idle());
+        const QStringList codes = received(sign);
+        EXPECT_LT(codes.indexOf(QStringLiteral("U")), codes.indexOf(QStringLiteral("<0E>")));
+        EXPECT_FALSE(log().contains(QStringLiteral("not sent")));
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        EXPECT_FALSE(ProgressForm->isVisible());
+        prompter.onQuestion = nullptr;
+        FreeAllForms();
+        prompter.shown.clear();
+        prompter.answers.clear();
+    }
+}
+
+// An erase the user confirmed while the connection's radar information holds the line waits
+// its turn and goes out once the information ended.
+TEST_F(Faults, AnEraseConfirmedWhileTheRadarInformationIsOnTheLineGoesOutAfterIt)
+{
+    EmulatorProcess sign(smallCollectorScenario(), {QStringLiteral("--fault"), QStringLiteral("delay 1500 cmd=0x0E")});
+    ASSERT_TRUE(sign.isReady());
+    startProgram({sign.linkPath()}, "[Serial]\nAutoSearchTimeout=200\n");
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("<0E>"), 1));
+    ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
+    MainForm->Maintenance().EraseStatisticsConfirmed();
+    EXPECT_TRUE(recordsErased(sign));
+    ASSERT_TRUE(idle());
+    const QStringList codes = received(sign);
+    EXPECT_LT(codes.indexOf(QStringLiteral("<0E>")), codes.indexOf(QStringLiteral("U")));
+    EXPECT_FALSE(log().contains(QStringLiteral("not sent")));
+    EXPECT_FALSE(MainForm->RadarUnit().State().RadarCapabilityPending);
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+}
+
+// The safety net: a deferred command waiting for the line is no work of its holder, so a line
+// left held with nothing going on is given back, and the command then goes out.
+TEST_F(Faults, ALeftoverLineIsGivenBackWhileADeferredCommandWaitsForIt)
+{
+    EmulatorProcess sign;
+    ASSERT_TRUE(sign.isReady());
+    connect(sign);
+    MainForm->Connection().HeldLineGraceMs = 100;
+    const qsizetype before = received(sign).size();
+    MainForm->Link().TakeLine(LineOperation::CollectorDownload);
+    MainForm->RadarUnit().ScheduleRadarInfo();
+    ASSERT_TRUE(waitForCode(sign, QStringLiteral("<0E>"), 2, 10000));
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("The line was held by %1 with nothing awaited for 100 ms; given back.")
+            .arg(QLatin1String(LineOwner::logName(LineOperation::CollectorDownload)))));
+    EXPECT_EQ(received(sign).mid(before), QStringList{QStringLiteral("<0E>")});
+    EXPECT_FALSE(MainForm->RadarUnit().State().RadarCapabilityPending);
+    EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+    EXPECT_FALSE(ProgressForm->isVisible());
 }
 
 } // namespace

@@ -370,10 +370,10 @@ TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
 
 TEST_F(RadarReplyTest, UnknownDeferredCommandsAreLogged)
 {
-    MainForm->Link().Exchange().PendingRadarCommand = 7;
+    MainForm->Link().Exchange().PendingRadarCommand = 8;
     MainForm->ParancsTimer.setEnabled(true);
     MainForm->ParancsTimerTimer();
-    EXPECT_TRUE(log().endsWith(QStringLiteral("Unknown Razovud radar command: 7\r\n")));
+    EXPECT_TRUE(log().endsWith(QStringLiteral("Unknown Razovud radar command: 8\r\n")));
     EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
     EXPECT_TRUE(port.writes().isEmpty());
 }

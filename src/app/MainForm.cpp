@@ -88,7 +88,7 @@ TMainForm::TMainForm(QWidget* parent)
     // as ending an exchange reaches the radar's and the download's state.
     Link().ConnectParts(Connector(), Maintenance(), ControllerUpdate(), RadarUnit(), RadarUpload(), Statistics(),
                         Parameters(), Clock());
-    ControllerUpdate().ConnectParts(Files(), [this] { return SignValuesInUse(); }, [this] { close(); });
+    ControllerUpdate().ConnectParts(Files(), [this] { return DeferredRequestMayGo(); }, [this] { close(); });
     Connector().ConnectParts({.portSearch = *MenuPortSearch,
                               .autoTime = *MenuAutoTime,
                               .memoryMap = *MenuMemoriaTerkep,
@@ -97,7 +97,8 @@ TMainForm::TMainForm(QWidget* parent)
                               .collectorLabel = *LabelAdatgyujt},
                              Parameters(), RadarUnit(), Statistics());
     Maintenance().ConnectParts(Parameters(), RadarUnit(), Statistics());
-    RadarUnit().ConnectParts(Statistics(), RadarVariables(), RadarUpload(), *AdatokGrid, *gridModel_, *CheckBoxDelete);
+    RadarUnit().ConnectParts(Statistics(), RadarVariables(), RadarUpload(), *AdatokGrid, *gridModel_, *CheckBoxDelete,
+                             [this] { return DeferredRequestMayGo(); });
     Statistics().ConnectParts(Parameters());
     Files().ConnectParts(Parameters());
 

@@ -94,6 +94,10 @@ public:
     // A window that shows or writes the sign's values is open, or rows are being built:
     // the identification after a restart, whose chain writes those values, waits.
     bool SignValuesInUse() const;
+    // A deferred request (the identification after a restart, the radar information, an
+    // erase) may go now: the line is free, and no question, box or file dialog, nor a
+    // window of the sign's values, is open.
+    bool DeferredRequestMayGo();
 
     // ---- buttons and grid
     void ButtonDownloadClick();

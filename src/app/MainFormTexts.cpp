@@ -189,6 +189,8 @@ void MainFormTexts::Read(const LangTexts& lang)
         {"RadarEraseFailed", &MainFormTexts::RadarEraseFailed,
          "The radar reported an error: its memory was not erased."},
         {"RazovudVarRefused", &MainFormTexts::RazovudVarRefused, "The radar refused these variables:"},
+        {"EraseNotSent", &MainFormTexts::EraseNotSent,
+         "The sign's memory was not erased: a new connection began before the erase could be sent."},
     };
     readTexts(*this, lang, recordTexts);
 

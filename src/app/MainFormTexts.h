@@ -53,7 +53,7 @@ struct MainFormTexts
     QStringList GridClassTitles;
     QString CaptionKvdParameterInfo, CaptionRadarSysInfo, UnknownRecordFormat, FirmwarePageDownloadError;
     QString MixedRecordUnits, DebuggingRecordUnits, DataRecordError, InvalidDataRecord, RadarSettingsConfirm;
-    QString RadarEraseFailed, RazovudVarRefused;
+    QString RadarEraseFailed, RazovudVarRefused, EraseNotSent;
     QString DownloadHeaderError, DownloadRecordsMissing, DownloadInterrupted, DownloadAborted;
     // Unsaved rows before a download; row building stopped by the user ("%1 of %2 records, %3 from %4 on").
     QString DownloadReplacesUnsaved, RowProcessingStopped, StatusProcessingStopped;

@@ -20,15 +20,7 @@ QWidget* dialogParent()
 
 int openDialogs = 0;
 
-// Counts a box or file dialog while it is open.
-class OpenDialog
-{
-public:
-    OpenDialog() { ++openDialogs; }
-    ~OpenDialog() { --openDialogs; }
-    OpenDialog(const OpenDialog&) = delete;
-    OpenDialog& operator=(const OpenDialog&) = delete;
-};
+using Services::OpenDialog;
 
 class DesktopPrompter final : public Prompter
 {
@@ -119,5 +111,9 @@ Prompter& prompter() { return *currentPrompter; }
 void setPrompter(Prompter* prompter) { currentPrompter = prompter ? prompter : &desktopPrompter; }
 
 bool dialogOpen() { return openDialogs > 0; }
+
+OpenDialog::OpenDialog() { ++openDialogs; }
+
+OpenDialog::~OpenDialog() { --openDialogs; }
 
 } // namespace Services

@@ -58,4 +58,15 @@ void setPrompter(Prompter* prompter);
 // A box, question or file dialog of the desktop is open (a native file dialog is no
 // modal widget of the application's own).
 bool dialogOpen();
+
+// Counts a box or file dialog as open for its lifetime (dialogOpen); every prompter's
+// boxes are marked with it.
+class OpenDialog
+{
+public:
+    OpenDialog();
+    ~OpenDialog();
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+};
 } // namespace Services

@@ -265,8 +265,10 @@ void ControllerLink::EndHandedOverChain(bool ready)
 
 void ControllerLink::EndExchange()
 {
+    // The deferred commands are no part of the exchange: they wait their turn.
+    const int32_t deferred = exchange_.PendingRadarCommand;
     exchange_.clear();
-    parancsTimer_.setEnabled(false);
+    exchange_.PendingRadarCommand = deferred;
     parts_.radarUnit->State().AwaitedRadarReply = 0;
     parts_.radarUnit->State().RadarVarSetSent = 0;
     parts_.statistics->StopQuietWait();
@@ -315,8 +317,9 @@ bool ControllerLink::LineFree() const
 bool ControllerLink::HolderAtWork() const
 {
     // A question of the operation (the bootloader's "Waiting for firmware", its file
-    // dialog) carries it on once answered.
-    return ReplyAwaited() || parancsTimer_.Enabled() || radarTimer_.Enabled() ||
+    // dialog) carries it on once answered. A deferred command waits for the line: it is
+    // no work of its holder, or the two would wait for each other.
+    return ReplyAwaited() || radarTimer_.Enabled() ||
            (window_.operationWorks && window_.operationWorks()) || report_.Prompts().pendingCount() > 0 ||
            report_.Prompts().isShowing() || Services::dialogOpen();
 }

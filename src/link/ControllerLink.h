@@ -109,8 +109,8 @@ public:
     // caller sends nothing: the exchange in hand ends only by its answer, timeout, Abort
     // or a disconnect.
     [[nodiscard]] bool BeginUserExchange();
-    // Clears what the exchange in hand armed (Exchange, the awaited radar reply, the
-    // deferred command); its timeout, a new exchange of the user and a disconnect call it.
+    // Clears what the exchange in hand armed (Exchange, the awaited radar reply; the
+    // deferred commands wait on); its timeout, a new exchange of the user and a disconnect call it.
     void EndExchange();
     // Drops what the port and the scanner hold: nothing received before a request answers it.
     void DiscardReceived();

@@ -9,6 +9,7 @@
 #include "link/CommandCodes.h"
 #include "link/ControllerLink.h"
 #include "link/FactoryDefaults.h"
+#include "link/LineOperation.h"
 #include "link/ReplyPayload.h"
 #include "service/RadarUnitLink.h"
 
@@ -55,7 +56,12 @@ void MaintenanceCommands::ConnectParts(ParameterExchanges& parameters, RadarUnit
 
 void MaintenanceCommands::EraseStatisticsConfirmed()
 {
-    KvdErase();
+    // Confirmed while an operation holds the line (the connection's radar information):
+    // refused at the door it would be lost, so it waits its turn.
+    if (link_.LineHolder() == LineOperation::None)
+        KvdErase();
+    else
+        radarUnit_->DeferStatisticsErase();
     if (statistics_->IsDivoReduCollector())
         radarUnit_->ScheduleRadarErase();
 }

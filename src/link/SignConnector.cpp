@@ -254,8 +254,9 @@ void SignConnector::ResetLinkState()
     // The connection identifies the sign itself: a restart wait owes no identification after it.
     firmware_.RestartCountdown = 0;
     firmware_.RestartIdentificationDue = false;
-    // Nothing an exchange of the line before armed carries over.
+    // Nothing an exchange of the line before armed carries over, nor its deferred commands.
     link_.EndExchange();
+    radarUnit_->DropDeferredCommands();
     sign_.ShortScheduleRows = true;
     sign_.ScheduleRowSizeKnown = false;
     sign_.LastGeneralParams.clear();

@@ -59,11 +59,11 @@ ControllerFirmwareUpdate::ControllerFirmwareUpdate(ReportSink& report, Controlle
 {
 }
 
-void ControllerFirmwareUpdate::ConnectParts(DataFileActions& files, std::function<bool()> signValuesInUse,
+void ControllerFirmwareUpdate::ConnectParts(DataFileActions& files, std::function<bool()> deferredMayGo,
                                             std::function<void()> closeProgram)
 {
     files_ = &files;
-    signValuesInUse_ = std::move(signValuesInUse);
+    deferredMayGo_ = std::move(deferredMayGo);
     closeProgram_ = std::move(closeProgram);
 }
 
@@ -475,9 +475,7 @@ void ControllerFirmwareUpdate::RestartWaitTick()
     }
     // Its chain would write into a window the user works in, or cut a long operation
     // or another exchange short: it waits its turn.
-    const bool mayGo = link_.LineFree() && !(signValuesInUse_ && signValuesInUse_()) &&
-                       report_.Prompts().pendingCount() == 0 && !report_.Prompts().isShowing();
-    if (!mayGo) {
+    if (!deferredMayGo_()) {
         if (counting)
             report_.WriteLog(QStringLiteral("Identification after the restart waits its turn.\r\n"));
         return;

@@ -26,11 +26,10 @@ public:
                              VclTimer& fwUpdateTimer);
     ControllerFirmwareUpdate(const ControllerFirmwareUpdate&) = delete;
     ControllerFirmwareUpdate& operator=(const ControllerFirmwareUpdate&) = delete;
-    // The parts made after this one; signValuesInUse tells whether a window that shows or
-    // writes the sign's values is open, or rows are being built: the identification after
-    // a restart waits for them. closeProgram is the main window's close (Abort to the
-    // bootloader's question).
-    void ConnectParts(DataFileActions& files, std::function<bool()> signValuesInUse,
+    // The parts made after this one; deferredMayGo tells whether a deferred request may go
+    // now (TMainForm::DeferredRequestMayGo): the identification after a restart waits for it.
+    // closeProgram is the main window's close (Abort to the bootloader's question).
+    void ConnectParts(DataFileActions& files, std::function<bool()> deferredMayGo,
                       std::function<void()> closeProgram);
 
     // The menu's update: a ".bin" picked, then 'B'; its reply 'b' starts the upload.
@@ -101,6 +100,6 @@ private:
     VclTimer& fwUpdateTimer_;
     // The refusal text of a firmware file that is not a regular file.
     DataFileActions* files_ = nullptr;
-    std::function<bool()> signValuesInUse_;
+    std::function<bool()> deferredMayGo_;
     std::function<void()> closeProgram_;
 };

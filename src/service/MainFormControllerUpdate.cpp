@@ -2,6 +2,9 @@
 // beat of the restart wait and the windows the identification after it waits for.
 #include "app/MainForm.h"
 
+#include "app/DeferredPrompts.h"
+#include "app/Services.h"
+
 #include "config/BlueForm.h"
 #include "config/CommonForm.h"
 #include "config/GyariForm.h"
@@ -11,6 +14,7 @@
 #include "config/TimeForm.h"
 #include "config/TimeOffsetForm.h"
 #include "data/StatisticsDownload.h"
+#include "link/ControllerLink.h"
 #include "service/ControllerFirmwareUpdate.h"
 #include "service/FlashForm.h"
 #include "service/FwServiceForm.h"
@@ -42,4 +46,12 @@ bool TMainForm::SignValuesInUse() const
         if (window != nullptr && window->isVisible())
             return true;
     return statistics_ && statistics_->State().ProcessingData;
+}
+
+bool TMainForm::DeferredRequestMayGo()
+{
+    // Going now, it would cut another exchange short, take the line from under a question
+    // whose answer talks to the sign, or write into a window the user works in.
+    return Link().LineFree() && Prompts().pendingCount() == 0 && !Prompts().isShowing() &&
+           !Services::dialogOpen() && !SignValuesInUse();
 }

@@ -47,6 +47,8 @@ struct RadarState
     QString RadarReplyText;
     // Items a walk skipped after repeated refusals.
     QStringList RadarVarSkipped;
+    // The log has said that the deferred command in hand waits its turn.
+    bool DeferredWaitLogged = false;
 
     void reset() { *this = RadarState{}; }
 };

@@ -63,6 +63,21 @@ QString hexCode(uint8_t code)
     return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'));
 }
 
+// A deferred command, as the log names it.
+QString deferredName(int command)
+{
+    switch (command) {
+    case RadarDeferredInfo:
+        return QStringLiteral("The radar information");
+    case DeferredStatisticsErase:
+        return QStringLiteral("The erase of the statistics");
+    case RadarDeferredErase:
+        return QStringLiteral("The radar erase");
+    default:
+        return QStringLiteral("Radar command %1").arg(command);
+    }
+}
+
 } // namespace
 
 RadarUnitLink::RadarUnitLink(ReportSink& report, ControllerLink& link, MaintenanceCommands& maintenance,
@@ -78,7 +93,7 @@ RadarUnitLink::RadarUnitLink(ReportSink& report, ControllerLink& link, Maintenan
 
 void RadarUnitLink::ConnectParts(StatisticsDownload& statistics, RadarVariableWalk& variables,
                                  RadarFirmwareUpload& upload, QTableView& grid, DataTableModel& gridModel,
-                                 QCheckBox& eraseAfterDownload)
+                                 QCheckBox& eraseAfterDownload, std::function<bool()> deferredMayGo)
 {
     statistics_ = &statistics;
     variables_ = &variables;
@@ -86,6 +101,7 @@ void RadarUnitLink::ConnectParts(StatisticsDownload& statistics, RadarVariableWa
     grid_ = &grid;
     gridModel_ = &gridModel;
     eraseAfterDownload_ = &eraseAfterDownload;
+    deferredMayGo_ = std::move(deferredMayGo);
 }
 
 bool RadarUnitLink::SendRadarCommand(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, int tag,
@@ -119,7 +135,7 @@ void RadarUnitLink::RequestRadarInfo(int intervalMs, LineOperation operation)
 void RadarUnitLink::ScheduleRadarInfo()
 {
     state_.RadarCapabilityPending = true;
-    link_.Exchange().PendingRadarCommand = RadarDeferredInfo;
+    link_.Exchange().PendingRadarCommand |= RadarDeferredInfo;
     parancsTimer_.setEnabled(true);
     report_.Progress().ShowTemporaryCaption(report_.Texts().CaptionRadarSysInfo);
     report_.Progress().Show();
@@ -128,20 +144,34 @@ void RadarUnitLink::ScheduleRadarInfo()
 
 void RadarUnitLink::ScheduleRadarErase()
 {
-    link_.Exchange().PendingRadarCommand = RadarDeferredErase;
+    link_.Exchange().PendingRadarCommand |= RadarDeferredErase;
+    parancsTimer_.setEnabled(true);
+}
+
+void RadarUnitLink::DeferStatisticsErase()
+{
+    report_.WriteLog(QStringLiteral("The erase of the statistics waits for the line.\r\n"));
+    link_.Exchange().PendingRadarCommand |= DeferredStatisticsErase;
     parancsTimer_.setEnabled(true);
 }
 
 void RadarUnitLink::SendDeferredCommand()
 {
     parancsTimer_.setEnabled(false);
-    // Never while another exchange awaits its reply or an operation holds the line: the
-    // command waits its turn.
-    if (!link_.LineFree()) {
+    const int command = nextDeferredCommand(link_.Exchange().PendingRadarCommand);
+    if (command == 0)
+        return;
+    // Never while another exchange has the line, nor under a question or in a window of
+    // the user's: it waits its turn.
+    if (!deferredMayGo_()) {
+        if (!std::exchange(state_.DeferredWaitLogged, true))
+            report_.WriteLog(QStringLiteral("%1 waits its turn.\r\n").arg(deferredName(command)));
         parancsTimer_.setEnabled(true);
         return;
     }
-    switch (link_.Exchange().PendingRadarCommand) {
+    state_.DeferredWaitLogged = false;
+    link_.Exchange().PendingRadarCommand &= ~command;
+    switch (command) {
     case RadarDeferredInfo:
         // The connection's last step: once it is on the line its answer is the connection's,
         // so no window's exchange can end it; its reply or its timeout gives the line back.
@@ -150,15 +180,30 @@ void RadarUnitLink::SendDeferredCommand()
         RequestRadarInfo(RadarInfoTimeoutMs, LineOperation::Connection);
         report_.Progress().SetLabel(statistics_->State().SavedProgressLabel);
         break;
+    case DeferredStatisticsErase:
+        maintenance_.KvdErase();
+        break;
     case RadarDeferredErase:
         RadarErase();
         break;
     default:
-        report_.WriteLog(
-            QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(link_.Exchange().PendingRadarCommand));
+        report_.WriteLog(QStringLiteral("Unknown Razovud radar command: %1\r\n").arg(command));
         break;
     }
-    link_.Exchange().PendingRadarCommand = 0;
+    // The next one after this one, in its turn.
+    if (link_.Exchange().PendingRadarCommand != 0)
+        parancsTimer_.setEnabled(true);
+}
+
+void RadarUnitLink::DropDeferredCommands()
+{
+    const int32_t dropped = std::exchange(link_.Exchange().PendingRadarCommand, 0);
+    parancsTimer_.setEnabled(false);
+    state_.DeferredWaitLogged = false;
+    if ((dropped & (DeferredStatisticsErase | RadarDeferredErase)) == 0)
+        return;
+    report_.WriteLog(QStringLiteral("Erase not sent: a new connection began.\r\n"));
+    report_.Prompts().message(report_.Texts().EraseNotSent);
 }
 
 void RadarUnitLink::SendRadarPageRequest()
@@ -190,10 +235,9 @@ void RadarUnitLink::StartRadarPages()
         return;
     }
     // The download asks for it now: the connection's deferred request is not needed.
-    if (link_.Exchange().PendingRadarCommand == RadarDeferredInfo) {
-        link_.Exchange().PendingRadarCommand = 0;
+    link_.Exchange().PendingRadarCommand &= ~RadarDeferredInfo;
+    if (link_.Exchange().PendingRadarCommand == 0)
         parancsTimer_.setEnabled(false);
-    }
     report_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
     RequestRadarInfo(RadarInfoTimeoutMs, LineOperation::RadarDownload);
     link_.Exchange().RadarPagesAfterInfo = true;

@@ -4,6 +4,7 @@
 #include "service/RadarState.h"
 
 #include <cstdint>
+#include <functional>
 
 class ControllerLink;
 class DataTableModel;
@@ -34,9 +35,11 @@ public:
 
     // What is made after this part: the download the pages fill, the parts the variable and
     // bootloader replies go to, and the table a finished download selects in; eraseAfterDownload
-    // is the tick that offers the sign's erase.
+    // is the tick that offers the sign's erase; deferredMayGo tells whether a deferred command
+    // may go now (TMainForm::DeferredRequestMayGo).
     void ConnectParts(StatisticsDownload& statistics, RadarVariableWalk& variables, RadarFirmwareUpload& upload,
-                      QTableView& grid, DataTableModel& gridModel, QCheckBox& eraseAfterDownload);
+                      QTableView& grid, DataTableModel& gridModel, QCheckBox& eraseAfterDownload,
+                      std::function<bool()> deferredMayGo);
 
     // What the radar requests await, the page retries and the variable walks.
     RadarState& State() { return state_; }
@@ -69,8 +72,14 @@ public:
     void RadarErase();
     // The radar erase 2 s after 'U' for a DivoRedu collector (ParancsTimer).
     void ScheduleRadarErase();
-    // ParancsTimer fired: the deferred command goes out, unless another reply is awaited.
+    // The controller's erase 'U', confirmed while an operation holds the line: it goes
+    // in its turn (ParancsTimer), after the radar information.
+    void DeferStatisticsErase();
+    // ParancsTimer fired: the next deferred command goes out in its turn, else it waits.
     void SendDeferredCommand();
+    // A new connection: the deferred commands of the one before are not sent; an erase the
+    // user confirmed among them is said on screen.
+    void DropDeferredCommands();
 
     // The steps of RxTimer2Timer on a checked frame (unescaped, F3 to FC).
     void HandleRadarReply(QByteArrayView frame);
@@ -102,6 +111,7 @@ private:
     QTableView* grid_ = nullptr;
     DataTableModel* gridModel_ = nullptr;
     QCheckBox* eraseAfterDownload_ = nullptr;
+    std::function<bool()> deferredMayGo_;
 
     RadarState state_;
 };

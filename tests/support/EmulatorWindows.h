@@ -30,7 +30,17 @@ public:
         if (onMessage)
             onMessage(text);
     }
+    // A question stands, open as the desktop's box would be, while onQuestion runs.
+    bool askYesNo(const QString& text, const QString& title, Icon icon, Default defaultButton) override
+    {
+        if (onQuestion) {
+            const Services::OpenDialog open;
+            onQuestion(text);
+        }
+        return FakePrompter::askYesNo(text, title, icon, defaultButton);
+    }
     std::function<void(const QString&)> onMessage;
+    std::function<void(const QString&)> onQuestion;
 };
 
 // The program's windows against sign emulators over pseudo-terminals: the

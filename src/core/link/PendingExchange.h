@@ -70,8 +70,8 @@ struct PendingExchange
     // handler of its reply sends the chain's next step as that operation
     LineOperation Operation = LineOperation::None;
 
-    // ---- the deferred command of ParancsTimer (radar information, radar erase): it goes
-    // out only while no other exchange awaits a reply
+    // ---- the deferred commands of ParancsTimer (radar information, erases; bits of
+    // RadarCodes.h): they go out in their turn, and the end of an exchange keeps them
     int32_t PendingRadarCommand = 0;
 
     void clear() { *this = PendingExchange{}; }

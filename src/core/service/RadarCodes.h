@@ -3,6 +3,7 @@
 #include "link/CommandCodes.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 // First payload byte of a radar frame to the radar.
 namespace RadarCmd {
@@ -33,6 +34,19 @@ inline constexpr int RadarReplyTag = AwaitTag::RadarReply;  // information and v
 inline constexpr int RadarPageTag = AwaitTag::RadarPage;
 inline constexpr int RadarEraseTag = AwaitTag::RadarErase;
 
-// Exchange.PendingRadarCommand: what ParancsTimer sends when it fires.
+// Exchange.PendingRadarCommand: the deferred commands ParancsTimer sends, one bit each.
 inline constexpr int RadarDeferredInfo = 1;
 inline constexpr int RadarDeferredErase = 2;
+// The controller's erase 'U' that the user confirmed while an operation held the line.
+inline constexpr int DeferredStatisticsErase = 4;
+
+// The deferred command that goes next: the connection's radar information (its last step),
+// then the controller's erase, then the radar's; a bit of no such command after them, lowest
+// first; 0 when none waits.
+constexpr int nextDeferredCommand(int pending)
+{
+    for (const int command : {RadarDeferredInfo, DeferredStatisticsErase, RadarDeferredErase})
+        if ((pending & command) != 0)
+            return command;
+    return pending & -pending;
+}
