@@ -75,7 +75,7 @@ ControllerLink::ControllerLink(ReportSink& report, ConnectionState& connection, 
       window_(std::move(window))
 {
     heldLineTimer_.setOnTimer([this] { WatchHeldLine(); });
-    quietTimer_.setOnTimer([this] { LineQuiet(); });
+    quietTimer_.setOnTimer([this] { QuietAfterAcknowledge(); });
 }
 
 void ControllerLink::ConnectParts(SignConnector& connector, MaintenanceCommands& maintenance,
@@ -215,7 +215,7 @@ void ControllerLink::AwaitQuiet(ReplyCallback onQuiet)
     quietTimer_.setEnabled(true);
 }
 
-void ControllerLink::LineQuiet()
+void ControllerLink::QuietAfterAcknowledge()
 {
     quietTimer_.setEnabled(false);
     // Nothing when its exchange ended meanwhile.

@@ -203,7 +203,8 @@ private:
     static const std::array<ReplyHandler, 256>& replyHandlers();
 
     void SetLineHolder(LineOperation operation);
-    void LineQuiet();
+    // The quiet moment after a nameless acknowledge ran out: the step it confirmed is done.
+    void QuietAfterAcknowledge();
     void MemoryWriteConfirmed();
     // The one write path to the port, behind the door; bytes written, 0 when the port is closed.
     int WritePort(QByteArrayView bytes);
