@@ -588,6 +588,8 @@ TEST_F(ClockWindowTest, ATimeZoneOutsideTheSignsRangeIsRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
+        // The write before is over.
+        DisarmReply();
         prompter.shown.clear();
         const int writes = writeCount();
         TimeForm->EditTimezone->setText(QString::fromLatin1(c.text));

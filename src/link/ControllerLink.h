@@ -114,9 +114,9 @@ public:
     void EndExchange();
     // Drops what the port and the scanner hold: nothing received before a request answers it.
     void DiscardReceived();
-    // An acknowledge that names nothing was taken: `onQuiet` runs once no answer has come for
-    // QuietLineMs, the answer still awaited meanwhile (its copies reach their handler, which
-    // counts them; the reply timeout waits). Cleared with the exchange.
+    // An acknowledge that names nothing was taken: `onQuiet` runs QuietLineMs later, by when a
+    // late copy of it has come. The answer stays awaited meanwhile (a copy reaches its handler,
+    // which counts it) and the reply timeout waits for it. Cleared with the exchange.
     void AwaitQuiet(ReplyCallback onQuiet);
     bool QuietAwaited() const { return static_cast<bool>(exchange_.OnQuiet); }
     // A chain that a dialog took over ends: its closure (`Link().Exchange().OnChainEnd`) runs once,
