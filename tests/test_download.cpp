@@ -445,6 +445,52 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsAtItsShortWait)
     EXPECT_TRUE(prompter.shown.empty());
 }
 
+TEST_F(DownloadWindowTest, ABlockHeldBackIsKeptWhicheverWayTheDownloadEnds)
+{
+    // The second block equals the first (a clock that stood still): it is held, no block is
+    // asked for meanwhile, and a download that ends before the line shows what it was keeps it.
+    const struct
+    {
+        const char* name;
+        std::function<void()> end;
+        bool aborted;
+    } ends[] = {
+        {"Abort", [] { ProgressForm->ButtonAbortClick(); }, true},
+        {"timeout", [] { MainForm->TimeOutTimer(); }, false},
+        {"takeover", [] { MainForm->Link().InterruptLineOperation(QStringLiteral("bootloader met")); }, false},
+    };
+    const QByteArray equal = block({recordBytes({0x26, 3, 1, 2, 0}), recordBytes({0x26, 3, 1, 2, 0})});
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        MainForm->Statistics().State().UnsavedData = false;
+        MainForm->ButtonDownloadClick();
+        MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
+        MainForm->Statistics().ReplyDataBlock(ReplyPayload(equal));
+        const qsizetype asked = sent().count(QByteArray("O"));
+        MainForm->Statistics().ReplyDataBlock(ReplyPayload(equal));
+        EXPECT_EQ(sent().count(QByteArray("O")), asked);
+        EXPECT_EQ(table().DataRowCount(), 2);
+        EXPECT_TRUE(ReplyTimerRunning());
+
+        e.end();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return table().DataRowCount() == 4; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !ReplyTimerRunning(); }, 2000));
+        EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
+        EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
+        // Nothing of it left armed: no block asked for, no row added later.
+        const qsizetype writes = port.writes().size();
+        QTest::qWait(HeldAnswer::QuietMs(equal.size()) + 100);
+        EXPECT_EQ(port.writes().size(), writes);
+        EXPECT_EQ(table().DataRowCount(), 4);
+        EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
+        showPrompts();
+        if (e.aborted) {
+            EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().DownloadAborted});
+        }
+        prompter.shown.clear();
+    }
+}
+
 TEST_F(DownloadWindowTest, EraseIsAskedAfterTheEndOnlyWhenNothingIsMissing)
 {
     MainForm->CheckBoxDelete->setChecked(true);
