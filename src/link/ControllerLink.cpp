@@ -149,30 +149,59 @@ int ControllerLink::WriteRequest(LineOperation operation, QByteArrayView bytes)
 
 bool ControllerLink::SendRequest(LineOperation operation, QByteArrayView payload, int awaitedReply, int intervalMs)
 {
+    return Begin(Exchange::Controller(operation, payload.toByteArray(), awaitedReply, intervalMs));
+}
+
+bool ControllerLink::Begin(const ::Exchange& exchange)
+{
+    // The first request of an operation makes the line its own, never another's.
+    if (exchange.MayTakeLineFrom(line_.holder()))
+        SetLineHolder(exchange.Operation);
     // Refused, it leaves the holder's exchange as it is.
-    if (!MayRequest(operation, payload))
+    if (!MayRequest(exchange.Operation, exchange.Request))
         return false;
-    QByteArray frame;
-    if (!BuildCommandFrame(payload, frame)) {
-        // Nothing went out, so nothing may wait for a reply.
-        EndExchange();
-        report_.Prompts().message(report_.Texts().InternalErrorMsg);
-        return false;
+    QByteArray bytes = exchange.Request;
+    if (exchange.Frame == Exchange::Framing::Controller) {
+        if (!BuildCommandFrame(exchange.Request, bytes)) {
+            // Nothing went out, so nothing may wait for a reply.
+            EndExchange();
+            report_.Prompts().message(report_.Texts().InternalErrorMsg);
+            return false;
+        }
+        // Whatever came before the request (a late reply to one that timed out) is not its answer.
+        DiscardReceived();
     }
-    // Whatever came before the request (a late reply to one that timed out) is not its answer.
-    DiscardReceived();
-    // A controller request: no radar reply is awaited any more.
-    parts_.radarUnit->State().AwaitedRadarReply = 0;
-    exchange_.Operation = operation;
-    WritePort(frame);
-    SetAwaitedReply(awaitedReply);
+    // A controller request awaits no radar reply.
+    parts_.radarUnit->State().AwaitedRadarReply = exchange.RadarReply;
+    exchange_.Operation = exchange.Operation;
+    WritePort(bytes);
+    SetAwaitedReply(exchange.Awaited);
     // Its own wait from now: enabled again, a timer still running keeps its old deadline.
     replyTimer_.setEnabled(false);
-    if (intervalMs > 0)
-        replyTimer_.setInterval(intervalMs);
+    if (exchange.WaitMs > 0)
+        replyTimer_.setInterval(exchange.WaitMs);
     replyTimer_.setEnabled(true);
     report_.SetStatusText(report_.Texts().StatusProgress);
     return true;
+}
+
+void ControllerLink::Answered()
+{
+    replyTimer_.setEnabled(false);
+    SetAwaitedReply(AwaitTag::Nothing);
+}
+
+void ControllerLink::Interrupted()
+{
+    ResetTimeout();
+}
+
+void ControllerLink::RestartWait()
+{
+    if (!replyTimer_.Enabled())
+        return;
+    replyTimer_.setEnabled(false);
+    replyTimer_.setEnabled(true);
 }
 
 // ---- the sign's memory, read and written through here by every window

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/VclTimer.h"
+#include "link/Exchange.h"
 #include "link/HeldLineWatch.h"
 #include "link/LineOperation.h"
 #include "link/PendingExchange.h"
@@ -95,6 +96,22 @@ public:
     }
     [[nodiscard]] bool SendRequest(LineOperation operation, QByteArrayView payload, int awaitedReply,
                                    int intervalMs = 0);
+    // ---- the one way to begin an exchange: the door, the frame (a controller payload is
+    // framed and what came before it dropped), the write, the awaited kind and the wait
+    // armed afresh, the progress text. An exchange that takes the line makes it its
+    // operation's first (see Exchange::MayTakeLineFrom). False, nothing armed, when the door
+    // refuses it or a payload does not fit a frame (then the chain in hand ends too).
+    [[nodiscard]] bool Begin(const ::Exchange& exchange);
+    // Its ends besides the answers the dispatcher takes and the wait running out: the part
+    // that reads what the link hands over whole (a radar frame, a bootloader prompt) found
+    // the answer; the owner ended it its own interrupted way; the peer showed life, so its
+    // wait starts again.
+    void Answered();
+    void Interrupted();
+    void RestartWait();
+    // What the parts may know of the wait in hand: whether it runs, and its interval.
+    bool WaitRunning() const { return replyTimer_.Enabled(); }
+    int WaitInterval() const { return replyTimer_.Interval(); }
     // The operation the request in hand went out for: its reply's next step goes out as it.
     LineOperation ExchangeOperation() const { return exchange_.Operation; }
     // The sign's memory for every window: the block, or the write's acknowledge, goes to the
