@@ -75,7 +75,7 @@ protected:
         MainForm->Firmware().FirmwareImage = ControllerFirmware::MakeImage(file);
         MainForm->Firmware().FirmwareSize = static_cast<uint32_t>(file.size());
         MainForm->Firmware().FirmwareUploadActive = true;
-        MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
+        HoldLine(LineOperation::ControllerFirmware);
     }
 
     // Ends an upload in its middle and checks that nothing of it lingers.
@@ -263,7 +263,7 @@ TEST_F(BootloaderTest, ReplyBStartsTheUploadOnlyAfterAFirmwareUpdateRequest)
     EXPECT_FALSE(ReplyTimerRunning());
 
     MainForm->Firmware().FirmwareUpdateRequested = 1;
-    MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
+    HoldLine(LineOperation::ControllerFirmware);
     ArmReply('b');
     EXPECT_EQ(tick(b), hex("2A000C00100004B6"));
     EXPECT_TRUE(MainForm->Firmware().FirmwareUploadActive);
@@ -286,7 +286,7 @@ TEST_F(BootloaderTest, EndingTheUploadClearsTheWaitAndTheRequest)
 // The user's close asks first; a confirmed stop says where the controller is left.
 TEST_F(BootloaderTest, ClosingTheProgressWindowEndsTheUpload)
 {
-    MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
+    HoldLine(LineOperation::ControllerFirmware);
     prompter.answers = {true};
     expectUploadEndedBy([] { ProgressForm->close(); },
                         {MainForm->Texts().FirmwareUploadStopConfirm, MainForm->Texts().ControllerUploadStopped.arg(0).arg(3)});
@@ -390,7 +390,7 @@ TEST_F(BootloaderTest, AbortToTheMissingFirmwareQuestionClosesTheMainWindowAsIts
         prompter.shown.clear();
         prompter.answers = c.answers;
         MainForm->Statistics().State().UnsavedData = c.unsavedRows;
-        MainForm->Link().TakeLine(LineOperation::Connection);
+        HoldLine(LineOperation::Connection);
         MainForm->Connection().PortSearchActive = true;
         ArmReply('y');
         MainForm->RxTimer.setEnabled(true);
@@ -464,7 +464,7 @@ TEST_F(BootloaderTest, TheBootloadersUploadNeverTakesALineAnotherOperationHolds)
         port.queueRead("?");
         MainForm->RxTimerTimer();
         ASSERT_TRUE(MainForm->Prompts().isQueuedOrShown(MainForm->Texts().FirmWait));
-        MainForm->Link().TakeLine(holder);
+        HoldLine(holder);
         ArmReply('x', 1234);
         prompter.shown.clear();
         prompter.fileDialogs.clear();

@@ -93,7 +93,7 @@ protected:
         MainForm->Firmware().FirmwareImage = loaded.image;
         MainForm->Firmware().FirmwareSize = loaded.size;
         MainForm->Firmware().FirmwareUpdateRequested = 1;
-        MainForm->Link().TakeLine(LineOperation::ControllerFirmware);
+        HoldLine(LineOperation::ControllerFirmware);
         ASSERT_TRUE(MainForm->Link().SendRequest(LineOperation::ControllerFirmware, "B", 'b'));
     }
 

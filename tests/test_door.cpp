@@ -76,16 +76,16 @@ std::vector<Request> everyKindOfRequest()
         {"a radar variable of the dialog", LineOperation::None,
          [] { (void)MainForm->RadarVariables().SendRadarVarGet(QStringLiteral("MO")); }},
         {"raw bytes of a short exchange", LineOperation::None,
-         [&link] { (void)link.WriteRequest(LineOperation::None, QByteArray("\xAA\x05Z\x00\x0D", 5)); }},
+         [&link] { (void)LinkTestAccess::WriteRaw(link, LineOperation::None, QByteArray("\xAA\x05Z\x00\x0D", 5)); }},
         {"the probe", LineOperation::Connection, [] { MainForm->Connector().SendProbe(200); }},
         {"a collector block", LineOperation::CollectorDownload,
          [&link] { (void)link.SendRequest(LineOperation::CollectorDownload, QByteArray("O"), Reply::DataBlock); }},
         {"a radar page", LineOperation::RadarDownload, [] { MainForm->RadarUnit().SendRadarPageRequest(); }},
         {"a radar page asked again", LineOperation::RadarDownload, [] { MainForm->RadarUnit().ResendRadarPageRequest(); }},
         {"a controller bootloader page", LineOperation::ControllerFirmware,
-         [&link] { (void)link.WriteRequest(LineOperation::ControllerFirmware, QByteArray(70, '\x11')); }},
+         [&link] { (void)LinkTestAccess::WriteRaw(link, LineOperation::ControllerFirmware, QByteArray(70, '\x11')); }},
         {"a radar bootloader poll", LineOperation::RadarFirmware,
-         [&link] { (void)link.WriteRequest(LineOperation::RadarFirmware, QByteArray("\xF3\x80\x00\x00\xFC", 5)); }},
+         [&link] { (void)LinkTestAccess::WriteRaw(link, LineOperation::RadarFirmware, QByteArray("\xF3\x80\x00\x00\xFC", 5)); }},
         {"a radar variable of a walk", LineOperation::RadarVariables,
          [] { (void)MainForm->RadarVariables().SendRadarVarGet(QStringLiteral("MO"), LineOperation::RadarVariables); }},
         {"a dump's block", LineOperation::MemoryDump,
@@ -102,7 +102,7 @@ TEST_F(Door, EveryRequestButTheHoldersIsRefusedLoggedAndNotWritten)
                 continue;
             SCOPED_TRACE(request.what);
             MainForm->Link().EndExchange();
-            MainForm->Link().TakeLine(holder);
+            HoldLine(holder);
             // The holder's own exchange in hand.
             ArmReply('x', 1234);
             MainForm->Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
@@ -133,7 +133,7 @@ TEST_F(Door, TheHoldersOwnRequestsAndShortExchangesOnAFreeLineGoOut)
         SCOPED_TRACE(request.what);
         MainForm->Link().EndExchange();
         DisarmReply();
-        MainForm->Link().TakeLine(request.from);
+        HoldLine(request.from);
         MainForm->Firmware().AwaitRestart = false;
         const qsizetype logBefore = log().size();
         EXPECT_FALSE(sent(request.send).isEmpty());
@@ -180,7 +180,7 @@ TEST_F(Door, AUserExchangeIsRefusedAndNeverFreesALongOperationsLine)
                 continue;
             SCOPED_TRACE(button.name);
             MainForm->Link().EndExchange();
-            MainForm->Link().TakeLine(holder);
+            HoldLine(holder);
             // The holder's own exchange in hand.
             ArmReply('x', 1234);
             MainForm->Link().Exchange().CollectorPhase = Phase::Blocks;
@@ -217,7 +217,7 @@ TEST_F(Door, AUserExchangeIsRefusedAndNeverFreesALongOperationsLine)
 TEST_F(Door, TheDeferredRadarCommandWaitsWhileTheLineIsHeld)
 {
     MainForm->RadarUnit().ScheduleRadarInfo();
-    MainForm->Link().TakeLine(LineOperation::RadarFirmware);
+    HoldLine(LineOperation::RadarFirmware);
     DisarmReply();
     EXPECT_TRUE(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }).isEmpty());
     EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
@@ -269,7 +269,7 @@ TEST_F(Door, AConfirmedEraseWaitsItsTurnAndIsNeverDroppedUnsaid)
 {
     const QByteArray erase = *buildControllerFrame(QByteArray("U"));
     MainForm->Sign().DataCollectorCode = QStringLiteral("S");
-    MainForm->Link().TakeLine(LineOperation::Connection);
+    HoldLine(LineOperation::Connection);
     ArmReply(RadarReplyTag);
     EXPECT_TRUE(sent([] { MainForm->Maintenance().EraseStatisticsConfirmed(); }).isEmpty());
     EXPECT_TRUE(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }).isEmpty());
@@ -285,7 +285,7 @@ TEST_F(Door, AConfirmedEraseWaitsItsTurnAndIsNeverDroppedUnsaid)
 
     MainForm->Link().EndExchange();
     DisarmReply();
-    MainForm->Link().TakeLine(LineOperation::Connection);
+    HoldLine(LineOperation::Connection);
     MainForm->Maintenance().EraseStatisticsConfirmed();
     MainForm->Connector().ResetLinkState();
     EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
@@ -336,7 +336,7 @@ std::vector<Turn> everythingADeferredRequestWaitsFor()
     std::vector<Turn> turns;
     for (const LineOperation holder : LongOperations)
         turns.push_back({std::string("the line held by ") + LineOwner::logName(holder),
-                         [holder] { MainForm->Link().TakeLine(holder); },
+                         [holder] { HoldLine(holder); },
                          [holder] { MainForm->Link().GiveBackLine(holder); }});
     turns.push_back({"another exchange awaiting its reply", [] { ArmReply('a'); }, [] { DisarmReply(); }});
     turns.push_back({"rows being built", [] { MainForm->Statistics().State().ProcessingData = true; },
@@ -452,7 +452,7 @@ TEST_F(RestartDoor, AUserExchangeNeverCutsTheIdentificationShortAndAnUnansweredO
 TEST_F(RestartDoor, ALeftoverLineIsGivenBackWhileTheIdentificationWaitsForIt)
 {
     MainForm->Connection().HeldLineGraceMs = 100;
-    MainForm->Link().TakeLine(LineOperation::CollectorDownload);
+    HoldLine(LineOperation::CollectorDownload);
     EXPECT_TRUE(endOfTheCount().isEmpty());
     // Its own beats are the test's from here.
     MainForm->FwUpdateTimer.setInterval(600000);
@@ -492,7 +492,7 @@ TEST_F(Door, ALineHeldWithNothingGoingOnIsGivenBackAfterItsGrace)
         SCOPED_TRACE(LineOwner::logName(holder));
         MainForm->Link().EndExchange();
         DisarmReply();
-        MainForm->Link().TakeLine(holder);
+        HoldLine(holder);
         EXPECT_TRUE(givenBack(holder));
     }
 
@@ -533,7 +533,7 @@ TEST_F(Door, ALineHeldWithNothingGoingOnIsGivenBackAfterItsGrace)
         SCOPED_TRACE(c.what);
         MainForm->Link().EndExchange();
         DisarmReply();
-        MainForm->Link().TakeLine(LineOperation::Connection);
+        HoldLine(LineOperation::Connection);
         c.set(true);
         QTest::qWait(4 * Grace);
         EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
@@ -548,7 +548,7 @@ TEST_F(Door, ALineHeldWithNothingGoingOnIsGivenBackAfterItsGrace)
 
     // An action meets a leftover before the net does: the guard gives it back and lets the action on.
     MainForm->Connection().HeldLineGraceMs = 600000;
-    MainForm->Link().TakeLine(LineOperation::RadarVariables);
+    HoldLine(LineOperation::RadarVariables);
     prompter.shown.clear();
     EXPECT_FALSE(MainForm->Link().RefuseWhileLineHeld());
     EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);

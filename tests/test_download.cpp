@@ -419,8 +419,8 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsAtItsShortWait)
     MainForm->Statistics().ReplyDataBlock(ReplyPayload(block({recordBytes({0x26, 1, 1, 0, 0})})));
     ProgressForm->ButtonAbortClick();
     // Not the block's 2 s: about a second, for the reply on its way.
-    EXPECT_TRUE(MainForm->Link().ReplyTimer().isCounting());
-    EXPECT_LE(MainForm->Link().ReplyTimer().remainingTime(), 1000);
+    EXPECT_TRUE(ReplyWait().isCounting());
+    EXPECT_LE(ReplyWait().remainingTime(), 1000);
     MainForm->TimeOutTimer();
     EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
     EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);

@@ -11,6 +11,7 @@
 #include "service/ControllerFirmwareUpdate.h"
 #include "config/CommonForm.h"
 #include "shell/SerialForm.h"
+#include "support/ArmReply.h"
 #include "support/ControllerBytes.h"
 #include "support/DialogButtons.h"
 #include "support/LongOperations.h"
@@ -449,7 +450,7 @@ TEST_F(Faults, APortChoiceThatDoesNotOpenLeavesTheSearchItsLine)
 
     // General parameters opened in that gap: refused, and the search goes on to the sign.
     prompter.shown.clear();
-    EXPECT_TRUE(MainForm->Link().ReplyTimer().Enabled());
+    EXPECT_TRUE(ReplyWait().Enabled());
     CommonForm->FormShow();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().LineBusyConnection});
     prompter.shown.clear();
@@ -596,7 +597,7 @@ TEST_F(Faults, ALeftoverLineIsGivenBackWhileADeferredCommandWaitsForIt)
     connect(sign);
     MainForm->Connection().HeldLineGraceMs = 100;
     const qsizetype before = received(sign).size();
-    MainForm->Link().TakeLine(LineOperation::CollectorDownload);
+    HoldLine(LineOperation::CollectorDownload);
     MainForm->RadarUnit().ScheduleRadarInfo();
     ASSERT_TRUE(waitForCode(sign, QStringLiteral("<0E>"), 2, 10000));
     ASSERT_TRUE(idle());

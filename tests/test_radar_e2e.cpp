@@ -82,7 +82,7 @@ protected:
         MainForm->Statistics().State().PageRetries = 0;
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
-        MainForm->Link().TakeLine(LineOperation::RadarDownload);
+        HoldLine(LineOperation::RadarDownload);
         MainForm->RadarUnit().SendRadarPageRequest();
         return QTest::qWaitFor([] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !ReplyTimerRunning(); },
                                30000);

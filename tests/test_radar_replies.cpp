@@ -88,7 +88,7 @@ protected:
         ProgressForm->SetLayout(ProgressLayout::RadarDownload);
         ProgressForm->show();
         // As the download's header leaves it: the download holds the line.
-        MainForm->Link().TakeLine(LineOperation::RadarDownload);
+        HoldLine(LineOperation::RadarDownload);
         MainForm->RadarUnit().SendRadarPageRequest();
     }
 

@@ -215,6 +215,9 @@ public:
     void ReplyMemoryWritten(const ReplyPayload& reply);
 
 private:
+    // The tests arm and read the wait and the holder directly (tests/support/ArmReply.h).
+    friend struct LinkTestAccess;
+
     using ReplyHandler = void (*)(ControllerLink&, const ReplyPayload&);
     // The reply table: one handler per reply code.
     static const std::array<ReplyHandler, 256>& replyHandlers();

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     QElapsedTimer elapsed;
     elapsed.start();
     // As the download's header leaves it: the download holds the line.
-    MainForm->Link().TakeLine(LineOperation::RadarDownload);
+    HoldLine(LineOperation::RadarDownload);
     MainForm->RadarUnit().SendRadarPageRequest();
     RunUntil(elapsed, 120000, [] { return MainForm->RadarUnit().State().AwaitedRadarReply == 0 && !ReplyTimerRunning(); });
     const double ms = static_cast<double>(elapsed.nsecsElapsed()) / 1e6;
