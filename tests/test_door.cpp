@@ -214,6 +214,18 @@ TEST_F(Door, AUserExchangeIsRefusedAndNeverFreesALongOperationsLine)
     }
 }
 
+// The exchange before ended without clearing its wait (its timer stopped, its tag and
+// interval left): the user's exchange starts with nothing of it armed.
+TEST_F(Door, AUserExchangeLeavesNothingOfTheEndedExchangeArmed)
+{
+    ArmReply('a', 1234);
+    StopReplyTimer();
+    ASSERT_TRUE(MainForm->Link().BeginUserExchange());
+    EXPECT_EQ(AwaitedReply(), 0);
+    EXPECT_EQ(ReplyInterval(), DefaultTimeoutMs);
+    EXPECT_FALSE(ReplyTimerRunning());
+}
+
 TEST_F(Door, TheDeferredRadarCommandWaitsWhileTheLineIsHeld)
 {
     MainForm->RadarUnit().ScheduleRadarInfo();
