@@ -40,7 +40,7 @@ void ClockExchanges::ReplyClockWithSecondsSet(const ReplyPayload&)
 
 void ClockExchanges::ClockSetNoAnswer()
 {
-    link_.ResetTimeout();
+    link_.Interrupted();
     report_.SetStatusText(report_.Texts().StatusTimeout);
     report_.Progress().Close();
     TimeForm->TimezoneBlockValid = false;

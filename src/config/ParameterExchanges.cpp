@@ -35,8 +35,7 @@ void sendScheduleWrite(ControllerLink& link, ReportSink& report, uint8_t code)
     const QByteArray command = CommonForm->BuildScheduleWrite(code);
     if (command.isEmpty()) {
         // Rows edited while the chain ran: better stop than send a half chain as whole.
-        link.ReplyTimer().setEnabled(false);
-        link.SetAwaitedReply(0);
+        link.Interrupted();
         link.EndExchange();
         report.WriteLog(QStringLiteral("Schedule write stopped: a row cannot be sent\r\n"));
         report.Prompts().message(CommonForm->WeeklyDataError);

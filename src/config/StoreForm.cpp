@@ -154,10 +154,10 @@ void TStoreForm::ButtonReadClick()
         MainForm->Link().Exchange().StoreReadByUser = true;
 }
 
-bool TStoreForm::RequestStoringParameters(LineOperation operation)
+bool TStoreForm::RequestStoringParameters(LineOperation operation, int waitMs)
 {
     return MainForm->Link().SendRequest(operation, QByteArray(1, static_cast<char>(Cmd::ReadStoringParams)),
-                                        Reply::StoringParams, StoringReadTimeoutMs);
+                                        Reply::StoringParams, waitMs > 0 ? waitMs : StoringReadTimeoutMs);
 }
 
 void TStoreForm::ButtonCloseClick()

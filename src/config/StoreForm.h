@@ -32,7 +32,8 @@ public:
 
     // 'T', awaiting 't'; the connect sequence reads through here too.
     // 'T': the store window's read, or a step of the connection's chain.
-    static bool RequestStoringParameters(LineOperation operation = LineOperation::None);
+    // waitMs: the caller's own wait (0: the window's).
+    static bool RequestStoringParameters(LineOperation operation = LineOperation::None, int waitMs = 0);
     // Reply 't' into the controls.
     void ShowStoringReply(const StoringParameterBlock& block);
 

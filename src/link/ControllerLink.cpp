@@ -196,6 +196,13 @@ void ControllerLink::Interrupted()
     ResetTimeout();
 }
 
+bool ControllerLink::SendUnanswered(QByteArrayView payload)
+{
+    QByteArray frame;
+    return BuildCommandFrame(payload, frame) && MayRequest(LineOperation::None, payload) &&
+           WritePort(frame) == frame.size();
+}
+
 void ControllerLink::RestartWait()
 {
     if (!replyTimer_.Enabled())
@@ -206,13 +213,17 @@ void ControllerLink::RestartWait()
 
 // ---- the sign's memory, read and written through here by every window
 
-bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock, LineOperation operation)
+bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock, LineOperation operation,
+                                bool takesLine)
 {
     if (!validAddress(address)) {
         report_.Prompts().message(MemoryReadForm->InvalidAddressText);
         return false;
     }
-    if (!SendRequest(operation, MemoryReadRequest(address), Reply::MemoryBlock))
+    ::Exchange read = ::Exchange::Controller(operation, MemoryReadRequest(address), Reply::MemoryBlock);
+    if (takesLine)
+        read.TakingLine();
+    if (!Begin(read))
         return false;
     connection_.PreviousMemoryReadAddress = connection_.LastMemoryReadAddress;
     connection_.LastMemoryReadAddress = static_cast<int32_t>(address);
@@ -312,6 +323,12 @@ void ControllerLink::EndExchange()
 void ControllerLink::TakeLine(LineOperation operation)
 {
     SetLineHolder(operation);
+}
+
+void ControllerLink::KeepLine(LineOperation operation)
+{
+    if (replyTimer_.Enabled() && (line_.holder() == LineOperation::None || line_.holder() == operation))
+        SetLineHolder(operation);
 }
 
 void ControllerLink::GiveBackLine(LineOperation operation)

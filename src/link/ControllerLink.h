@@ -109,6 +109,9 @@ public:
     void Answered();
     void Interrupted();
     void RestartWait();
+    // A request that awaits no answer (the Bluetooth module's reset), framed, through the door
+    // as a short exchange; the exchange in hand stays as it is. True when written whole.
+    bool SendUnanswered(QByteArrayView payload);
     // What the parts may know of the wait in hand: whether it runs, and its interval.
     bool WaitRunning() const { return replyTimer_.Enabled(); }
     int WaitInterval() const { return replyTimer_.Interval(); }
@@ -117,8 +120,9 @@ public:
     // The sign's memory for every window: the block, or the write's acknowledge, goes to the
     // closure (none: to the memory-map window). False, nothing armed, when the address is
     // out of the memory (the memory-map window's message) or the request cannot go out.
+    // takesLine: the first read of its operation (the dump's).
     bool readMemory(uint32_t address, MemoryReadCallback onBlock = {},
-                    LineOperation operation = LineOperation::None);
+                    LineOperation operation = LineOperation::None, bool takesLine = false);
     bool writeMemory(uint32_t address, QByteArrayView bytes, ReplyCallback onAck = {});
     // The user starts an exchange: what an earlier one left armed ends here; a deferred
     // command not yet sent waits its turn. While a long operation holds the line, or a
@@ -166,6 +170,9 @@ public:
     void TakeLine(LineOperation operation);
     void GiveBackLine(LineOperation operation);
     LineOperation LineHolder() const { return line_.holder(); }
+    // A step of `operation` that sends nothing while its wait runs (the port dialog's port that
+    // did not open during the search) keeps the line its own after the link's reset freed it.
+    void KeepLine(LineOperation operation);
     // Free for a request that waits its turn: no operation holds the line, no reply or
     // bootloader prompt is due and no radar frame waits to be handled.
     bool LineFree() const;

@@ -13,7 +13,7 @@ void TMainForm::MenuIdentReadClick()
     if (!Link().BeginUserExchange())
         return;
     Connector().RequestIdentification();
-    if (Link().ReplyTimer().Enabled())
+    if (Link().WaitRunning())
         Link().Exchange().IdentReadByUser = true;
 }
 

@@ -25,9 +25,7 @@ void TMainForm::MenuAlapClick()
 
 void TMainForm::MenuBlueResetClick()
 {
-    // Nothing is awaited, so the timeout stays as it is; success means written.
-    QByteArray frame;
-    const bool sent = Link().BuildCommandFrame(QByteArray(1, static_cast<char>(Cmd::ResetBluetooth)), frame) &&
-                      Link().WriteRequest(LineOperation::None, frame) == frame.size();
+    // Nothing is awaited, so the exchange in hand stays as it is; success means written.
+    const bool sent = Link().SendUnanswered(QByteArray(1, static_cast<char>(Cmd::ResetBluetooth)));
     Services::prompter().message(sent ? Texts().BlueReset : Texts().BlueResetFailed);
 }

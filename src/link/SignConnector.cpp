@@ -126,24 +126,24 @@ void SignConnector::ListSerialPorts(QStringList& list)
 
 void SignConnector::StartConnection()
 {
-    link_.TakeLine(LineOperation::Connection);
     connection_.PortSearchIndex = 0;
     connection_.PortSearchActive = true;
     connection_.PortSearchCancelled = false;
-    link_.ReplyTimer().setInterval(connection_.AutoSearchTimeout);
+    // The stored port's probe keeps the tag in force: its silence is the general timeout.
+    int awaited = link_.AwaitedReply();
     if (connection_.AutoScan) {
         // The first expiry starts the search; no port is open until then.
         portSearchItem_->setChecked(true);
-        link_.SetAwaitedReply(Reply::ProbeAnswer);
+        awaited = Reply::ProbeAnswer;
     } else {
         OpenPort();
         if (!connection_.PortHandle) {
             // Until the program ends; the menu mark, saved at the end, stays as it was.
-            link_.SetAwaitedReply(Reply::ProbeAnswer);
+            awaited = Reply::ProbeAnswer;
             connection_.AutoScan = true;
         }
     }
-    SendProbe(connection_.AutoSearchTimeout);
+    SendProbe(connection_.AutoSearchTimeout, awaited);
     identLabel_->setText(QStringLiteral("..."));
 }
 
@@ -161,7 +161,6 @@ bool SignConnector::SearchNextPort()
     progress.SetLayout(ProgressLayout::Search);
     progress.Show();
     connection_.PortSearchActive = true;
-    link_.TakeLine(LineOperation::Connection);
     // The index is one byte: past 255 entries it would start again and never end.
     const int count = std::min(SerialForm->SerialComboBox->count(), 255);
     for (;;) {
@@ -182,22 +181,22 @@ bool SignConnector::SearchNextPort()
         if (!connection_.PortHandle)
             continue;
         progress.SetLabel(progress.Text(ProgressText::SearchDevice) + QStringLiteral(": ") + bare);
-        link_.SetAwaitedReply(Reply::ProbeAnswer);
-        SendProbe(connection_.ProbeTimeoutMs);
+        SendProbe(connection_.ProbeTimeoutMs, Reply::ProbeAnswer);
         return true;
     }
 }
 
-void SignConnector::SendProbe(int intervalMs)
+void SignConnector::SendProbe(int intervalMs, int awaited)
 {
-    // Bytes of the port before (or of another device) answer nothing.
-    if (!link_.MayRequest(LineOperation::Connection, ProbeFrame()))
-        return;
-    link_.DiscardReceived();
-    link_.WriteRequest(LineOperation::Connection, ProbeFrame());
-    link_.ReplyTimer().setInterval(intervalMs);
-    link_.ReplyTimer().setEnabled(true);
-    report_.SetStatusText(report_.Texts().Opening);
+    Exchange probe = Exchange::Raw(LineOperation::Connection, ProbeFrame(), awaited, intervalMs);
+    probe.TakingLine();
+    // Bytes of the port before (or of another device) answer nothing; a probe the door
+    // refuses (another operation holds the line) leaves them to that operation.
+    const LineOperation holder = link_.LineHolder();
+    if (holder == LineOperation::None || holder == LineOperation::Connection)
+        link_.DiscardReceived();
+    if (link_.Begin(probe))
+        report_.SetStatusText(report_.Texts().Opening);
 }
 
 void SignConnector::ReplyProbeAnswer(const ReplyPayload&)
@@ -214,9 +213,7 @@ void SignConnector::ReplyProbeAnswer(const ReplyPayload&)
 void SignConnector::ProbeNoAnswer()
 {
     link_.EndExchange();
-    link_.ReplyTimer().setEnabled(false);
-    link_.SetAwaitedReply(0);
-    link_.ReplyTimer().setInterval(connection_.AutoSearchTimeout);
+    link_.Interrupted();
     CloseSerialPort(connection_.PortHandle);
     if (!connection_.AutoScan) {
         connection_.PortSearchActive = false;
@@ -229,7 +226,6 @@ void SignConnector::ProbeNoAnswer()
     connection_.PortSearchActive = false;
     connection_.PortSearchCancelled = false;
     report_.SetStatusText(report_.Texts().StatusTimeout);
-    link_.ResetTimeout();
     connection_.PortSearchIndex = 0;
     report_.WriteLog(QStringLiteral("Sign search aborted ('y')\r\n"));
     report_.Prompts().message(report_.Texts().SignNotFoundMsg);
@@ -287,18 +283,17 @@ void SignConnector::RequestSettings()
     (void)link_.SendRequest(link_.ExchangeOperation(), command(Cmd::ReadGeneralParams), Reply::GeneralParams);
 }
 
-void SignConnector::ReadStoringParameters()
+void SignConnector::ReadStoringParameters(int waitMs)
 {
     link_.Exchange().StoreReadByUser = false;
-    TStoreForm::RequestStoringParameters(link_.ExchangeOperation());
+    TStoreForm::RequestStoringParameters(link_.ExchangeOperation(), waitMs);
 }
 
 void SignConnector::ReadStoringStep()
 {
-    ReadStoringParameters();
+    ReadStoringParameters(StoringStepTimeoutMs);
     report_.Progress().ShowTemporaryCaption(report_.Texts().CaptionKvdParameterInfo);
     report_.Progress().Show();
-    link_.ReplyTimer().setInterval(StoringStepTimeoutMs);
 }
 
 void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
@@ -320,7 +315,7 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
             return;
         exchange.RowSizeRead = true;
     } else if (exchange.ParamFormRead) {
-        link_.ReplyTimer().setEnabled(false);
+        // The dispatcher ended the wait with its answer.
         report_.ShowInfoPopup(report_.Texts().PopupFinish);
     }
     parameters_->RefreshModeTableHeader();
@@ -336,7 +331,7 @@ void SignConnector::ReplyGeneralParams(const ReplyPayload& reply)
         return;
     }
     // Without 'F' nothing is awaited now; after it the chain goes on at 'f'.
-    if (!link_.ReplyTimer().Enabled())
+    if (!link_.WaitRunning())
         ReadStoringStep();
 }
 

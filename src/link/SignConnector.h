@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/CommandCodes.h"
 #include "link/LineOperation.h"
 
 #include <QtContainerFwd>
@@ -57,8 +58,9 @@ public:
     void OpenPort();
     // Opens the next port of the list that opens and probes it; false at the end of the list.
     bool SearchNextPort();
-    // The probe 'Y' on the open port, the reply timeout on with this interval (its tag is the caller's).
-    void SendProbe(int intervalMs);
+    // The probe 'Y' on the open port, the search's first request (it takes the line), waiting
+    // intervalMs for `awaited`: 'y' in the search; the stored port's and the port dialog's keep the tag in force.
+    void SendProbe(int intervalMs, int awaited = Reply::ProbeAnswer);
     void ReplyProbeAnswer(const ReplyPayload& reply);  // 'y'
     // No 'y' in time: the next port, or the search ends.
     void ProbeNoAnswer();
@@ -77,7 +79,8 @@ public:
     // False when the door refused it (nothing went out).
     bool RequestIdentification(LineOperation operation = LineOperation::None);
     void RequestSettings();
-    void ReadStoringParameters();
+    // waitMs: its own wait (0: the store window's).
+    void ReadStoringParameters(int waitMs = 0);
     void ReplyGeneralParams(const ReplyPayload& reply);    // 'a'
     void ReplyWeekdaySchedule(const ReplyPayload& reply);  // 'f'
     void ReplyStoringParams(const ReplyPayload& reply);    // 't'

@@ -340,7 +340,6 @@ void TMemoryReadForm::ButtonMDumpClick()
     }
     if (!MainForm->Link().BeginUserExchange())
         return;
-    MainForm->Link().TakeLine(LineOperation::MemoryDump);
     DumpFile = std::move(file);
     DumpActive = true;
     DumpEndAddress = MemoryAddressMax;
@@ -348,7 +347,8 @@ void TMemoryReadForm::ButtonMDumpClick()
     MainForm->Progress().SetLayout(ProgressLayout::MemoryDump, static_cast<int>(DumpEndAddress - DumpAddress));
     MainForm->Progress().Show();
     showDumpRunning(true);
-    ReadMemory(DumpAddress);
+    // The dump's first read takes the line.
+    MainForm->Link().readMemory(DumpAddress, {}, LineOperation::MemoryDump, true);
 }
 
 void TMemoryReadForm::failDump(const QString& text, bool keepBlocks)
@@ -427,8 +427,7 @@ void TMemoryReadForm::AbortDump()
 {
     if (!DumpActive)
         return;
-    MainForm->TimeOut.setEnabled(false);
-    MainForm->Link().SetAwaitedReply(0);
+    MainForm->Link().Interrupted();
     MainForm->Link().EndExchange();
     finishDump(MainForm->Texts().MemoryDumpAborted, true, MainForm->Texts().StatusFinish, Prompter::Icon::Warning);
 }

@@ -66,8 +66,7 @@ void TSerialForm::SerialOKClick()
     MainForm->SaveSetting(QStringLiteral("Serial"), QStringLiteral("AutoSearchTimeout"), QString::number(timeout));
 
     // A search whose probe is out goes on at its timeout when the chosen port does not open.
-    const bool searching =
-        MainForm->Link().LineHolder() == LineOperation::Connection && MainForm->Link().ReplyTimer().Enabled();
+    const bool searching = MainForm->Link().LineHolder() == LineOperation::Connection && MainForm->Link().WaitRunning();
     CloseSerialPort(MainForm->Connection().PortHandle);
     MainForm->Connector().ResetLinkState();
     MainForm->Connection().PortSearchActive = true;
@@ -76,12 +75,12 @@ void TSerialForm::SerialOKClick()
     if (!MainForm->Connection().PortHandle) {
         // The search keeps its line until it ends: no window's exchange may end it meanwhile.
         if (searching)
-            MainForm->Link().TakeLine(LineOperation::Connection);
+            MainForm->Link().KeepLine(LineOperation::Connection);
         Services::prompter().message(MainForm->Texts().CantOpenPort);
         return;
     }
-    MainForm->Link().TakeLine(LineOperation::Connection);
-    MainForm->Connector().SendProbe(MainForm->Connection().AutoSearchTimeout);
+    // Its probe keeps the tag in force: during the search 'y', else its silence is the general timeout.
+    MainForm->Connector().SendProbe(MainForm->Connection().AutoSearchTimeout, MainForm->Link().AwaitedReply());
     accept();
 }
 
