@@ -109,6 +109,9 @@ public:
     void Answered();
     void Interrupted();
     void RestartWait();
+    // More bytes of the exchange in hand (a bootloader's poll): through the door, written as
+    // they are; what it awaits and its running wait stay. False when the door refuses them.
+    [[nodiscard]] bool Poll(LineOperation operation, QByteArrayView bytes);
     // What the parts may know of the wait in hand: whether it runs, and its interval.
     bool WaitRunning() const { return replyTimer_.Enabled(); }
     int WaitInterval() const { return replyTimer_.Interval(); }
