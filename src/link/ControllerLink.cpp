@@ -211,6 +211,11 @@ void ControllerLink::RestartWait()
     replyTimer_.setEnabled(true);
 }
 
+bool ControllerLink::Poll(LineOperation operation, QByteArrayView bytes)
+{
+    return WriteRequest(operation, bytes) >= 0;
+}
+
 // ---- the sign's memory, read and written through here by every window
 
 bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock, LineOperation operation,

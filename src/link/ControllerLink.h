@@ -112,6 +112,9 @@ public:
     // A request that awaits no answer (the Bluetooth module's reset), framed, through the door
     // as a short exchange; the exchange in hand stays as it is. True when written whole.
     bool SendUnanswered(QByteArrayView payload);
+    // More bytes of the exchange in hand (a bootloader's poll): through the door, written as
+    // they are; what it awaits and its running wait stay. False when the door refuses them.
+    [[nodiscard]] bool Poll(LineOperation operation, QByteArrayView bytes);
     // What the parts may know of the wait in hand: whether it runs, and its interval.
     bool WaitRunning() const { return replyTimer_.Enabled(); }
     int WaitInterval() const { return replyTimer_.Interval(); }

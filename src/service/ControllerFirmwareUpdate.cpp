@@ -90,8 +90,9 @@ void ControllerFirmwareUpdate::StartFirmwareUpdate()
         return;
     if (!link_.BeginUserExchange())
         return;
-    link_.TakeLine(LineOperation::ControllerFirmware);
-    if (!link_.SendRequest(LineOperation::ControllerFirmware, restartCommand(), Reply::BootloaderRestart))
+    // 'B' is the update's first request: the line is its own from here.
+    if (!link_.Begin(Exchange::Controller(LineOperation::ControllerFirmware, restartCommand(), Reply::BootloaderRestart)
+                         .TakingLine()))
         return;
     firmware_.FirmwareUpdateRequested = 1;
     report_.WriteLog(QStringLiteral("Starting controller firmware update.\r\n"));
@@ -157,7 +158,7 @@ void ControllerFirmwareUpdate::StartControllerUpload()
 void ControllerFirmwareUpdate::SendBootloaderHeader()
 {
     const int pages = ControllerFirmware::PageCount(firmware_.FirmwareSize);
-    if (!WriteUploadRecord(ControllerFirmware::BuildHeader(ControllerFirmware::FirstPage, pages)))
+    if (!WriteUploadRecord(ControllerFirmware::BuildHeader(ControllerFirmware::FirstPage, pages), PromptTimeoutMs))
         return;
     connection_.BootloaderWaiting = true;
     report_.WriteLog(QStringLiteral("Controller bootloader is waiting for firmware...\r\n"));
@@ -167,17 +168,13 @@ void ControllerFirmwareUpdate::SendBootloaderHeader()
     firmware_.FirmwareStartPage = ControllerFirmware::FirstPage;
     report_.Progress().SetLayout(ProgressLayout::ControllerFirmware, pages);
     report_.Progress().Show();
-    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
-    link_.ReplyTimer().setEnabled(true);
-    link_.ReplyTimer().setInterval(PromptTimeoutMs);
-    report_.SetStatusText(report_.Texts().StatusProgress);
 }
 
 void ControllerFirmwareUpdate::SendNextFirmwarePage()
 {
     if (firmware_.FirmwarePagesLeft <= 0) {
         // The bootloader asks for more pages than there are.
-        link_.ReplyTimer().setEnabled(false);
+        link_.Answered();
         report_.SetStatusText(report_.Texts().StatusError);
         report_.Progress().Close();
         firmware_.FirmwareUploadActive = false;
@@ -193,16 +190,14 @@ void ControllerFirmwareUpdate::SendNextFirmwarePage()
     if (!WriteUploadRecord(ControllerFirmware::BuildPageRecord(firmware_.FirmwareImage, firmware_.FirmwarePagesLeft - 1,
                                                                firmware_.FirmwareStartPage)))
         return;
-    link_.ReplyTimer().setEnabled(false);
     report_.Progress().SetPosition(report_.Progress().Maximum() - firmware_.FirmwarePagesLeft);
     --firmware_.FirmwarePagesLeft;
-    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
-    link_.ReplyTimer().setEnabled(true);
 }
 
-bool ControllerFirmwareUpdate::WriteUploadRecord(const QByteArray& record)
+bool ControllerFirmwareUpdate::WriteUploadRecord(const QByteArray& record, int waitMs)
 {
-    if (link_.WriteRequest(LineOperation::ControllerFirmware, record) >= 0)
+    // Each record awaits the bootloader's next prompt.
+    if (link_.Begin(Exchange::Raw(LineOperation::ControllerFirmware, record, AwaitTag::ControllerBootloader, waitMs)))
         return true;
     // The line is no longer the upload's: nothing of it may wait for an answer.
     report_.Progress().Close();
@@ -215,8 +210,7 @@ void ControllerFirmwareUpdate::FinishFirmwareUpload()
 {
     // Only a header sent makes the page count mean anything.
     const bool headerSent = connection_.BootloaderWaiting;
-    link_.SetAwaitedReply(0);
-    link_.ReplyTimer().setEnabled(false);
+    link_.Answered();
     firmware_.FirmwareUploadActive = false;
     firmware_.FirmwareImage = QByteArray();
     connection_.BootloaderWaiting = false;
@@ -255,10 +249,8 @@ void ControllerFirmwareUpdate::EndControllerUpload()
     if (!firmware_.FirmwareUploadActive)
         return;
     // Its own wait only: an exchange that took the line from it keeps its own.
-    if (link_.AwaitedReply() == AwaitTag::ControllerBootloader) {
-        link_.SetAwaitedReply(0);
-        link_.ReplyTimer().setEnabled(false);
-    }
+    if (link_.AwaitedReply() == AwaitTag::ControllerBootloader)
+        link_.Interrupted();
     firmware_.FirmwareUploadActive = false;
     connection_.PortSearchActive = false;
     // Left set, the wait would keep every later tick at a single read, and a
@@ -294,7 +286,7 @@ void ControllerFirmwareUpdate::EndUploadInBootloader(const QString& logText, con
 
 void ControllerFirmwareUpdate::BootloaderNoAnswer()
 {
-    link_.ResetTimeout();
+    link_.Interrupted();
     link_.EndExchange();
     firmware_.FirmwareUploadActive = false;
     connection_.BootloaderWaiting = false;
@@ -314,7 +306,7 @@ void ControllerFirmwareUpdate::HandleMissingFirmware()
 {
     if (firmware_.FirmwareUpdateRequested) {
         // The update's 'B' reached a bootloader still waiting: it takes the header, as after 'b'.
-        link_.ReplyTimer().setEnabled(false);
+        link_.Answered();
         report_.WriteLog(QStringLiteral("Controller bootloader found waiting for firmware\r\n"));
         StartControllerUpload();
         return;
@@ -327,13 +319,13 @@ void ControllerFirmwareUpdate::HandleMissingFirmware()
             QStringLiteral("the controller answered from its bootloader"));
         // A short exchange's request is over too: nothing it armed stays, and the bootloader's
         // '?' was its answer (an identification after a restart is no longer due).
-        link_.ResetTimeout();
+        link_.Interrupted();
         link_.EndChainAfterTimeout();
         if (!interrupted)
             report_.SetStatusText(report_.Texts().StatusFinish);
     } else {
-        link_.ReplyTimer().setEnabled(false);
-        link_.SetAwaitedReply(0);
+        // The '?' answered the probe.
+        link_.Answered();
         report_.SetStatusText(report_.Texts().StatusFinish);
     }
     report_.Progress().Close();
@@ -347,7 +339,7 @@ void ControllerFirmwareUpdate::HandleMissingFirmware()
         // A search stops here: whatever the close decides, the line is free.
         if (connection_.PortSearchActive) {
             connection_.PortSearchActive = false;
-            link_.ResetTimeout();
+            link_.Interrupted();
             link_.GiveBackLine(LineOperation::Connection);
         }
         // As the main window's close: every question it owes (unsaved rows) is asked, and a No keeps the program.
@@ -386,7 +378,7 @@ bool ControllerFirmwareUpdate::LoadControllerFirmware(const std::function<void(c
     return true;
 }
 
-bool ControllerFirmwareUpdate::MayTakeLineForBootloader()
+bool ControllerFirmwareUpdate::BootloaderUploadMayGo()
 {
     // The connection to a controller without firmware becomes its upload.
     if (connection_.PortSearchActive && link_.LineHolder() == LineOperation::Connection)
@@ -397,30 +389,29 @@ bool ControllerFirmwareUpdate::MayTakeLineForBootloader()
 void ControllerFirmwareUpdate::LoadFirmwareForBootloader()
 {
     // No file asked for while another operation holds the line.
-    if (!MayTakeLineForBootloader())
+    if (!BootloaderUploadMayGo())
         return;
     if (!LoadControllerFirmware([this](const QString& text) { report_.Prompts().message(text); },
                                 report_.Texts().FirmBootFileCannotOpen, report_.Texts().FirmBootFileNotValid)) {
         // Without a file the bootloader's next '?' asks again: during a search it answers the
-        // probe still awaited; otherwise the line stays free and the next request finds the
-        // bootloader again.
-        if (!connection_.PortSearchActive)
-            return;
-        link_.SetAwaitedReply(Reply::ProbeAnswer);
-        link_.ReplyTimer().setEnabled(true);
+        // probe, whose wait runs again on the search's line (nothing written); otherwise the
+        // line stays free and the next request finds the bootloader again.
+        if (connection_.PortSearchActive)
+            (void)link_.Begin(Exchange::Raw(LineOperation::Connection, {}, Reply::ProbeAnswer).TakingLine());
         return;
     }
     // The file dialog let the events run: the line is looked at again.
-    if (!MayTakeLineForBootloader())
+    if (!BootloaderUploadMayGo())
+        return;
+    // The upload's first exchange writes nothing: the header goes out on the bootloader's next
+    // '?'. The line becomes the upload's, handed over by the search that found the bootloader.
+    if (!link_.Begin(Exchange::Raw(LineOperation::ControllerFirmware, {}, AwaitTag::ControllerBootloader)
+                         .TakingLine(LineOperation::Connection)))
         return;
     firmware_.FirmwareUploadActive = true;
-    link_.TakeLine(LineOperation::ControllerFirmware);
     connection_.RxScanner.clear();
     report_.Progress().SetLayout(ProgressLayout::ControllerFirmware,
                                  ControllerFirmware::PageCount(firmware_.FirmwareSize));
-    // The header goes out on the bootloader's next '?'.
-    link_.SetAwaitedReply(AwaitTag::ControllerBootloader);
-    link_.ReplyTimer().setEnabled(true);
 }
 
 // ---- the restart wait after a software reset

@@ -70,7 +70,7 @@ private:
     void LoadFirmwareForBootloader();
     // The line is free for the bootloader's upload, or the search's that found the bootloader;
     // otherwise the user is told what runs.
-    bool MayTakeLineForBootloader();
+    bool BootloaderUploadMayGo();
     // Whether the controller stays in its bootloader, remembered for the port in use.
     void LeaveInBootloader(bool left);
 
@@ -79,8 +79,9 @@ private:
     void StartControllerUpload();
     void SendBootloaderHeader();  // '?'
     void SendNextFirmwarePage();  // '#'
-    // A header or page record through the door; refused, the upload ends there (false).
-    bool WriteUploadRecord(const QByteArray& record);
+    // A header or page record begun, awaiting the next prompt (`waitMs` 0: the wait in force);
+    // refused by the door, the upload ends there (false).
+    bool WriteUploadRecord(const QByteArray& record, int waitMs = 0);
     // The upload ends short with the controller in its bootloader; the log's `logText` and the
     // user's `message` get the pages taken and the pages of the image ("%1", "%2").
     void EndUploadInBootloader(const QString& logText, const QString& message);

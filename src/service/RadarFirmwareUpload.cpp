@@ -65,12 +65,16 @@ void RadarFirmwareUpload::StartUpload(const RadarImage& image)
     if (!link_.BeginUserExchange())
         return;
     firmware_.RadarFirmwareImage = image;
-    link_.TakeLine(LineOperation::RadarFirmware);
     report_.WriteLog(QStringLiteral("Radar firmware frissítés indul.\r\n"));
     firmware_.RadarFirmwareMode = true;
     rxTimer_.setInterval(connection_.RxIntervalNormal);
     firmware_.RadarBootloaderEntry = QByteArray(BootloaderEntry);
-    link_.WriteRequest(LineOperation::RadarFirmware, firmware_.RadarBootloaderEntry);
+    // The entry string is the upload's first request: the line is its own from here. Its
+    // wait runs from it, through the polls, until the bootloader answers.
+    if (!Sent(link_.Begin(Exchange::Raw(LineOperation::RadarFirmware, firmware_.RadarBootloaderEntry,
+                                        AwaitTag::RadarBootloaderEntry, firmware_.RadarBootTimeoutMs)
+                              .TakingLine())))
+        return;
     firmware_.RadarBootState = BootPolling;
     firmware_.RadarBootAnswered = false;
     firmware_.RadarBootPage = -1;
@@ -78,10 +82,6 @@ void RadarFirmwareUpload::StartUpload(const RadarImage& image)
     radarUnit_.State().RadarPageRetries = 0;
     report_.Progress().SetLayout(ProgressLayout::RadarFirmware, RadarImagePages - 1);
     report_.Progress().Show();
-    link_.ReplyTimer().setEnabled(false);
-    link_.ReplyTimer().setInterval(firmware_.RadarBootTimeoutMs);
-    link_.SetAwaitedReply(AwaitTag::RadarBootloaderEntry);
-    link_.ReplyTimer().setEnabled(true);
     radarTimer_.setEnabled(false);
     radarTimer_.setInterval(PollIntervalMs);
     radarTimer_.setEnabled(true);
@@ -110,7 +110,9 @@ void RadarFirmwareUpload::PollBootloader()
         SendWriteInHand();
         return;
     }
-    WriteToBootloader(radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll))));
+    // A poll leaves the entry's wait running: only an answer restarts it.
+    Sent(link_.Poll(LineOperation::RadarFirmware,
+                    radarUnit_.BuildRadarFrame(QByteArray(1, static_cast<char>(RadarCmd::BootPoll)))));
 }
 
 void RadarFirmwareUpload::SendRadarFirmwarePage(int page, bool blank)
@@ -164,9 +166,9 @@ void RadarFirmwareUpload::SendNextWrite()
 void RadarFirmwareUpload::SettleAnswers()
 {
     firmware_.RadarBootSettling = true;
-    // Answers are still taken (counted) while the writes wait.
-    link_.ReplyTimer().setEnabled(false);
-    link_.ReplyTimer().setEnabled(true);
+    // Answers are still taken (counted) while the writes wait: the bootloader spoke, so the
+    // wait starts again.
+    link_.RestartWait();
     radarTimer_.setEnabled(false);
     radarTimer_.setInterval(QuietLineMs);
     radarTimer_.setEnabled(true);
@@ -183,7 +185,6 @@ void RadarFirmwareUpload::AnswersSettled()
 {
     radarTimer_.setEnabled(false);
     firmware_.RadarBootSettling = false;
-    link_.ReplyTimer().setEnabled(false);
     const int writes = firmware_.RadarBootAnswers.Requests();
     const int answers = firmware_.RadarBootAnswers.Answers();
     if (const auto resume = firmware_.RadarBootAnswers.Quiet()) {
@@ -205,18 +206,14 @@ void RadarFirmwareUpload::AnswersSettled()
 
 void RadarFirmwareUpload::SendBootloaderCommand(const QByteArray& payload)
 {
-    if (!WriteToBootloader(radarUnit_.BuildRadarFrame(payload)))
-        return;
-    // Its own timeout, whatever ran before.
-    link_.ReplyTimer().setEnabled(false);
-    link_.ReplyTimer().setInterval(firmware_.RadarBootTimeoutMs);
-    link_.SetAwaitedReply(AwaitTag::RadarPageWrite);
-    link_.ReplyTimer().setEnabled(true);
+    // Its own wait, whatever ran before.
+    Sent(link_.Begin(Exchange::Raw(LineOperation::RadarFirmware, radarUnit_.BuildRadarFrame(payload),
+                                   AwaitTag::RadarPageWrite, firmware_.RadarBootTimeoutMs)));
 }
 
-bool RadarFirmwareUpload::WriteToBootloader(const QByteArray& frame)
+bool RadarFirmwareUpload::Sent(bool sent)
 {
-    if (link_.WriteRequest(LineOperation::RadarFirmware, frame) >= 0)
+    if (sent)
         return true;
     // The line is no longer the upload's: nothing of it may wait for an answer.
     EndRadarUpload(report_.Texts().StatusError);
@@ -230,7 +227,7 @@ void RadarFirmwareUpload::EndRadarUpload(const QString& statusText)
     radarTimer_.setEnabled(false);
     // Its own wait only: an exchange that took the line from it keeps its own.
     if (AwaitTag::isRadarUpload(link_.AwaitedReply()))
-        link_.ResetTimeout();
+        link_.Interrupted();
     radarUnit_.State().RadarPageRetries = 0;
     firmware_.RadarBootState = BootIdle;
     firmware_.RadarBootSettling = false;
@@ -284,7 +281,7 @@ void RadarFirmwareUpload::EndUnanswered(int tag, const QString& logLine)
 {
     link_.EndExchange();
     radarTimer_.setEnabled(false);
-    link_.ResetTimeout();
+    link_.Interrupted();
     report_.SetStatusText(report_.Texts().StatusTimeout);
     if (tag == AwaitTag::RadarBootloaderEntry) {
         connection_.BootloaderWaiting = false;
@@ -316,7 +313,7 @@ void RadarFirmwareUpload::RadarPageWriteRefused()
 void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
 {
     // Only an answer the upload waits for moves it on; after a timeout nothing does.
-    if (firmware_.RadarBootState == BootIdle || !link_.ReplyTimer().Enabled() ||
+    if (firmware_.RadarBootState == BootIdle || !link_.WaitRunning() ||
         !AwaitTag::isRadarUpload(link_.AwaitedReply())) {
         report_.WriteLog(QStringLiteral("Radar bootloader answer not awaited, dropped\r\n"));
         return;
@@ -332,8 +329,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
         else
             report_.WriteLog(QStringLiteral("Radar bootloader answer to an earlier poll dropped\r\n"));
         firmware_.RadarBootAnswered = true;
-        link_.ReplyTimer().setEnabled(false);
-        link_.ReplyTimer().setEnabled(true);
+        link_.RestartWait();
         radarTimer_.setEnabled(false);
         radarTimer_.setInterval(QuietLineMs);
         radarTimer_.setEnabled(true);
@@ -343,7 +339,7 @@ void RadarFirmwareUpload::RadarBootloaderStep(QByteArrayView payload)
             AnswerWhileSettling(hasStatus ? QStringLiteral("status %1").arg(int{status}) : QStringLiteral("no status"));
             return;
         }
-        link_.ReplyTimer().setEnabled(false);
+        // Its wait runs on until the next write begins its own or the writes wait.
         firmware_.RadarBootAnswers.Answered();
         if (!hasStatus || status != PageAccepted) {
             RadarPageWriteRefused();
@@ -386,7 +382,6 @@ void RadarFirmwareUpload::RadarUploadFrameInvalid()
             AnswerWhileSettling(QStringLiteral("invalid frame"));
             return;
         }
-        link_.ReplyTimer().setEnabled(false);
         firmware_.RadarBootAnswers.Answered();
         RadarPageWriteRefused();
         return;

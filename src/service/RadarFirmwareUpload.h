@@ -61,8 +61,9 @@ private:
     void AnswersSettled();
     // A page write or the release, with its own timeout.
     void SendBootloaderCommand(const QByteArray& payload);
-    // A poll, page write or release through the door; refused, the upload ends there (false).
-    bool WriteToBootloader(const QByteArray& frame);
+    // Whether the entry, a poll, page write or release went through the door; refused, the
+    // upload ends there (false).
+    bool Sent(bool sent);
 
     ReportSink& report_;
     ControllerLink& link_;
