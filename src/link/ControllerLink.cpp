@@ -204,6 +204,12 @@ void ControllerLink::RestartWait()
     replyTimer_.setEnabled(true);
 }
 
+void ControllerLink::AwaitAgain(int awaited)
+{
+    SetAwaitedReply(awaited);
+    replyTimer_.setEnabled(true);
+}
+
 // ---- the sign's memory, read and written through here by every window
 
 bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock, LineOperation operation)

@@ -109,6 +109,9 @@ public:
     void Answered();
     void Interrupted();
     void RestartWait();
+    // The answer just taken settles nothing yet (held back, or a nameless acknowledge): the
+    // exchange in hand awaits `awaited` again, its wait running.
+    void AwaitAgain(int awaited);
     // What the parts may know of the wait in hand: whether it runs, and its interval.
     bool WaitRunning() const { return replyTimer_.Enabled(); }
     int WaitInterval() const { return replyTimer_.Interval(); }
