@@ -34,7 +34,10 @@ void TMainForm::ButtonDownloadClick()
     Link().Exchange().CollectorPhase = CollectorDownloadPhase::Header;
     const bool radar = Statistics().IsDivoReduCollector();
     const LineOperation download = radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload;
-    Link().TakeLine(download);
+    // The header request is the download's first: it takes the line.
+    const auto header = [this, download](const QByteArray& request, int waitMs) {
+        return Link().Begin(Exchange::Controller(download, request, Reply::DownloadHeader, waitMs).TakingLine());
+    };
 
     if (radar) {
         SetStatusText(Texts().StatusProgress);
@@ -43,16 +46,14 @@ void TMainForm::ButtonDownloadClick()
         Statistics().State().DownloadCaption = Progress().Caption();
         Progress().Show();
         Statistics().State().RadarPage = 0;
-        if (!Link().SendRequest(download, CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), Reply::DownloadHeader,
-                                RadarHeaderTimeoutMs))
+        if (!header(CollectorDownload::DownloadRequest(2008, 1, 1, 0, 0), RadarHeaderTimeoutMs))
             Progress().Close();
         return;
     }
     const QDate date = DatePicker->date();
     const QTime time = TimePicker->time();
-    if (!Link().SendRequest(
-            download, CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
-            Reply::DownloadHeader, HeaderTimeoutMs))
+    if (!header(CollectorDownload::DownloadRequest(date.year(), date.month(), date.day(), time.hour(), time.minute()),
+                HeaderTimeoutMs))
         return;
     Progress().SetLayout(ProgressLayout::CollectorHeader);
     Progress().Show();

@@ -108,10 +108,10 @@ void StatisticsDownload::ShowHeaderOfSign()
         SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts() : report_.Texts().GridClassTitles);
 }
 
-bool StatisticsDownload::RequestNextDataBlock()
+bool StatisticsDownload::RequestNextDataBlock(int waitMs)
 {
     return link_.SendRequest(LineOperation::CollectorDownload, QByteArray(1, static_cast<char>(Cmd::NextDataBlock)),
-                             Reply::DataBlock);
+                             Reply::DataBlock, waitMs);
 }
 
 void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
@@ -153,7 +153,6 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
         return;
     }
 
-    link_.ReplyTimer().setInterval(BlockTimeoutMs);
     report_.Progress().SetLayout(ProgressLayout::CollectorRecords, header->RecordCount);
     panel.StoreAlsoH.setText(QString::number(header->ClassBound));
     panel.StoreLepcso.setText(QString::number(header->ClassStep));
@@ -161,7 +160,8 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
                                        : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep));
     link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
     state_.Answers.Clear();
-    if (!RequestNextDataBlock())
+    // The blocks after it keep its wait.
+    if (!RequestNextDataBlock(BlockTimeoutMs))
         EndCollectorDownload();
 }
 
@@ -172,15 +172,13 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
         return;
     }
     if (IsDivoReduCollector()) {
-        link_.ReplyTimer().setEnabled(false);
-        link_.SetAwaitedReply(0);
+        link_.Answered();
         EndCollectorDownload();
         return;
     }
     if (!TakeAnswer(reply.bytes())) {
         // The generic handling took it for the awaited reply; the request in hand still waits.
-        link_.SetAwaitedReply(Reply::DataBlock);
-        link_.ReplyTimer().setEnabled(true);
+        link_.AwaitAgain(Reply::DataBlock);
         report_.SetStatusText(report_.Texts().StatusProgress);
         return;
     }
@@ -191,10 +189,8 @@ void StatisticsDownload::takeDataBlock(QByteArrayView payload)
 {
     // The window closed or Abort pressed: this block is the last; its rows are kept too.
     const bool stopHere = link_.Exchange().AbortDownload;
-    if (stopHere) {
-        link_.ReplyTimer().setEnabled(false);
-        link_.SetAwaitedReply(0);
-    }
+    if (stopHere)
+        link_.Answered();
     state_.PageRetries = 0;
     // The next block is asked for first: its bytes cross the line while these rows are built.
     const bool nextAsked = !stopHere && RequestNextDataBlock();
@@ -290,12 +286,11 @@ void StatisticsDownload::heldAnswerQuiet()
         return;
     const QByteArray held = *state_.Answers.TakeHeld();
     report_.WriteLog(QStringLiteral("The line stayed quiet: the answer held back was real, taken.\r\n"));
-    link_.ReplyTimer().setEnabled(false);
+    link_.Answered();
     if (radar) {
         radar_.RadarPageReply(held);
         return;
     }
-    link_.SetAwaitedReply(0);
     takeDataBlock(held);
 }
 
@@ -368,7 +363,7 @@ void StatisticsDownload::endInterrupted(bool radar, const QString& status, const
                                         const QString& message)
 {
     // Nothing of the exchange stays armed: a late reply answers nothing, and the line is free.
-    link_.ResetTimeout();
+    link_.Interrupted();
     link_.EndExchange();
     report_.SetStatusText(status);
     gridView_.SetGridRedraw(true);
@@ -387,7 +382,7 @@ void StatisticsDownload::AbortRequested()
     const bool pagesAwaited = radar_.RadarPagesAwaited();
     // The radar's paging asked before the first page.
     const bool pagingAsked = link_.Exchange().RadarPagesAfterInfo;
-    const bool blockAwaited = link_.ReplyTimer().Enabled() && link_.AwaitedReply() == Reply::DataBlock;
+    const bool blockAwaited = link_.WaitRunning() && link_.AwaitedReply() == Reply::DataBlock;
     if (!collecting && !pagesAwaited && !pagingAsked && !blockAwaited && !state_.ProcessingData)
         return;
     // The download parts see the flag at their next record or page.
@@ -395,14 +390,14 @@ void StatisticsDownload::AbortRequested()
     if (collecting || pagesAwaited || pagingAsked) {
         // The reply on its way ends the download, its rows kept too; a sign gone silent
         // does so within about a second, not at the end of a wait of many seconds.
-        if (link_.ReplyTimer().Enabled())
+        if (link_.WaitRunning())
             link_.ShortenReplyWait(AbortWaitMs);
         else
             EndAbortedDownload();
         return;
     }
-    link_.SetAwaitedReply(0);
-    link_.ReplyTimer().setEnabled(false);
+    // Nothing is awaited any more; the interval stays as it is.
+    link_.Answered();
 }
 
 void StatisticsDownload::endBeforeRecords()
@@ -410,7 +405,7 @@ void StatisticsDownload::endBeforeRecords()
     link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
     link_.Exchange().AbortDownload = false;
     // Nothing awaited, and a short wait of an Abort is no interval for later requests.
-    link_.ResetTimeout();
+    link_.Interrupted();
     link_.GiveBackLine(LineOperation::CollectorDownload);
     link_.GiveBackLine(LineOperation::RadarDownload);
     report_.Progress().Close();
@@ -442,7 +437,7 @@ void StatisticsDownload::EndCollectorDownload()
     if (!aborted)
         return;
     // The Abort's short wait is no interval for the requests after it.
-    link_.ResetTimeout();
+    link_.Interrupted();
     report_.Prompts().message(report_.Texts().DownloadAborted);
 }
 

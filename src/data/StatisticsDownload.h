@@ -59,7 +59,7 @@ public:
 
     // ---- controller-collector download
     // 'O', awaiting the next 'x' with the interval in force; false when it could not go out.
-    [[nodiscard]] bool RequestNextDataBlock();
+    [[nodiscard]] bool RequestNextDataBlock(int waitMs = 0);
     // Drawing back on, progress window closed, "finish", data unsaved.
     void EndCollectorDownload();
     // Header cells 1 to 20 of the data table.

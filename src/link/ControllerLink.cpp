@@ -216,6 +216,12 @@ bool ControllerLink::Poll(LineOperation operation, QByteArrayView bytes)
     return WriteRequest(operation, bytes) >= 0;
 }
 
+void ControllerLink::AwaitAgain(int awaited)
+{
+    SetAwaitedReply(awaited);
+    replyTimer_.setEnabled(true);
+}
+
 // ---- the sign's memory, read and written through here by every window
 
 bool ControllerLink::readMemory(uint32_t address, MemoryReadCallback onBlock, LineOperation operation,

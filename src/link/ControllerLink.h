@@ -115,6 +115,9 @@ public:
     // More bytes of the exchange in hand (a bootloader's poll): through the door, written as
     // they are; what it awaits and its running wait stay. False when the door refuses them.
     [[nodiscard]] bool Poll(LineOperation operation, QByteArrayView bytes);
+    // The answer just taken settles nothing yet (held back, or a nameless acknowledge): the
+    // exchange in hand awaits `awaited` again, its wait running.
+    void AwaitAgain(int awaited);
     // What the parts may know of the wait in hand: whether it runs, and its interval.
     bool WaitRunning() const { return replyTimer_.Enabled(); }
     int WaitInterval() const { return replyTimer_.Interval(); }

@@ -83,8 +83,6 @@ void TMainForm::RadarTesztBtnClick()
 {
     if (!Link().BeginUserExchange())
         return;
-    // Its pages are a radar download's.
-    Link().TakeLine(LineOperation::RadarDownload);
     RadarTesztBtn->setEnabled(false);
     Statistics().State().DataRecords.clear();
     Grid()->ClearData();
@@ -94,7 +92,8 @@ void TMainForm::RadarTesztBtnClick()
     Statistics().State().Answers.Clear();
     Statistics().State().RadarMultiPage = 1;
     Statistics().State().RadarPagesPerRequest = Statistics().State().RazovudPages;
-    RadarUnit().SendRadarPageRequest();
+    // Its pages are a radar download's: the first takes the line.
+    RadarUnit().SendRadarPageRequest(true);
     WriteLog(QStringLiteral("radarnak adatkérés kiküldve\r\n"));
     Progress().ShowPageText();
 }

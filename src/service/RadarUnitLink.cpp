@@ -15,6 +15,7 @@
 #include "link/CommandCodes.h"
 #include "link/ControllerLink.h"
 #include "link/DataCollector.h"
+#include "link/Exchange.h"
 #include "link/MaintenanceCommands.h"
 #include "link/RadarPages.h"
 #include "link/SignState.h"
@@ -56,6 +57,13 @@ void logDropped(ReportSink& report, const QString& what)
         return;
     last.start();
     report.WriteLog(QStringLiteral("Radar frame dropped: %1\r\n").arg(what));
+}
+
+// The information request 0x0E, awaiting 0xF3.
+Exchange radarInfoRequest(LineOperation operation, int waitMs)
+{
+    return RadarUnitLink::RadarRequest(operation, QByteArray(1, static_cast<char>(RadarCmd::Information)),
+                                       RadarReply::Information, RadarReplyTag, waitMs);
 }
 
 QString hexCode(uint8_t code)
@@ -104,20 +112,18 @@ void RadarUnitLink::ConnectParts(StatisticsDownload& statistics, RadarVariableWa
     deferredMayGo_ = std::move(deferredMayGo);
 }
 
-bool RadarUnitLink::SendRadarCommand(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, int tag,
-                                     int intervalMs)
+Exchange RadarUnitLink::RadarRequest(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, int tag,
+                                     int waitMs)
 {
-    if (link_.WriteRequest(operation, BuildRadarFrame(payload)) < 0)
+    return Exchange::Radar(operation, buildRadarFrame(payload), tag, awaitedReply, waitMs);
+}
+
+bool RadarUnitLink::SendRadarCommand(const Exchange& exchange)
+{
+    if (!link_.Begin(exchange))
         return false;
-    state_.AwaitedRadarReply = awaitedReply;
+    // Whatever went before, the request in hand is no variable write.
     state_.RadarVarSetSent = 0;
-    link_.SetAwaitedReply(tag);
-    // Its own wait from now: enabled again, a timer still running keeps its old deadline.
-    link_.ReplyTimer().setEnabled(false);
-    if (intervalMs > 0)
-        link_.ReplyTimer().setInterval(intervalMs);
-    link_.ReplyTimer().setEnabled(true);
-    report_.SetStatusText(report_.Texts().StatusProgress);
     return true;
 }
 
@@ -128,8 +134,7 @@ QByteArray RadarUnitLink::BuildRadarFrame(QByteArrayView payload)
 
 void RadarUnitLink::RequestRadarInfo(int intervalMs, LineOperation operation)
 {
-    SendRadarCommand(operation, QByteArray(1, static_cast<char>(RadarCmd::Information)), RadarReply::Information,
-                     RadarReplyTag, intervalMs);
+    SendRadarCommand(radarInfoRequest(operation, intervalMs));
 }
 
 void RadarUnitLink::ScheduleRadarInfo()
@@ -139,7 +144,6 @@ void RadarUnitLink::ScheduleRadarInfo()
     parancsTimer_.setEnabled(true);
     report_.Progress().ShowTemporaryCaption(report_.Texts().CaptionRadarSysInfo);
     report_.Progress().Show();
-    link_.ReplyTimer().setInterval(RadarInfoTimeoutMs);
 }
 
 void RadarUnitLink::ScheduleRadarErase()
@@ -175,9 +179,8 @@ void RadarUnitLink::SendDeferredCommand()
     case RadarDeferredInfo:
         // The connection's last step: once it is on the line its answer is the connection's,
         // so no window's exchange can end it; its reply or its timeout gives the line back.
-        // Its turn may come after other exchanges changed the interval.
-        link_.TakeLine(LineOperation::Connection);
-        RequestRadarInfo(RadarInfoTimeoutMs, LineOperation::Connection);
+        // Its turn may come after other exchanges changed the interval: it has a wait of its own.
+        SendRadarCommand(radarInfoRequest(LineOperation::Connection, RadarInfoTimeoutMs).TakingLine());
         report_.Progress().SetLabel(statistics_->State().SavedProgressLabel);
         break;
     case DeferredStatisticsErase:
@@ -206,26 +209,23 @@ void RadarUnitLink::DropDeferredCommands()
     report_.Prompts().message(report_.Texts().EraseNotSent);
 }
 
-void RadarUnitLink::SendRadarPageRequest()
+void RadarUnitLink::SendRadarPageRequest(bool takingLine)
 {
     const DownloadState& download = statistics_->State();
     const bool multiPage = download.RadarMultiPage != 0;
-    SendRadarCommand(LineOperation::RadarDownload,
-                     RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest),
-                     multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
-                     multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+    Exchange request = RadarRequest(LineOperation::RadarDownload,
+                                    RadarPageRequest(download.RadarPage, multiPage, download.RadarPagesPerRequest),
+                                    multiPage ? RadarReply::Pages : RadarReply::Page, RadarPageTag,
+                                    multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+    if (takingLine)
+        request.TakingLine();
+    SendRadarCommand(request);
 }
 
 void RadarUnitLink::ResendRadarPageRequest()
 {
-    // TimeOut keeps running with its tag; only the interval follows the paging mode.
-    const DownloadState& download = statistics_->State();
-    const bool multiPage = download.RadarMultiPage != 0;
-    if (link_.WriteRequest(LineOperation::RadarDownload,
-                           BuildRadarFrame(RadarPageRequest(download.RadarPage, multiPage,
-                                                            download.RadarPagesPerRequest))) < 0)
-        return;
-    link_.ReplyTimer().setInterval(multiPage ? MultiPageTimeoutMs : SinglePageTimeoutMs);
+    // The same request for the same page, its wait afresh by the paging mode.
+    SendRadarPageRequest();
 }
 
 void RadarUnitLink::StartRadarPages()
@@ -245,8 +245,8 @@ void RadarUnitLink::StartRadarPages()
 
 void RadarUnitLink::RadarErase()
 {
-    if (!SendRadarCommand(LineOperation::None, QByteArray(1, static_cast<char>(RadarCmd::Erase)),
-                          RadarReply::Acknowledge, RadarEraseTag, EraseTimeoutMs))
+    if (!SendRadarCommand(RadarRequest(LineOperation::None, QByteArray(1, static_cast<char>(RadarCmd::Erase)),
+                                       RadarReply::Acknowledge, RadarEraseTag, EraseTimeoutMs)))
         return;
     statistics_->State().PageRetries = 0;
     statistics_->State().RadarPage = 0;
@@ -256,8 +256,7 @@ void RadarUnitLink::RadarErase()
 
 bool RadarUnitLink::RadarPagesAwaited() const
 {
-    return isPageReply(state_.AwaitedRadarReply) && link_.ReplyTimer().Enabled() &&
-           link_.AwaitedReply() == RadarPageTag;
+    return isPageReply(state_.AwaitedRadarReply) && link_.WaitRunning() && link_.AwaitedReply() == RadarPageTag;
 }
 
 void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
@@ -269,10 +268,9 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
 
     switch (code) {
     case RadarReply::Information:
-        if (state_.AwaitedRadarReply != code || !link_.ReplyTimer().Enabled() ||
-            link_.AwaitedReply() != RadarReplyTag)
+        if (state_.AwaitedRadarReply != code || !link_.WaitRunning() || link_.AwaitedReply() != RadarReplyTag)
             break;
-        link_.ReplyTimer().setEnabled(false);
+        link_.Answered();
         state_.AwaitedRadarReply = 0;
         RadarInfoReply(frame);
         return;
@@ -284,7 +282,7 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
         // this request or is a late copy (a retry crossed it, the line delivered it twice).
         if (!statistics_->TakeAnswer(frame))
             return;
-        link_.ReplyTimer().setEnabled(false);
+        link_.Answered();
         RadarPageReply(frame);
         return;
     case RadarReply::Acknowledge:
@@ -296,7 +294,7 @@ void RadarUnitLink::HandleRadarReply(QByteArrayView frame)
         if (state_.AwaitedRadarReply != code)
             break;
         if (link_.AwaitedReply() == RadarEraseTag)
-            link_.ReplyTimer().setEnabled(false);
+            link_.Answered();
         state_.AwaitedRadarReply = 0;
         RadarEraseReply(payload.size() > 1 ? static_cast<uint8_t>(payload[1]) : RadarReply::StatusError);
         return;
@@ -424,7 +422,7 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     link_.Exchange().AbortDownload = false;
     // The Abort's short wait is no interval for the requests after it.
     if (aborted)
-        link_.ResetTimeout();
+        link_.Interrupted();
     report_.WriteLog(multiPage ? QStringLiteral("Download completed, processing data.\r\n")
                              : QStringLiteral("Download completed, data processing.\r\n"));
 
@@ -489,15 +487,14 @@ void RadarUnitLink::RadarEraseReply(uint8_t status)
 
 void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
 {
-    if (firmware_.RadarBootState != 0 && link_.ReplyTimer().Enabled() &&
-        AwaitTag::isRadarUpload(link_.AwaitedReply())) {
+    if (firmware_.RadarBootState != 0 && link_.WaitRunning() && AwaitTag::isRadarUpload(link_.AwaitedReply())) {
         report_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
         upload_->RadarUploadFrameInvalid();
         return;
     }
     const bool pages = RadarPagesAwaited();
     const bool otherAwaited =
-        link_.ReplyTimer().Enabled() &&
+        link_.WaitRunning() &&
         (link_.AwaitedReply() == RadarReplyTag || AwaitTag::isRadarUpload(link_.AwaitedReply()) ||
          (link_.AwaitedReply() == RadarEraseTag && state_.AwaitedRadarReply == RadarReply::Acknowledge));
     if (!pages && !otherAwaited) {
@@ -507,8 +504,7 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     report_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
     // After the user's Abort no page is asked again: the download ends with what came.
     if (pages && link_.Exchange().AbortDownload) {
-        link_.ReplyTimer().setEnabled(false);
-        link_.SetAwaitedReply(0);
+        link_.Interrupted();
         EndRadarDownload(statistics_->State().RadarMultiPage != 0);
         return;
     }
@@ -518,9 +514,7 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
         SendRadarPageRequest();
         return;
     }
-    link_.ReplyTimer().setEnabled(false);
-    link_.SetAwaitedReply(0);
-    link_.ReplyTimer().setInterval(DefaultTimeoutMs);
+    link_.Interrupted();
     link_.EndExchange();
     report_.SetStatusText(report_.Texts().StatusTimeout);
     if (pages) {

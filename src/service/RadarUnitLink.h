@@ -19,6 +19,7 @@ class RadarVariableWalk;
 class ReportSink;
 class StatisticsDownload;
 class VclTimer;
+struct Exchange;
 struct FirmwareUploadState;
 struct SignState;
 
@@ -47,11 +48,12 @@ public:
 
     // Radar frame around a payload.
     QByteArray BuildRadarFrame(QByteArrayView payload);
-    // Writes one radar command and arms TimeOut afresh for its reply: the awaited reply
-    // code, the tag and the interval (0: kept).
-    // False, and nothing armed, when the door refused it.
-    bool SendRadarCommand(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, int tag,
-                          int intervalMs);
+    // A radar request: the frame around `payload`, awaiting the radar reply `awaitedReply`
+    // under `tag`, with its own wait (0: the interval in force).
+    static Exchange RadarRequest(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, int tag,
+                                 int waitMs);
+    // Begins a radar exchange through the link. False, and nothing armed, when the door refused it.
+    bool SendRadarCommand(const Exchange& exchange);
 
     // Information request 0x0E, awaiting 0xF3; the interval unless 0 (kept).
     void RequestRadarInfo(int intervalMs = 0, LineOperation operation = LineOperation::None);
@@ -59,7 +61,8 @@ public:
     void ScheduleRadarInfo();
     // The request for RadarPage by the paging mode (0x23 with its count, or
     // 0x11), awaiting 'x'; the download header and every page reply send it.
-    void SendRadarPageRequest();
+    // takingLine: the first request of its download.
+    void SendRadarPageRequest(bool takingLine = false);
     // The page request again, as it went out, for a page whose reply did not come.
     void ResendRadarPageRequest();
     // The page's reply did not come: true when it was asked again (the radar's own

@@ -11,6 +11,7 @@
 #include "link/CommandCodes.h"
 #include "link/ConnectionState.h"
 #include "link/ControllerLink.h"
+#include "link/Exchange.h"
 #include "service/RadarCodes.h"
 #include "service/RadarUnitLink.h"
 #include "service/RadarVariables.h"
@@ -25,21 +26,6 @@ constexpr int MaxVarRefusals = 5;
 // Each variable request waits this long, whatever the exchange before it left in force
 // (5 s after a multi-page download).
 constexpr int VariableTimeoutMs = DefaultTimeoutMs;
-
-// What came before the first request (a late reply of an earlier exchange) must not be taken
-// for its answer. Behind the first write of a reset walk since the line was last quiet, what
-// has come is counted as it is taken, never dropped unseen: a copy taken for a write shows
-// only as one answer too many.
-bool sendVariableCommand(ControllerLink& link, RadarUnitLink& radarUnit, LineOperation operation,
-                         QByteArrayView payload, uint8_t awaitedReply, bool discard = true)
-{
-    // Refused, it leaves what the holder receives alone.
-    if (!link.MayRequest(operation, payload))
-        return false;
-    if (discard)
-        link.DiscardReceived();
-    return radarUnit.SendRadarCommand(operation, payload, awaitedReply, RadarReplyTag, VariableTimeoutMs);
-}
 
 } // namespace
 
@@ -62,6 +48,23 @@ const RadarState& RadarVariableWalk::radar() const
     return radarUnit_.State();
 }
 
+// What came before the first request (a late reply of an earlier exchange) must not be taken
+// for its answer. Behind the first write of a reset walk since the line was last quiet, what
+// has come is counted as it is taken, never dropped unseen: a copy taken for a write shows
+// only as one answer too many.
+bool RadarVariableWalk::sendCommand(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, bool discard)
+{
+    Exchange request = RadarUnitLink::RadarRequest(operation, payload, awaitedReply, RadarReplyTag, VariableTimeoutMs);
+    if (operation == LineOperation::RadarVariables && walkStarting_)
+        request.TakingLine();
+    // Refused, it leaves what the holder receives alone. A walk starts on a free line.
+    if (!request.TakesLine && !link_.MayRequest(operation, payload))
+        return false;
+    if (discard)
+        link_.DiscardReceived();
+    return radarUnit_.SendRadarCommand(request);
+}
+
 bool RadarVariableWalk::ResetWalkRunning() const
 {
     // The read-all walk marks its state; the reset walk leaves it idle (a dialog's request holds no line).
@@ -72,7 +75,7 @@ bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& valu
 {
     const auto payload = radarVariableSetPayload(name, value);
     const bool counted = operation == LineOperation::RadarVariables && radar().RadarVarAnswers.Requests() > 0;
-    if (!payload || !sendVariableCommand(link_, radarUnit_, operation, *payload, RadarReply::Acknowledge, !counted))
+    if (!payload || !sendCommand(operation, *payload, RadarReply::Acknowledge, !counted))
         return false;
     radar().RadarVarSetSent = 1;
     return true;
@@ -81,7 +84,7 @@ bool RadarVariableWalk::SendRadarVarSet(const QString& name, const QString& valu
 bool RadarVariableWalk::SendRadarVarGet(const QString& name, LineOperation operation)
 {
     const auto payload = radarVariableGetPayload(name);
-    if (!payload || !sendVariableCommand(link_, radarUnit_, operation, *payload, RadarReply::Variable))
+    if (!payload || !sendCommand(operation, *payload, RadarReply::Variable))
         return false;
     radar().RadarVarAsked = QString::fromLatin1(payload->sliced(2, 2));
     return true;
@@ -148,7 +151,6 @@ void RadarVariableWalk::StartRadarVarWalk(bool set)
 {
     if (!link_.BeginUserExchange())
         return;
-    link_.TakeLine(LineOperation::RadarVariables);
     radar().RadarVarQueue.clear();
     for (size_t i = 0; i < RadarVariableNames.size(); ++i)
         radar().RadarVarQueue.push_back(
@@ -165,7 +167,11 @@ void RadarVariableWalk::StartRadarVarWalk(bool set)
     report_.Progress().ShowTemporaryCaption(set ? report_.Texts().CaptionRazovudVarSet
                                                 : report_.Texts().CaptionRazovudVarGet);
     report_.Progress().Show();
-    if (!SendNextRadarVarStep(false, set))
+    // Its first request takes the line.
+    walkStarting_ = true;
+    const bool sent = SendNextRadarVarStep(false, set);
+    walkStarting_ = false;
+    if (!sent)
         FinishRadarVarWalk(set);
 }
 
@@ -211,7 +217,7 @@ void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
     // A value answers only the read of its name: a doubled or late one of the item
     // before must not move the walk on.
     const bool otherName = code == RadarReply::Variable && value.name != radar().RadarVarAsked;
-    if (!link_.ReplyTimer().Enabled() || link_.AwaitedReply() != RadarReplyTag ||
+    if (!link_.WaitRunning() || link_.AwaitedReply() != RadarReplyTag ||
         (radar().AwaitedRadarReply != code && !readRefused) || otherName) {
         report_.WriteLog(QStringLiteral("Radar variable reply 0x%1%2 not awaited, dropped\r\n")
                              .arg(code, 2, 16, QLatin1Char('0'))
@@ -224,7 +230,7 @@ void RadarVariableWalk::RadarVariableReply(QByteArrayView payload)
         report_.WriteLog(QStringLiteral("Radar variable acknowledge while the writes wait, counted\r\n"));
         return;
     }
-    link_.ReplyTimer().setEnabled(false);
+    link_.Answered();
     radar().AwaitedRadarReply = 0;
     radar().RadarVarAsked.clear();
     const bool dialog = radar().RadarVarState == RadarVarGet || radar().RadarVarState == RadarVarSet;
@@ -274,8 +280,7 @@ void RadarVariableWalk::SettleWrites()
     // quiet, the answers still taken (counted) meanwhile.
     radar().AwaitedRadarReply = RadarReply::Acknowledge;
     radar().RadarVarSetSent = 1;
-    link_.SetAwaitedReply(RadarReplyTag);
-    link_.ReplyTimer().setEnabled(true);
+    link_.AwaitAgain(RadarReplyTag);
     link_.AwaitQuiet([this] { WritesSettled(); });
 }
 

@@ -2,6 +2,8 @@
 
 #include "link/LineOperation.h"
 
+#include <cstdint>
+
 class ControllerLink;
 class QByteArrayView;
 class QString;
@@ -45,6 +47,9 @@ private:
     // and goes back where a copy was taken for a write.
     void SettleWrites();
     void WritesSettled();
+    // One variable request of RadarReplyTag; false, nothing sent, when the door refused it.
+    // discard: what came before it is dropped.
+    bool sendCommand(LineOperation operation, QByteArrayView payload, uint8_t awaitedReply, bool discard = true);
     // The walk's state, kept by the radar link.
     RadarState& radar();
     const RadarState& radar() const;
@@ -53,4 +58,6 @@ private:
     ControllerLink& link_;
     RadarUnitLink& radarUnit_;
     ConnectionState& connection_;
+    // While a walk starts: its first request takes the line.
+    bool walkStarting_ = false;
 };
