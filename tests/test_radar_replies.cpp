@@ -142,7 +142,6 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         MainForm->RadarUnit().ScheduleRadarInfo();
         EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 1);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
-        EXPECT_EQ(ReplyInterval(), 4000);
         EXPECT_TRUE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), MainForm->Texts().CaptionRadarSysInfo);
 
@@ -152,6 +151,8 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         EXPECT_EQ(writtenSince(before), hex("F30ECEE1FC"));
         EXPECT_EQ(AwaitedReply(), RadarReplyTag);
         EXPECT_TRUE(ReplyTimerRunning());
+        // Its wait goes with the request.
+        EXPECT_EQ(ReplyInterval(), 4000);
 
         reply(hex("0E") + c.text);
         EXPECT_FALSE(ReplyTimerRunning());

@@ -68,7 +68,6 @@ public:
     const PendingExchange& Exchange() const { return exchange_; }
     // The reply code (or other awaited tag) the reply timeout runs for; 0 nothing.
     int AwaitedReply() const;
-    void SetAwaitedReply(int code);
 
     // ---- controller frames and requests
     // Wraps a payload (first byte the command code) into a controller frame;
@@ -81,9 +80,6 @@ public:
     // short exchange while the line is free. Any other is logged and never sent; nothing
     // of the exchange in hand changes.
     bool MayRequest(LineOperation operation, QByteArrayView request);
-    // Raw bytes of a request (the probe, the bootloaders', radar frames) through the door:
-    // bytes written, 0 when the port is closed, -1 when the door refused them.
-    int WriteRequest(LineOperation operation, QByteArrayView bytes);
     // What every sender does: frame and write the command, arm TimeOut afresh for the
     // awaited reply (0: nothing particular), set its interval unless 0 (kept),
     // show the progress text. Arm a reply-routing slot before calling. False, and
@@ -160,10 +156,6 @@ public:
     // No answer to anything that has no timeout of its own: "Communication timeout",
     // and the link's flow state back at rest; the log says `logLine`.
     void NoAnswer(const QString& logLine = QStringLiteral("Communication timeout.\r\n"));
-    // TimeOut off, no tag, the default interval.
-    void ResetTimeout();
-    // The reply timeout (the window's TimeOut): every part arms and stops it here.
-    VclTimer& ReplyTimer();
     // The reply in hand gets at most `ms` more (a running wait is never lengthened): the
     // user gave up what awaits it, and a reply already on its way is still taken.
     void ShortenReplyWait(int ms);
@@ -173,7 +165,6 @@ public:
     // Its first request takes the line; its end gives it back, however it ends.
     // EndExchange (a timeout, a disconnect, a new connection) frees it whoever held it;
     // a user's exchange never does.
-    void TakeLine(LineOperation operation);
     void GiveBackLine(LineOperation operation);
     LineOperation LineHolder() const { return line_.holder(); }
     // A step of `operation` that sends nothing while its wait runs (the port dialog's port that
@@ -230,6 +221,17 @@ public:
 private:
     // The tests arm and read the wait and the holder directly (tests/support/ArmReply.h).
     friend struct LinkTestAccess;
+
+    // ---- what only the link sets: the awaited kind, the reply timeout (the window's
+    // TimeOut), raw writes through the door and the holder; the parts begin and end
+    // exchanges (Begin, Answered, Interrupted, ...) and read the wait (WaitRunning, ...)
+    void SetAwaitedReply(int code);
+    // Raw bytes through the door: bytes written, 0 when the port is closed, -1 when refused.
+    int WriteRequest(LineOperation operation, QByteArrayView bytes);
+    // TimeOut off, no tag, the default interval.
+    void ResetTimeout();
+    VclTimer& ReplyTimer();
+    void TakeLine(LineOperation operation);
 
     using ReplyHandler = void (*)(ControllerLink&, const ReplyPayload&);
     // The reply table: one handler per reply code.
