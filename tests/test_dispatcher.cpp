@@ -386,7 +386,7 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
     MainForm->Link().Exchange().OnAck = [] {};
     MainForm->Link().Exchange().ConnectSequence = true;
     MainForm->Link().Exchange().RadarInfoRequested = true;
-    MainForm->Link().Exchange().PendingRadarCommand = 1;
+    MainForm->RadarUnit().State().PendingRadarCommand = 1;
     MainForm->ParancsTimer.setEnabled(true);
     fire('t');
     EXPECT_FALSE(MainForm->Link().Exchange().ParamFormRead);
@@ -395,9 +395,9 @@ TEST_F(TimeoutTest, EachBranchReportsAndResets)
     EXPECT_FALSE(MainForm->Link().Exchange().ConnectSequence);
     EXPECT_FALSE(MainForm->Link().Exchange().RadarInfoRequested);
     // A deferred command is no part of the exchange that timed out: it still waits its turn.
-    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 1);
+    EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, 1);
     EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
-    MainForm->Link().Exchange().PendingRadarCommand = 0;
+    MainForm->RadarUnit().State().PendingRadarCommand = 0;
     MainForm->ParancsTimer.setEnabled(false);
 }
 

@@ -105,7 +105,7 @@ TEST_F(Door, EveryRequestButTheHoldersIsRefusedLoggedAndNotWritten)
             HoldLine(holder);
             // The holder's own exchange in hand.
             ArmReply('x', 1234);
-            MainForm->Link().Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
+            MainForm->Statistics().State().CollectorPhase = DownloadState::CollectorDownloadPhase::Blocks;
             MainForm->Link().Exchange().Operation = holder;
             const qsizetype logBefore = log().size();
             const int purges = port.purgeCount();
@@ -115,7 +115,7 @@ TEST_F(Door, EveryRequestButTheHoldersIsRefusedLoggedAndNotWritten)
             EXPECT_TRUE(ReplyTimerRunning());
             EXPECT_EQ(AwaitedReply(), 'x');
             EXPECT_EQ(ReplyInterval(), 1234);
-            EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, PendingExchange::CollectorDownloadPhase::Blocks);
+            EXPECT_EQ(MainForm->Statistics().State().CollectorPhase, DownloadState::CollectorDownloadPhase::Blocks);
             EXPECT_EQ(MainForm->RadarUnit().State().AwaitedRadarReply, 0);
             EXPECT_EQ(port.purgeCount(), purges);
             const QString logged = log().mid(logBefore);
@@ -172,7 +172,7 @@ std::vector<DialogButton> everyUserExchange()
 
 TEST_F(Door, AUserExchangeIsRefusedAndNeverFreesALongOperationsLine)
 {
-    using Phase = PendingExchange::CollectorDownloadPhase;
+    using Phase = DownloadState::CollectorDownloadPhase;
     for (const LineOperation holder : LongOperations) {
         SCOPED_TRACE(LineOwner::logName(holder));
         for (const DialogButton& button : everyUserExchange()) {
@@ -183,7 +183,7 @@ TEST_F(Door, AUserExchangeIsRefusedAndNeverFreesALongOperationsLine)
             HoldLine(holder);
             // The holder's own exchange in hand.
             ArmReply('x', 1234);
-            MainForm->Link().Exchange().CollectorPhase = Phase::Blocks;
+            MainForm->Statistics().State().CollectorPhase = Phase::Blocks;
             MainForm->Link().Exchange().Operation = holder;
             MainForm->RadarUnit().State().RadarVarState = RadarVarReadAll;
             MainForm->RadarUnit().State().RadarVarIndex = 3;
@@ -201,7 +201,7 @@ TEST_F(Door, AUserExchangeIsRefusedAndNeverFreesALongOperationsLine)
             EXPECT_EQ(ReplyInterval(), 1234);
             const PendingExchange& exchange = MainForm->Link().Exchange();
             EXPECT_EQ(exchange.Operation, holder);
-            EXPECT_EQ(exchange.CollectorPhase, Phase::Blocks);
+            EXPECT_EQ(MainForm->Statistics().State().CollectorPhase, Phase::Blocks);
             EXPECT_FALSE(exchange.OnBlock || exchange.OnAck || exchange.OnFail || exchange.OnChainEnd);
             EXPECT_FALSE(exchange.ParamFormRead || exchange.FwServiceRead || exchange.StoreReadByUser ||
                          exchange.IdentReadByUser || exchange.FactoryResetPending || exchange.RadarInfoRequested);
@@ -233,7 +233,7 @@ TEST_F(Door, TheDeferredRadarCommandWaitsWhileTheLineIsHeld)
     DisarmReply();
     EXPECT_TRUE(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }).isEmpty());
     EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
-    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, RadarDeferredInfo);
+    EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, RadarDeferredInfo);
     MainForm->Link().GiveBackLine(LineOperation::RadarFirmware);
     EXPECT_FALSE(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }).isEmpty());
     EXPECT_EQ(AwaitedReply(), RadarReplyTag);
@@ -300,7 +300,7 @@ TEST_F(Door, AConfirmedEraseWaitsItsTurnAndIsNeverDroppedUnsaid)
     HoldLine(LineOperation::Connection);
     MainForm->Maintenance().EraseStatisticsConfirmed();
     MainForm->Connector().ResetLinkState();
-    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
+    EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, 0);
     EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
     showPrompts();
     EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().EraseNotSent});
@@ -433,11 +433,11 @@ TEST_F(Door, TheRadarInformationWaitsWhatTheIdentificationWaitsForAndThenGoesOut
         MainForm->RadarUnit().ScheduleRadarInfo();
         EXPECT_TRUE(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }).isEmpty());
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
-        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, RadarDeferredInfo);
+        EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, RadarDeferredInfo);
         turn.release();
         EXPECT_EQ(sent([] { MainForm->RadarUnit().SendDeferredCommand(); }), information);
         EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
-        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
+        EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, 0);
         MainForm->Link().EndExchange();
         DisarmReply();
         MainForm->Progress().Close();

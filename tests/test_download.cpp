@@ -398,12 +398,12 @@ TEST_F(DownloadWindowTest, AbortBeforeTheHeaderEndsTheDownloadAtTheHeader)
             ProgressForm->ButtonAbortClick();
         else
             ProgressForm->close();
-        EXPECT_TRUE(MainForm->Link().Exchange().AbortDownload);
+        EXPECT_TRUE(MainForm->Statistics().State().AbortDownload);
         const qsizetype writes = port.writes().size();
         MainForm->Statistics().ReplyDownloadHeader(ReplyPayload(header(0, 10, 10, 0, "X", 8)));
         EXPECT_EQ(port.writes().size(), writes); // nothing more asked for
-        EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
-        EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
+        EXPECT_EQ(MainForm->Statistics().State().CollectorPhase, DownloadState::CollectorDownloadPhase::Idle);
+        EXPECT_FALSE(MainForm->Statistics().State().AbortDownload);
         EXPECT_FALSE(ReplyTimerRunning());
         EXPECT_FALSE(ProgressForm->isVisible());
         EXPECT_TRUE(log().endsWith(QStringLiteral("Download aborted before its header.\r\n")));
@@ -422,8 +422,8 @@ TEST_F(DownloadWindowTest, AnAbortWhoseReplyNeverComesEndsAtItsShortWait)
     EXPECT_TRUE(ReplyWait().isCounting());
     EXPECT_LE(ReplyWait().remainingTime(), 1000);
     MainForm->TimeOutTimer();
-    EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
-    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
+    EXPECT_EQ(MainForm->Statistics().State().CollectorPhase, DownloadState::CollectorDownloadPhase::Idle);
+    EXPECT_FALSE(MainForm->Statistics().State().AbortDownload);
     EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
     EXPECT_EQ(ReplyInterval(), DefaultTimeoutMs);
     // The row kept is unsaved: leaving or a new download asks first.
@@ -476,7 +476,7 @@ TEST_F(DownloadWindowTest, ABlockHeldBackIsKeptWhicheverWayTheDownloadEnds)
         ASSERT_TRUE(QTest::qWaitFor([this] { return table().DataRowCount() == 4; }, 2000));
         ASSERT_TRUE(QTest::qWaitFor([] { return !ReplyTimerRunning(); }, 2000));
         EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
-        EXPECT_EQ(MainForm->Link().Exchange().CollectorPhase, TMainForm::CollectorDownloadPhase::Idle);
+        EXPECT_EQ(MainForm->Statistics().State().CollectorPhase, DownloadState::CollectorDownloadPhase::Idle);
         // Nothing of it left armed: no block asked for, no row added later.
         const qsizetype writes = port.writes().size();
         QTest::qWait(HeldAnswer::QuietMs(equal.size()) + 100);

@@ -532,7 +532,7 @@ TEST_F(Faults, AnEraseConfirmedRightAfterTheConnectionErasesTheSignBeforeTheRada
             [&] {
                 return received(sign).contains(QStringLiteral("T")) && !ReplyTimerRunning() &&
                        MainForm->Link().LineHolder() == LineOperation::None &&
-                       MainForm->Link().Exchange().PendingRadarCommand == RadarDeferredInfo;
+                       MainForm->RadarUnit().State().PendingRadarCommand == RadarDeferredInfo;
             },
             15000));
         ASSERT_FALSE(received(sign).contains(QStringLiteral("<0E>")));

@@ -133,7 +133,7 @@ TEST_F(RadarProcessingTest, WhileRowsAreBuiltOnlyTheProgressWindowTakesInputAndA
     // Stopped before the first row: the records wait unbuilt.
     EXPECT_EQ(MainForm->Grid()->Table().DataRowCount(), 0);
     EXPECT_EQ(MainForm->Statistics().State().DataRecords.size(), static_cast<size_t>(Records));
-    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
+    EXPECT_FALSE(MainForm->Statistics().State().AbortDownload);
     EXPECT_FALSE(MainForm->Statistics().State().ProcessingData);
     // The box waited for the work; no erase is offered for rows never built, and the
     // end says what the table holds.

@@ -140,14 +140,14 @@ TEST_F(RadarReplyTest, ConnectInformationSetsThePagingMode)
         const qsizetype before = port.writes().size();
         ProgressForm->LabelSearchDevice->setText(QStringLiteral("before"));
         MainForm->RadarUnit().ScheduleRadarInfo();
-        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 1);
+        EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, 1);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         EXPECT_TRUE(ProgressForm->isVisible());
         EXPECT_EQ(ProgressForm->LabelSearchDevice->text(), MainForm->Texts().CaptionRadarSysInfo);
 
         MainForm->ParancsTimerTimer();
         EXPECT_FALSE(MainForm->ParancsTimer.Enabled());
-        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
+        EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, 0);
         EXPECT_EQ(writtenSince(before), hex("F30ECEE1FC"));
         EXPECT_EQ(AwaitedReply(), RadarReplyTag);
         EXPECT_TRUE(ReplyTimerRunning());
@@ -268,7 +268,7 @@ TEST_F(RadarReplyTest, TheEndOfADownloadOffersTheEraseUnlessTheUserAborted)
     EXPECT_TRUE(MainForm->Statistics().State().DataRecords.empty());
     EXPECT_GT(MainForm->Grid()->Table().DataRowCount(), 0);
     EXPECT_TRUE(MainForm->Statistics().State().UnsavedData);
-    EXPECT_FALSE(MainForm->Link().Exchange().AbortDownload);
+    EXPECT_FALSE(MainForm->Statistics().State().AbortDownload);
     // No erase offered; the rows kept are said to be unsaved.
     EXPECT_EQ(boxes(), QStringList{MainForm->Texts().DownloadAborted});
 
@@ -328,7 +328,7 @@ TEST_F(RadarReplyTest, EraseReportsTheRadarsStatus)
         prompter.shown.clear();
         const qsizetype before = port.writes().size();
         MainForm->RadarUnit().ScheduleRadarErase();
-        EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 2);
+        EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, 2);
         EXPECT_TRUE(MainForm->ParancsTimer.Enabled());
         MainForm->ParancsTimerTimer();
         EXPECT_EQ(writtenSince(before), hex("F3127332FC"));
@@ -371,11 +371,11 @@ TEST_F(RadarReplyTest, ARadarFrameDuringAControllerExchangeIsNotHandedOver)
 
 TEST_F(RadarReplyTest, UnknownDeferredCommandsAreLogged)
 {
-    MainForm->Link().Exchange().PendingRadarCommand = 8;
+    MainForm->RadarUnit().State().PendingRadarCommand = 8;
     MainForm->ParancsTimer.setEnabled(true);
     MainForm->ParancsTimerTimer();
     EXPECT_TRUE(log().endsWith(QStringLiteral("Unknown Razovud radar command: 8\r\n")));
-    EXPECT_EQ(MainForm->Link().Exchange().PendingRadarCommand, 0);
+    EXPECT_EQ(MainForm->RadarUnit().State().PendingRadarCommand, 0);
     EXPECT_TRUE(port.writes().isEmpty());
 }
 

@@ -230,7 +230,7 @@ TEST_F(ShellWindows, AbortStopsTheReplyTimeoutAndLeavesTheWindowOpen)
     ProgressForm->SetLayout(ProgressLayout::RadarDownload);
     ArmReply('x');
     ProgressForm->ButtonAbort->click();
-    EXPECT_TRUE(MainForm->Link().Exchange().AbortDownload);
+    EXPECT_TRUE(MainForm->Statistics().State().AbortDownload);
     EXPECT_EQ(AwaitedReply(), 0);
     EXPECT_FALSE(ReplyTimerRunning());
     EXPECT_TRUE(ProgressForm->isVisible());

@@ -149,7 +149,6 @@ public:
     bool WindowsCreated() const { return windowsCreated_; }
     void SetWindowsCreated() { windowsCreated_ = true; }
 
-    using CollectorDownloadPhase = PendingExchange::CollectorDownloadPhase;
 
     // ---- the subsystems' state, each in its own header
     ConnectionState& Connection() { return *connection_; }

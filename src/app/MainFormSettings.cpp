@@ -251,7 +251,7 @@ void TMainForm::FormCreate()
     Statistics().State().UnsavedData = false;
     Link().Exchange().FactoryResetPending = false;
     Firmware().reset();
-    Link().Exchange().AbortDownload = false;
+    Statistics().State().AbortDownload = false;
     Link().Exchange().RadarInfoRequested = false;
     Link().Exchange().FwServiceRead = false;
     Link().Exchange().StoreReadByUser = false;
@@ -259,7 +259,7 @@ void TMainForm::FormCreate()
     Statistics().State().RadarMultiPage = 0;
     Statistics().State().RadarPagesPerRequest = 1;
     ParancsTimer.setEnabled(false);
-    Link().Exchange().PendingRadarCommand = 0;
+    RadarUnit().State().PendingRadarCommand = 0;
     RadarUnit().State().reset();
     Statistics().State().ProcessingData = false;
     Statistics().State().WarnUnknownRecordFormat = true;

@@ -40,5 +40,20 @@ struct DownloadState
     bool ProcessingData = false;
     QElapsedTimer RowWorkEvents;
 
+    // The flow of the download in hand: which reply of a controller-collector download is
+    // due, and the user's Abort (the download ends at its next reply, or within about a
+    // second; AbortWaitRanOut once that wait ran out and what had come was read).
+    enum class CollectorDownloadPhase { Idle, Header, Blocks };
+    CollectorDownloadPhase CollectorPhase = CollectorDownloadPhase::Idle;
+    bool AbortDownload = false;
+    bool AbortWaitRanOut = false;
+    // An exchange that ended leaves nothing of that flow.
+    void EndFlow()
+    {
+        CollectorPhase = CollectorDownloadPhase::Idle;
+        AbortDownload = false;
+        AbortWaitRanOut = false;
+    }
+
     void reset() { *this = DownloadState{}; }
 };

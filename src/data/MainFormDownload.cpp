@@ -31,7 +31,7 @@ void TMainForm::ButtonDownloadClick()
     Statistics().State().CollectorRecordsMissing = 0;
     Grid()->ClearData();
     Statistics().State().DataRecords.clear();
-    Link().Exchange().CollectorPhase = CollectorDownloadPhase::Header;
+    Statistics().State().CollectorPhase = DownloadState::CollectorDownloadPhase::Header;
     const bool radar = Statistics().IsDivoReduCollector();
     const LineOperation download = radar ? LineOperation::RadarDownload : LineOperation::CollectorDownload;
     // The header request is the download's first: it takes the line.

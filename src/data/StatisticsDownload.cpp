@@ -117,7 +117,7 @@ bool StatisticsDownload::RequestNextDataBlock(int waitMs)
 void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 {
     // Only the header of the download in hand.
-    if (link_.Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Header) {
+    if (state_.CollectorPhase != DownloadState::CollectorDownloadPhase::Header) {
         report_.WriteLog(QStringLiteral("Download header not awaited, dropped.\r\n"));
         return;
     }
@@ -143,7 +143,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 
     if (IsDivoReduCollector()) {
         // The radar's pages follow; their replies are the radar link's.
-        link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
+        state_.CollectorPhase = DownloadState::CollectorDownloadPhase::Idle;
         state_.Answers.Clear();
         radar_.StartRadarPages();
         report_.WriteLog(QStringLiteral("Download command sent...\r\n"));
@@ -158,7 +158,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
     panel.StoreLepcso.setText(QString::number(header->ClassStep));
     SetClassHeaders(IsDetectorLayout() ? detectorHeaderTexts()
                                        : CollectorDownload::ClassHeaderTexts(header->ClassBound, header->ClassStep));
-    link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Blocks;
+    state_.CollectorPhase = DownloadState::CollectorDownloadPhase::Blocks;
     state_.Answers.Clear();
     // The blocks after it keep its wait.
     if (!RequestNextDataBlock(BlockTimeoutMs))
@@ -167,7 +167,7 @@ void StatisticsDownload::ReplyDownloadHeader(const ReplyPayload& reply)
 
 void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 {
-    if (link_.Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+    if (state_.CollectorPhase != DownloadState::CollectorDownloadPhase::Blocks) {
         report_.WriteLog(QStringLiteral("Data block not awaited, dropped.\r\n"));
         return;
     }
@@ -188,7 +188,7 @@ void StatisticsDownload::ReplyDataBlock(const ReplyPayload& reply)
 void StatisticsDownload::takeDataBlock(QByteArrayView payload)
 {
     // The window closed or Abort pressed: this block is the last; its rows are kept too.
-    const bool stopHere = link_.Exchange().AbortDownload;
+    const bool stopHere = state_.AbortDownload;
     if (stopHere)
         link_.Answered();
     state_.PageRetries = 0;
@@ -280,7 +280,7 @@ void StatisticsDownload::heldAnswerQuiet()
     const bool radar = link_.LineHolder() == LineOperation::RadarDownload;
     const bool awaited = radar ? radar_.RadarPagesAwaited()
                                : link_.AwaitedReply() == Reply::DataBlock &&
-                                     link_.Exchange().CollectorPhase == PendingExchange::CollectorDownloadPhase::Blocks;
+                                     state_.CollectorPhase == DownloadState::CollectorDownloadPhase::Blocks;
     // Otherwise the download's own end keeps it.
     if (!state_.Answers.Holding() || !awaited)
         return;
@@ -312,7 +312,7 @@ void StatisticsDownload::KeepHeldAnswer(bool radar)
 
 void StatisticsDownload::ReplyDownloadEnd(const ReplyPayload&)
 {
-    if (link_.Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Blocks) {
+    if (state_.CollectorPhase != DownloadState::CollectorDownloadPhase::Blocks) {
         report_.WriteLog(QStringLiteral("Download end not awaited, dropped.\r\n"));
         return;
     }
@@ -351,7 +351,7 @@ void StatisticsDownload::EndInterruptedDownload(const QString& logLine)
 bool StatisticsDownload::EndAbortedDownload()
 {
     const LineOperation holder = link_.LineHolder();
-    if (!link_.Exchange().AbortDownload || !LineOwner::fillsTable(holder))
+    if (!state_.AbortDownload || !LineOwner::fillsTable(holder))
         return false;
     endInterrupted(holder == LineOperation::RadarDownload, report_.Texts().StatusFinish,
                    QStringLiteral("Download aborted; the reply awaited did not come.\r\n"),
@@ -378,7 +378,7 @@ void StatisticsDownload::endInterrupted(bool radar, const QString& status, const
 
 void StatisticsDownload::AbortRequested()
 {
-    const bool collecting = link_.Exchange().CollectorPhase != PendingExchange::CollectorDownloadPhase::Idle;
+    const bool collecting = state_.CollectorPhase != DownloadState::CollectorDownloadPhase::Idle;
     const bool pagesAwaited = radar_.RadarPagesAwaited();
     // The radar's paging asked before the first page.
     const bool pagingAsked = link_.Exchange().RadarPagesAfterInfo;
@@ -386,7 +386,7 @@ void StatisticsDownload::AbortRequested()
     if (!collecting && !pagesAwaited && !pagingAsked && !blockAwaited && !state_.ProcessingData)
         return;
     // The download parts see the flag at their next record or page.
-    link_.Exchange().AbortDownload = true;
+    state_.AbortDownload = true;
     if (collecting || pagesAwaited || pagingAsked) {
         // The reply on its way ends the download, its rows kept too; a sign gone silent
         // does so within about a second, not at the end of a wait of many seconds.
@@ -402,8 +402,8 @@ void StatisticsDownload::AbortRequested()
 
 void StatisticsDownload::endBeforeRecords()
 {
-    link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-    link_.Exchange().AbortDownload = false;
+    state_.CollectorPhase = DownloadState::CollectorDownloadPhase::Idle;
+    state_.AbortDownload = false;
     // Nothing awaited, and a short wait of an Abort is no interval for later requests.
     link_.Interrupted();
     link_.GiveBackLine(LineOperation::CollectorDownload);
@@ -413,7 +413,7 @@ void StatisticsDownload::endBeforeRecords()
 
 bool StatisticsDownload::EndIfAbortedBeforeRecords(const QString& logLine)
 {
-    if (!link_.Exchange().AbortDownload)
+    if (!state_.AbortDownload)
         return false;
     endBeforeRecords();
     report_.SetStatusText(report_.Texts().StatusFinish);
@@ -425,8 +425,8 @@ bool StatisticsDownload::EndIfAbortedBeforeRecords(const QString& logLine)
 void StatisticsDownload::EndCollectorDownload()
 {
     KeepHeldAnswer(false);
-    link_.Exchange().CollectorPhase = PendingExchange::CollectorDownloadPhase::Idle;
-    const bool aborted = std::exchange(link_.Exchange().AbortDownload, false);
+    state_.CollectorPhase = DownloadState::CollectorDownloadPhase::Idle;
+    const bool aborted = std::exchange(state_.AbortDownload, false);
     link_.GiveBackLine(LineOperation::CollectorDownload);
     gridView_.SetGridRedraw(true);
     gridView_.GridRedrawOn = true;
@@ -529,9 +529,9 @@ StatisticsDownload::RowProcessing StatisticsDownload::ProcessRadarRecords()
         bool aborted = false;
         build.KeepGoing = [this, &aborted](int index) {
             RowWorkStep(index);
-            if (!link_.Exchange().AbortDownload)
+            if (!state_.AbortDownload)
                 return true;
-            link_.Exchange().AbortDownload = false;
+            state_.AbortDownload = false;
             aborted = true;
             return false;
         };

@@ -255,13 +255,13 @@ bool ControllerLink::writeMemory(uint32_t address, QByteArrayView bytes, ReplyCa
     if (!SendRequest(request, Reply::MemoryWritten))
         return false;
     exchange_.OnAck = std::move(onAck);
-    exchange_.MemoryWriteAnswers.Sent(address);
+    memoryWriteAnswers_.Sent(address);
     return true;
 }
 
 void ControllerLink::AwaitQuiet(ReplyCallback onQuiet)
 {
-    exchange_.OnQuiet = std::move(onQuiet);
+    onQuiet_ = std::move(onQuiet);
     quietTimer_.setEnabled(false);
     quietTimer_.setEnabled(true);
 }
@@ -270,7 +270,7 @@ void ControllerLink::QuietAfterAcknowledge()
 {
     quietTimer_.setEnabled(false);
     // Nothing when its exchange ended meanwhile.
-    const ReplyCallback onQuiet = std::exchange(exchange_.OnQuiet, nullptr);
+    const ReplyCallback onQuiet = std::exchange(onQuiet_, nullptr);
     if (!onQuiet)
         return;
     replyTimer_.setEnabled(false);
@@ -293,14 +293,10 @@ bool ControllerLink::BeginUserExchange()
         Services::prompter().message(report_.Texts().LineBusyExchange, {}, Prompter::Icon::Warning);
         return false;
     }
-    // The deferred command is no part of the exchange before: it waits its turn.
-    const int32_t deferred = exchange_.PendingRadarCommand;
-    const bool waiting = parancsTimer_.Enabled();
-    // Nothing of the exchange before stays armed: no tag, no interval of its own.
+    // Nothing of the exchange before stays armed: no tag, no interval of its own. The
+    // deferred commands are no part of it: they wait their turn.
     ResetTimeout();
     EndExchange();
-    exchange_.PendingRadarCommand = deferred;
-    parancsTimer_.setEnabled(waiting);
     return true;
 }
 
@@ -316,10 +312,11 @@ void ControllerLink::EndHandedOverChain(bool ready)
 
 void ControllerLink::EndExchange()
 {
-    // The deferred commands are no part of the exchange: they wait their turn.
-    const int32_t deferred = exchange_.PendingRadarCommand;
     exchange_.clear();
-    exchange_.PendingRadarCommand = deferred;
+    onQuiet_ = nullptr;
+    memoryWriteAnswers_ = {};
+    quietTimer_.setEnabled(false);
+    parts_.statistics->State().EndFlow();
     parts_.radarUnit->State().AwaitedRadarReply = 0;
     parts_.radarUnit->State().RadarVarSetSent = 0;
     parts_.statistics->StopQuietWait();
@@ -470,8 +467,9 @@ QString ControllerLink::LineBusyText() const
 
 bool ControllerLink::AbortedReplyLanding()
 {
-    if (!exchange_.AbortDownload || !LineOwner::fillsTable(line_.holder()) ||
-        std::exchange(exchange_.AbortWaitRanOut, true))
+    DownloadState& download = parts_.statistics->State();
+    if (!download.AbortDownload || !LineOwner::fillsTable(line_.holder()) ||
+        std::exchange(download.AbortWaitRanOut, true))
         return false;
     // A loaded machine may run this before the tick that reads a reply already come: the
     // tick runs now (not from inside one, nor while a radar frame waits for RxTimer2).
@@ -886,7 +884,7 @@ void ControllerLink::ReplyMemoryWritten(const ReplyPayload&)
 {
     // The acknowledge names no write: it counts only once the line is quiet, so that a late
     // copy of it never answers the next write; answers beyond the write are copies.
-    exchange_.MemoryWriteAnswers.Answered();
+    memoryWriteAnswers_.Answered();
     SetAwaitedReply(Reply::MemoryWritten);
     replyTimer_.setEnabled(true);
     if (!QuietAwaited())
@@ -895,9 +893,9 @@ void ControllerLink::ReplyMemoryWritten(const ReplyPayload&)
 
 void ControllerLink::MemoryWriteConfirmed()
 {
-    const int writes = exchange_.MemoryWriteAnswers.Requests();
-    const int answers = exchange_.MemoryWriteAnswers.Answers();
-    exchange_.MemoryWriteAnswers.Quiet();
+    const int writes = memoryWriteAnswers_.Requests();
+    const int answers = memoryWriteAnswers_.Answers();
+    memoryWriteAnswers_.Quiet();
     if (answers > writes)
         report_.WriteLog(QStringLiteral("Memory write: %1 answers to %2 writes, the copies dropped\r\n")
                              .arg(answers)

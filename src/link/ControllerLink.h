@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/VclTimer.h"
+#include "link/AcknowledgeCount.h"
 #include "link/Exchange.h"
 #include "link/HeldLineWatch.h"
 #include "link/LineOperation.h"
@@ -141,7 +142,7 @@ public:
     // late copy of it has come. The answer stays awaited meanwhile (a copy reaches its handler,
     // which counts it) and the reply timeout waits for it. Cleared with the exchange.
     void AwaitQuiet(ReplyCallback onQuiet);
-    bool QuietAwaited() const { return static_cast<bool>(exchange_.OnQuiet); }
+    bool QuietAwaited() const { return static_cast<bool>(onQuiet_); }
     // A chain that a dialog took over ends: its closure (`Link().Exchange().OnChainEnd`) runs once,
     // then "Ready"; `ready` false when its last write was not sent.
     void EndHandedOverChain(bool ready = true);
@@ -267,6 +268,10 @@ private:
     } parts_;
 
     PendingExchange exchange_;
+    // The quiet line a nameless acknowledge awaits (AwaitQuiet), and the memory writes'
+    // acknowledges counted since the line was last quiet; cleared with the exchange.
+    ReplyCallback onQuiet_;
+    AcknowledgeCount<uint32_t> memoryWriteAnswers_;
     LineOwner line_;
     // Looks at a held line while it is held; idle otherwise.
     VclTimer heldLineTimer_{500};

@@ -50,5 +50,9 @@ struct RadarState
     // The log has said that the deferred command in hand waits its turn.
     bool DeferredWaitLogged = false;
 
+    // The deferred commands of ParancsTimer (bits of RadarCodes.h): they go out in their
+    // turn, and the end of an exchange keeps them; only a new connection drops them.
+    int32_t PendingRadarCommand = 0;
+
     void reset() { *this = RadarState{}; }
 };

@@ -140,7 +140,7 @@ void RadarUnitLink::RequestRadarInfo(int intervalMs, LineOperation operation)
 void RadarUnitLink::ScheduleRadarInfo()
 {
     state_.RadarCapabilityPending = true;
-    link_.Exchange().PendingRadarCommand |= RadarDeferredInfo;
+    state_.PendingRadarCommand |= RadarDeferredInfo;
     parancsTimer_.setEnabled(true);
     report_.Progress().ShowTemporaryCaption(report_.Texts().CaptionRadarSysInfo);
     report_.Progress().Show();
@@ -148,21 +148,21 @@ void RadarUnitLink::ScheduleRadarInfo()
 
 void RadarUnitLink::ScheduleRadarErase()
 {
-    link_.Exchange().PendingRadarCommand |= RadarDeferredErase;
+    state_.PendingRadarCommand |= RadarDeferredErase;
     parancsTimer_.setEnabled(true);
 }
 
 void RadarUnitLink::DeferStatisticsErase()
 {
     report_.WriteLog(QStringLiteral("The erase of the statistics waits for the line.\r\n"));
-    link_.Exchange().PendingRadarCommand |= DeferredStatisticsErase;
+    state_.PendingRadarCommand |= DeferredStatisticsErase;
     parancsTimer_.setEnabled(true);
 }
 
 void RadarUnitLink::SendDeferredCommand()
 {
     parancsTimer_.setEnabled(false);
-    const int command = nextDeferredCommand(link_.Exchange().PendingRadarCommand);
+    const int command = nextDeferredCommand(state_.PendingRadarCommand);
     if (command == 0)
         return;
     // Never while another exchange has the line, nor under a question or in a window of
@@ -174,7 +174,7 @@ void RadarUnitLink::SendDeferredCommand()
         return;
     }
     state_.DeferredWaitLogged = false;
-    link_.Exchange().PendingRadarCommand &= ~command;
+    state_.PendingRadarCommand &= ~command;
     switch (command) {
     case RadarDeferredInfo:
         // The connection's last step: once it is on the line its answer is the connection's,
@@ -194,13 +194,13 @@ void RadarUnitLink::SendDeferredCommand()
         break;
     }
     // The next one after this one, in its turn.
-    if (link_.Exchange().PendingRadarCommand != 0)
+    if (state_.PendingRadarCommand != 0)
         parancsTimer_.setEnabled(true);
 }
 
 void RadarUnitLink::DropDeferredCommands()
 {
-    const int32_t dropped = std::exchange(link_.Exchange().PendingRadarCommand, 0);
+    const int32_t dropped = std::exchange(state_.PendingRadarCommand, 0);
     parancsTimer_.setEnabled(false);
     state_.DeferredWaitLogged = false;
     if ((dropped & (DeferredStatisticsErase | RadarDeferredErase)) == 0)
@@ -235,8 +235,8 @@ void RadarUnitLink::StartRadarPages()
         return;
     }
     // The download asks for it now: the connection's deferred request is not needed.
-    link_.Exchange().PendingRadarCommand &= ~RadarDeferredInfo;
-    if (link_.Exchange().PendingRadarCommand == 0)
+    state_.PendingRadarCommand &= ~RadarDeferredInfo;
+    if (state_.PendingRadarCommand == 0)
         parancsTimer_.setEnabled(false);
     report_.WriteLog(QStringLiteral("Radar paging capability asked before the download\r\n"));
     RequestRadarInfo(RadarInfoTimeoutMs, LineOperation::RadarDownload);
@@ -351,7 +351,7 @@ void RadarUnitLink::RadarPageReply(QByteArrayView frame)
         return;
     }
     // The user's Abort: this reply is the last; its records are kept too.
-    const bool stopHere = link_.Exchange().AbortDownload;
+    const bool stopHere = statistics_->State().AbortDownload;
     const int replyPage = statistics_->State().RadarPage;
     const int next = replyPage + (multiPage ? radarPagesReceived(frame) : 1);
     statistics_->State().PageRetries = 0;
@@ -418,8 +418,8 @@ void RadarUnitLink::EndRadarDownload(bool multiPage)
     statistics_->State().UnsavedData = true;
     link_.GiveBackLine(LineOperation::RadarDownload);
     // The user's Abort: what came is kept, but the sign is not offered for erasing.
-    const bool aborted = link_.Exchange().AbortDownload;
-    link_.Exchange().AbortDownload = false;
+    const bool aborted = statistics_->State().AbortDownload;
+    statistics_->State().AbortDownload = false;
     // The Abort's short wait is no interval for the requests after it.
     if (aborted)
         link_.Interrupted();
@@ -503,7 +503,7 @@ void RadarUnitLink::HandleInvalidRadarFrame(const QString& reason)
     }
     report_.WriteLog(QStringLiteral("Radar frame invalid: %1\r\n").arg(reason));
     // After the user's Abort no page is asked again: the download ends with what came.
-    if (pages && link_.Exchange().AbortDownload) {
+    if (pages && statistics_->State().AbortDownload) {
         link_.Interrupted();
         EndRadarDownload(statistics_->State().RadarMultiPage != 0);
         return;
@@ -533,7 +533,7 @@ bool RadarUnitLink::RetryPageAfterTimeout()
     // there is nothing left to ask for.
     if (link_.AwaitedReply() != RadarPageTag || !DataCollector::isRadarCollector(sign_.DataCollectorCode) ||
         statistics_->State().PageRetries >= MaxPageRetries || statistics_->State().RadarPage >= RadarPageCount ||
-        link_.Exchange().AbortDownload)
+        statistics_->State().AbortDownload)
         return false;
     ResendRadarPageRequest();
     ++statistics_->State().PageRetries;

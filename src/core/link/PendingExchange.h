@@ -1,6 +1,5 @@
 #pragma once
 
-#include "link/AcknowledgeCount.h"
 #include "link/LineOperation.h"
 
 #include <cstdint>
@@ -13,13 +12,11 @@ using ReplyCallback = std::function<void()>;
 
 // What the exchange in hand with the sign has armed besides its awaited reply
 // (TimeOut's Tag): who asked, which step of its chain follows, the closures its
-// reply goes to, and the deferred command. The main window owns one; it is
+// reply goes to. The link owns one; it is
 // cleared whole when the exchange ends by its timeout, by a new exchange the
 // user starts or by a disconnect, so nothing armed outlives its exchange.
 struct PendingExchange
 {
-    enum class CollectorDownloadPhase { Idle, Header, Blocks };
-
     // ---- closures
     // The block of the memory read in hand.
     MemoryReadCallback OnBlock;
@@ -30,10 +27,6 @@ struct PendingExchange
     ReplyCallback OnChainEnd;
     // Address of the memory read in hand, -1 none: a block of another address is no answer to it.
     int32_t MemoryReadAddress = -1;
-    // The answer in hand is taken once the line is quiet (ControllerLink::AwaitQuiet).
-    ReplyCallback OnQuiet;
-    // The memory write's acknowledges (by its address) since the line was last quiet.
-    AcknowledgeCount<uint32_t> MemoryWriteAnswers;
 
     // ---- who asked, and which step of the chain follows
     bool ParamFormRead = false;
@@ -58,21 +51,9 @@ struct PendingExchange
     // The radar information asked by a download: its pages follow in the mode it tells.
     bool RadarPagesAfterInfo = false;
 
-    // ---- downloads
-    // The user's Abort: the download ends at its next reply, or within about a second.
-    bool AbortDownload = false;
-    // The aborted download's wait ran out once, and what had come was read then.
-    bool AbortWaitRanOut = false;
-    // Which reply of a controller-collector download is due.
-    CollectorDownloadPhase CollectorPhase = CollectorDownloadPhase::Idle;
-
     // ---- the operation the request in hand went out for (None: a short exchange); the
     // handler of its reply sends the chain's next step as that operation
     LineOperation Operation = LineOperation::None;
-
-    // ---- the deferred commands of ParancsTimer (radar information, erases; bits of
-    // RadarCodes.h): they go out in their turn, and the end of an exchange keeps them
-    int32_t PendingRadarCommand = 0;
 
     void clear() { *this = PendingExchange{}; }
 };
