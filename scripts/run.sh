@@ -51,7 +51,16 @@ if [[ "${1:-}" == "--emulator" ]]; then
     for _ in $(seq 100); do [[ -e "$link" ]] && break; sleep 0.05; done
     echo "Sign emulator on $link (scenario $scenario, frames logged in $work/frames.log)"
     export SIGNDESK_EXTRA_PORTS="$link${SIGNDESK_EXTRA_PORTS:+;$SIGNDESK_EXTRA_PORTS}"
-    "$build/src/signdesk" "$@"
+    # Stopped by a signal (a service manager, a logout, timeout, Ctrl+C), the script passes
+    # it on to the program and waits for it, so that the program never outlives its sign.
+    # The program runs in the background for that, where bash would have it ignore Ctrl+C.
+    env --default-signal=INT,QUIT "$build/src/signdesk" "$@" &
+    program=$!
+    for signal in HUP INT TERM; do
+        trap "signalled=1; kill -s $signal $program 2>/dev/null || true" "$signal"
+    done
+    while signalled=; wait "$program" && status=0 || status=$?; [[ -n $signalled ]]; do :; done
+    exit "$status"
 else
     exec "$build/src/signdesk" "$@"
 fi

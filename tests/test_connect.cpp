@@ -405,7 +405,7 @@ TEST_F(ConnectEndToEnd, ThePortDialogRefusesWhatItCannotUseAndProbesTheChosenPor
     SerialForm->SerialComboBox->setCurrentIndex(listed - 2);
     SerialForm->SerialTimeoutEdit->setText(QStringLiteral("1500"));
     SerialForm->SerialOKClick();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().CantOpenPort});
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().CantOpenPort + missing});
     EXPECT_TRUE(SerialForm->isVisible());
     EXPECT_FALSE(MainForm->Connection().PortHandle);
     EXPECT_EQ(MainForm->Connection().PortName, missing + QStringLiteral(":115200,8,N,1"));

@@ -440,11 +440,13 @@ TEST_F(Faults, APortChoiceThatDoesNotOpenLeavesTheSearchItsLine)
     ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
 
     // The port dialog, during the search, picks a port that does not open.
-    SerialForm->SerialComboBox->addItem(QStringLiteral("/dev/signdesk-no-such-port"));
+    const QString chosen = QStringLiteral("/dev/signdesk-no-such-port");
+    SerialForm->SerialComboBox->addItem(chosen);
     SerialForm->SerialComboBox->setCurrentIndex(SerialForm->SerialComboBox->count() - 1);
     SerialForm->SerialTimeoutEdit->setText(QStringLiteral("300"));
     SerialForm->SerialOKClick();
-    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().CantOpenPort});
+    // The message names the port that was chosen.
+    EXPECT_EQ(prompter.texts(), QStringList{MainForm->Texts().CantOpenPort + chosen});
     EXPECT_EQ(MainForm->Link().LineHolder(), LineOperation::Connection);
     EXPECT_FALSE(MainForm->MenuCommon->isEnabled());
 

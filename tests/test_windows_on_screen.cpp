@@ -231,8 +231,16 @@ TEST_F(WindowsOnScreen, TextsOnceLeftInEnglishOrWrongComeInTheChosenLanguage)
         const char* cancel;
         const char* selectPort;
         const char* mode3;
-    } cases[] = {{"En", "Merge intervals", "Data transfer", "Cancel", "Select port...", "Mode 3"},
-                 {"Hu", "Intervallumok összevonása", "Adatátvitel", "Mégse", "Válasszon portot...", "Mód 3"}};
+        const char* saveFilter; // the save, text and export dialogs'
+        const char* openFilter;
+    } cases[] = {{"En", "Merge intervals", "Data transfer", "Cancel", "Select port...", "Mode 3",
+                  "Csv, dfs and text files|*.csv;*.txt;*.dfs|Csv files|*.csv|Dfs files|*.dfs|Txt files|*.txt|"
+                  "All files|*.*",
+                  "Dfs files|*.dfs|All files|*.*"},
+                 {"Hu", "Intervallumok összevonása", "Adatátvitel", "Mégse", "Válasszon portot...", "Mód 3",
+                  "Csv, dfs és szövegfájlok|*.csv;*.txt;*.dfs|Csv fájlok|*.csv|Dfs fájlok|*.dfs|"
+                  "Szövegfájlok|*.txt|Minden fájl|*.*",
+                  "Dfs fájlok|*.dfs|Minden fájl|*.*"}};
     const QByteArray shipped = folder.read(QStringLiteral("Lang.ini"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -249,6 +257,8 @@ TEST_F(WindowsOnScreen, TextsOnceLeftInEnglishOrWrongComeInTheChosenLanguage)
         EXPECT_EQ(ExportForm->BitBtn1->text(), QString::fromUtf8(c.cancel));
         // The mode list speaks the language of the mode table.
         EXPECT_EQ(CommonForm->ModeSelect->itemText(3), QString::fromUtf8(c.mode3));
+        EXPECT_EQ(MainForm->Texts().AdatokSaveFilter, QString::fromUtf8(c.saveFilter));
+        EXPECT_EQ(MainForm->Texts().OpenDialogDatFilter, QString::fromUtf8(c.openFilter));
     }
 }
 

@@ -113,10 +113,6 @@ TMainForm::TMainForm(QWidget* parent)
     statusLabel_->setObjectName(QStringLiteral("StatusLabel"));
     StatusBar->addPermanentWidget(statusLabel_, 1);
 
-    Texts().AdatokSaveFilter = QStringLiteral(
-        "Csv, dfs and text files|*.csv;*.txt;*.dfs|Csv files|*.csv|Dfs files|*.dfs|Txt files|*.txt|All files|*.*");
-    Texts().OpenDialogDatFilter = QStringLiteral("Dfs files|*.dfs|All files|*.*");
-
     Connection().RxIntervalSlow = 200;
     Connection().RxIntervalNormal = 5;
     Statistics().State().RecalculationMethod = 0;

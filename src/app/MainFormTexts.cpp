@@ -42,6 +42,19 @@ void MainFormTexts::Read(const LangTexts& lang)
     SaveDialogTitleXls = lang.text(QStringLiteral("SaveDialogTitleXls"), SaveDialogTitleDfs);
     Rosszradarfw = lang.text(QStringLiteral("Rosszradarfw"), QStringLiteral("Incompatible radar firmware found"));
 
+    // The file types' names are the language's, their patterns the program's own.
+    const auto fileType = [&lang](const char* key, const char* name, const char* patterns) {
+        return lang.text(QString::fromLatin1(key), QString::fromLatin1(name)) + QLatin1Char('|') +
+               QString::fromLatin1(patterns);
+    };
+    const QString csvDfsTxt = fileType("FileTypeCsvDfsTxt", "Csv, dfs and text files", "*.csv;*.txt;*.dfs");
+    const QString csv = fileType("FileTypeCsv", "Csv files", "*.csv");
+    const QString dfs = fileType("FileTypeDfs", "Dfs files", "*.dfs");
+    const QString txt = fileType("FileTypeTxt", "Txt files", "*.txt");
+    const QString all = fileType("FileTypeAll", "All files", "*.*");
+    AdatokSaveFilter = QStringList{csvDfsTxt, csv, dfs, txt, all}.join(QLatin1Char('|'));
+    OpenDialogDatFilter = dfs + QLatin1Char('|') + all;
+
     static const TextMember statusTexts[] = {
         {"StatusProgress", &MainFormTexts::StatusProgress, "Progress"},
         {"StatusFinish", &MainFormTexts::StatusFinish, "Finish"},

@@ -70,13 +70,14 @@ void TSerialForm::SerialOKClick()
     CloseSerialPort(MainForm->Connection().PortHandle);
     MainForm->Connector().ResetLinkState();
     MainForm->Connection().PortSearchActive = true;
-    MainForm->Connection().PortName = SearchPortText(BarePortName(SerialComboBox->currentText()));
+    const QString port = BarePortName(SerialComboBox->currentText());
+    MainForm->Connection().PortName = SearchPortText(port);
     MainForm->Connector().OpenPort();
     if (!MainForm->Connection().PortHandle) {
         // The search keeps its line until it ends: no window's exchange may end it meanwhile.
         if (searching)
             MainForm->Link().KeepLine(LineOperation::Connection);
-        Services::prompter().message(MainForm->Texts().CantOpenPort);
+        Services::prompter().message(MainForm->Texts().CantOpenPort + port);
         return;
     }
     // Its probe keeps the tag in force: during the search 'y', else its silence is the general timeout.
