@@ -15,6 +15,34 @@ namespace {
 
 // ---- the collector's blocks
 
+// A clean end of a collector download whatever the line did: every record once, in the
+// sign's order; one 'O' per block and the one 'v' answers, so no answer was one step
+// behind; "Finish" and no box.
+class CollectorDownloadCopies : public LongOperations
+{
+protected:
+    void expectEachRecordOnceAndEachBlockAskedOnce(const EmulatorProcess& sign, int records)
+    {
+        EXPECT_EQ(rows(), records);
+        const DataTable& table = MainForm->Grid()->Table();
+        std::set<double> times;
+        int outOfOrder = 0;
+        double last = -1;
+        for (int row = 1; row <= table.DataRowCount(); ++row) {
+            const MeasurementRecord* record = table.Record(row);
+            ASSERT_NE(record, nullptr) << "row " << row;
+            outOfOrder += record->Time > last ? 0 : 1;
+            last = record->Time;
+            times.insert(record->Time);
+        }
+        EXPECT_EQ(outOfOrder, 0);
+        EXPECT_EQ(static_cast<int>(times.size()), records);
+        EXPECT_EQ(received(sign).count(QStringLiteral("O")), records / 4 + 1);
+        EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
+        EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+    }
+};
+
 struct BlockCopy
 {
     const char* name;
@@ -26,11 +54,10 @@ void PrintTo(const BlockCopy& c, std::ostream* os)
     *os << c.name << ": " << c.faults.join(QStringLiteral(", ")).toStdString();
 }
 
-class DownloadBlockCopies : public LongOperations, public ::testing::WithParamInterface<BlockCopy>
+class DownloadBlockCopies : public CollectorDownloadCopies, public ::testing::WithParamInterface<BlockCopy>
 {
 protected:
     static constexpr int Records = 1200;
-    static constexpr int Blocks = Records / 4;
 };
 
 TEST_P(DownloadBlockCopies, EachBlockIsStoredOnceAndEachRequestGetsItsOwn)
@@ -46,25 +73,7 @@ TEST_P(DownloadBlockCopies, EachBlockIsStoredOnceAndEachRequestGetsItsOwn)
     ASSERT_TRUE(idle(60000));
     ASSERT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^FAULT applied double")), 1000));
 
-    // Every record once, in the sign's order.
-    EXPECT_EQ(rows(), Records);
-    const DataTable& table = MainForm->Grid()->Table();
-    std::set<double> times;
-    int outOfOrder = 0;
-    double last = -1;
-    for (int row = 1; row <= table.DataRowCount(); ++row) {
-        const MeasurementRecord* record = table.Record(row);
-        ASSERT_NE(record, nullptr) << "row " << row;
-        outOfOrder += record->Time > last ? 0 : 1;
-        last = record->Time;
-        times.insert(record->Time);
-    }
-    EXPECT_EQ(outOfOrder, 0);
-    EXPECT_EQ(static_cast<int>(times.size()), Records);
-    // One 'O' per block and the one that 'v' answers: no answer was one step behind.
-    EXPECT_EQ(received(sign).count(QStringLiteral("O")), Blocks + 1);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
-    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+    expectEachRecordOnceAndEachBlockAskedOnce(sign, Records);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,11 +98,10 @@ void PrintTo(const LateCopy& c, std::ostream* os)
     *os << c.name;
 }
 
-class DownloadLateBlockCopies : public LongOperations, public ::testing::WithParamInterface<LateCopy>
+class DownloadLateBlockCopies : public CollectorDownloadCopies, public ::testing::WithParamInterface<LateCopy>
 {
 protected:
     static constexpr int Records = 800;
-    static constexpr int Blocks = Records / 4;
 };
 
 TEST_P(DownloadLateBlockCopies, ACopyBehindTheNextBlockIsNeverStored)
@@ -113,24 +121,7 @@ TEST_P(DownloadLateBlockCopies, ACopyBehindTheNextBlockIsNeverStored)
     ASSERT_TRUE(idle(60000));
     ASSERT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^FAULT applied copy")), 1000));
 
-    // Every record once, in the sign's order, and one 'O' per block and the one 'v' answers.
-    EXPECT_EQ(rows(), Records);
-    const DataTable& table = MainForm->Grid()->Table();
-    std::set<double> times;
-    int outOfOrder = 0;
-    double last = -1;
-    for (int row = 1; row <= table.DataRowCount(); ++row) {
-        const MeasurementRecord* record = table.Record(row);
-        ASSERT_NE(record, nullptr) << "row " << row;
-        outOfOrder += record->Time > last ? 0 : 1;
-        last = record->Time;
-        times.insert(record->Time);
-    }
-    EXPECT_EQ(outOfOrder, 0);
-    EXPECT_EQ(static_cast<int>(times.size()), Records);
-    EXPECT_EQ(received(sign).count(QStringLiteral("O")), Blocks + 1);
-    EXPECT_EQ(MainForm->StatusText(), MainForm->Texts().StatusFinish);
-    EXPECT_TRUE(prompter.shown.empty()) << prompter.texts().join('|').toStdString();
+    expectEachRecordOnceAndEachBlockAskedOnce(sign, Records);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -59,10 +59,7 @@ TEST_F(ExchangeInHand, AWindowOpenedDuringTheRestartsIdentificationLeavesItsChai
 {
     EmulatorProcess sign(collectorScenario(), {"--restart-ms", "50"});
     ASSERT_TRUE(sign.isReady());
-    connect(sign);
-    MainForm->Firmware().RestartTickMs = 40;
-    MainForm->ControllerUpdate().SoftwareReset();
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
+    connectAndRestart(sign);
     const qsizetype before = received(sign).size();
     // The chain's storing parameters come late; the user opens a window meanwhile.
     ASSERT_TRUE(sign.sendControl(QStringLiteral("fault delay 1500 cmd=T once")));

@@ -231,10 +231,7 @@ TEST_F(Faults, TheRestartIdentificationWaitsUntilGeneralParametersCloses)
 {
     EmulatorProcess sign(collectorScenario(), {"--restart-ms", "50"});
     ASSERT_TRUE(sign.isReady());
-    connect(sign);
-    MainForm->Firmware().RestartTickMs = 40;
-    MainForm->ControllerUpdate().SoftwareReset();
-    ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
+    connectAndRestart(sign);
     // The sign is back from its bootloader; the user opens the dialog during the wait
     // (not modal here, so the test goes on; the show reads the sign).
     QTest::qWait(150);

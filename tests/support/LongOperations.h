@@ -3,6 +3,7 @@
 #include "app/MainFormTexts.h"
 #include "data/DataTableModel.h"
 #include "data/StatisticsDownload.h"
+#include "service/ControllerFirmwareUpdate.h"
 #include "service/FirmwareUploadState.h"
 #include "shell/ProgressForm.h"
 #include "support/ArmReply.h"
@@ -57,6 +58,16 @@ protected:
         prompter.shown.clear();
         // The download period holds every record of the emulator.
         MainForm->DatePicker->setDate(QDate(2026, 1, 1));
+    }
+
+    // Connected to `sign` (started with a short --restart-ms), then a software reset: the
+    // restart wait runs with a quick count, the sign soon back from its bootloader.
+    void connectAndRestart(const EmulatorProcess& sign)
+    {
+        connect(sign);
+        MainForm->Firmware().RestartTickMs = 40;
+        MainForm->ControllerUpdate().SoftwareReset();
+        ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
     }
 
     // Nothing awaited, no row work, no box waiting to be shown.
