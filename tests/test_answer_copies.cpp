@@ -5,6 +5,7 @@
 #include "data/CollectorDownload.h"
 #include "data/DataTableModel.h"
 #include "support/LongOperations.h"
+#include "support/RadarRecords.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -250,19 +251,6 @@ INSTANTIATE_TEST_SUITE_P(Records, DownloadEqualBlocks,
                              return std::string(info.param.name);
                          });
 
-// A radar record (time, km/h, 17 counts) as the scenario lists it.
-QString radarRecord(int i)
-{
-    const uint32_t time = 1779999300u + 900u * static_cast<uint32_t>(i);
-    QByteArray r;
-    for (int b = 0; b < 4; ++b)
-        r.append(static_cast<char>((time >> (8 * b)) & 0xFF));
-    r.append('\x03');
-    for (int k = 0; k < 17; ++k)
-        r.append(static_cast<char>((i * 7 + k * 13) % 200));
-    return QString::fromLatin1(r.toHex(' '));
-}
-
 class DownloadEqualPages : public LongOperations
 {
 };
@@ -274,7 +262,7 @@ TEST_F(DownloadEqualPages, EqualRealRadarPagesAreAllStored)
     QString scenario = QStringLiteral("ident.radar-type = 3\nradar.info = \"RZV 1.10\\x0ACAP=0\"\n");
     QStringList stored;
     for (int n = 0; n < 3 * PerPage; ++n) {
-        stored << radarRecord(n < 2 * PerPage ? n % PerPage : n);
+        stored << radarRecordHex(n < 2 * PerPage ? n % PerPage : n);
         scenario += QStringLiteral("radar.record.%1 = %2\n").arg(n).arg(stored.last());
     }
     EmulatorProcess sign(scenario);

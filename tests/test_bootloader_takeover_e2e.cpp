@@ -35,9 +35,9 @@ protected:
             EXPECT_TRUE(enabled(control)) << control->objectName().toStdString();
     }
 
-    // An upload stopped by the user leaves the controller in its bootloader; the emulator's
-    // controller then runs its old firmware again, unknown to the program (a power cycle).
-    void leaveInBootloaderAndRestart(EmulatorProcess& sign)
+    // An upload started and stopped by the user (closing its progress window, Yes):
+    // the controller is left in its bootloader.
+    void stopUploadInBootloader(const EmulatorProcess& sign)
     {
         offerControllerFirmware();
         MainForm->Activate(MainForm->MenuFirmUpdate);
@@ -46,6 +46,15 @@ protected:
         ProgressForm->close();
         ASSERT_TRUE(idle());
         ASSERT_TRUE(MainForm->Firmware().ControllerInBootloader);
+    }
+
+    // An upload stopped by the user leaves the controller in its bootloader; the emulator's
+    // controller then runs its old firmware again, unknown to the program (a power cycle).
+    void leaveInBootloaderAndRestart(EmulatorProcess& sign)
+    {
+        stopUploadInBootloader(sign);
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(MainForm->Link().LineHolder(), LineOperation::None);
         ASSERT_TRUE(sign.sendControl(QStringLiteral("restart")));
         prompter.shown.clear();
@@ -320,13 +329,8 @@ TEST_F(BootloaderTakeoverEndToEnd, TheRestartIdentificationAnsweredByTheBootload
         MainForm->ControllerUpdate().SoftwareReset();
         ASSERT_TRUE(QTest::qWaitFor([] { return MainForm->FwUpdateTimer.Enabled(); }, 5000));
         ASSERT_TRUE(sign.waitForLog(QRegularExpression(QStringLiteral("^BOOT leave no-header")), 5000));
-        offerControllerFirmware();
-        MainForm->Activate(MainForm->MenuFirmUpdate);
-        ASSERT_TRUE(waitForBootPages(sign, 4));
-        prompter.answers = {true};
-        ProgressForm->close();
-        ASSERT_TRUE(idle());
-        ASSERT_TRUE(MainForm->Firmware().ControllerInBootloader);
+        stopUploadInBootloader(sign);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_GT(MainForm->Firmware().RestartCountdown, 0) << "the wait ended before the upload was stopped";
         prompter.shown.clear();
         prompter.fileDialogs.clear();

@@ -17,6 +17,7 @@
 #include "service/MemoryReadForm.h"
 #include "shell/ProgressForm.h"
 #include "support/ArmReply.h"
+#include "support/RadarRecords.h"
 #include "support/EmulatorWindows.h"
 
 #include <QCheckBox>
@@ -43,14 +44,7 @@ QString radarRecords(int count)
 {
     QString scenario;
     for (int i = 0; i < count; ++i) {
-        const uint32_t time = 1779999300u + 900u * static_cast<uint32_t>(i);
-        QByteArray r;
-        for (int b = 0; b < 4; ++b)
-            r.append(static_cast<char>((time >> (8 * b)) & 0xFF));
-        r.append('\x03');
-        for (int k = 0; k < 17; ++k)
-            r.append(static_cast<char>((i * 7 + k * 13) % 200));
-        scenario += QStringLiteral("radar.record.%1 = %2\n").arg(i).arg(QString::fromLatin1(r.toHex(' ')));
+        scenario += QStringLiteral("radar.record.%1 = %2\n").arg(i).arg(radarRecordHex(i));
     }
     return scenario;
 }

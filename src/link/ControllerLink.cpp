@@ -856,8 +856,7 @@ void ControllerLink::ReplyMemoryBlock(const ReplyPayload& reply)
         const bool late = static_cast<int32_t>(address) == connection_.PreviousMemoryReadAddress;
         if (awaitedAddress >= 0 && (exchange_.OnBlock || late)) {
             // The generic handling took it for the awaited reply; the read in hand still waits.
-            SetAwaitedReply(Reply::MemoryBlock);
-            replyTimer_.setEnabled(true);
+            AwaitAgain(Reply::MemoryBlock);
             report_.SetStatusText(report_.Texts().StatusProgress);
             return;
         }
@@ -885,8 +884,7 @@ void ControllerLink::ReplyMemoryWritten(const ReplyPayload&)
     // The acknowledge names no write: it counts only once the line is quiet, so that a late
     // copy of it never answers the next write; answers beyond the write are copies.
     memoryWriteAnswers_.Answered();
-    SetAwaitedReply(Reply::MemoryWritten);
-    replyTimer_.setEnabled(true);
+    AwaitAgain(Reply::MemoryWritten);
     if (!QuietAwaited())
         AwaitQuiet([this] { MemoryWriteConfirmed(); });
 }
